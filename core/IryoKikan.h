@@ -1,0 +1,25 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+
+// The clinic record: the first row of T_医療機関マスター.
+struct TIryoKikan {
+    QString 表示名称;
+    QString 名称１;
+    QString 名称２;
+    QString 郵便番号;
+    QString 住所１;
+    QString 住所２;
+    QString 電話番号;
+    QString 県番号;
+    QString 機関コード;
+
+    // The name the menu shows: 表示名称, else 名称１.
+    QString MenuName() const { return 表示名称.isEmpty() ? 名称１ : 表示名称; }
+};
+
+// Reads the clinic row; false when the table is empty or cannot be read.
+bool LoadIryoKikan(const QSqlDatabase &db, TIryoKikan *out);
+
+// The program's clinic record, loaded when the main menu is first shown.
+extern TIryoKikan IryoKikan;

@@ -1,0 +1,66 @@
+#include "core/Printers.h"
+#include "core/Clock.h"
+#include "core/UnitShare.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace {
+
+class PlatformProvider : public Printers::Provider {
+public:
+    QStringList names() const override
+    {
+        QStringList list = QPrinterInfo::availablePrinterNames();
+        list.append(Printers::pdfPrinterName());
+        return list;
+    }
+    QString defaultName() const override
+    {
+        const QString def = QPrinterInfo::defaultPrinterName();
+        return def.isEmpty() ? Printers::pdfPrinterName() : def;
+    }
+};
+
+PlatformProvider g_platform;
+const Printers::Provider *g_provider = &g_platform;
+
+} // namespace
+
+namespace Printers {
+
+QString pdfPrinterName() { return QStringLiteral("Orvane PDF"); }
+bool isPdfPrinter(const QString &name) { return name == pdfPrinterName(); }
+
+const Provider &provider() { return *g_provider; }
+void setProvider(const Provider *p) { g_provider = p ? p : &g_platform; }
+
+QString pdfFolder()
+{
+    const QString def = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                        + QStringLiteral("/Orvane PDF");
+    QString folder = RegReadString(QStringLiteral("PdfFolder"), def);
+    if (folder.trimmed().isEmpty())
+        folder = def;
+    QDir().mkpath(folder);
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+QString newPdfJobPath(const QString &documentName)
+{
+    QString base = documentName;
+    base.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|\\s]+")), QStringLiteral("_"));
+    if (base.isEmpty())
+        base = QStringLiteral("Orvane");
+    const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString folder = pdfFolder();
+    QString path = folder + base + QLatin1Char('-') + stamp + QStringLiteral(".pdf");
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = folder + base + QLatin1Char('-') + stamp + QLatin1Char('-') + QString::number(n) + QStringLiteral(".pdf");
+    return path;
+}
+
+} // namespace Printers

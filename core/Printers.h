@@ -1,0 +1,44 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// The printer list of the programs: the platform's printers followed by
+// one built-in PDF printer. Printing to the PDF printer writes each job as
+// a new file in a folder that is a setting ("PdfFolder").
+namespace Printers {
+
+// Name of the built-in PDF printer.
+QString pdfPrinterName();
+bool isPdfPrinter(const QString &name);
+
+class Provider {
+public:
+    virtual ~Provider() = default;
+    virtual QStringList names() const = 0;   // in the platform's order
+    virtual QString defaultName() const = 0; // empty when there is none
+};
+
+// The list in force; tests replace it (nullptr restores the platform's).
+const Provider &provider();
+void setProvider(const Provider *p);
+
+inline QStringList names() { return provider().names(); }
+inline QString defaultName() { return provider().defaultName(); }
+
+// Folder of the PDF printer's files, ending in '/'; created on demand.
+QString pdfFolder();
+// A new, unused file name for one job in that folder.
+QString newPdfJobPath(const QString &documentName);
+
+// A fixed list, for tests.
+class FixedProvider : public Provider {
+public:
+    FixedProvider(QStringList names, QString def) : m_names(std::move(names)), m_default(std::move(def)) {}
+    QStringList names() const override { return m_names; }
+    QString defaultName() const override { return m_default; }
+private:
+    QStringList m_names;
+    QString m_default;
+};
+
+} // namespace Printers

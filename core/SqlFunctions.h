@@ -1,0 +1,28 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+
+// Functions and the collation that the queries of the programs use, with
+// the meaning the original database engine gave them:
+//   IsNumeric(x)     1 when x is a number or text that reads as one, else 0
+//                    (NULL gives 0)
+//   CInt(x), CLng(x) x rounded to a whole number, halves to even; NULL and
+//                    text that is no number give NULL
+//   Left(s, n), Right(s, n), Mid(s, start[, n])   by characters; NULL passes
+//   Year(d), Month(d), Day(d)   of a stored date 'YYYY-MM-DD' (or with '/')
+//   IIf(c, a, b)     a when c is true (not 0, not NULL), else b
+//   KanaFold(s)      s folded for comparison: width, case and
+//                    hiragana/katakana differences removed
+//   COLLATE JAPANESE Japanese order (五十音; ガ after カ, small kana with
+//                    their large ones, half and full width alike)
+// Registered once per connection when it opens.
+bool RegisterSqlFunctions(const QSqlDatabase &db);
+
+// The folding of KanaFold, for code that compares outside SQL.
+QString KanaFold(const QString &text);
+
+// Escapes LIKE wildcards so that text matches as typed; use with ESCAPE '\'.
+QString EscapeLike(const QString &text);
+
+// Compares two texts in the Japanese order of COLLATE JAPANESE.
+int JapaneseCompare(const QString &a, const QString &b);

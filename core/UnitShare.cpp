@@ -1,0 +1,128 @@
+#include "core/UnitShare.h"
+#include "core/AppPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <optional>
+
+namespace {
+
+const QString kKey = QStringLiteral("SOFTWARE/ORVANE/");
+const QString kIntTag = QStringLiteral("dword:");
+const QString kStrTag = QStringLiteral("sz:");
+const QString kDateTag = QStringLiteral("date:");
+
+// Reads a typed value; empty when missing or of another type.
+std::optional<QString> readTagged(const QString &file, const QString &name, const QString &tag)
+{
+    if (!QFileInfo::exists(file))
+        return std::nullopt;
+    QSettings s(file, QSettings::IniFormat);
+    const QVariant v = s.value(kKey + name);
+    if (!v.isValid())
+        return std::nullopt;
+    const QString text = v.toString();
+    if (!text.startsWith(tag))
+        return std::nullopt;
+    return text.mid(tag.size());
+}
+
+bool writeTagged(const QString &file, const QString &name, const QString &tagged)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QSettings s(file, QSettings::IniFormat);
+    s.setValue(kKey + name, tagged);
+    s.sync();
+    return s.status() == QSettings::NoError;
+}
+
+std::optional<int> parseInt(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const int v = text->toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+QString IniFilePath() { return AppPaths::programFile(QStringLiteral("IRYO.INI")); }
+QString MachineSettingsPath() { return AppPaths::programFile(QStringLiteral("ORVANE.ini")); }
+QString UserSettingsPath() { return AppPaths::userConfigDir() + QStringLiteral("ORVANE.ini"); }
+
+QString IniReadString(const QString &section, const QString &ident, const QString &def)
+{
+    const QString file = IniFilePath();
+    if (!QFileInfo::exists(file))
+        return def;
+    QSettings s(file, QSettings::IniFormat);
+    const QVariant v = s.value(section + QLatin1Char('/') + ident);
+    if (!v.isValid())
+        return def;
+    // A value with commas reads back as a list; keep it as written.
+    if (v.metaType().id() == QMetaType::QStringList)
+        return v.toStringList().join(QLatin1Char(','));
+    return v.toString();
+}
+
+bool IniWriteString(const QString &section, const QString &ident, const QString &value)
+{
+    QSettings s(IniFilePath(), QSettings::IniFormat);
+    s.setValue(section + QLatin1Char('/') + ident, value);
+    s.sync();
+    return s.status() == QSettings::NoError;
+}
+
+bool RegWriteInteger(const QString &name, int value)
+{
+    return writeTagged(MachineSettingsPath(), name, kIntTag + QString::number(value));
+}
+
+int RegReadInteger(const QString &name, int def)
+{
+    return parseInt(readTagged(MachineSettingsPath(), name, kIntTag)).value_or(def);
+}
+
+bool RegWriteDate(const QString &name, const QDateTime &value)
+{
+    if (!value.isValid())
+        return false;
+    return writeTagged(MachineSettingsPath(), name, kDateTag + value.toString(Qt::ISODate));
+}
+
+QDateTime RegReadDate(const QString &name, const QDateTime &def)
+{
+    const auto text = readTagged(MachineSettingsPath(), name, kDateTag);
+    if (!text)
+        return def;
+    const QDateTime dt = QDateTime::fromString(*text, Qt::ISODate);
+    return dt.isValid() ? dt : def;
+}
+
+bool RegWriteString(const QString &name, const QString &value)
+{
+    return writeTagged(MachineSettingsPath(), name, kStrTag + value);
+}
+
+QString RegReadString(const QString &name, const QString &def, bool *ok)
+{
+    const auto text = readTagged(MachineSettingsPath(), name, kStrTag);
+    if (ok)
+        *ok = text.has_value();
+    return text.value_or(def);
+}
+
+bool RegWriteUserInteger(const QString &name, int value)
+{
+    return writeTagged(UserSettingsPath(), name, kIntTag + QString::number(value));
+}
+
+int RegReadUserInteger(const QString &name, int def)
+{
+    return parseInt(readTagged(UserSettingsPath(), name, kIntTag)).value_or(def);
+}

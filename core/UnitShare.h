@@ -1,0 +1,35 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+
+// Settings of the programs. What the original kept in the registry key
+// SOFTWARE\ORVANE lives in two settings files: the machine-wide values in
+// ORVANE.ini beside the programs (shared by the programs of one
+// installation), the per-user values in the user's configuration folder.
+// The database folders stay in IRYO.INI beside the programs.
+//
+// Registry values keep their type: a value stored as text does not read as
+// an integer, as with the registry. None of these functions throws; errors
+// give the stated result.
+
+// IRYO.INI beside the running program.
+QString IniReadString(const QString &section, const QString &ident, const QString &def);
+bool IniWriteString(const QString &section, const QString &ident, const QString &value);
+
+// Machine-wide values (HKEY_LOCAL_MACHINE\SOFTWARE\ORVANE).
+bool RegWriteInteger(const QString &name, int value);
+int RegReadInteger(const QString &name, int def);
+bool RegWriteDate(const QString &name, const QDateTime &value);
+QDateTime RegReadDate(const QString &name, const QDateTime &def);
+bool RegWriteString(const QString &name, const QString &value);
+// Returns def and sets *ok to false when the value is missing or not text.
+QString RegReadString(const QString &name, const QString &def, bool *ok = nullptr);
+
+// Per-user values (HKEY_CURRENT_USER\SOFTWARE\ORVANE).
+bool RegWriteUserInteger(const QString &name, int value);
+int RegReadUserInteger(const QString &name, int def);
+
+// The files behind the stores, for tests and diagnostics.
+QString IniFilePath();
+QString MachineSettingsPath();
+QString UserSettingsPath();

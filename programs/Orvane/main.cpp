@@ -1,0 +1,6 @@
+#include "core/OrvaneApp.h"
+
+int main(int argc, char **argv)
+{
+    return RunOrvane(argc, argv);
+}

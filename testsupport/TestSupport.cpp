@@ -1,0 +1,161 @@
+#include "testsupport/TestSupport.h"
+
+#include "core/AppPaths.h"
+#include "core/Clock.h"
+#include "core/DataBase1.h"
+#include "core/UnitShare.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace TestSupport {
+
+void FakeMessages::show(Messages::Icon icon, const QString &text, const QString &caption)
+{
+    shown.append({icon, text, caption});
+}
+
+bool FakeMessages::question(const QString &text, const QString &, bool)
+{
+    questions.append(text);
+    if (answers.empty())
+        return defaultAnswer;
+    const bool a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
+TestEnv::TestEnv()
+{
+    AppPaths::setProgramDir(m_tmp.path());
+    AppPaths::setUserConfigDir(m_tmp.path() + QStringLiteral("/user"));
+    Messages::setBackend(&messages);
+    Printers::setProvider(&printers);
+    QDir().mkpath(pdfDir());
+    RegWriteString(QStringLiteral("PdfFolder"), pdfDir());
+}
+
+TestEnv::~TestEnv()
+{
+    closeDatabases();
+    Messages::setBackend(nullptr);
+    Printers::setProvider(nullptr);
+    Clock::setFixed(QDateTime());
+    AppPaths::setProgramDir(QString());
+    AppPaths::setUserConfigDir(QString());
+}
+
+QString TestEnv::dir() const { return AppPaths::withTrailingSeparator(m_tmp.path()); }
+QString TestEnv::pdfDir() const { return dir() + QStringLiteral("pdf/"); }
+
+void TestEnv::setPrinters(const QStringList &names, const QString &def)
+{
+    m_customPrinters = std::make_unique<Printers::FixedProvider>(names, def);
+    Printers::setProvider(m_customPrinters.get());
+}
+
+void TestEnv::copyShippedDatabases()
+{
+    const QString bin = AppPaths::withTrailingSeparator(qEnvironmentVariable("ORVANE_BIN_DIR"));
+    for (const QString &name : {QStringLiteral("IryoData.Mdb"), QStringLiteral("YakuzaiData.Mdb")}) {
+        QFile::remove(path(name));
+        if (!QFile::copy(bin + name, path(name)))
+            qWarning() << "cannot copy" << bin + name;
+        QFile::setPermissions(path(name), QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
+bool TestEnv::openDatabases()
+{
+    copyShippedDatabases();
+    static TDM1 dm;
+    m_dbOpen = dm.DM1Create();
+    return m_dbOpen;
+}
+
+void TestEnv::closeDatabases()
+{
+    if (DM1)
+        DM1->Close();
+    m_dbOpen = false;
+}
+
+bool exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(sql)) {
+        qWarning() << "prepare failed:" << sql << q.lastError().text();
+        return false;
+    }
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        qWarning() << "exec failed:" << sql << q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool execScript(const QSqlDatabase &db, const QString &script)
+{
+    const QStringList statements = script.split(QRegularExpression(QStringLiteral(";\\s*\\n")), Qt::SkipEmptyParts);
+    for (QString s : statements) {
+        s = s.trimmed();
+        if (s.endsWith(QLatin1Char(';')))
+            s.chop(1);
+        if (s.isEmpty())
+            continue;
+        if (!exec(db, s))
+            return false;
+    }
+    return true;
+}
+
+QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next()) {
+        qWarning() << "scalar failed:" << sql << q.lastError().text();
+        return QVariant();
+    }
+    return q.value(0);
+}
+
+QStringList pdfPages(const QString &pdfPath)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                          pdfPath, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    QString text = QString::fromUtf8(p.readAllStandardOutput());
+    QStringList pages = text.split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+int pdfPageCount(const QString &pdfPath)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdfPath});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return -1;
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QString sourceDir()
+{
+    return AppPaths::withTrailingSeparator(qEnvironmentVariable("ORVANE_TEST_SOURCE_DIR"));
+}
+
+} // namespace TestSupport

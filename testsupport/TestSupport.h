@@ -1,0 +1,87 @@
+#pragma once
+// Shared support of the tests: a private program folder with fresh copies
+// of the shipped database files, answered message boxes, a fixed clock and
+// printer list, SQL fixtures and the read-back of printed PDF files.
+#include "core/Messages.h"
+#include "core/Printers.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <memory>
+
+namespace TestSupport {
+
+// Records every message box and answers questions from a queue
+// (defaultAnswer when the queue is empty).
+class FakeMessages : public Messages::Backend {
+public:
+    struct Shown {
+        Messages::Icon icon;
+        QString text;
+        QString caption;
+    };
+    void show(Messages::Icon icon, const QString &text, const QString &caption) override;
+    bool question(const QString &text, const QString &caption, bool defaultNo) override;
+
+    QList<Shown> shown;           // boxes with an OK button
+    QStringList questions;        // question texts asked
+    std::deque<bool> answers;     // answers to give, first first
+    bool defaultAnswer = true;
+
+    QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
+    void clear() { shown.clear(); questions.clear(); answers.clear(); }
+};
+
+// A private program folder for one test: settings, IRYO.INI and database
+// files live there; message boxes, the printer list and the clock are fakes.
+// Everything is restored when it goes out of scope.
+class TestEnv {
+public:
+    TestEnv();
+    ~TestEnv();
+
+    QString dir() const;              // ends in '/'
+    QString path(const QString &name) const { return dir() + name; }
+
+    // Copies the empty shipped database files into the folder.
+    void copyShippedDatabases();
+    // Copies them and opens both connections as the program does.
+    bool openDatabases();
+    void closeDatabases();
+
+    // The PDF printer's folder for this test.
+    QString pdfDir() const;
+
+    FakeMessages messages;
+    Printers::FixedProvider printers{{QStringLiteral("Printer A"), QStringLiteral("Printer B"),
+                                      Printers::pdfPrinterName()},
+                                     QStringLiteral("Printer B")};
+    void setPrinters(const QStringList &names, const QString &def);
+
+private:
+    QTemporaryDir m_tmp;
+    std::unique_ptr<Printers::FixedProvider> m_customPrinters;
+    bool m_dbOpen = false;
+};
+
+// Runs a script of SQL statements separated by ';' at line ends; fails the
+// test (returns false with a warning) on the first error.
+bool execScript(const QSqlDatabase &db, const QString &script);
+// Runs one statement with positional values.
+bool exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+// The first column of the first row, or an invalid value.
+QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+
+// The text of each page of a PDF file (pdftotext -layout).
+QStringList pdfPages(const QString &pdfPath);
+// Number of pages (pdfinfo); -1 when the file cannot be read.
+int pdfPageCount(const QString &pdfPath);
+
+// The source tree, for fixture files.
+QString sourceDir();
+
+} // namespace TestSupport
