@@ -186,7 +186,6 @@ TfrmMenu::TfrmMenu(QWidget *parent) : QMainWindow(parent)
     side->addWidget(printerLabel);
     cmbPrinter = new QComboBox(grpMenu);
     setColors(cmbPrinter, bgr(0x400000), Qt::yellow);
-    cmbPrinter->installEventFilter(this);
     side->addWidget(cmbPrinter);
     grid->addLayout(side, 1, 2, 5, 1);
 
@@ -194,6 +193,8 @@ TfrmMenu::TfrmMenu(QWidget *parent) : QMainWindow(parent)
     setColors(lblVersion, bgr(0x400000), Qt::white);
     grid->addWidget(lblVersion, 6, 0, 1, 3);
 
+    // One application-wide filter serves the key preview and the printer
+    // combo's enter and exit.
     qApp->installEventFilter(this);
 }
 
