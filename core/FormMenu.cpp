@@ -23,6 +23,7 @@
 #include <QLibrary>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QTextCharFormat>
 #include <QVBoxLayout>
 
 TfrmMenu *frmMenu = nullptr;
@@ -158,12 +159,15 @@ TfrmMenu::TfrmMenu(QWidget *parent) : QMainWindow(parent)
     auto *caption = new QLabel(QStringLiteral("処　理　内　容"), grpMenu);
     caption->setAlignment(Qt::AlignCenter);
     setColors(caption, Qt::darkCyan, Qt::yellow);
+    caption->setFixedHeight(24);
     grid->addWidget(caption, 1, 0, 1, 2);
     for (int i = 0; i < 8; ++i) {
         auto *b = new QPushButton(grpMenu);
         b->setFixedSize(161, 41);
         b->setProperty("Tag", i + 1);
-        b->setAutoFillBackground(false);
+        QPalette bp = b->palette();
+        bp.setColor(QPalette::Disabled, QPalette::ButtonText, Qt::gray);
+        b->setPalette(bp);
         connect(b, &QPushButton::clicked, this, [this, i] { AppExec(i + 1); });
         MenuButtons[i] = b;
         grid->addWidget(b, 2 + i % 4, i / 4);
@@ -180,6 +184,19 @@ TfrmMenu::TfrmMenu(QWidget *parent) : QMainWindow(parent)
     CalendarEx1 = new QCalendarWidget(grpMenu);
     CalendarEx1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     CalendarEx1->setNavigationBarVisible(false);
+    CalendarEx1->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
+    CalendarEx1->setFirstDayOfWeek(Qt::Sunday);
+    {
+        QTextCharFormat sunday;
+        sunday.setForeground(Qt::red);
+        QTextCharFormat saturday;
+        saturday.setForeground(Qt::blue);
+        CalendarEx1->setWeekdayTextFormat(Qt::Sunday, sunday);
+        CalendarEx1->setWeekdayTextFormat(Qt::Saturday, saturday);
+        QTextCharFormat header;
+        header.setForeground(Qt::black);
+        CalendarEx1->setHeaderTextFormat(header);
+    }
     side->addWidget(CalendarEx1);
     auto *printerLabel = new QLabel(QStringLiteral("使用可能プリンタ"), grpMenu);
     setColors(printerLabel, bgr(0x400000), Qt::white);
