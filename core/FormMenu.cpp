@@ -6,6 +6,7 @@
 #include "core/Common.h"
 #include "core/DataBase1.h"
 #include "core/FormEnd.h"
+#include "core/HoubetuBango.h"
 #include "core/IryoKikan.h"
 #include "core/Launcher.h"
 #include "core/Messages.h"
@@ -245,6 +246,7 @@ bool TfrmMenu::FormCreate()
     RegWriteString(kUsedPrinter, cmbPrinter->currentText());
 
     tmDateTimer();
+    CreateHoubetuBango(this);
     return true;
 }
 
@@ -380,6 +382,7 @@ void TfrmMenu::closeEvent(QCloseEvent *e)
     m_closing = true;
     // Task windows close first so that they save what they hold.
     mdiArea->closeAllSubWindows();
+    FreeHoubetuBango();
     if (DM1)
         DM1->Close();
     e->accept();
