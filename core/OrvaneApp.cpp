@@ -1,5 +1,6 @@
 #include "core/OrvaneApp.h"
 #include "core/DataBase1.h"
+#include "core/FormIryoKikan.h"
 #include "core/FormMenu.h"
 #include "core/Messages.h"
 
@@ -26,6 +27,7 @@ int RunOrvane(int argc, char **argv, const std::function<void(TfrmMenu &)> &regi
             dm1.Close();
             return 1;
         }
+        menu->RegisterWindow(QStringLiteral("TfrmIryoKikan"), [](QWidget *owner) { TfrmIryoKikan::Open(owner); });
         if (registerWindows)
             registerWindows(*menu);
         menu->showMaximized();

@@ -1,0 +1,156 @@
+#include "daily/SinryoCalc.h"
+
+#include <cmath>
+#include <limits>
+
+namespace SinryoCalc {
+
+int CellInt(const QString &text, int def, bool *ok)
+{
+    bool good = false;
+    const int v = text.trimmed().toInt(&good);
+    if (ok)
+        *ok = good;
+    return good ? v : def;
+}
+
+std::optional<qint64> CellDecimal(const QString &text)
+{
+    const QString t = text.trimmed();
+    int i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) {
+        negative = t[i] == QLatin1Char('-');
+        ++i;
+    }
+    qint64 whole = 0;
+    int digits = 0;
+    for (; i < t.size() && t[i].isDigit() && t[i].unicode() < 128; ++i, ++digits) {
+        if (whole > 100000000000LL)
+            return std::nullopt; // beyond any amount the system keeps
+        whole = whole * 10 + (t[i].unicode() - '0');
+    }
+    qint64 frac = 0;
+    int fracDigits = 0;
+    bool roundUp = false;
+    if (i < t.size() && t[i] == QLatin1Char('.')) {
+        ++i;
+        for (; i < t.size() && t[i].isDigit() && t[i].unicode() < 128; ++i, ++fracDigits) {
+            const int d = t[i].unicode() - '0';
+            if (fracDigits < 4)
+                frac = frac * 10 + d;
+            else if (fracDigits == 4)
+                roundUp = d >= 5;
+        }
+    }
+    if (i != t.size() || digits + fracDigits == 0)
+        return std::nullopt;
+    for (int k = fracDigits; k < 4; ++k)
+        frac *= 10;
+    qint64 v = whole * 10000 + frac + (roundUp ? 1 : 0);
+    return negative ? -v : v;
+}
+
+double RowValue(int kind, qint64 quantity4, qint64 price4)
+{
+    switch (kind) {
+    case 1:
+    case 2: {
+        qint64 whole = price4 / 10000;
+        if (price4 % 10000 > 0)
+            ++whole;
+        return double(whole);
+    }
+    case 3:
+    case 4: {
+        const long double price = static_cast<long double>(price4) / 10000.0L;
+        const long double quantity = static_cast<long double>(quantity4) / 10000.0L;
+        return double(price / 10.0L * quantity);
+    }
+    default:
+        return 0.0;
+    }
+}
+
+int TruncToInt(long double value)
+{
+    if (!(value == value))
+        return 0;
+    const long double t = std::trunc(value);
+    if (t >= static_cast<long double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (t <= static_cast<long double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(t);
+}
+
+int BlockPoints(double block)
+{
+    // The constant is added in extended precision: 12.5 gives 12, 12.6 gives 13.
+    const int points = TruncToInt(static_cast<long double>(block) + 0.4999L);
+    return points < 1 ? 1 : points;
+}
+
+int RoundTo10Yen(long double yen)
+{
+    const long double tenth = yen / 10.0L;
+    return TruncToInt(yen >= 0 ? tenth + 0.5L : tenth - 0.5L) * 10;
+}
+
+int FoldSinryoCode(int code)
+{
+    switch (code) {
+    case 1110: case 1111: case 1112: case 1113:
+        return 1110;
+    case 1210: case 1220: case 1291: case 1292:
+        return 1210;
+    case 2200: case 2220:
+        return 2200;
+    case 2520: case 2528: case 2529:
+        return 2520;
+    case 2600: case 2621: case 2622:
+        return 2600;
+    case 7010: case 7011:
+        return 7010;
+    case 8000: case 8011: case 8040:
+        return 8000;
+    default:
+        return code;
+    }
+}
+
+int AutoCopay(qint64 monthPoints, int share)
+{
+    return RoundTo10Yen(static_cast<long double>(monthPoints) * share);
+}
+
+int ExpectedCopay(qint64 medicalCost, int share)
+{
+    // rint rounds halves to even under the default rounding mode.
+    const long double points = std::rint(static_cast<long double>(medicalCost) / 10.0L);
+    return RoundTo10Yen(points * share);
+}
+
+int TreatmentDaysOfRow(const TSinryoRow &row)
+{
+    if (CellInt(row[ColSetKensa], 0) != 0 || CellInt(row[ColNissu], 0) == 0)
+        return 0;
+    return CellInt(row[ColKaisu], 0);
+}
+
+int CountTreatmentDays(const QVector<TSinryoRow> &rows)
+{
+    int days = 0;
+    for (const TSinryoRow &row : rows)
+        days += TreatmentDaysOfRow(row);
+    return days;
+}
+
+int ClampTreatmentDays(int days, int monthDays)
+{
+    if (days < 0)
+        return 0;
+    return days > monthDays ? monthDays : days;
+}
+
+} // namespace SinryoCalc

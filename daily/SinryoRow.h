@@ -1,0 +1,25 @@
+#pragma once
+#include <QString>
+#include <array>
+
+// One item row of a day page as the item grid holds it: thirteen text
+// cells. Rows are written from these texts, so a cell that is not a number
+// reads as the default the reader states.
+enum SinryoCol {
+    ColNo = 0,        // row number (drawn)
+    ColKubun = 1,     // section name on the first row of a run of equal codes
+    ColName = 2,      // 診療行為名
+    ColSuryo = 3,     // quantity "###0.00", "-" or empty
+    ColTani = 4,      // unit of the master item
+    ColKaisu = 5,     // count, "-" when the row takes none
+    ColPCode = 6,     // Ｐコード
+    ColIjiID = 7,     // 医事ID
+    ColTensuYakka = 8, // 点数・薬価
+    ColKeisan = 9,    // 計算区分
+    ColTensu = 10,    // 点数 of the row
+    ColSetKensa = 11, // line within a set examination, 0 otherwise
+    ColNissu = 12,    // 1 when the item counts treatment days
+    SinryoColCount = 13
+};
+
+using TSinryoRow = std::array<QString, SinryoColCount>;
