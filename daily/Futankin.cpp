@@ -1,0 +1,47 @@
+#include "daily/Futankin.h"
+
+
+namespace Futankin {
+
+QString FormatYen(qint64 yen)
+{
+    QString digits = QString::number(yen < 0 ? -yen : yen);
+    for (int i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, QLatin1Char(','));
+    return yen < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+int AmountOf(const QString &text)
+{
+    QString t = text;
+    t.remove(QLatin1Char(','));
+    bool ok = false;
+    const int v = t.trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+QString WelfareNumberFromKouhi(int law1, const QString &jukyu1, int law2, const QString &jukyu2)
+{
+    if (law1 == SeihoHoubetu)
+        return jukyu1.left(7);
+    if (law2 == SeihoHoubetu)
+        return jukyu2.left(7);
+    return QString();
+}
+
+bool WelfareEditable(int law1, int law2, const QString &shown)
+{
+    return law1 == SeihoHoubetu || law2 == SeihoHoubetu || !shown.isEmpty();
+}
+
+QString WelfareNumberShown(const QString &stored)
+{
+    return stored.left(7).trimmed();
+}
+
+QString WelfareNumberStored(const QString &number)
+{
+    return number.rightJustified(7, QLatin1Char(' '));
+}
+
+} // namespace Futankin

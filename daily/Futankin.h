@@ -1,0 +1,35 @@
+#pragma once
+#include <QString>
+
+// Rules of the billing panel that need neither a window nor a database:
+// how amounts are shown and read back, and where the welfare recipient
+// number comes from.
+namespace Futankin {
+
+// Yen with thousands separators and no decimals ("#,##0").
+QString FormatYen(qint64 yen);
+
+// A typed amount: every "," removed, read as an integer; 0 when the rest
+// is not an integer.
+int AmountOf(const QString &text);
+
+// Law number of public assistance (生活保護).
+inline constexpr int SeihoHoubetu = 12;
+
+// The welfare number a patient's public expenses give: the first 7
+// characters of the recipient number of the first public expense under
+// law 12, empty when neither is.
+QString WelfareNumberFromKouhi(int law1, const QString &jukyu1, int law2, const QString &jukyu2);
+
+// The welfare field takes input when either public expense is under law 12
+// or it already holds a number.
+bool WelfareEditable(int law1, int law2, const QString &shown);
+
+// The stored number as the field shows it: its first 7 characters, trimmed.
+QString WelfareNumberShown(const QString &stored);
+
+// The number as the month summary stores it: right-aligned in 7
+// characters with leading blanks (a longer text is kept whole).
+QString WelfareNumberStored(const QString &number);
+
+} // namespace Futankin

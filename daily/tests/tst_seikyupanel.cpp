@@ -1,0 +1,178 @@
+#include "daily/Futankin.h"
+#include "daily/SeikyuPanelModel.h"
+
+#include <QtTest>
+
+class TestSeikyuPanel : public QObject {
+    Q_OBJECT
+private slots:
+    void formatYen_data();
+    void formatYen();
+    void typedCopay_data();
+    void typedCopay();
+    void autoBox();
+    void welfareOnLoad_data();
+    void welfareOnLoad();
+    void welfareStored();
+};
+
+void TestSeikyuPanel::formatYen_data()
+{
+    QTest::addColumn<qint64>("yen");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zero") << qint64(0) << "0";
+    QTest::newRow("hundreds") << qint64(370) << "370";
+    QTest::newRow("thousands") << qint64(1230) << "1,230";
+    QTest::newRow("millions") << qint64(1234560) << "1,234,560";
+    QTest::newRow("negative") << qint64(-12340) << "-12,340";
+}
+
+void TestSeikyuPanel::formatYen()
+{
+    QFETCH(qint64, yen);
+    QFETCH(QString, text);
+    QCOMPARE(Futankin::FormatYen(yen), text);
+}
+
+// Copay 3,700 stored; the user types a text, presses Enter or not, and
+// leaves the field.
+void TestSeikyuPanel::typedCopay_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("enter");
+    QTest::addColumn<int>("copay");
+    QTest::addColumn<int>("manual");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("1234 left with the mouse") << "1234" << false << 1230 << 0 << "1,230";
+    QTest::newRow("1234 with Enter") << "1234" << true << 1230 << 1 << "1,230";
+    QTest::newRow("1235 rounds up") << "1235" << true << 1240 << 1 << "1,240";
+    QTest::newRow("same value with Enter") << "3700" << true << 3700 << 0 << "3,700";
+    QTest::newRow("same value with commas") << "3,700" << true << 3700 << 0 << "3,700";
+    QTest::newRow("commas removed") << "12,345" << false << 12350 << 0 << "12,350";
+    QTest::newRow("not a number counts 0") << "12.5" << true << 0 << 1 << "0";
+    QTest::newRow("empty counts 0") << "" << false << 0 << 0 << "0";
+}
+
+void TestSeikyuPanel::typedCopay()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, enter);
+    QFETCH(int, copay);
+    QFETCH(int, manual);
+    QFETCH(QString, shown);
+    TSeikyuPanelModel m;
+    m.OutpatientShare = 3;
+    m.SetMedicalCost(12340);
+    m.SetCopay(3702);
+    QCOMPARE(m.Copay, 3700);
+    if (enter)
+        QCOMPARE(m.CopayReturn(typed), manual == 1);
+    m.CopayExit(typed);
+    QCOMPARE(m.Copay, copay);
+    QCOMPARE(m.ManualCopay, manual);
+    QCOMPARE(Futankin::FormatYen(m.Copay), shown);
+
+    m.DrugCopayExit(QStringLiteral("1,234"));
+    QCOMPARE(m.DrugCopay, 1234); // the drug copay is not rounded
+    m.DrugCopayExit(QStringLiteral("1 234"));
+    QCOMPARE(m.DrugCopay, 0);
+}
+
+void TestSeikyuPanel::autoBox()
+{
+    TSeikyuPanelModel m;
+    m.OutpatientShare = 3;
+    m.SetMedicalCost(12345); // 1,234.5 points round to 1,234 (halves to even)
+    m.SetManualCopay(1);
+    m.SetCopay(5000);
+
+    // Checked while another area has the focus: only the flag.
+    m.AutoCopayChanged(true, false);
+    QCOMPARE(m.ManualCopay, 0);
+    QCOMPARE(m.Copay, 5000);
+
+    m.AutoCopayChanged(false, true);
+    QCOMPARE(m.ManualCopay, 1);
+    QCOMPARE(m.Copay, 5000);
+
+    m.AutoCopayChanged(true, true);
+    QCOMPARE(m.ManualCopay, 0);
+    QCOMPARE(m.Copay, 3700); // 1,234 x 3 = 3,702
+
+    m.FullSelfPayChanged(true);
+    QCOMPARE(m.FullSelfPay, 1);
+    QCOMPARE(m.Copay, 3700); // amounts stay
+    m.Clear();
+    QCOMPARE(m.Copay, 0);
+    QCOMPARE(m.MedicalCost, qint64(0));
+    QCOMPARE(m.FullSelfPay, 0);
+}
+
+void TestSeikyuPanel::welfareOnLoad_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("law1");
+    QTest::addColumn<QString>("jukyu1");
+    QTest::addColumn<int>("law2");
+    QTest::addColumn<QString>("jukyu2");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("filled");
+
+    QTest::newRow("second public expense under 12")
+        << "" << 51 << "5100001" << 12 << "123456789" << "1234567" << true << true;
+    QTest::newRow("first wins over second")
+        << "" << 12 << "7654321" << 12 << "1234567" << "7654321" << true << true;
+    QTest::newRow("stored number kept")
+        << "   0042" << 12 << "7654321" << 0 << "" << "0042" << true << false;
+    QTest::newRow("stored number without law 12")
+        << "0042" << 0 << "" << 0 << "" << "0042" << true << false;
+    QTest::newRow("no law 12, nothing stored")
+        << "" << 51 << "5100001" << 0 << "" << "" << false << false;
+    QTest::newRow("stored beyond 7 characters is cut")
+        << "123456789" << 0 << "" << 0 << "" << "1234567" << true << false;
+}
+
+void TestSeikyuPanel::welfareOnLoad()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, law1);
+    QFETCH(QString, jukyu1);
+    QFETCH(int, law2);
+    QFETCH(QString, jukyu2);
+    QFETCH(QString, shown);
+    QFETCH(bool, enabled);
+    QFETCH(bool, filled);
+
+    TSeikyuPanelModel m;
+    m.WelfareNumber = stored;
+    const auto f = m.LoadWelfare(law1, jukyu1, law2, jukyu2);
+    QCOMPARE(f.Text, shown);
+    QCOMPARE(f.Enabled, enabled);
+    QCOMPARE(f.Filled, filled);
+    if (filled)
+        QCOMPARE(m.WelfareNumber, shown);
+    else
+        QCOMPARE(m.WelfareNumber, stored);
+
+    const auto again = m.WelfareAfterCalendar(law1, law2);
+    QCOMPARE(again.Text, shown);
+    QCOMPARE(again.Enabled, enabled);
+}
+
+void TestSeikyuPanel::welfareStored()
+{
+    TSeikyuPanelModel m;
+    m.WelfareExit(QStringLiteral(" 42 "));
+    QCOMPARE(m.WelfareNumber, QStringLiteral("42"));
+    QCOMPARE(Futankin::WelfareNumberStored(m.WelfareNumber), QStringLiteral("     42"));
+    m.WelfareExit(QStringLiteral("   "));
+    QCOMPARE(m.WelfareNumber, QString());
+    QCOMPARE(Futankin::WelfareNumberStored(QStringLiteral("1234567")), QStringLiteral("1234567"));
+    // What is stored reads back as what was typed.
+    QCOMPARE(Futankin::WelfareNumberShown(Futankin::WelfareNumberStored(QStringLiteral("42"))),
+             QStringLiteral("42"));
+}
+
+QTEST_MAIN(TestSeikyuPanel)
+#include "tst_seikyupanel.moc"
