@@ -1,0 +1,93 @@
+#include "daily/SinryoDayCopy.h"
+
+#include "core/Messages.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariantList>
+#include <QVector>
+
+const QStringList &TSinryoDayCopy::Tables()
+{
+    static const QStringList tables{QStringLiteral("T_月次診療明細"),
+                                    QStringLiteral("TEMP_月次診療明細")};
+    return tables;
+}
+
+QString TSinryoDayCopy::FailureMessage()
+{
+    return QStringLiteral("日付ＤＯのコピーができませんでした。");
+}
+
+bool TSinryoDayCopy::AppendDay(int patientId, int sourceDate, int yearMonth, int day, int firstRow)
+{
+    m_error.clear();
+    m_copied = 0;
+    QSqlQuery src(m_db);
+    src.prepare(QStringLiteral("SELECT Ｐコード, 医事ID, 診療行為名, 点数・薬価, 数量, 回数, 計算区分,"
+                               " 点数, セット検査 FROM T_月次診療明細"
+                               " WHERE 患者ID=? AND 診療年月=? AND ページ日=? ORDER BY 行"));
+    src.addBindValue(patientId);
+    src.addBindValue(sourceDate / 100);
+    src.addBindValue(sourceDate % 100);
+    if (!src.exec()) {
+        m_error = src.lastError().text();
+        return false;
+    }
+    // Read the source first: the target may be the same table.
+    QVector<QVariantList> rows;
+    while (src.next())
+        rows.append({src.value(0).toInt(), src.value(1).toInt(), src.value(2).toString(),
+                     src.value(3).toDouble(), src.value(4).toDouble(), src.value(5).toInt(),
+                     src.value(6).toInt(), src.value(7).toInt(), src.value(8).toInt()});
+    src.finish();
+
+    for (const QString &table : Tables()) {
+        QSqlQuery ins(m_db);
+        ins.prepare(QStringLiteral("INSERT INTO ") + table
+                    + QStringLiteral(" (患者ID, 診療年月, ページ日, 行, Ｐコード, 医事ID, 診療行為名,"
+                                     " 点数・薬価, 数量, 回数, 計算区分, 点数, セット検査)"
+                                     " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        int n = firstRow;
+        for (const QVariantList &r : rows) {
+            ins.addBindValue(patientId);
+            ins.addBindValue(yearMonth);
+            ins.addBindValue(day);
+            ins.addBindValue(n++);
+            for (const QVariant &v : r)
+                ins.addBindValue(v);
+            if (!ins.exec()) {
+                m_error = ins.lastError().text();
+                return false;
+            }
+        }
+    }
+    m_copied = rows.size();
+    return true;
+}
+
+bool TSinryoDayCopy::CopyDay(int patientId, int sourceDate, int yearMonth, int day, int firstRow,
+                             const std::function<bool()> &savePage)
+{
+    m_error.clear();
+    QSqlDatabase db = m_db;
+    if (!db.transaction()) {
+        m_error = db.lastError().text();
+        Messages::error(FailureMessage() + QLatin1Char('\n') + m_error);
+        return false;
+    }
+    bool ok = AppendDay(patientId, sourceDate, yearMonth, day, firstRow);
+    if (ok && savePage && !savePage())
+        ok = false;
+    if (ok && !db.commit()) {
+        ok = false;
+        m_error = db.lastError().text();
+    }
+    if (!ok) {
+        db.rollback();
+        m_copied = 0;
+        Messages::error(m_error.isEmpty() ? FailureMessage()
+                                          : FailureMessage() + QLatin1Char('\n') + m_error);
+    }
+    return ok;
+}
