@@ -1,5 +1,6 @@
 #include "core/IryoKikan.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -17,4 +18,48 @@ bool LoadIryoKikan(const QSqlDatabase &db, TIryoKikan *out)
     for (int i = 0; i < 9; ++i)
         *fields[i] = q.value(i).toString();
     return true;
+}
+
+namespace {
+QVariant textOrNull(const QString &s)
+{
+    return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
+}
+} // namespace
+
+bool SaveIryoKikan(const QSqlDatabase &db, const TIryoKikan &r, QString *error)
+{
+    QSqlQuery first(db);
+    if (!first.exec(QStringLiteral("SELECT min(rowid) FROM T_医療機関マスター")) || !first.next()) {
+        if (error)
+            *error = first.lastError().text();
+        return false;
+    }
+    const QVariant rowid = first.value(0);
+    first.finish();
+    QSqlQuery q(db);
+    if (rowid.isNull()) {
+        q.prepare(QStringLiteral("INSERT INTO T_医療機関マスター (表示名称, 名称１, 名称２, 郵便番号, 住所１, 住所２, "
+                                 "電話番号, 県番号, 機関コード) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    } else {
+        q.prepare(QStringLiteral("UPDATE T_医療機関マスター SET 表示名称 = ?, 名称１ = ?, 名称２ = ?, 郵便番号 = ?, "
+                                 "住所１ = ?, 住所２ = ?, 電話番号 = ?, 県番号 = ?, 機関コード = ? WHERE rowid = ?"));
+    }
+    for (const QString *f : {&r.表示名称, &r.名称１, &r.名称２, &r.郵便番号, &r.住所１, &r.住所２, &r.電話番号,
+                             &r.県番号, &r.機関コード})
+        q.addBindValue(textOrNull(*f));
+    if (!rowid.isNull())
+        q.addBindValue(rowid);
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+QString ClinicMenuCaption(const TIryoKikan &r)
+{
+    const QString caption = r.表示名称.isEmpty() ? r.名称１.trimmed() : r.表示名称.trimmed();
+    return caption.isEmpty() ? QStringLiteral("医療機関名") : caption;
 }

@@ -21,5 +21,14 @@ struct TIryoKikan {
 // Reads the clinic row; false when the table is empty or cannot be read.
 bool LoadIryoKikan(const QSqlDatabase &db, TIryoKikan *out);
 
+// Writes the clinic row: appended to an empty table, else the first row is
+// replaced. Empty fields are stored as NULL. False with the error text on
+// failure.
+bool SaveIryoKikan(const QSqlDatabase &db, const TIryoKikan &record, QString *error = nullptr);
+
+// The menu caption after the clinic was edited: 表示名称 trimmed, else
+// 名称１ trimmed, else "医療機関名".
+QString ClinicMenuCaption(const TIryoKikan &record);
+
 // The program's clinic record, loaded when the main menu is first shown.
 extern TIryoKikan IryoKikan;

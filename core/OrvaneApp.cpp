@@ -1,5 +1,7 @@
 #include "core/OrvaneApp.h"
 #include "core/DataBase1.h"
+#include "core/FormIryoKikan.h"
+#include "core/FormMenu.h"
 #include "core/Messages.h"
 
 #include <QApplication>
@@ -15,8 +17,22 @@ int RunOrvane(int argc, char **argv, const std::function<void(TfrmMenu &)> &regi
     TDM1 dm1;
     if (!dm1.DM1Create())
         return 1;
-    (void)registerWindows;
+
     int rc = 0;
+    {
+        auto *menu = new TfrmMenu;
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        if (!menu->FormCreate()) {
+            delete menu;
+            dm1.Close();
+            return 1;
+        }
+        menu->RegisterWindow(QStringLiteral("TfrmIryoKikan"), [](QWidget *owner) { TfrmIryoKikan::Open(owner); });
+        if (registerWindows)
+            registerWindows(*menu);
+        menu->showMaximized();
+        rc = app.exec();
+    }
     dm1.Close();
     return rc;
 }

@@ -8,7 +8,8 @@
 //                    (NULL gives 0)
 //   CInt(x), CLng(x) x rounded to a whole number, halves to even; NULL and
 //                    text that is no number give NULL
-//   Left(s, n), Right(s, n), Mid(s, start[, n])   by characters; NULL passes
+//   Left(s, n), Right(s, n), Mid(s, start[, n])   by characters; NULL passes;
+//                    LEFT and RIGHT are SQLite keywords: write "Left"(s, n)
 //   Year(d), Month(d), Day(d)   of a stored date 'YYYY-MM-DD' (or with '/')
 //   IIf(c, a, b)     a when c is true (not 0, not NULL), else b
 //   KanaFold(s)      s folded for comparison: width, case and

@@ -1,0 +1,74 @@
+#include "core/Common.h"
+#include "core/FormMenu.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QEvent>
+#include <QPointer>
+
+void HideMenu()
+{
+    if (!frmMenu)
+        return;
+    frmMenu->pnlMenu->hide();
+    frmMenu->pnlSubMenu->hide();
+}
+
+void ShowMenu()
+{
+    if (!frmMenu)
+        return;
+    frmMenu->pnlMenu->show();
+    frmMenu->pnlSubMenu->show();
+}
+
+void CenterForm(const QWidget *panel, QWidget *form)
+{
+    form->move((panel->width() - form->width()) / 2, (panel->height() - form->height()) / 2);
+}
+
+namespace {
+
+// Hides the menu and centres the child whenever it is shown.
+class ChildWindowWatch : public QObject {
+public:
+    ChildWindowWatch(QWidget *form, QMdiSubWindow *sub) : QObject(form), m_sub(sub) {}
+
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show) {
+            HideMenu();
+            if (frmMenu && m_sub)
+                CenterForm(frmMenu->SubMenuPanel(), m_sub);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QMdiSubWindow> m_sub;
+};
+
+} // namespace
+
+void OpenChildWindow(QWidget *form)
+{
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    if (!frmMenu) {
+        form->show();
+        return;
+    }
+    QMdiSubWindow *sub = frmMenu->MdiArea()->addSubWindow(form);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(form->windowTitle());
+    sub->adjustSize();
+    form->installEventFilter(new ChildWindowWatch(form, sub));
+    // The form frees itself when it closes; the menu comes back then.
+    QPointer<QMdiSubWindow> guard = sub;
+    QObject::connect(form, &QObject::destroyed, frmMenu, [guard] {
+        ShowMenu();
+        if (guard)
+            guard->close();
+    });
+    sub->show();
+    form->show();
+}

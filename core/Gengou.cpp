@@ -1,0 +1,211 @@
+#include "core/Gengou.h"
+
+#include "core/Clock.h"
+#include "core/StrConv.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+bool usedRow(int i)
+{
+    return i >= 0 && i < int(GengouList.size()) && GengouList[std::size_t(i)].Start != 0;
+}
+
+QString twoDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+struct ParsedDate {
+    int year = 0;
+    int yearDigits = 0;
+    int month = 0;
+    int day = 0;
+};
+
+// Year, month and day separated by sep; blanks before the numbers and at
+// the end are allowed, as the date reader of the old system allowed them.
+bool splitDate(const QString &text, QChar sep, ParsedDate &out)
+{
+    const QString s = QRegularExpression::escape(QString(sep));
+    const QRegularExpression re(QStringLiteral("^ *([0-9]{1,4}) *%1 *([0-9]{1,2}) *%1 *([0-9]{1,2}) *$").arg(s));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return false;
+    out.yearDigits = int(m.capturedLength(1));
+    out.year = m.captured(1).toInt();
+    out.month = m.captured(2).toInt();
+    out.day = m.captured(3).toInt();
+    return true;
+}
+
+} // namespace
+
+int LastGengouIndex()
+{
+    int last = 0;
+    while (usedRow(last + 1))
+        ++last;
+    return last;
+}
+
+QString GengouName(int eraIndex)
+{
+    return usedRow(eraIndex) ? QString::fromUtf16(GengouList[std::size_t(eraIndex)].Name) : QString();
+}
+
+QString GengouLetter(int eraIndex)
+{
+    return usedRow(eraIndex) ? QString::fromUtf16(GengouList[std::size_t(eraIndex)].Letter) : QString();
+}
+
+int WarekiToSeireki(int eraIndex, int eraDate)
+{
+    if (!usedRow(eraIndex))
+        return 0;
+    return (GengouList[std::size_t(eraIndex)].Start / 10000) * 10000 + eraDate - 10000;
+}
+
+TWareki SeirekiToWareki(int date)
+{
+    for (int i = LastGengouIndex(); i >= 0; --i) {
+        const int start = GengouList[std::size_t(i)].Start;
+        if (start <= date)
+            return {i, date - (start / 10000) * 10000 + 10000};
+    }
+    return {0, 0};
+}
+
+void SeirekiToWareki(int date, int &eraIndex, int &eraDate)
+{
+    const TWareki w = SeirekiToWareki(date);
+    eraIndex = w.EraIndex;
+    eraDate = w.EraDate;
+}
+
+TWarekiStr SeirekiToWarekiStr(int date)
+{
+    const TWareki w = SeirekiToWareki(date);
+    TWarekiStr out;
+    out.Letter = GengouLetter(w.EraIndex);
+    out.Name = GengouName(w.EraIndex);
+    out.Year = twoDigits(w.EraDate / 10000);
+    out.Month = twoDigits(w.EraDate / 100 % 100);
+    out.Day = twoDigits(w.EraDate % 100);
+    return out;
+}
+
+bool FindGengou(const QString &text, int &eraIndex)
+{
+    const int last = LastGengouIndex();
+    for (int i = 0; i <= last; ++i) {
+        if (text == GengouName(i) || text == GengouLetter(i)) {
+            eraIndex = i;
+            return true;
+        }
+    }
+    eraIndex = 0;
+    return false;
+}
+
+int GetMonthDays(int yearMonth)
+{
+    static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int year = yearMonth / 100;
+    const int month = yearMonth % 100;
+    if (month < 1 || month > 12)
+        return 0;
+    if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0))
+        return 29;
+    return days[month - 1];
+}
+
+int GetAge(int birth, int reference)
+{
+    if (birth <= 0)
+        return 0;
+    int age = reference / 10000 - birth / 10000;
+    const int refMonth = reference / 100 % 100, birthMonth = birth / 100 % 100;
+    if (refMonth < birthMonth || (refMonth == birthMonth && reference % 100 < birth % 100))
+        --age;
+    return age > 0 ? age : 0;
+}
+
+QString NormalizeDateStr(const QString &text)
+{
+    qsizetype firstDigit = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) >= u'0' && text.at(i) <= u'9') {
+            firstDigit = i;
+            break;
+        }
+    }
+    if (firstDigit < 0)
+        return QString();
+    const QString prefix = text.left(firstDigit);
+    const QString datePart = text.mid(firstDigit);
+
+    ParsedDate p;
+    QChar sep = u'/';
+    if (!splitDate(datePart, sep, p)) {
+        sep = u'.';
+        if (!splitDate(datePart, sep, p))
+            return QString();
+    }
+
+    if (prefix.isEmpty()) {
+        int year = p.year;
+        if (p.yearDigits <= 2)
+            year += Clock::today().year() / 100 * 100;
+        const QDate d(year, p.month, p.day);
+        if (!d.isValid() || year < 1)
+            return QString();
+        return QStringLiteral("%1%2%3%2%4")
+            .arg(year, 4, 10, QLatin1Char('0'))
+            .arg(sep)
+            .arg(twoDigits(p.month), twoDigits(p.day));
+    }
+
+    int era = 0;
+    if (!FindGengou(StrConv(prefix, scUpperCase), era))
+        return QString();
+    // The date is checked in the Western year it stands for, not in the
+    // year the digits would mean without the prefix: S63/02/29 is
+    // 1988/02/29, while S04/02/29 (1929) does not exist.
+    const int western = WarekiToSeireki(era, (p.year % 100) * 10000 + p.month * 100 + p.day);
+    const QDate d = IntToDate(western);
+    if (!d.isValid())
+        return QString();
+    return QStringLiteral("%1/%2/%3").arg(d.year(), 4, 10, QLatin1Char('0')).arg(twoDigits(d.month()), twoDigits(d.day()));
+}
+
+int GetKaiteiFlags(int yearMonth)
+{
+    int flags = 0;
+    for (const TKaitei &k : KaiteiList)
+        if (k.FirstMonth <= yearMonth)
+            flags |= k.Flag;
+    return flags;
+}
+
+int DateToInt(const QDate &date)
+{
+    return date.isValid() ? date.year() * 10000 + date.month() * 100 + date.day() : 0;
+}
+
+QDate IntToDate(int date)
+{
+    const int month = date / 100 % 100, day = date % 100;
+    if (date <= 0 || month < 1 || month > 12 || day < 1 || day > 31)
+        return QDate();
+    return QDate(date / 10000, month, day);
+}
+
+QString EraMonthPanelText(const QDate &date)
+{
+    const TWareki w = SeirekiToWareki(DateToInt(date));
+    return StrConv(GengouName(w.EraIndex) + twoDigits(w.EraDate / 10000) + QStringLiteral("年")
+                       + twoDigits(w.EraDate / 100 % 100) + QStringLiteral("月"),
+                   scWide);
+}

@@ -1,0 +1,308 @@
+#include "testsupport/TestSupport.h"
+
+#include "core/ClickPanel.h"
+#include "core/Common.h"
+#include "core/DataBase1.h"
+#include "core/FormEnd.h"
+#include "core/FormMenu.h"
+#include "core/Clock.h"
+#include "core/Holidays.h"
+#include "core/IryoKikan.h"
+#include "core/UnitShare.h"
+
+#include <QCalendarWidget>
+#include <QTextCharFormat>
+#include <QComboBox>
+#include <QFile>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace TestSupport;
+
+class TestMenu : public QObject {
+    Q_OBJECT
+private slots:
+    void groupsWrapWithArrows();
+    void arrowsAlsoReachThePrinterCombo();
+    void emptyButtonsAreDisabled();
+    void usedPrinter_data();
+    void usedPrinter();
+    void noPrinterEndsStart();
+    void printerComboWritesChoice();
+    void clinicCaption_data();
+    void clinicCaption();
+    void endDialogNoThenYes();
+    void endDialogOnlyEnds();
+    void endDialogKeys();
+    void childWindowProtocol();
+    void centerForm();
+};
+
+namespace {
+std::unique_ptr<TfrmMenu> makeMenu(TestEnv &env)
+{
+    env.openDatabases();
+    auto menu = std::make_unique<TfrmMenu>();
+    menu->FormCreate();
+    menu->resize(1000, 700);
+    menu->show();
+    return menu;
+}
+} // namespace
+
+void TestMenu::groupsWrapWithArrows()
+{
+    TestEnv env;
+    Clock::setFixed(QDateTime(QDate(2019, 5, 6), QTime(9, 0)));
+    auto menu = makeMenu(env);
+    // The start day's era month, and the day's holiday colour.
+    QCOMPARE(menu->pnlDate->text(), QStringLiteral("令和０１年０５月"));
+    QCOMPARE(menu->CalendarEx1->selectedDate(), QDate(2019, 5, 6));
+    QCOMPARE(menu->CalendarEx1->dateTextFormat(QDate(2019, 5, 6)).foreground().color(), CalendarDayColor(QDate(2019, 5, 6)));
+    QCOMPARE(menu->CurrentGroup, 1);
+    QCOMPARE(menu->MenuButtons[0]->text(), QStringLiteral("患者登録・修正"));
+    QTest::keyClick(menu.get(), Qt::Key_Up);
+    QCOMPARE(menu->CurrentGroup, 4);
+    QCOMPARE(menu->MenuButtons[7]->text(), QStringLiteral("医療機関登録"));
+    QTest::keyClick(menu.get(), Qt::Key_Down);
+    QCOMPARE(menu->CurrentGroup, 1);
+    QTest::keyClick(menu.get(), Qt::Key_Down);
+    QTest::keyClick(menu.get(), Qt::Key_Down);
+    QTest::keyClick(menu.get(), Qt::Key_Down);
+    QCOMPARE(menu->CurrentGroup, 4);
+    QTest::keyClick(menu.get(), Qt::Key_Down);
+    QCOMPARE(menu->CurrentGroup, 1);
+}
+
+void TestMenu::arrowsAlsoReachThePrinterCombo()
+{
+    TestEnv env;
+    auto menu = makeMenu(env);
+    menu->activateWindow();
+    menu->cmbPrinter->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(menu.get()));
+    QTRY_VERIFY(menu->cmbPrinter->hasFocus());
+    const int before = menu->cmbPrinter->currentIndex();
+    QTest::keyClick(menu->cmbPrinter, Qt::Key_Up);
+    QCOMPARE(menu->CurrentGroup, 4);
+    QCOMPARE(menu->cmbPrinter->currentIndex(), before - 1);
+}
+
+void TestMenu::emptyButtonsAreDisabled()
+{
+    TestEnv env;
+    auto menu = makeMenu(env);
+    int opened = 0;
+    menu->RegisterWindow(QStringLiteral("TfrmKanja"), [&opened](QWidget *) { ++opened; });
+    QVERIFY(menu->MenuButtons[0]->isEnabled());
+    // Button 3 of group 1 is empty; button 5 names a window not in this build.
+    QVERIFY(!menu->MenuButtons[2]->isEnabled());
+    QVERIFY(menu->MenuButtons[2]->text().isEmpty());
+    QCOMPARE(menu->MenuButtons[4]->text(), QStringLiteral("診療入力"));
+    QVERIFY(!menu->MenuButtons[4]->isEnabled());
+    menu->AppExec(3);
+    menu->AppExec(5);
+    QCOMPARE(opened, 0);
+    QTest::mouseClick(menu->MenuButtons[0], Qt::LeftButton);
+    QCOMPARE(opened, 1);
+    // Another group: the same button is another entry.
+    menu->SelectGroup(2);
+    QCOMPARE(menu->MenuButtons[0]->text(), QStringLiteral("診療報酬印刷"));
+    QVERIFY(!menu->MenuButtons[0]->isEnabled());
+    menu->AppExec(1);
+    QCOMPARE(opened, 1);
+}
+
+void TestMenu::usedPrinter_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("asText");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("present") << QStringLiteral("Printer A") << true << QStringLiteral("Printer A");
+    QTest::newRow("gone") << QStringLiteral("Old Printer") << true << QStringLiteral("Printer B");
+    QTest::newRow("case differs") << QStringLiteral("printer a") << true << QStringLiteral("Printer B");
+    QTest::newRow("missing") << QString() << false << QStringLiteral("Printer B");
+}
+
+void TestMenu::usedPrinter()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, asText);
+    QFETCH(QString, selected);
+    TestEnv env;
+    if (asText)
+        RegWriteString(QStringLiteral("Used Printer"), stored);
+    auto menu = makeMenu(env);
+    QCOMPARE(menu->PrinterName(), selected);
+    QCOMPARE(RegReadString(QStringLiteral("Used Printer"), QString()), selected);
+    QVERIFY(env.messages.shown.isEmpty());
+}
+
+void TestMenu::noPrinterEndsStart()
+{
+    TestEnv env;
+    env.setPrinters({}, QString());
+    TfrmMenu menu;
+    QVERIFY(!menu.FormCreate());
+    QCOMPARE(env.messages.shown.size(), 1);
+    QCOMPARE(env.messages.lastText(),
+             QStringLiteral("アプリケーションで使用できるプリンタが見つかりません。プリンタの追加を行ってください。"));
+    QVERIFY(env.messages.shown.first().icon == Messages::Icon::Error);
+}
+
+void TestMenu::printerComboWritesChoice()
+{
+    TestEnv env;
+    auto menu = makeMenu(env);
+    menu->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(menu.get()));
+    menu->cmbPrinter->setFocus();
+    QTRY_VERIFY(menu->cmbPrinter->hasFocus());
+    menu->cmbPrinter->setCurrentIndex(0);
+    menu->cmbPrinter->clearFocus(); // leaving the combo writes it
+    QTRY_COMPARE(RegReadString(QStringLiteral("Used Printer"), QString()), QStringLiteral("Printer A"));
+    // A changed printer list reloads on entry, with nothing selected.
+    env.setPrinters({QStringLiteral("New"), QStringLiteral("Printer A")}, QStringLiteral("New"));
+    menu->cmbPrinter->setFocus();
+    QTRY_COMPARE(menu->cmbPrinter->count(), 2);
+    QCOMPARE(menu->cmbPrinter->currentIndex(), -1);
+    menu->cmbPrinter->clearFocus();
+    QTRY_COMPARE(RegReadString(QStringLiteral("Used Printer"), QStringLiteral("x")), QString());
+}
+
+void TestMenu::clinicCaption_data()
+{
+    QTest::addColumn<QString>("insert");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("empty table") << QString() << QStringLiteral("医療機関名の表示");
+    QTest::newRow("display name") << QStringLiteral("INSERT INTO T_医療機関マスター (表示名称, 名称１) VALUES ('青空医院', '医療法人 青空会')")
+                                  << QStringLiteral("青空医院");
+    QTest::newRow("empty display name") << QStringLiteral("INSERT INTO T_医療機関マスター (表示名称, 名称１) VALUES (NULL, '医療法人 青空会')")
+                                        << QStringLiteral("医療法人 青空会");
+}
+
+void TestMenu::clinicCaption()
+{
+    QFETCH(QString, insert);
+    QFETCH(QString, caption);
+    TestEnv env;
+    QVERIFY(env.openDatabases());
+    if (!insert.isEmpty())
+        QVERIFY(exec(TDM1::DBIryo(), insert));
+    IryoKikan = TIryoKikan();
+    TfrmMenu menu;
+    QVERIFY(menu.FormCreate());
+    menu.show();
+    QCOMPARE(menu.stIryoKikan->text(), caption);
+    QCOMPARE(menu.ClinicCaption(), caption);
+    if (!insert.isEmpty())
+        QCOMPARE(IryoKikan.名称１, QStringLiteral("医療法人 青空会"));
+}
+
+void TestMenu::endDialogNoThenYes()
+{
+    TestEnv env;
+    // A stand-in general menu that leaves a mark when started.
+    const QString marker = env.path(QStringLiteral("started"));
+    QFile f(env.path(QStringLiteral("OrvaneMain")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(marker).toUtf8());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    auto menu = makeMenu(env);
+    menu->SelectGroup(3);
+    int runs = 0;
+    menu->SetEndDialogRunner([&runs](TfrmEnd &dlg) {
+        ++runs;
+        if (runs == 1) {
+            dlg.IryoEndRadio->setChecked(true);
+            return int(TfrmEnd::mrNo);
+        }
+        return int(TfrmEnd::mrYes); // default choice: start the general menu
+    });
+    menu->pnlEndClick();
+    QCOMPARE(runs, 1);
+    QVERIFY(menu->isVisible());
+    QCOMPARE(menu->CurrentGroup, 3);
+    QCOMPARE(menu->MenuButtons[0]->text(), QStringLiteral("点数マスタ登録"));
+    QVERIFY(menu->close());
+    QCOMPARE(runs, 2);
+    QCOMPARE(menu->EndMode, 0);
+    QTRY_VERIFY(QFile::exists(marker));
+    QVERIFY(env.messages.shown.isEmpty());
+}
+
+void TestMenu::endDialogOnlyEnds()
+{
+    TestEnv env;
+    auto menu = makeMenu(env);
+    menu->SetEndDialogRunner([](TfrmEnd &dlg) {
+        dlg.IryoEndRadio->setChecked(true);
+        return int(TfrmEnd::mrYes);
+    });
+    QVERIFY(menu->close());
+    QCOMPARE(menu->EndMode, 1);
+    // Nothing was started, so no launcher message either.
+    QVERIFY(env.messages.shown.isEmpty());
+    // The connections are closed with the main window.
+    QVERIFY(!QSqlDatabase::contains(QLatin1String(TDM1::IryoName)));
+}
+
+void TestMenu::endDialogKeys()
+{
+    TestEnv env;
+    {
+        TfrmEnd dlg;
+        QTimer::singleShot(0, &dlg, [&dlg] { QTest::keyClick(&dlg, Qt::Key_N); });
+        QCOMPARE(dlg.exec(), int(TfrmEnd::mrNo));
+    }
+    {
+        TfrmEnd dlg;
+        QTimer::singleShot(0, &dlg, [&dlg] { QTest::keyClick(&dlg, Qt::Key_Y); });
+        QCOMPARE(dlg.exec(), int(TfrmEnd::mrYes));
+        QCOMPARE(dlg.EndMode(), 0);
+    }
+    // The general menu is missing: the launcher's message shows, and the
+    // program still ends.
+    auto menu = makeMenu(env);
+    menu->SetEndDialogRunner([](TfrmEnd &) { return int(TfrmEnd::mrYes); });
+    QVERIFY(menu->close());
+    QCOMPARE(env.messages.lastText(), QStringLiteral("起動できませんでした 2"));
+}
+
+void TestMenu::childWindowProtocol()
+{
+    TestEnv env;
+    auto menu = makeMenu(env);
+    QVERIFY(menu->pnlMenu->isVisible());
+    QPointer<QWidget> child = new QWidget;
+    child->resize(300, 200);
+    OpenChildWindow(child);
+    QVERIFY(!menu->pnlMenu->isVisible());
+    QVERIFY(!menu->pnlSubMenu->isVisible());
+    QCOMPARE(menu->MdiArea()->subWindowList().size(), 1);
+    child->close();
+    QTRY_VERIFY(child.isNull());
+    QVERIFY(menu->pnlMenu->isVisible());
+    QTRY_COMPARE(menu->MdiArea()->subWindowList().size(), 0);
+}
+
+void TestMenu::centerForm()
+{
+    QWidget panel;
+    panel.resize(401, 300);
+    QWidget form;
+    form.resize(100, 101);
+    CenterForm(&panel, &form);
+    QCOMPARE(form.pos(), QPoint(150, 99));
+    form.resize(500, 400);
+    CenterForm(&panel, &form);
+    // Larger than the panel: negative, truncated toward zero.
+    QCOMPARE(form.pos(), QPoint(-49, -50));
+}
+
+QTEST_MAIN(TestMenu)
+#include "tst_menu.moc"

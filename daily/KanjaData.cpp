@@ -1,0 +1,212 @@
+#include "daily/KanjaData.h"
+
+#include "core/Messages.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const QString kInputError = QStringLiteral("入力エラー");
+
+QVariant firstValue(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next())
+        return {};
+    return q.value(0);
+}
+
+QString quoted(const QString &column)
+{
+    return QLatin1Char('"') + column + QLatin1Char('"');
+}
+
+// Runs one statement; on failure keeps the error text.
+bool run(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *error)
+{
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (q.exec())
+        return true;
+    *error = q.lastError().text();
+    return false;
+}
+
+// Tables whose rows belong to one patient, in the order they are cleared.
+const char *const kPatientTables[] = {"T_傷病名", "T_月次診療", "T_月次診療点数", "T_月次診療明細"};
+
+} // namespace
+
+int TKanjaData::NextKanjaID(const QSqlDatabase &db)
+{
+    return firstValue(db, QStringLiteral("SELECT Max(T_患者.患者ID) AS IDの最大 FROM T_患者"), {}).toInt() + 1;
+}
+
+bool TKanjaData::KanjaExists(const QSqlDatabase &db, int kanjaId)
+{
+    return firstValue(db, QStringLiteral("SELECT Count(*) FROM T_患者 WHERE 患者ID=?"), {kanjaId}).toInt() > 0;
+}
+
+bool TKanjaData::NameExists(const QSqlDatabase &db, const QString &name, int excludeId)
+{
+    return firstValue(db, QStringLiteral("SELECT Count(*) FROM T_患者 WHERE 氏名=? AND 患者ID IS NOT ?"),
+                      {name, excludeId == 0 ? QVariant() : QVariant(excludeId)})
+               .toInt()
+        > 0;
+}
+
+bool TKanjaData::ConfirmName(const QSqlDatabase &db, const QString &name, int excludeId)
+{
+    if (!NameExists(db, name, excludeId))
+        return true;
+    return Messages::question(QStringLiteral("氏名が重複しています．続行しますか？"), QStringLiteral("入力確認"));
+}
+
+int TKanjaData::NumberOf(const QString &numberBox)
+{
+    bool ok = false;
+    const int n = numberBox.trimmed().toInt(&ok);
+    return ok && n > 0 ? n : 0;
+}
+
+int TKanjaData::Save(const QSqlDatabase &db, TKanjaRecord &rec, Mode mode, const QString &numberBox,
+                     const QDate &today)
+{
+    if (rec.text(QStringLiteral("氏名")).trimmed().isEmpty()) {
+        Messages::warning(QStringLiteral("氏名は必ず入力してください"), kInputError);
+        return 0;
+    }
+    if (mode == Mode::None)
+        return 0;
+    const int ownId = mode == Mode::Edit ? rec.loadedId() : 0;
+    int id = NumberOf(numberBox);
+    if (id == 0)
+        id = mode == Mode::New ? NextKanjaID(db) : ownId;
+    if (id != ownId && KanjaExists(db, id)) {
+        Messages::warning(QStringLiteral("患者番号 %1 は他の患者に登録されています．別の番号を入力してください．").arg(id),
+                          kInputError);
+        return 0;
+    }
+
+    TKanjaRecord row = rec;
+    row.Derive(today);
+    row.setValue(QStringLiteral("患者ID"), id);
+
+    QSqlDatabase conn = db;
+    if (!conn.transaction()) {
+        Messages::error(QStringLiteral("患者データを登録できませんでした．\n") + conn.lastError().text());
+        return 0;
+    }
+    QString error;
+    QSqlQuery q(conn);
+    QVariantList values;
+    QStringList cols;
+    for (const QString &c : row.columns()) {
+        cols << quoted(c);
+        values << row.value(c);
+    }
+    bool ok;
+    if (mode == Mode::New) {
+        QStringList marks;
+        for (int i = 0; i < cols.size(); ++i)
+            marks << QStringLiteral("?");
+        ok = run(q, QStringLiteral("INSERT INTO T_患者 (%1) VALUES (%2)").arg(cols.join(u','), marks.join(u',')),
+                 values, &error);
+    } else {
+        QStringList sets;
+        for (const QString &c : std::as_const(cols))
+            sets << c + QStringLiteral("=?");
+        values << ownId;
+        ok = run(q, QStringLiteral("UPDATE T_患者 SET %1 WHERE 患者ID=?").arg(sets.join(u',')), values, &error);
+        // A new number takes the patient's diseases and months along, so
+        // that nothing is left under a number that no patient has.
+        for (const char *t : kPatientTables) {
+            if (!ok || id == ownId)
+                break;
+            ok = run(q, QStringLiteral("UPDATE %1 SET 患者ID=? WHERE 患者ID=?").arg(QString::fromUtf8(t)),
+                     {id, ownId}, &error);
+        }
+    }
+    if (ok && !conn.commit()) {
+        ok = false;
+        error = conn.lastError().text();
+    }
+    if (!ok) {
+        conn.rollback();
+        Messages::error(QStringLiteral("患者データを登録できませんでした．\n") + error);
+        return 0;
+    }
+    rec = row;
+    rec.markSaved(id);
+    return id;
+}
+
+bool TKanjaData::Delete(const QSqlDatabase &db, int kanjaId)
+{
+    QSqlDatabase conn = db;
+    QString error;
+    bool ok = conn.transaction();
+    if (!ok)
+        error = conn.lastError().text();
+    QSqlQuery q(conn);
+    if (ok)
+        ok = run(q, QStringLiteral("DELETE FROM T_患者 WHERE 患者ID=?"), {kanjaId}, &error);
+    for (const char *t : kPatientTables) {
+        if (!ok)
+            break;
+        ok = run(q, QStringLiteral("DELETE FROM %1 WHERE 患者ID=?").arg(QString::fromUtf8(t)), {kanjaId}, &error);
+    }
+    if (ok && !conn.commit()) {
+        ok = false;
+        error = conn.lastError().text();
+    }
+    if (!ok) {
+        conn.rollback();
+        Messages::error(QStringLiteral("患者データを削除できませんでした．データは元のままです．\n") + error);
+    }
+    return ok;
+}
+
+QList<int> TKanjaData::ReadingOrder(const QSqlDatabase &db)
+{
+    QList<int> out;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT 患者ID FROM T_患者 ORDER BY フリカナ COLLATE JAPANESE, 患者ID")))
+        return out;
+    while (q.next())
+        out << q.value(0).toInt();
+    return out;
+}
+
+int TKanjaData::Neighbour(const QSqlDatabase &db, int kanjaId, int step)
+{
+    const QList<int> order = ReadingOrder(db);
+    const int at = order.indexOf(kanjaId);
+    if (at < 0)
+        return 0;
+    const int to = at + step;
+    return to >= 0 && to < order.size() ? order.at(to) : 0;
+}
+
+QString TKanjaData::LawName(const QSqlDatabase &db, int lawNumber)
+{
+    return firstValue(db, QStringLiteral("SELECT 法別名 FROM T_法別番号 WHERE 法別番号=?"), {lawNumber}).toString();
+}
+
+QList<QPair<int, QString>> TKanjaData::TreatmentClassList(const QSqlDatabase &db)
+{
+    QList<QPair<int, QString>> out;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT 診療ID,診療区分名 FROM T_診療区分 ORDER BY 診療ID")))
+        return out;
+    while (q.next()) {
+        const int id = q.value(0).toInt();
+        out.append({id, QStringLiteral("%1:%2").arg(id, 2, 10, QLatin1Char('0')).arg(q.value(1).toString())});
+    }
+    return out;
+}

@@ -1,0 +1,163 @@
+#include "daily/KanjaRecord.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+// A short text read as a whole number the way the law numbers always were:
+// leading blanks are allowed, anything else that is not a digit makes it no
+// number (0).
+int leadingBlankInt(const QString &text)
+{
+    int i = 0;
+    while (i < text.size() && text.at(i) == QLatin1Char(' '))
+        ++i;
+    const QString digits = text.mid(i);
+    if (digits.isEmpty())
+        return 0;
+    for (const QChar ch : digits)
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            return 0;
+    return digits.toInt();
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    return a.toString() == b.toString();
+}
+
+const char *const kPayerColumns[][2] = {
+    {"市町村負担番号", "市町村法別番号"},
+    {"公費①負担番号", "公費①法別番号"},
+    {"公費②負担番号", "公費②法別番号"},
+};
+
+} // namespace
+
+QStringList TKanjaRecord::Columns(const QSqlDatabase &db)
+{
+    QStringList out;
+    const QSqlRecord rec = db.record(QStringLiteral("T_患者"));
+    for (int i = 0; i < rec.count(); ++i)
+        out << rec.fieldName(i);
+    return out;
+}
+
+void TKanjaRecord::Clear(const QSqlDatabase &db)
+{
+    m_columns = Columns(db);
+    m_values.clear();
+    for (const QString &c : std::as_const(m_columns))
+        m_values.insert(c, QVariant());
+    m_original = m_values;
+    m_loadedId = 0;
+}
+
+bool TKanjaRecord::Load(const QSqlDatabase &db, int kanjaId)
+{
+    Clear(db);
+    if (kanjaId == 0)
+        return false;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT * FROM T_患者 WHERE 患者ID=?"));
+    q.addBindValue(kanjaId);
+    if (!q.exec() || !q.next())
+        return false;
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i)
+        m_values.insert(rec.fieldName(i), rec.value(i));
+    m_original = m_values;
+    m_loadedId = kanjaId;
+    return true;
+}
+
+void TKanjaRecord::setValue(const QString &column, const QVariant &value)
+{
+    if (!m_columns.contains(column)) {
+        qWarning("T_患者 has no column %s", qPrintable(column));
+        return;
+    }
+    m_values.insert(column, value);
+}
+
+bool TKanjaRecord::isModified() const
+{
+    for (const QString &c : m_columns)
+        if (!sameValue(m_values.value(c), m_original.value(c)))
+            return true;
+    return false;
+}
+
+void TKanjaRecord::markSaved(int kanjaId)
+{
+    m_values.insert(QStringLiteral("患者ID"), kanjaId);
+    m_original = m_values;
+    m_loadedId = kanjaId;
+}
+
+void TKanjaRecord::Derive(const QDate &today)
+{
+    for (const char *c : {"フリカナ", "保険者番号", "保険者記号・番号"}) {
+        const QString col = QString::fromUtf8(c);
+        if (text(col).trimmed().isEmpty())
+            m_values.insert(col, QVariant());
+    }
+    m_values.insert(QStringLiteral("保険者法別番号"), InsurerLawNumber(text(QStringLiteral("保険者番号"))));
+    for (const auto &pc : kPayerColumns)
+        m_values.insert(QString::fromUtf8(pc[1]), PayerLawNumber(text(QString::fromUtf8(pc[0]))));
+    m_values.insert(QStringLiteral("登録日"), StoredDate(today));
+}
+
+int TKanjaRecord::InsurerLawNumber(const QString &hokenNo)
+{
+    const QString t = hokenNo.trimmed();
+    if (t.size() == 4)
+        return 1;
+    return leadingBlankInt(t.rightJustified(8, QLatin1Char(' ')).left(2));
+}
+
+int TKanjaRecord::PayerLawNumber(const QString &payerNo)
+{
+    return leadingBlankInt(payerNo.left(2));
+}
+
+QString TKanjaRecord::ComposeNumber(const QString &cells, int cellCount)
+{
+    return cells.left(cellCount).leftJustified(cellCount, QLatin1Char(' ')) + QLatin1Char('$');
+}
+
+bool TKanjaRecord::ApplyNumberCells(const QString &column, const QString &cells, int cellCount)
+{
+    const QString composed = ComposeNumber(cells, cellCount);
+    const QString stored = text(column);
+    if (stored.left(cellCount).trimmed() == composed.left(cellCount).trimmed())
+        return false;
+    if (stored == composed)
+        return false;
+    setValue(column, composed);
+    return true;
+}
+
+QDate TKanjaRecord::DateOf(const QVariant &stored)
+{
+    if (stored.isNull())
+        return {};
+    if (stored.metaType().id() == QMetaType::QDate)
+        return stored.toDate();
+    QString s = stored.toString().trimmed().left(10);
+    s.replace(QLatin1Char('/'), QLatin1Char('-'));
+    QDate d = QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid())
+        d = QDate::fromString(s, QStringLiteral("yyyy-M-d"));
+    return d;
+}
+
+QVariant TKanjaRecord::StoredDate(const QDate &date)
+{
+    if (!date.isValid())
+        return QVariant();
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
