@@ -4,20 +4,6 @@
 
 #include <QMap>
 
-// A few receipt rows for tests of the arithmetic.
-class TestSections : public TSinryoSections {
-public:
-    struct Row { int section; int code; bool marked; QString unit; };
-    TestSections();
-    int IndexOf(int code) const override;
-    int CodeOf(int section) const override;
-    bool Marked(int section) const override;
-    QString Unit(int section) const override;
-private:
-    QMap<int, int> m_index;
-    QMap<int, Row> m_rows;
-};
-
 // An item row: code, calculation kind, price, quantity, count, set line,
 // treatment-day flag.
 TSinryoRow makeRow(const QString &code, int kind, const QString &price, const QString &quantity,

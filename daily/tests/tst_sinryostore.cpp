@@ -35,7 +35,7 @@ private:
     QStringList dump(const QString &table, const QString &where = QStringLiteral("患者ID=101"));
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<TSinryoStore> store;
-    TestSections sections;
+    const TSinryoSections &sections = DefaultSinryoSections();
 };
 
 void TestSinryoStore::init()
