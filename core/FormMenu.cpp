@@ -6,6 +6,8 @@
 #include "core/Common.h"
 #include "core/DataBase1.h"
 #include "core/FormEnd.h"
+#include "core/Gengou.h"
+#include "core/Holidays.h"
 #include "core/HoubetuBango.h"
 #include "core/IryoKikan.h"
 #include "core/Launcher.h"
@@ -271,8 +273,17 @@ void TfrmMenu::LoadVersion()
 void TfrmMenu::tmDateTimer()
 {
     const QDate today = Clock::today();
-    pnlDate->setText(QStringLiteral("%1年%2月").arg(today.year()).arg(today.month()));
+    pnlDate->setText(EraMonthPanelText(today));
     CalendarEx1->setSelectedDate(today);
+    // Holidays of the month shown, in the calendar's holiday colour.
+    const QDate first(today.year(), today.month(), 1);
+    for (QDate d = first.addDays(-7); d < first.addMonths(1).addDays(14); d = d.addDays(1)) {
+        if (!IsHoliday(d))
+            continue;
+        QTextCharFormat f;
+        f.setForeground(CalendarDayColor(d));
+        CalendarEx1->setDateTextFormat(d, f);
+    }
 }
 
 void TfrmMenu::RegisterWindow(const QString &className, WindowFactory factory)

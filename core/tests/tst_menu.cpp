@@ -5,9 +5,13 @@
 #include "core/DataBase1.h"
 #include "core/FormEnd.h"
 #include "core/FormMenu.h"
+#include "core/Clock.h"
+#include "core/Holidays.h"
 #include "core/IryoKikan.h"
 #include "core/UnitShare.h"
 
+#include <QCalendarWidget>
+#include <QTextCharFormat>
 #include <QComboBox>
 #include <QFile>
 #include <QMdiArea>
@@ -51,7 +55,12 @@ std::unique_ptr<TfrmMenu> makeMenu(TestEnv &env)
 void TestMenu::groupsWrapWithArrows()
 {
     TestEnv env;
+    Clock::setFixed(QDateTime(QDate(2019, 5, 6), QTime(9, 0)));
     auto menu = makeMenu(env);
+    // The start day's era month, and the day's holiday colour.
+    QCOMPARE(menu->pnlDate->text(), QStringLiteral("令和０１年０５月"));
+    QCOMPARE(menu->CalendarEx1->selectedDate(), QDate(2019, 5, 6));
+    QCOMPARE(menu->CalendarEx1->dateTextFormat(QDate(2019, 5, 6)).foreground().color(), CalendarDayColor(QDate(2019, 5, 6)));
     QCOMPARE(menu->CurrentGroup, 1);
     QCOMPARE(menu->MenuButtons[0]->text(), QStringLiteral("患者登録・修正"));
     QTest::keyClick(menu.get(), Qt::Key_Up);

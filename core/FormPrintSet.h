@@ -1,0 +1,67 @@
+#pragma once
+#include <QDialog>
+
+#include <functional>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// The print dialog of list reports: page range (all, the current page,
+// pages from-to) and printer (proposing the default printer). OK runs the
+// handler the previewed report assigns (OnPrint); the range is
+// written to the previewed report (rptPreview->Rep) as it is chosen.
+// Closing only hides the dialog: typed page numbers stay for the next
+// opening, which selects "all" again. One at a time, in frmPrintSet.
+class TfrmPrintSet : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmPrintSet(QWidget *owner = nullptr);
+    ~TfrmPrintSet() override;
+
+    QGroupBox *grpRange;
+    QRadioButton *RadioAll;
+    QRadioButton *RadioNow;
+    QLabel *pnlNowPage;
+    QRadioButton *RadioPage;
+    QLineEdit *EditStartPage;
+    QLineEdit *EditEndPage;
+    QLabel *lblMaxPage;
+    QComboBox *ComboPrinter;
+    QPushButton *btnPrint;
+    QPushButton *btnCancel;
+
+    // The previewed report's print handler (its PrintAll), run by OK once
+    // a typed range has been checked.
+    std::function<void()> OnPrint;
+
+    bool FirstActivate = true;
+    bool Cancelled = false;
+
+    // The range radios' shared handler.
+    void RadioAllClick();
+    // Leaving the page fields.
+    bool EditStartPageExit();
+    bool EditEndPageExit();
+    // The chosen printer's name.
+    QString PrinterName() const;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormActivate();
+    void setPageEditEnabled(bool on);
+    void setNowPageEnabled(bool on);
+    bool checkBeforePrint();
+    int pageCount() const;
+    int currentPage() const;
+};
+
+extern TfrmPrintSet *frmPrintSet;
+TfrmPrintSet *EnsurePrintSet(QWidget *owner = nullptr);

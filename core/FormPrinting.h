@@ -1,0 +1,26 @@
+#pragma once
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+// The "printing" window of list reports: the page being printed and the
+// cancel button, whose handler the printing report assigns. Shown at the
+// top-left corner of the screen; frees itself when closed. One at a time,
+// in frmPrinting.
+class TfrmPrinting : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmPrinting(QWidget *owner = nullptr);
+    ~TfrmPrinting() override;
+
+    QLabel *PanelPrinting;
+    QPushButton *btnPrintCancel;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void reject() override {}  // Esc does not close it; the cancel button does
+};
+
+extern TfrmPrinting *frmPrinting;
+TfrmPrinting *EnsurePrinting(QWidget *owner = nullptr);

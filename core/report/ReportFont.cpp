@@ -1,0 +1,78 @@
+#include "core/report/ReportFont.h"
+
+#include <QFontDatabase>
+#include <QHash>
+
+#include <memory>
+
+namespace {
+
+bool familyInstalled(const QString &family)
+{
+    static QHash<QString, bool> known;
+    auto it = known.find(family);
+    if (it == known.end())
+        it = known.insert(family, QFontDatabase::hasFamily(family));
+    return *it;
+}
+
+QString firstInstalled(std::initializer_list<const char *> families)
+{
+    for (const char *f : families) {
+        const QString name = QString::fromLatin1(f);
+        if (familyInstalled(name))
+            return name;
+    }
+    return QString::fromLatin1(*families.begin());
+}
+
+} // namespace
+
+QString MapFontFace(const QString &windowsFace)
+{
+    // Half- and full-width letters and blanks both occur in the designs.
+    QString f = windowsFace;
+    f.replace(QChar(0xFF30), QLatin1Char('P'));  // Ｐ
+    f.replace(QChar(0xFF2D), QLatin1Char('M'));  // Ｍ
+    f.replace(QChar(0xFF33), QLatin1Char('S'));  // Ｓ
+    f.remove(QChar(0x3000));
+    f.remove(QLatin1Char(' '));
+    const bool proportional = f.contains(QStringLiteral("P明朝")) || f.contains(QStringLiteral("Pゴシック"))
+                              || f.contains(QLatin1String("PMincho"), Qt::CaseInsensitive)
+                              || f.contains(QLatin1String("PGothic"), Qt::CaseInsensitive);
+    if (f.contains(QStringLiteral("明朝")) || f.contains(QLatin1String("Mincho"), Qt::CaseInsensitive))
+        return proportional ? firstInstalled({"IPAPMincho", "IPAexMincho"})
+                            : firstInstalled({"IPAMincho", "IPAexMincho"});
+    if (f.contains(QStringLiteral("ゴシック")) || f.contains(QLatin1String("Gothic"), Qt::CaseInsensitive))
+        return proportional ? firstInstalled({"IPAPGothic", "IPAexGothic"})
+                            : firstInstalled({"IPAGothic", "IPAexGothic"});
+    return windowsFace;
+}
+
+QFont ReportFont::toQFont() const
+{
+    QFont f(MapFontFace(face));
+    f.setPixelSize(qMax(1, size));
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    // Unhinted metrics are the same on screen, printer and PDF, so a line
+    // breaks and aligns alike in the preview and on paper.
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setStyleStrategy(QFont::PreferOutline);
+    return f;
+}
+
+const QFontMetricsF &ReportFont::metrics() const
+{
+    static QHash<ReportFont, std::shared_ptr<QFontMetricsF>> cache;
+    auto it = cache.find(*this);
+    if (it == cache.end())
+        it = cache.insert(*this, std::make_shared<QFontMetricsF>(toQFont()));
+    return **it;
+}
+
+size_t qHash(const ReportFont &f, size_t seed)
+{
+    return qHashMulti(seed, f.face, f.size, f.bold, f.italic, f.underline);
+}

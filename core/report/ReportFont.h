@@ -1,0 +1,41 @@
+#pragma once
+#include <QFont>
+#include <QFontMetricsF>
+#include <QString>
+
+// A font of a report item. The face may be given by its Windows name as
+// the form designs use it ("ＭＳ 明朝", "ＭＳ Ｐゴシック" ...); it is mapped to
+// the IPA font of the same kind. size is the character height in report
+// units (a 9 point font is 12 units).
+struct ReportFont {
+    QString face = QStringLiteral("ＭＳ 明朝");
+    int size = 12;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+
+    ReportFont() = default;
+    ReportFont(QString f, int s, bool b = false, bool i = false, bool u = false)
+        : face(std::move(f)), size(s), bold(b), italic(i), underline(u) {}
+
+    // Size in report units of a font given in points.
+    static int fromPoints(qreal points) { return qRound(points * 96.0 / 72.0); }
+
+    // The Qt font, with its size in pixels of the painter's coordinates
+    // (report units while a page is painted).
+    QFont toQFont() const;
+    // Metrics in report units; cached per font.
+    const QFontMetricsF &metrics() const;
+
+    bool operator==(const ReportFont &o) const
+    {
+        return face == o.face && size == o.size && bold == o.bold && italic == o.italic && underline == o.underline;
+    }
+};
+
+size_t qHash(const ReportFont &f, size_t seed = 0);
+
+// The IPA family for a Windows face: 明朝 -> IPAMincho (IPAexMincho when that
+// is missing), Ｐ明朝 -> IPAPMincho, ゴシック -> IPAGothic, Ｐゴシック -> IPAPGothic.
+// Other names are returned unchanged.
+QString MapFontFace(const QString &windowsFace);

@@ -1,0 +1,150 @@
+#include "core/report/ReportItem.h"
+#include "core/report/DisplayMask.h"
+
+#include <QStringList>
+
+ReportItem::ReportItem(QString name, QRectF rect) : m_name(std::move(name)), m_rect(rect) {}
+
+QString ReportItem::displayText() const { return ApplyDisplayMask(m_mask, m_text); }
+
+ReportItem &ReportItem::setLines(LineStyle top, LineStyle left, LineStyle right, LineStyle bottom)
+{
+    m_lines[Top] = top;
+    m_lines[Left] = left;
+    m_lines[Right] = right;
+    m_lines[Bottom] = bottom;
+    return *this;
+}
+
+QStringList BreakTextLines(const QString &text, const QFontMetricsF &fm, qreal width)
+{
+    QStringList paragraphs;
+    {
+        QString cur;
+        for (int i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+                paragraphs << cur;
+                cur.clear();
+                // "\r\n" and "\n\r" are one break.
+                if (i + 1 < text.size()) {
+                    const QChar n = text.at(i + 1);
+                    if ((n == QLatin1Char('\r') || n == QLatin1Char('\n')) && n != c)
+                        ++i;
+                }
+            } else {
+                cur += c;
+            }
+        }
+        paragraphs << cur;
+    }
+    if (width <= 0)
+        return paragraphs;
+    QStringList lines;
+    for (const QString &p : paragraphs) {
+        if (fm.horizontalAdvance(p) <= width + 0.01) {
+            lines << p;
+            continue;
+        }
+        QString cur;
+        for (int i = 0; i < p.size(); ++i) {
+            int len = (p.at(i).isHighSurrogate() && i + 1 < p.size()) ? 2 : 1;
+            const QString ch = p.mid(i, len);
+            if (!cur.isEmpty() && fm.horizontalAdvance(cur + ch) > width + 0.01) {
+                lines << cur;
+                cur.clear();
+                if (ch == QLatin1String(" ")) {
+                    i += len - 1;
+                    continue;
+                }
+            }
+            cur += ch;
+            i += len - 1;
+        }
+        lines << cur;
+    }
+    return lines;
+}
+
+void ReportItem::render(ReportPage &page, QPointF origin) const
+{
+    if (!m_enabled)
+        return;
+    const QRectF r = m_rect.translated(origin);
+    if (m_background.isValid())
+        page.fillRect(r, m_background);
+
+    const QString text = displayText();
+    if (!text.isEmpty()) {
+        const QFontMetricsF &fm = m_font.metrics();
+        const qreal left = r.left() + m_marginLeft;
+        const qreal width = r.width() - m_marginLeft - m_marginRight;
+        const qreal lineHeight = fm.height();
+        if (m_spacing == Spacing::Vertical) {
+            QStringList chars;
+            for (int i = 0; i < text.size(); ++i) {
+                const QChar c = text.at(i);
+                if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+                    continue;
+                if (c.isHighSurrogate() && i + 1 < text.size()) {
+                    chars << text.mid(i, 2);
+                    ++i;
+                } else {
+                    chars << QString(c);
+                }
+            }
+            const int n = int(chars.size());
+            const qreal gap = n > 1 ? (r.height() - n * lineHeight) / (n - 1) : 0;
+            const qreal step = lineHeight + qMax<qreal>(0, gap);
+            qreal top = n > 1 && gap >= 0 ? r.top() : r.top() + (r.height() - n * lineHeight) / 2;
+            for (const QString &ch : chars) {
+                const qreal x = left + (width - fm.horizontalAdvance(ch)) / 2;
+                page.addText(QPointF(x, top + fm.ascent()), ch, m_font, m_color);
+                top += step;
+            }
+        } else {
+            const QStringList lines = BreakTextLines(text, fm, m_wordWrap ? width : 0);
+            const qreal block = lines.size() * lineHeight;
+            qreal top = r.top();
+            if (m_vAlign == VAlign::Center)
+                top = r.top() + (r.height() - block) / 2;
+            else if (m_vAlign == VAlign::Bottom)
+                top = r.bottom() - block;
+            for (const QString &line : lines) {
+                const qreal baseline = top + fm.ascent();
+                const qreal w = fm.horizontalAdvance(line);
+                if (m_spacing == Spacing::Horizontal && line.size() > 1 && w < width) {
+                    // Spread the characters so the first starts at the left edge
+                    // and the last ends at the right edge.
+                    QStringList chars;
+                    qreal sum = 0;
+                    for (int i = 0; i < line.size(); ++i) {
+                        int len = (line.at(i).isHighSurrogate() && i + 1 < line.size()) ? 2 : 1;
+                        chars << line.mid(i, len);
+                        sum += fm.horizontalAdvance(chars.last());
+                        i += len - 1;
+                    }
+                    const qreal gap = chars.size() > 1 ? (width - sum) / (chars.size() - 1) : 0;
+                    qreal x = left;
+                    for (const QString &ch : chars) {
+                        page.addText(QPointF(x, baseline), ch, m_font, m_color);
+                        x += fm.horizontalAdvance(ch) + gap;
+                    }
+                } else {
+                    qreal x = left;
+                    if (m_hAlign == HAlign::Center || (m_spacing == Spacing::Horizontal && line.size() == 1))
+                        x = left + (width - w) / 2;
+                    else if (m_hAlign == HAlign::Right)
+                        x = left + width - w;
+                    page.addText(QPointF(x, baseline), line, m_font, m_color);
+                }
+                top += lineHeight;
+            }
+        }
+    }
+
+    page.addLine(QLineF(r.topLeft(), r.topRight()), m_lines[Top], m_lineColor, QPointF(0, 1));
+    page.addLine(QLineF(r.topLeft(), r.bottomLeft()), m_lines[Left], m_lineColor, QPointF(1, 0));
+    page.addLine(QLineF(r.topRight(), r.bottomRight()), m_lines[Right], m_lineColor, QPointF(-1, 0));
+    page.addLine(QLineF(r.bottomLeft(), r.bottomRight()), m_lines[Bottom], m_lineColor, QPointF(0, -1));
+}

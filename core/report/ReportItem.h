@@ -1,0 +1,93 @@
+#pragma once
+#include "core/report/ReportFont.h"
+#include "core/report/ReportPage.h"
+
+#include <QColor>
+#include <QRectF>
+#include <QString>
+
+// A text box of a report panel: its text (through an optional display
+// mask), font, colour, alignment, inner margins, background and the four
+// rules around it. Geometry is relative to the panel (or grid cell) that
+// prints it. A disabled item prints nothing, neither text nor rules.
+class ReportItem {
+public:
+    enum class HAlign { Left, Center, Right };
+    enum class VAlign { Top, Center, Bottom };
+    // Equal spacing spreads the characters over the box: Horizontal from
+    // the left to the right edge (one line), Vertical from top to bottom
+    // (one character per line, centred), as vertical captions print.
+    enum class Spacing { None, Horizontal, Vertical };
+    enum Side { Top = 0, Left = 1, Right = 2, Bottom = 3 };
+
+    explicit ReportItem(QString name = QString(), QRectF rect = QRectF());
+
+    const QString &name() const { return m_name; }
+
+    QRectF rect() const { return m_rect; }
+    void setRect(const QRectF &r) { m_rect = r; }
+    void setRect(qreal left, qreal top, qreal width, qreal height) { m_rect = QRectF(left, top, width, height); }
+    void setLeft(qreal l) { m_rect.moveLeft(l); }
+    void setWidth(qreal w) { m_rect.setWidth(w); }
+
+    const QString &text() const { return m_text; }
+    ReportItem &setText(const QString &t) { m_text = t; return *this; }
+    // Line breaks may be "\r\n", "\n\r", "\n" or "\r".
+
+    const QString &mask() const { return m_mask; }
+    ReportItem &setMask(const QString &m) { m_mask = m; return *this; }
+    // The text as printed: the mask applied.
+    QString displayText() const;
+
+    const ReportFont &font() const { return m_font; }
+    ReportItem &setFont(const ReportFont &f) { m_font = f; return *this; }
+    QColor color() const { return m_color; }
+    ReportItem &setColor(QColor c) { m_color = c; return *this; }
+    QColor lineColor() const { return m_lineColor; }
+    ReportItem &setLineColor(QColor c) { m_lineColor = c; return *this; }
+    QColor background() const { return m_background; }  // invalid = none
+    ReportItem &setBackground(QColor c) { m_background = c; return *this; }
+
+    ReportItem &setAlignment(HAlign h, VAlign v = VAlign::Center) { m_hAlign = h; m_vAlign = v; return *this; }
+    HAlign hAlign() const { return m_hAlign; }
+    VAlign vAlign() const { return m_vAlign; }
+    ReportItem &setWordWrap(bool on) { m_wordWrap = on; return *this; }
+    bool wordWrap() const { return m_wordWrap; }
+    ReportItem &setSpacing(Spacing s) { m_spacing = s; return *this; }
+    Spacing spacing() const { return m_spacing; }
+    // Inner margins between the box and its text.
+    ReportItem &setMargins(qreal left, qreal right) { m_marginLeft = left; m_marginRight = right; return *this; }
+
+    LineStyle line(Side s) const { return m_lines[s]; }
+    ReportItem &setLine(Side s, LineStyle style) { m_lines[s] = style; return *this; }
+    ReportItem &setLines(LineStyle top, LineStyle left, LineStyle right, LineStyle bottom);
+    ReportItem &setFrame(LineStyle style) { return setLines(style, style, style, style); }
+
+    bool isEnabled() const { return m_enabled; }
+    ReportItem &setEnabled(bool on) { m_enabled = on; return *this; }
+
+    // Draws the item with its panel's origin at `origin`.
+    void render(ReportPage &page, QPointF origin) const;
+
+private:
+    QString m_name;
+    QRectF m_rect;
+    QString m_text;
+    QString m_mask;
+    ReportFont m_font;
+    QColor m_color = Qt::black;
+    QColor m_lineColor = Qt::black;
+    QColor m_background;
+    HAlign m_hAlign = HAlign::Left;
+    VAlign m_vAlign = VAlign::Center;
+    Spacing m_spacing = Spacing::None;
+    bool m_wordWrap = false;
+    bool m_enabled = true;
+    qreal m_marginLeft = 0, m_marginRight = 0;
+    LineStyle m_lines[4] = {LineStyle::None, LineStyle::None, LineStyle::None, LineStyle::None};
+};
+
+// Breaks a text into lines: at its line breaks, and, when width > 0, where
+// a line would grow wider than width (between characters; a blank at the
+// break is dropped).
+QStringList BreakTextLines(const QString &text, const QFontMetricsF &fm, qreal width);

@@ -1,0 +1,126 @@
+#include "core/report/ReportPage.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+
+#include <cmath>
+
+quint16 ReportPage::fontIndex(const ReportFont &f)
+{
+    for (size_t i = 0; i < m_fonts.size(); ++i)
+        if (m_fonts[i] == f)
+            return quint16(i);
+    m_fonts.push_back(f);
+    return quint16(m_fonts.size() - 1);
+}
+
+void ReportPage::addText(QPointF pos, const QString &text, const ReportFont &font, QColor color)
+{
+    if (text.isEmpty())
+        return;
+    Op op;
+    op.kind = Op::Text;
+    op.font = fontIndex(font);
+    op.color = color.rgba();
+    op.geom = QRectF(pos, QSizeF(0, 0));
+    op.text = text;
+    m_ops.push_back(std::move(op));
+}
+
+void ReportPage::addLine(QLineF line, LineStyle style, QColor color, QPointF inward)
+{
+    if (style == LineStyle::None)
+        return;
+    if (style == LineStyle::Double) {
+        // Two thin rules; the second 2 units towards the inside.
+        addLine(line, LineStyle::Thin, color);
+        addLine(line.translated(inward * 2.0), LineStyle::Thin, color);
+        return;
+    }
+    Op op;
+    op.kind = Op::Line;
+    op.style = style;
+    op.color = color.rgba();
+    op.geom = QRectF(line.p1(), line.p2());
+    m_ops.push_back(std::move(op));
+}
+
+void ReportPage::fillRect(const QRectF &rect, QColor color)
+{
+    Op op;
+    op.kind = Op::Fill;
+    op.color = color.rgba();
+    op.geom = rect;
+    m_ops.push_back(std::move(op));
+}
+
+void ReportPage::paint(QPainter &painter, qreal scale) const
+{
+    painter.save();
+    painter.scale(scale, scale);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    std::vector<QFont> fonts;
+    fonts.reserve(m_fonts.size());
+    for (const ReportFont &f : m_fonts)
+        fonts.push_back(f.toQFont());
+    int currentFont = -1;
+    QPen pen(Qt::black);
+    pen.setCapStyle(Qt::FlatCap);
+    for (const Op &op : m_ops) {
+        switch (op.kind) {
+        case Op::Text:
+            if (currentFont != op.font) {
+                painter.setFont(fonts[op.font]);
+                currentFont = op.font;
+            }
+            painter.setPen(QColor::fromRgba(op.color));
+            painter.drawText(op.geom.topLeft(), op.text);
+            break;
+        case Op::Line: {
+            QColor c = QColor::fromRgba(op.color);
+            qreal width = 1.0;
+            Qt::PenStyle ps = Qt::SolidLine;
+            switch (op.style) {
+            case LineStyle::Thin: width = 0.5; break;
+            case LineStyle::Dashed: ps = Qt::DashLine; break;
+            case LineStyle::HalfTone:
+                width = 0.5;
+                c = QColor(128, 128, 128, c.alpha());
+                break;
+            default: break;
+            }
+            pen.setColor(c);
+            pen.setWidthF(width);
+            pen.setStyle(ps);
+            painter.setPen(pen);
+            painter.drawLine(QLineF(op.geom.topLeft(), op.geom.bottomRight()));
+            break;
+        }
+        case Op::Fill:
+            painter.fillRect(op.geom, QColor::fromRgba(op.color));
+            break;
+        }
+    }
+    painter.restore();
+}
+
+QImage ReportPage::toImage(qreal zoom) const
+{
+    QImage img(qMax(1, int(std::ceil(m_size.width() * zoom))), qMax(1, int(std::ceil(m_size.height() * zoom))),
+               QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    paint(p, zoom);
+    return img;
+}
+
+QStringList ReportPage::texts() const
+{
+    QStringList out;
+    for (const Op &op : m_ops)
+        if (op.kind == Op::Text)
+            out << op.text;
+    return out;
+}

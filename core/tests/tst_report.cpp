@@ -1,0 +1,445 @@
+#include "testsupport/ReportTestSupport.h"
+#include "testsupport/TestSupport.h"
+
+#include "core/report/DisplayMask.h"
+#include "core/report/PageRange.h"
+#include "core/report/ReportFont.h"
+#include "core/report/ReportLayout.h"
+#include "core/report/ReportPreview.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QtTest>
+
+using namespace TestSupport;
+
+// The report layer: masks, page ranges, fonts, panel placement, grid
+// printing and what comes out of the PDF printer.
+class TestReport : public QObject {
+    Q_OBJECT
+private slots:
+    void masks_data();
+    void masks();
+    void pageRange_data();
+    void pageRange();
+    void startField_data();
+    void startField();
+    void endField_data();
+    void endField();
+    void fontFaces_data();
+    void fontFaces();
+    void paperSizes_data();
+    void paperSizes();
+    void panelsStackAndGridCells();
+    void gridOrderStatusAndSubPanels();
+    void textLayout();
+    void pdfReadsBackJapanese();
+    void previewNavigationAndImage();
+};
+
+void TestReport::masks_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("#,##0 zero") << "#,##0" << "0" << "0";
+    QTest::newRow("#,### zero is empty") << "#,###" << "0" << "";
+    QTest::newRow("#,### thousands") << "#,###" << "1234567" << "1,234,567";
+    QTest::newRow("#,##0 negative") << "#,##0" << "-1234" << "-1,234";
+    QTest::newRow("#,##0 rounds half away") << "#,##0" << "2.5" << "3";
+    QTest::newRow("#,##0 negative rounds half away") << "#,##0" << "-2.5" << "-3";
+    QTest::newRow("tiny negative has no sign") << "#,##0" << "-0.4" << "0";
+    QTest::newRow("###0.## fraction") << "###0.##" << "1.5" << "1.5";
+    QTest::newRow("###0.## whole") << "###0.##" << "2" << "2";
+    QTest::newRow("###0.## rounding") << "###0.##" << "2.345" << "2.35";
+    QTest::newRow("###0.## zero") << "###0.##" << "0" << "0";
+    QTest::newRow("0000 pads") << "0000" << "12" << "0012";
+    QTest::newRow("0.00 pads decimals") << "#,##0.00" << "1234.5" << "1,234.50";
+    QTest::newRow("literal suffix") << "#,##0円" << "1500" << "1,500円";
+    QTest::newRow("quoted literal") << "\"△\"#,##0" << "20" << "△20";
+    QTest::newRow("negative section") << "#,##0;△#,##0" << "-5" << "△5";
+    QTest::newRow("zero section") << "#,##0;-#,##0;なし" << "0" << "なし";
+    QTest::newRow("blanks around number") << "#,##0" << " 1000 " << "1,000";
+    QTest::newRow("not a number unchanged") << "#,##0" << "abc" << "abc";
+    QTest::newRow("full-width digits unchanged") << "#,##0" << "１２３" << "１２３";
+    QTest::newRow("empty text unchanged") << "#,##0" << "" << "";
+    QTest::newRow("no mask") << "" << "1234" << "1234";
+}
+
+void TestReport::masks()
+{
+    QFETCH(QString, mask);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(ApplyDisplayMask(mask, text), expected);
+}
+
+void TestReport::pageRange_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    const int all = int(PageRangeKind::All), now = int(PageRangeKind::Current), pages = int(PageRangeKind::Pages);
+    QTest::newRow("all") << all << 7 << 3 << "5" << "2" << true << 1 << 7;
+    QTest::newRow("all one page") << all << 1 << 1 << "" << "" << true << 1 << 1;
+    QTest::newRow("current") << now << 7 << 3 << "" << "" << true << 3 << 3;
+    QTest::newRow("pages") << pages << 7 << 1 << "2" << "5" << true << 2 << 5;
+    QTest::newRow("start 0 is 1") << pages << 7 << 1 << "0" << "4" << true << 1 << 4;
+    QTest::newRow("end past count") << pages << 7 << 1 << "2" << "99" << true << 2 << 7;
+    QTest::newRow("one page range") << pages << 7 << 1 << "4" << "4" << true << 4 << 4;
+    QTest::newRow("end before start") << pages << 7 << 1 << "5" << "3" << false << 0 << 0;
+    QTest::newRow("start past count") << pages << 3 << 1 << "5" << "9" << false << 0 << 0;
+    QTest::newRow("empty start") << pages << 7 << 1 << "" << "3" << false << 0 << 0;
+    QTest::newRow("empty end") << pages << 7 << 1 << "1" << "" << false << 0 << 0;
+    QTest::newRow("not a number") << pages << 7 << 1 << "1a" << "3" << false << 0 << 0;
+    QTest::newRow("too large a number") << pages << 7 << 1 << "1" << "99999999999" << false << 0 << 0;
+}
+
+void TestReport::pageRange()
+{
+    QFETCH(int, kind);
+    QFETCH(int, count);
+    QFETCH(int, current);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(bool, ok);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    const PageRangeResult r = ResolvePageRange(PageRangeKind(kind), count, current, start, end);
+    QCOMPARE(r.ok, ok);
+    if (ok) {
+        QCOMPARE(r.first, first);
+        QCOMPARE(r.last, last);
+        QVERIFY(r.message.isEmpty());
+    } else {
+        QCOMPARE(r.message, QStringLiteral("印刷範囲が正しくありません。"));
+    }
+}
+
+void TestReport::startField_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("endText");
+    QTest::addColumn<int>("repFirst");
+    QTest::addColumn<int>("repLast");
+    QTest::addColumn<QString>("newText");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("keepFocus");
+    QTest::newRow("inside") << "2" << "3" << 1 << 3 << "2" << 2 << "" << false;
+    QTest::newRow("zero becomes 1") << "0" << "3" << 1 << 3 << "1" << 1 << "" << false;
+    QTest::newRow("beyond the last page takes the end field")
+        << "5" << "3" << 1 << 3 << "3" << 3 << "終了ページを超えています。" << true;
+    QTest::newRow("empty is reset to the first page") << "" << "3" << 2 << 3 << "2" << 2 << "ページ数を指定してください。" << true;
+}
+
+void TestReport::startField()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, endText);
+    QFETCH(int, repFirst);
+    QFETCH(int, repLast);
+    QFETCH(QString, newText);
+    QFETCH(int, value);
+    QFETCH(QString, message);
+    QFETCH(bool, keepFocus);
+    const PageFieldResult r = CheckStartPage(text, endText, repFirst, repLast);
+    QCOMPARE(r.text, newText);
+    QCOMPARE(r.value, value);
+    QCOMPARE(r.message, message);
+    QCOMPARE(r.keepFocus, keepFocus);
+}
+
+void TestReport::endField_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("repFirst");
+    QTest::addColumn<int>("repLast");
+    QTest::addColumn<QString>("newText");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("inside") << "3" << 5 << 1 << 5 << "3" << 3 << "";
+    QTest::newRow("past the count becomes the count") << "9" << 5 << 1 << 5 << "5" << 5 << "";
+    QTest::newRow("below the first page") << "2" << 5 << 3 << 5 << "3" << 3 << "開始ページより小さい値になっています。";
+    QTest::newRow("empty is reset to the last page") << "" << 5 << 1 << 4 << "4" << 4 << "ページ数を指定してください。";
+}
+
+void TestReport::endField()
+{
+    QFETCH(QString, text);
+    QFETCH(int, count);
+    QFETCH(int, repFirst);
+    QFETCH(int, repLast);
+    QFETCH(QString, newText);
+    QFETCH(int, value);
+    QFETCH(QString, message);
+    const PageFieldResult r = CheckEndPage(text, count, repFirst, repLast);
+    QCOMPARE(r.text, newText);
+    QCOMPARE(r.value, value);
+    QCOMPARE(r.message, message);
+    QCOMPARE(r.keepFocus, !message.isEmpty());
+}
+
+void TestReport::fontFaces_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<QString>("family");
+    QTest::newRow("明朝") << "ＭＳ 明朝" << "IPAMincho";
+    QTest::newRow("明朝 full-width blank") << "ＭＳ　明朝" << "IPAMincho";
+    QTest::newRow("Ｐ明朝") << "ＭＳ Ｐ明朝" << "IPAPMincho";
+    QTest::newRow("ゴシック") << "ＭＳ ゴシック" << "IPAGothic";
+    QTest::newRow("Ｐゴシック") << "ＭＳ Ｐゴシック" << "IPAPGothic";
+    QTest::newRow("half-width name") << "MS PGothic" << "IPAPGothic";
+    QTest::newRow("other face unchanged") << "DejaVu Sans" << "DejaVu Sans";
+}
+
+void TestReport::fontFaces()
+{
+    QFETCH(QString, face);
+    QFETCH(QString, family);
+    QCOMPARE(MapFontFace(face), family);
+    if (family.startsWith(QLatin1String("IPA")))
+        QCOMPARE(QFontInfo(ReportFont(face, 13).toQFont()).family(), family);
+}
+
+void TestReport::paperSizes_data()
+{
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<QSizeF>("units");
+    QTest::addColumn<QString>("pdfSize");
+    QTest::newRow("A4 portrait") << int(PageSetup::Paper::A4) << false << QSizeF(794, 1123) << "595 x 842 pts (A4)";
+    QTest::newRow("A4 landscape") << int(PageSetup::Paper::A4) << true << QSizeF(1123, 794) << "842 x 595 pts (A4)";
+    QTest::newRow("JIS B5 portrait") << int(PageSetup::Paper::B5) << false << QSizeF(688, 971) << "516 x 729 pts";
+}
+
+void TestReport::paperSizes()
+{
+    QFETCH(int, paper);
+    QFETCH(bool, landscape);
+    QFETCH(QSizeF, units);
+    QFETCH(QString, pdfSize);
+    TestEnv env;
+    ReportLayout rep;
+    rep.page.paper = PageSetup::Paper(paper);
+    rep.page.orientation = landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+    rep.page.setMargins(10, 20, 30, 40);
+    QCOMPARE(rep.page.pageSize(), units);
+    QCOMPARE(rep.page.contentRect(), QRectF(20, 10, units.width() - 50, units.height() - 50));
+    rep.addPanel(QStringLiteral("P"), ReportPanel::Align::Top, 20).addItem(QStringLiteral("I"), 0, 0, 200, 20, QStringLiteral("用紙"));
+    bool once = true;
+    const PrintedReport out = printLayoutToPdf(rep, [&] { return std::exchange(once, false); });
+    QVERIFY(out.ok);
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {out.pdfPath});
+    QVERIFY(info.waitForFinished());
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Page size:\\s+") + QRegularExpression::escape(pdfSize))),
+             qPrintable(text));
+    QVERIFY(out.text().contains(QStringLiteral("用紙")));
+}
+
+void TestReport::panelsStackAndGridCells()
+{
+    // Header on top, footer at the bottom, the grid takes the rest and
+    // divides it evenly; hooks see the places on the page.
+    ReportLayout rep;
+    rep.page.setMargins(36, 36, 36, 36);  // A4 portrait: content 722 x 1051
+    ReportPanel &head = rep.addPanel(QStringLiteral("Head"), ReportPanel::Align::Top, 40);
+    ReportPanel &cols = rep.addPanel(QStringLiteral("Cols"), ReportPanel::Align::Top, 20);
+    ReportPanel &foot = rep.addPanel(QStringLiteral("Foot"), ReportPanel::Align::Bottom, 31);
+    ReportGrid &grid = rep.addGrid(QStringLiteral("Grid"), 1, 56, ReportPanel::Align::Top, 56 * 17);
+    QRectF headRect, colsRect, footRect;
+    QList<QRectF> cells;
+    head.beforePrint = [&](const PrintEvent &e) { headRect = e.rect; };
+    cols.beforePrint = [&](const PrintEvent &e) { colsRect = e.rect; };
+    foot.beforePrint = [&](const PrintEvent &e) { footRect = e.rect; };
+    grid.onCell = [&](ReportGrid &, int, int, const QRectF &r, ReportGrid::CellStatus &) { cells << r; };
+    QList<int> printed;
+    head.afterPrint = [&](const PrintEvent &) { printed << 1; };
+    foot.afterPrint = [&](const PrintEvent &) { printed << 3; };
+    grid.afterPrint = [&](const PrintEvent &) { printed << 2; };
+    // The footer prints after the body, so it can see the whole page.
+    foot.setPrintOrder(1);
+    head.setPrintOrder(1);
+
+    const ReportPage page = rep.renderPage();
+    QCOMPARE(page.number(), 1);
+    QCOMPARE(headRect, QRectF(36, 36, 722, 40));
+    QCOMPARE(colsRect, QRectF(36, 76, 722, 20));
+    QCOMPARE(footRect, QRectF(36, 1087 - 31, 722, 31));
+    QCOMPARE(cells.size(), 56);
+    QCOMPARE(cells.first(), QRectF(36, 96, 722, 17));
+    QCOMPARE(cells.last().bottom(), 96.0 + 56 * 17);
+    QCOMPARE(printed, (QList<int>{2, 1, 3}));
+    QCOMPARE(rep.renderPage().number(), 2);
+    rep.resetPageCounter();
+    QCOMPARE(rep.renderPage().number(), 1);
+}
+
+void TestReport::gridOrderStatusAndSubPanels()
+{
+    ReportLayout rep;
+    ReportGrid &grid = rep.addGrid(QStringLiteral("Grid"), 2, 2, QRectF(0, 0, 400, 200));
+    grid.setOrder(ReportGrid::Order::DownThenAcross);
+    ReportPanel &a = grid.addSubPanel(QStringLiteral("SubA"), 200, 100);
+    ReportItem &itemA = a.addItem(QStringLiteral("ItemA"), 0, 0, 200, 20);
+    ReportPanel &b = grid.addSubPanel(QStringLiteral("SubB"), 200, 100);
+    b.addItem(QStringLiteral("ItemB"), 0, 0, 200, 20, QStringLiteral("B"));
+    int afterA = 0;
+    a.afterPrint = [&](const PrintEvent &) { ++afterA; };
+    QStringList order;
+    grid.onCell = [&](ReportGrid &g, int col, int row, const QRectF &, ReportGrid::CellStatus &status) {
+        order << QStringLiteral("%1,%2").arg(col).arg(row);
+        if (col == 0) {
+            g.setSubPanel(&a);
+            itemA.setText(QStringLiteral("A%1").arg(row));
+        } else if (row == 0) {
+            status = ReportGrid::CellStatus::Skip;
+        } else {
+            g.setSubPanel(&b);
+        }
+    };
+    QCOMPARE(rep.findItem(QStringLiteral("ItemB")), b.findItem(QStringLiteral("ItemB")));
+    QCOMPARE(rep.findPanel(QStringLiteral("SubA")), &a);
+    ReportPage page = rep.renderPage();
+    QCOMPARE(order, (QStringList{"0,0", "0,1", "1,0", "1,1"}));
+    QCOMPARE(page.texts(), (QStringList{"A0", "A1", "B"}));
+    QCOMPARE(afterA, 2);
+
+    // EndGrid stops the grid; a disabled item prints nothing.
+    grid.onCell = [&](ReportGrid &g, int, int row, const QRectF &, ReportGrid::CellStatus &status) {
+        g.setSubPanel(&a);
+        itemA.setText(QStringLiteral("R%1").arg(row));
+        if (row == 1)
+            status = ReportGrid::CellStatus::EndGrid;
+    };
+    page = rep.renderPage();
+    QCOMPARE(page.texts(), QStringList{"R0"});
+    itemA.setEnabled(false);
+    QVERIFY(rep.renderPage().isEmpty());
+}
+
+void TestReport::textLayout()
+{
+    // Line breaks in every order, word wrap, masks and equal spacing.
+    ReportLayout rep;
+    ReportPanel &p = rep.addPanel(QStringLiteral("P"), QRectF(0, 0, 700, 300));
+    p.addItem(QStringLiteral("Title"), 0, 0, 700, 60, QStringLiteral("月次報告\n\r（平成１４年）"));
+    p.addItem(QStringLiteral("Crlf"), 0, 60, 700, 40, QStringLiteral("一\r\n二"));
+    const ReportFont font(QStringLiteral("ＭＳ 明朝"), 13);
+    const qreal charWidth = font.metrics().horizontalAdvance(QStringLiteral("あ"));
+    p.addItem(QStringLiteral("Wrap"), 0, 100, charWidth * 3 + 1, 80, QStringLiteral("あいうえおか")).setWordWrap(true);
+    p.addItem(QStringLiteral("Money"), 0, 180, 100, 17, QStringLiteral("1234567")).setMask(QStringLiteral("#,##0"))
+        .setAlignment(ReportItem::HAlign::Right);
+    p.addItem(QStringLiteral("Equal"), 0, 200, 200, 17, QStringLiteral("外来管理")).setSpacing(ReportItem::Spacing::Horizontal);
+    const ReportPage page = rep.renderPage();
+    QCOMPARE(page.texts(), (QStringList{"月次報告", "（平成１４年）", "一", "二", "あいう", "えおか", "1,234,567",
+                                        "外", "来", "管", "理"}));
+}
+
+void TestReport::pdfReadsBackJapanese()
+{
+    // Japanese text, full-width digits, half-width katakana and masked
+    // numbers come back from the PDF unchanged, in every face.
+    TestEnv env;
+    ReportLayout rep;
+    rep.title = QStringLiteral("読み戻し");
+    rep.page.orientation = QPageLayout::Landscape;
+    rep.page.setMargins(54, 38, 37, 36);
+    ReportPanel &head = rep.addPanel(QStringLiteral("Head"), ReportPanel::Align::Top, 60);
+    ReportItem &title = head.addItem(QStringLiteral("ItemTitle"), 0, 0, 1000, 30);
+    title.setFont(ReportFont(QStringLiteral("ＭＳ 明朝"), 19)).setAlignment(ReportItem::HAlign::Center);
+    ReportItem &pageNo = head.addItem(QStringLiteral("ItemPage"), 850, 30, 190, 16);
+    pageNo.setFont(ReportFont(QStringLiteral("ＭＳ ゴシック"), 12)).setAlignment(ReportItem::HAlign::Right);
+    head.beforePrint = [&](const PrintEvent &e) {
+        title.setText(QStringLiteral("登 録 患 者 一 覧 表（フリガナ順）"));
+        pageNo.setText(QStringLiteral("ﾍﾟｰｼﾞ ：") + QString::asprintf("%.3d", e.report.pageNumber()));
+    };
+    ReportGrid &grid = rep.addGrid(QStringLiteral("Grid"), 1, 3);
+    ReportItem &name = grid.addItem(QStringLiteral("Name"), 0, 0, 300, 20);
+    name.setFont(ReportFont(QStringLiteral("ＭＳ Ｐ明朝"), 13)).setLines(LineStyle::None, LineStyle::Double,
+                                                                       LineStyle::Thin, LineStyle::HalfTone);
+    ReportItem &kana = grid.addItem(QStringLiteral("Kana"), 300, 0, 300, 20);
+    kana.setFont(ReportFont(QStringLiteral("ＭＳ Ｐゴシック"), 13)).setLine(ReportItem::Bottom, LineStyle::Dashed);
+    ReportItem &money = grid.addItem(QStringLiteral("Money"), 600, 0, 120, 20);
+    money.setMask(QStringLiteral("#,##0")).setAlignment(ReportItem::HAlign::Right).setFrame(LineStyle::Solid);
+    int row = 0;
+    grid.onCell = [&](ReportGrid &, int, int, const QRectF &, ReportGrid::CellStatus &) {
+        ++row;
+        name.setText(QStringLiteral("山田太郎%1").arg(QChar(0xFF10 + row)));
+        kana.setText(QStringLiteral("ﾔﾏﾀﾞ ﾀﾛｳ"));
+        money.setText(QString::number(row * 123456));
+    };
+    int pages = 0;
+    const PrintedReport out = printLayoutToPdf(rep, [&] { return pages++ < 2; });
+    QVERIFY(out.ok);
+    QCOMPARE(out.pageCount, 2);
+    QCOMPARE(out.pages.size(), 2);
+    const QString p1 = out.pages.at(0), p2 = out.pages.at(1);
+    QVERIFY2(p1.contains(QStringLiteral("登 録 患 者 一 覧 表（フリガナ順）")), qPrintable(p1));
+    QVERIFY2(p1.contains(QStringLiteral("ﾍﾟｰｼﾞ ：001")), qPrintable(p1));
+    QVERIFY2(p2.contains(QStringLiteral("ﾍﾟｰｼﾞ ：002")), qPrintable(p2));
+    QVERIFY2(p1.contains(QStringLiteral("山田太郎１")), qPrintable(p1));
+    QVERIFY(p1.contains(QStringLiteral("ﾔﾏﾀﾞ ﾀﾛｳ")));
+    QVERIFY(p1.contains(QStringLiteral("370,368")));
+    QVERIFY(p2.contains(QStringLiteral("山田太郎６")));
+    QVERIFY(p2.contains(QStringLiteral("740,736")));
+    // Fonts are embedded.
+    QProcess fonts;
+    fonts.start(QStringLiteral("pdffonts"), {out.pdfPath});
+    QVERIFY(fonts.waitForFinished());
+    const QString list = QString::fromUtf8(fonts.readAllStandardOutput());
+    for (const char *family : {"IPAMincho", "IPAGothic", "IPAPMincho", "IPAPGothic"})
+        QVERIFY2(list.contains(QLatin1String(family)), qPrintable(list));
+    const QStringList lines = list.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    QVERIFY(!lines.isEmpty());
+    for (const QString &line : lines) {
+        const QStringList cols = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QVERIFY2(cols.size() >= 5 && cols.at(cols.size() - 5) == QLatin1String("yes"), qPrintable(line));
+    }
+}
+
+void TestReport::previewNavigationAndImage()
+{
+    ReportLayout rep;
+    rep.addPanel(QStringLiteral("P"), ReportPanel::Align::Top, 40)
+        .addItem(QStringLiteral("I"), 0, 0, 400, 40, QStringLiteral("黒"))
+        .setFont(ReportFont(QStringLiteral("ＭＳ ゴシック"), 40));
+    ReportPreview preview;
+    QCOMPARE(preview.currentPage(), 0);
+    QVERIFY(preview.renderCurrent(1.0).isNull());
+    for (int i = 0; i < 3; ++i)
+        preview.addPage(rep.renderPage());
+    preview.first();
+    QCOMPARE(preview.pageCount(), 3);
+    QCOMPARE(preview.currentPage(), 1);
+    QVERIFY(!preview.prior());
+    QVERIFY(preview.next());
+    QVERIFY(preview.next());
+    QVERIFY(!preview.next());
+    QCOMPARE(preview.currentPage(), 3);
+    QVERIFY(preview.gotoPage(2));
+    QVERIFY(!preview.gotoPage(4));
+    QCOMPARE(preview.current()->number(), 2);
+
+    // The page paints at any zoom; the glyph is there at both.
+    for (qreal zoom : {1.0, 0.5}) {
+        const QImage img = preview.renderCurrent(zoom);
+        QCOMPARE(img.size(), QSize(qCeil(794 * zoom), qCeil(1123 * zoom)));
+        int dark = 0;
+        for (int y = 0; y < int(60 * zoom); ++y)
+            for (int x = 0; x < int(100 * zoom); ++x)
+                dark += qGray(img.pixel(x, y)) < 128;
+        QVERIFY2(dark > 20 * zoom * zoom, qPrintable(QString::number(dark)));
+    }
+}
+
+QTEST_MAIN(TestReport)
+#include "tst_report.moc"

@@ -1,0 +1,106 @@
+#include "testsupport/TestSupport.h"
+
+#include "core/DataBase1.h"
+#include "daily/KanjaList.h"
+
+#include <QtTest>
+
+using namespace TestSupport;
+
+class TestKanjaList : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cells();
+    void orderAndFilter_data();
+    void orderAndFilter();
+    void headerTexts();
+
+private:
+    std::unique_ptr<TestEnv> m_env;
+};
+
+void TestKanjaList::initTestCase()
+{
+    m_env = std::make_unique<TestEnv>();
+    QVERIFY(m_env->openDatabases());
+    QVERIFY(execScript(TDM1::DBIryo(), QStringLiteral(
+        "INSERT INTO T_診療区分 (診療ID, 診療区分名) VALUES (1, '内科');\n"
+        "INSERT INTO T_患者 (患者ID, 氏名, フリカナ, 生年月日, レセプト様式, 保険者番号, 保険者記号・番号, 本人家族区分, "
+        "保険者外来負担割合, 診療区分, 年齢種別, 市町村負担番号, 市町村受給番号, 市町村負担割合, 補助割合) VALUES "
+        "(12, '山田 太郎', 'ﾔﾏﾀﾞ ﾀﾛｳ', '1932-09-30', 0, '06123456', '記号１・２', 1, 3, 1, 1, '12345   $', '9876543$', 1, 50);\n"
+        "INSERT INTO T_患者 (患者ID, 氏名, フリカナ, 生年月日, レセプト様式, 保険者番号, 本人家族区分, 保険者外来負担割合, 診療区分) "
+        "VALUES (3, '加藤 花子', 'ｶﾄｳ ﾊﾅｺ', NULL, 10, '123456789', 2, 0, 7);\n"
+        "INSERT INTO T_患者 (患者ID, 氏名, フリカナ, レセプト様式) VALUES (7, '岸 一', 'ｷｼ ﾊｼﾞﾒ', 10);\n")));
+}
+
+void TestKanjaList::cleanupTestCase() { m_env.reset(); }
+
+void TestKanjaList::cells()
+{
+    const QList<TKanjaListLine> lines = TKanjaList::Build(TDM1::DBIryo(), {1, 0, 0}, 20240110);
+    QCOMPARE(lines.size(), 3);
+    const TKanjaListLine &yamada = lines.at(2);
+    QCOMPARE(yamada.KanjaID, QStringLiteral("00000012"));
+    QCOMPARE(yamada.Birth, QStringLiteral("S07.09.30"));
+    QCOMPARE(yamada.Age, QStringLiteral("91"));
+    QCOMPARE(yamada.HokenType, QStringLiteral("00:社保本人"));
+    QCOMPARE(yamada.HokenNo, QStringLiteral("06123456"));
+    QCOMPARE(yamada.Honnin, QStringLiteral("本人"));
+    QCOMPARE(yamada.Futan, QStringLiteral("3"));
+    QCOMPARE(yamada.SinryoKubun, QStringLiteral("01:内科"));
+    QCOMPARE(yamada.AgeType, QStringLiteral("老８"));
+    QCOMPARE(yamada.SichoFutanNo, QStringLiteral("12345   "));
+    QCOMPARE(yamada.SichoJukyuNo, QStringLiteral("9876543"));
+    QCOMPARE(yamada.SichoWari, QStringLiteral("1"));
+    QCOMPARE(yamada.Kouhi1Wari, QString());
+    QCOMPARE(yamada.Hojo, QStringLiteral("50"));
+    const TKanjaListLine &kato = lines.at(0);
+    QCOMPARE(kato.Birth, QString());
+    QCOMPARE(kato.Age, QString());
+    QCOMPARE(kato.HokenType, QStringLiteral("10:その他"));
+    QCOMPARE(kato.HokenNo, QStringLiteral("12345678"));
+    QCOMPARE(kato.Honnin, QStringLiteral("家族"));
+    QCOMPARE(kato.Futan, QString());
+    // A class that is not registered.
+    QCOMPARE(kato.SinryoKubun, QStringLiteral("00:未指定"));
+    QCOMPARE(lines.at(1).SinryoKubun, QStringLiteral("00:未指定"));
+}
+
+void TestKanjaList::orderAndFilter_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::addColumn<int>("typeMode");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("ids");
+    QTest::newRow("reading") << 0 << 0 << 0 << QStringList{"00000003", "00000007", "00000012"};
+    QTest::newRow("number") << 1 << 0 << 0 << QStringList{"00000003", "00000007", "00000012"};
+    QTest::newRow("type 10") << 0 << 1 << 10 << QStringList{"00000003", "00000007"};
+    QTest::newRow("type 0") << 1 << 1 << 0 << QStringList{"00000012"};
+    QTest::newRow("type 5 none") << 0 << 1 << 5 << QStringList{};
+}
+
+void TestKanjaList::orderAndFilter()
+{
+    QFETCH(int, order);
+    QFETCH(int, typeMode);
+    QFETCH(int, type);
+    QFETCH(QStringList, ids);
+    QStringList got;
+    for (const TKanjaListLine &l : TKanjaList::Build(TDM1::DBIryo(), {order, typeMode, type}, 20240110))
+        got << l.KanjaID;
+    QCOMPARE(got, ids);
+}
+
+void TestKanjaList::headerTexts()
+{
+    QCOMPARE(TKanjaList::Title(0), QStringLiteral("登 録 患 者 一 覧 表（フリガナ順）"));
+    QCOMPARE(TKanjaList::Title(1), QStringLiteral("登 録 患 者 一 覧 表（患者番号順）"));
+    QCOMPARE(TKanjaList::TypeLine({0, 1, 10}), QStringLiteral("保険種別【10:その他】"));
+    QCOMPARE(TKanjaList::TypeLine({0, 0, 10}), QString());
+    QCOMPARE(TKanjaList::PrintDateText(20240110), QStringLiteral("印刷日：2024年 1月10日"));
+}
+
+QTEST_MAIN(TestKanjaList)
+#include "tst_kanjalist.moc"

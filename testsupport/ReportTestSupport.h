@@ -1,0 +1,42 @@
+#pragma once
+// Printing reports in tests: through the built-in PDF printer, read back
+// with pdftotext, so that a test checks what really prints.
+#include "core/report/ReportLayout.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <limits>
+#include <vector>
+
+class TListReport;
+
+namespace TestSupport {
+
+struct PrintedReport {
+    bool ok = false;       // the job finished and the file reads back
+    QString pdfPath;       // the job's file (empty when none was written)
+    QStringList pages;     // text of each page (pdftotext -layout)
+    int pageCount = -1;    // pages of the file (pdfinfo)
+    QString text() const { return pages.join(QLatin1Char('\f')); }
+};
+
+// Reads a PDF file back.
+PrintedReport readPdf(const QString &pdfPath);
+
+// Prints finished pages on the PDF printer as one job.
+PrintedReport printPagesToPdf(const std::vector<ReportPage> &pages, const PageSetup &setup,
+                              const QString &documentName = QStringLiteral("test"));
+
+// Renders a layout page by page while morePages() says so (the counter
+// reset first) and prints the pages on the PDF printer.
+PrintedReport printLayoutToPdf(ReportLayout &layout, const std::function<bool()> &morePages);
+
+// Runs a list report's print run on the PDF printer for pages first..last,
+// without the print dialog; the report must have been built (Build()) or
+// at least have its data open. A cancelled run gives ok == false and no file.
+PrintedReport printListReportToPdf(TListReport &report, int first = 1,
+                                   int last = std::numeric_limits<int>::max());
+
+} // namespace TestSupport
