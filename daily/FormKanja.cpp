@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/CodeTables.h"
 #include "core/DataBase1.h"
+#include "core/FormFunction.h"
 #include "core/KeyFilters.h"
 #include "core/Messages.h"
 #include "daily/FormKanjaSearch.h"
@@ -416,6 +417,8 @@ bool TfrmKanja::FuncEnabled(int key) const
 void TfrmKanja::setFuncEnabled(int key, bool on)
 {
     m_funcEnabled[key] = on;
+    if (m_bar)
+        m_bar->SetKeyEnabled(key, on);
 }
 
 void TfrmKanja::FormKeyDown(int key)
@@ -819,6 +822,11 @@ void TfrmKanja::showEvent(QShowEvent *event)
 
 void TfrmKanja::FormShow()
 {
+    QStringList captions;
+    for (const QString &c : KanjaFuncCaptions)
+        captions << c;
+    m_bar = TfrmFunction::Setup(PanelFunction, captions, [this](int key) { FuncOnClick(key); });
+    m_bar->SetKeyHost(this, {1, 2, 3, 5, 6, 7, 8, 12});
     FuncOnClick(8);
 }
 

@@ -2,6 +2,7 @@
 #include "daily/KanjaRegister.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -14,6 +15,7 @@ class QPlainTextEdit;
 class QPushButton;
 class TClickPanel;
 class TNumberCells;
+class TfrmFunction;
 
 // The patient register ("患者登録"): registers and edits the patients of
 // T_患者 through its function keys. The record life cycle lives in
@@ -148,6 +150,7 @@ private:
     QList<Field *> m_fields;
     QList<Cells *> m_cells;
     std::array<bool, 13> m_funcEnabled{};
+    QPointer<TfrmFunction> m_bar;
     QList<QPair<int, QString>> m_classes;
     bool m_showing = false; // the display is being filled: edits are not the user's
     bool m_busy = false;    // a key or exit is being handled: focus changes are ours

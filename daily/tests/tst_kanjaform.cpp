@@ -3,6 +3,7 @@
 #include "core/ClickPanel.h"
 #include "core/Clock.h"
 #include "core/DataBase1.h"
+#include "core/FormFunction.h"
 #include "daily/FormKanja.h"
 #include "daily/NumberCells.h"
 
@@ -84,6 +85,13 @@ void TestKanjaForm::opensInNewModeAndDisabledKeysDoNothing()
     QVERIFY(!w.FuncEnabled(8));
     QVERIFY(w.FuncEnabled(1) && w.FuncEnabled(5) && w.FuncEnabled(12));
     QVERIFY(!w.FuncEnabled(4)); // no caption, no function
+    QVERIFY(frmFunction);
+    QCOMPARE(frmFunction->Caption(1), QStringLiteral("次患者"));
+    QCOMPARE(frmFunction->Caption(8), QStringLiteral("新規追加"));
+    QCOMPARE(frmFunction->Caption(12), QStringLiteral("閉じる"));
+    QVERIFY(frmFunction->Caption(4).isEmpty());
+    QVERIFY(!frmFunction->IsKeyEnabled(6));
+    QVERIFY(!frmFunction->ClickKey(8));
     QVERIFY(!w.Panel1->isEnabled());
     QVERIFY(!w.dbeMemo->isEnabled());
     QVERIFY(w.edtCode->hasFocus());
@@ -112,6 +120,7 @@ void TestKanjaForm::numberBoxJumpsAndShowsRecord()
     QVERIFY(w.dbeSimei->hasFocus());
     QVERIFY(w.Panel1->isEnabled());
     QVERIFY(w.FuncEnabled(6) && w.FuncEnabled(8));
+    QVERIFY(frmFunction->IsKeyEnabled(6) && frmFunction->IsKeyEnabled(8));
     QCOMPARE(w.BirthDayComboBox->currentIndex(), 2);
     QCOMPARE(w.BirthDayMaskEdit->displayText(), QStringLiteral("07年09月30日"));
     QCOMPARE(w.stNenrei->text(), QStringLiteral("91"));
@@ -120,6 +129,11 @@ void TestKanjaForm::numberBoxJumpsAndShowsRecord()
     QVERIFY(highlighted(w.SeibetuPanels[1]));
     QVERIFY(!highlighted(w.SeibetuPanels[0]));
     QVERIFY(fx.env.messages.questions.isEmpty());
+    // The bar's F8 button starts a new record.
+    QVERIFY(frmFunction->ClickKey(8));
+    QCOMPARE(w.pnlMonitor->text(), QStringLiteral("新規登録"));
+    QVERIFY(w.dbeSimei->text().isEmpty());
+    QVERIFY(w.edtCode->text().isEmpty());
 }
 
 void TestKanjaForm::newPatientThroughTheKeys()
