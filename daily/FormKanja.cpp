@@ -126,9 +126,6 @@ void TfrmKanja::FormCreate()
     pnlMonitor->setMinimumWidth(120);
     pnlMonitor->hide();
 
-    dbeMemo = new QPlainTextEdit(this);
-    dbeMemo->setToolTip(QStringLiteral("Ctrl+Enterで改行ができます。"));
-    dbeMemo->setMaximumHeight(60);
     pnlMessage = new QLabel(this);
     pnlMessage->setWordWrap(true);
     pnlMessage->setStyleSheet(QStringLiteral("QLabel { background: #FFFFE0; color: #800000; }"));
@@ -152,6 +149,10 @@ void TfrmKanja::FormCreate()
     Panel2 = buildPanel2();
     Panel3 = buildPanel3();
     Panel4 = buildPanel4();
+    // Created after the panels: Enter reaches the remarks last.
+    dbeMemo = new QPlainTextEdit(this);
+    dbeMemo->setToolTip(QStringLiteral("Ctrl+Enterで改行ができます。"));
+    dbeMemo->setMaximumHeight(60);
 
     auto *memoRow = new QHBoxLayout;
     memoRow->addWidget(caption(QStringLiteral("備考"), this));

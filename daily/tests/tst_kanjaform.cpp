@@ -71,6 +71,7 @@ private slots:
     void digitGridWritesOnlyChanges();
     void optionPanelsAndCodeLists();
     void moveAsksBeforeLeavingChanges();
+    void blankInNumberBoxSearches();
 };
 
 void TestKanjaForm::opensInNewModeAndDisabledKeysDoNothing()
@@ -331,6 +332,41 @@ void TestKanjaForm::moveAsksBeforeLeavingChanges()
     QTest::keyClick(w.dbeSimei, Qt::Key_F2);
     QCOMPARE(w.dbeSimei->text(), QStringLiteral("阿部"));
     QCOMPARE(fx.env.messages.questions.size(), 1);
+}
+
+void TestKanjaForm::blankInNumberBoxSearches()
+{
+    Fixture fx;
+    QVERIFY(fx.open());
+    TfrmKanja &w = *fx.w;
+    int shown = 0;
+    int answer = 0;
+    w.Register().searchFunction = [&] {
+        ++shown;
+        return answer;
+    };
+    // Cancelled: still a new record, number box empty and focused.
+    QTest::keyClicks(w.edtCode, QStringLiteral("5 "));
+    QCOMPARE(shown, 1);
+    QCOMPARE(w.pnlMonitor->text(), QStringLiteral("新規登録"));
+    QVERIFY(w.edtCode->text().isEmpty());
+    QVERIFY(w.edtCode->hasFocus());
+    // Chosen: that patient in edit mode, the name focused.
+    answer = 2;
+    QTest::keyClick(w.edtCode, Qt::Key_F3);
+    QCOMPARE(shown, 2);
+    QCOMPARE(w.pnlMonitor->text(), QStringLiteral("修正登録"));
+    QCOMPARE(w.dbeSimei->text(), QStringLiteral("井上"));
+    QCOMPARE(w.edtCode->text(), QStringLiteral("2"));
+    QVERIFY(w.dbeSimei->hasFocus());
+    // Memo: Ctrl+Enter breaks the line, Enter moves on.
+    w.dbeMemo->setFocus();
+    QTest::keyClicks(w.dbeMemo, QStringLiteral("a"));
+    QTest::keyClick(w.dbeMemo, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClicks(w.dbeMemo, QStringLiteral("b"));
+    QTest::keyClick(w.dbeMemo, Qt::Key_Return);
+    QVERIFY(!w.dbeMemo->hasFocus());
+    QCOMPARE(w.Register().record().text(QStringLiteral("備考")), QStringLiteral("a\nb"));
 }
 
 QTEST_MAIN(TestKanjaForm)
