@@ -63,3 +63,11 @@ QString ClinicMenuCaption(const TIryoKikan &r)
     const QString caption = r.表示名称.isEmpty() ? r.名称１.trimmed() : r.表示名称.trimmed();
     return caption.isEmpty() ? QStringLiteral("医療機関名") : caption;
 }
+
+QString CurrentClinicName(const QSqlDatabase &db)
+{
+    TIryoKikan r;
+    if (!LoadIryoKikan(db, &r))
+        return QString();
+    return r.MenuName().trimmed();
+}

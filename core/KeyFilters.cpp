@@ -194,6 +194,8 @@ void InstallHankakuKana(QLineEdit *field)
 
 void ApplyHankakuKana(QLineEdit *field)
 {
+    if (field->isReadOnly())
+        return;
     const QString text = field->text();
     const QString converted = ToHankakuKana(text);
     if (converted == text || converted.size() > field->maxLength())

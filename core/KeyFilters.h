@@ -45,7 +45,8 @@ void InstallNumKeyFilter(QWidget *field, NumKeyMode mode = NumKeyMode::KeyPress)
 // half-width katakana, so what is typed (hiragana, full-width katakana,
 // full-width letters and digits) is converted when the field is left or
 // Enter is pressed. When the converted text would not fit the field's
-// maximum length the text stays as typed rather than being cut.
+// maximum length the text stays as typed rather than being cut; a read-only
+// field is left alone.
 void InstallHankakuKana(QLineEdit *field);
 // The same conversion, for a host that reads the field while it has the focus.
 void ApplyHankakuKana(QLineEdit *field);

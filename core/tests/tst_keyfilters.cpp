@@ -303,6 +303,11 @@ void TestKeyFilters::hankakuKanaDoesNotCutText()
     field.setText(u"カキ"_s);
     ApplyHankakuKana(&field);
     QCOMPARE(field.text(), u"ｶｷ"_s);
+    // A read-only field shows what it was given.
+    field.setReadOnly(true);
+    field.setText(u"カキ"_s);
+    QApplication::sendEvent(&field, &out);
+    QCOMPARE(field.text(), u"カキ"_s);
 }
 
 QTEST_MAIN(TestKeyFilters)
