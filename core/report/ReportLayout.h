@@ -52,6 +52,7 @@ public:
     }
     ReportItem *findItem(const QString &name) { return m_root.findItem(name); }
     ReportPanel *findPanel(const QString &name) { return m_root.findPanel(name); }
+    void forEachItem(const std::function<void(ReportItem &)> &fn) { m_root.forEachItem(fn); }
 
     // Page counter: the number of the page being rendered (during a
     // render), else of the last page rendered; 0 after a reset.

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -166,6 +167,10 @@ void TestListReport::printRanges()
     QPointer<TSampleList> rep = new TSampleList(records(15));
     QVERIFY(rep->Build());
     QVERIFY(rptPreview && frmPrintSet);
+    // The preparing window stepped one page's records per page.
+    QVERIFY(frmPreviewing);
+    QCOMPARE(frmPreviewing->ProgressBar1->maximum(), 15);
+    QCOMPARE(frmPreviewing->ProgressBar1->value(), 15);
     rptPreview->show();
     QCOMPARE(rep->LRPreviewControl1.pageCount(), 3);
     for (int i = 1; i < shownPage; ++i)

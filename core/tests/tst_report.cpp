@@ -33,6 +33,7 @@ private slots:
     void panelsStackAndGridCells();
     void gridOrderStatusAndSubPanels();
     void textLayout();
+    void ruleStyles();
     void pdfReadsBackJapanese();
     void previewNavigationAndImage();
 };
@@ -342,6 +343,55 @@ void TestReport::textLayout()
     const ReportPage page = rep.renderPage();
     QCOMPARE(page.texts(), (QStringList{"月次報告", "（平成１４年）", "一", "二", "あいう", "えおか", "1,234,567",
                                         "外", "来", "管", "理"}));
+}
+
+void TestReport::ruleStyles()
+{
+    // Bottom rules at y = 50 of boxes side by side, painted at zoom 4
+    // (one unit = 4 pixels): rows of dark pixels across the rule at x.
+    ReportLayout rep;
+    ReportPanel &p = rep.addPanel(QStringLiteral("P"), QRectF(0, 0, 700, 100));
+    const LineStyle styles[] = {LineStyle::Solid, LineStyle::Thin, LineStyle::Double, LineStyle::Dashed,
+                                LineStyle::HalfTone, LineStyle::None};
+    for (int i = 0; i < 6; ++i)
+        p.addItem(QString(), 100 * i, 0, 100, 50).setLine(ReportItem::Bottom, styles[i]);
+    p.addItem(QStringLiteral("Green"), 600, 0, 100, 50).setLine(ReportItem::Bottom, LineStyle::Solid).setLineColor(Qt::darkGreen);
+    const QImage img = rep.renderPage().toImage(4.0);
+    auto runs = [&](int x) {
+        // Dark stretches in the column x around the rule, and the darkest grey.
+        QList<int> lengths;
+        int run = 0, darkest = 255;
+        for (int y = 4 * 40; y < 4 * 60; ++y) {
+            const int g = qGray(img.pixel(x, y));
+            darkest = qMin(darkest, g);
+            if (g < 200) {
+                ++run;
+            } else if (run) {
+                lengths << run;
+                run = 0;
+            }
+        }
+        if (run)
+            lengths << run;
+        return std::make_pair(lengths, darkest);
+    };
+    QCOMPARE(runs(4 * 50).first, QList<int>{4});                         // solid: one rule of 1 unit
+    QCOMPARE(runs(4 * 150).first.size(), 1);                             // thin: one rule of half a unit
+    QVERIFY(runs(4 * 150).first.first() <= 3);
+    QCOMPARE(runs(4 * 250).first.size(), 2);                             // double: two rules
+    QVERIFY(runs(4 * 450).second > 64 && runs(4 * 450).second < 200);   // half-tone: grey
+    QVERIFY(runs(4 * 550).first.isEmpty());                              // none
+    const QRgb green = img.pixel(4 * 650, 4 * 50);
+    QVERIFY(qGreen(green) > qRed(green) + 50);
+    // Dashed: gaps along the rule.
+    int gaps = 0;
+    for (int x = 4 * 300 + 8; x < 4 * 400 - 8; ++x)
+        gaps += qGray(img.pixel(x, 4 * 50)) > 200;
+    QVERIFY(gaps > 20);
+    int solidGaps = 0;
+    for (int x = 8; x < 4 * 100 - 8; ++x)
+        solidGaps += qGray(img.pixel(x, 4 * 50)) > 200;
+    QCOMPARE(solidGaps, 0);
 }
 
 void TestReport::pdfReadsBackJapanese()
