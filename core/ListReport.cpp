@@ -51,7 +51,15 @@ QString FullWidthNumber(int n)
 
 TListReport::TListReport(QObject *owner) : QObject(owner) {}
 
-TListReport::~TListReport() = default;
+TListReport::~TListReport()
+{
+    // A report freed without Close() must not leave the preview showing its pages.
+    if (rptPreview && rptPreview->Rep == &LightRep1) {
+        rptPreview->SetReport(nullptr, nullptr);
+        rptPreview->CloseFlag = 1;
+        rptPreview->close();
+    }
+}
 
 QString TListReport::NoDataMessage() { return QStringLiteral("印刷するデータは見つかりませんでした．"); }
 

@@ -49,6 +49,12 @@ public:
 
     // Every text of the page in drawing order (for tests and searches).
     QStringList texts() const;
+    // The texts with their baseline starts, in drawing order.
+    struct TextRun {
+        QPointF pos;
+        QString text;
+    };
+    std::vector<TextRun> textRuns() const;
     bool isEmpty() const { return m_ops.empty(); }
 
 private:

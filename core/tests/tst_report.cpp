@@ -332,17 +332,33 @@ void TestReport::textLayout()
     // Line breaks in every order, word wrap, masks and equal spacing.
     ReportLayout rep;
     ReportPanel &p = rep.addPanel(QStringLiteral("P"), QRectF(0, 0, 700, 300));
-    p.addItem(QStringLiteral("Title"), 0, 0, 700, 60, QStringLiteral("月次報告\n\r（平成１４年）"));
-    p.addItem(QStringLiteral("Crlf"), 0, 60, 700, 40, QStringLiteral("一\r\n二"));
     const ReportFont font(QStringLiteral("ＭＳ 明朝"), 13);
+    p.addItem(QStringLiteral("Title"), 0, 0, 700, 60, QStringLiteral("月次報告\n\r（平成１４年）")).setFont(font);
+    p.addItem(QStringLiteral("Crlf"), 0, 60, 700, 40, QStringLiteral("一\r\n二")).setFont(font);
     const qreal charWidth = font.metrics().horizontalAdvance(QStringLiteral("あ"));
-    p.addItem(QStringLiteral("Wrap"), 0, 100, charWidth * 3 + 1, 80, QStringLiteral("あいうえおか")).setWordWrap(true);
+    p.addItem(QStringLiteral("Wrap"), 0, 100, charWidth * 3 + 1, 80, QStringLiteral("あいうえおか")).setWordWrap(true).setFont(font);
     p.addItem(QStringLiteral("Money"), 0, 180, 100, 17, QStringLiteral("1234567")).setMask(QStringLiteral("#,##0"))
-        .setAlignment(ReportItem::HAlign::Right);
-    p.addItem(QStringLiteral("Equal"), 0, 200, 200, 17, QStringLiteral("外来管理")).setSpacing(ReportItem::Spacing::Horizontal);
+        .setAlignment(ReportItem::HAlign::Right).setFont(font);
+    p.addItem(QStringLiteral("Equal"), 0, 200, 200, 17, QStringLiteral("外来管理")).setSpacing(ReportItem::Spacing::Horizontal).setFont(font);
+    p.addItem(QStringLiteral("Vertical"), 300, 0, 17, 216, QStringLiteral("社会保険")).setSpacing(ReportItem::Spacing::Vertical).setFont(font);
     const ReportPage page = rep.renderPage();
     QCOMPARE(page.texts(), (QStringList{"月次報告", "（平成１４年）", "一", "二", "あいう", "えおか", "1,234,567",
-                                        "外", "来", "管", "理"}));
+                                        "外", "来", "管", "理", "社", "会", "保", "険"}));
+    const std::vector<ReportPage::TextRun> runs = page.textRuns();
+    // Right alignment ends at the box's edge.
+    const ReportPage::TextRun &money = runs[6];
+    QCOMPARE(money.pos.x() + font.metrics().horizontalAdvance(money.text), 100.0);
+    // Equal spacing: the first character at the left edge, the last ending at the right edge.
+    QCOMPARE(runs[7].pos.x(), 0.0);
+    QCOMPARE(runs[10].pos.x() + charWidth, 200.0);
+    QCOMPARE(runs[8].pos.x() - runs[7].pos.x(), runs[10].pos.x() - runs[9].pos.x());
+    // Vertical: one character under the other over the whole height, centred.
+    QCOMPARE(runs[11].pos.y(), font.metrics().ascent());
+    QCOMPARE(runs[14].pos.y() + font.metrics().descent(), 216.0);
+    QCOMPARE(runs[11].pos.x(), 300 + (17 - charWidth) / 2);
+    // Lines of a text follow each other by the font's height; centred vertically by default.
+    QCOMPARE(runs[3].pos.y() - runs[2].pos.y(), font.metrics().height());
+    QCOMPARE(runs[2].pos.y(), 60 + (40 - 2 * font.metrics().height()) / 2 + font.metrics().ascent());
 }
 
 void TestReport::ruleStyles()
