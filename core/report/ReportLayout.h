@@ -76,4 +76,5 @@ private:
     ReportPanel m_root;
     int m_pageNumber = 0;
     ReportPage *m_current = nullptr;
+    size_t m_lastOperations = 0;  // pages of a report are alike: reserve as much as the last one used
 };

@@ -56,6 +56,8 @@ public:
     };
     std::vector<TextRun> textRuns() const;
     bool isEmpty() const { return m_ops.empty(); }
+    size_t operationCount() const { return m_ops.size(); }
+    void reserve(size_t operations) { m_ops.reserve(operations); }
 
 private:
     struct Op {
