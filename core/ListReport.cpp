@@ -76,7 +76,18 @@ bool TListReport::Build()
     WaitCursor wait;
     EnsurePreviewing()->show();
     QCoreApplication::processEvents();
+    try {
+        return buildSteps();
+    } catch (...) {
+        // An error ends the build: the preparing window goes, the error is shown by the caller.
+        if (frmPreviewing)
+            frmPreviewing->close();
+        throw;
+    }
+}
 
+bool TListReport::buildSteps()
+{
     if (!OpenData()) {
         if (frmPreviewing)
             frmPreviewing->close();

@@ -94,6 +94,7 @@ protected:
     virtual void PageDone() {}
 
 private:
+    bool buildSteps();
     void renderAllPages();
     QString m_lastPdf;
     bool m_closing = false;

@@ -131,6 +131,7 @@ private slots:
     void printDialogKeepsTypedPages();
     void emptyReportShowsNoDataAndNoPreview();
     void menuPrinterAtBuild();
+    void printerFailureIsShown();
 };
 
 void TestListReport::cleanup()
@@ -393,6 +394,38 @@ void TestListReport::menuPrinterAtBuild()
     other->Close();
     flushDeletes();
     QVERIFY(!other);
+}
+
+void TestListReport::printerFailureIsShown()
+{
+    // A printer that cannot be opened: the failure is said, nothing is
+    // written, the windows close; a run that cannot be cancelled shows a
+    // disabled cancel button.
+    TestEnv env;
+    QPointer<TSampleList> rep = new TSampleList(records(6));
+    rep->Cancellable = false;
+    QVERIFY(rep->Build());
+    rptPreview->show();
+    frmPrintSet->show();
+    frmPrintSet->ComboPrinter->setCurrentText(QStringLiteral("Printer A"));
+    bool cancelEnabled = true;
+    rep->pageDone = [&](int) { cancelEnabled = frmPrinting && frmPrinting->btnPrintCancel->isEnabled(); };
+    frmPrintSet->btnPrint->click();
+    QCOMPARE(env.messages.shown.size(), 1);
+    QCOMPARE(env.messages.shown.first().icon, Messages::Icon::Error);
+    QVERIFY(env.messages.lastText().contains(QStringLiteral("Printer A")));
+    QVERIFY(pdfFiles(env).isEmpty());
+    QVERIFY(!frmPrintSet->isVisible());
+    flushDeletes();
+    QVERIFY(!frmPrinting);
+    QVERIFY(!rep->Printing);
+
+    const PrintedReport out = printListReportToPdf(*rep);
+    QVERIFY(out.ok);
+    QCOMPARE(out.pageCount, 2);
+    QVERIFY(!cancelEnabled);
+    rep->Close();
+    flushDeletes();
 }
 
 QTEST_MAIN(TestListReport)
