@@ -439,7 +439,7 @@ void TestReport::pdfReadsBackJapanese()
     int row = 0;
     grid.onCell = [&](ReportGrid &, int, int, const QRectF &, ReportGrid::CellStatus &) {
         ++row;
-        name.setText(QStringLiteral("山田太郎%1").arg(QChar(0xFF10 + row)));
+        name.setText(QStringLiteral("山田　太郎%1").arg(QChar(0xFF10 + row)));
         kana.setText(QStringLiteral("ﾔﾏﾀﾞ ﾀﾛｳ"));
         money.setText(QString::number(row * 123456));
     };
@@ -452,10 +452,10 @@ void TestReport::pdfReadsBackJapanese()
     QVERIFY2(p1.contains(QStringLiteral("登 録 患 者 一 覧 表（フリガナ順）")), qPrintable(p1));
     QVERIFY2(p1.contains(QStringLiteral("ﾍﾟｰｼﾞ ：001")), qPrintable(p1));
     QVERIFY2(p2.contains(QStringLiteral("ﾍﾟｰｼﾞ ：002")), qPrintable(p2));
-    QVERIFY2(p1.contains(QStringLiteral("山田太郎１")), qPrintable(p1));
+    QVERIFY2(simplifiedText(p1).contains(simplifiedText(QStringLiteral("山田　太郎１"))), qPrintable(p1));
     QVERIFY(p1.contains(QStringLiteral("ﾔﾏﾀﾞ ﾀﾛｳ")));
     QVERIFY(p1.contains(QStringLiteral("370,368")));
-    QVERIFY(p2.contains(QStringLiteral("山田太郎６")));
+    QVERIFY(simplifiedText(p2).contains(simplifiedText(QStringLiteral("山田　太郎６"))));
     QVERIFY(p2.contains(QStringLiteral("740,736")));
     // Fonts are embedded.
     QProcess fonts;
