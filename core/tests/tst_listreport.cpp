@@ -292,6 +292,9 @@ void TestListReport::onePageReportInModalPreview()
                   QVERIFY(!frmPrintSet->EditStartPage->isEnabled());
                   frmPrintSet->btnCancel->click();
                   QVERIFY(frmPrintSet->Cancelled);
+                  // Esc does not close the preview behind the report's back.
+                  QTest::keyClick(rptPreview, Qt::Key_Escape);
+                  QVERIFY(rptPreview->isVisible());
                   checked = true;
                   rptPreview->btnClose->click();
               });
