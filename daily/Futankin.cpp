@@ -39,9 +39,4 @@ QString WelfareNumberShown(const QString &stored)
     return stored.left(7).trimmed();
 }
 
-QString WelfareNumberStored(const QString &number)
-{
-    return number.rightJustified(7, QLatin1Char(' '));
-}
-
 } // namespace Futankin

@@ -28,8 +28,4 @@ bool WelfareEditable(int law1, int law2, const QString &shown);
 // The stored number as the field shows it: its first 7 characters, trimmed.
 QString WelfareNumberShown(const QString &stored);
 
-// The number as the month summary stores it: right-aligned in 7
-// characters with leading blanks (a longer text is kept whole).
-QString WelfareNumberStored(const QString &number);
-
 } // namespace Futankin

@@ -3,31 +3,37 @@
 #include "daily/Futankin.h"
 #include "daily/SinryoCalc.h"
 
+void TSeikyuPanelModel::Bind(TSeikyu *seikyu, const int *outpatientShare)
+{
+    m_seikyu = seikyu ? seikyu : &m_own;
+    m_share = outpatientShare ? outpatientShare : &m_ownShare;
+}
+
 void TSeikyuPanelModel::Clear()
 {
-    MedicalCost = 0;
-    DrugCopay = 0;
-    Copay = 0;
-    ManualCopay = 0;
-    FullSelfPay = 0;
-    WelfareNumber.clear();
+    m_seikyu->MedicalCost = 0;
+    m_seikyu->DrugCopay = 0;
+    m_seikyu->Copay = 0;
+    m_seikyu->ManualCopay = 0;
+    m_seikyu->FullSelfPay = 0;
+    m_seikyu->WelfareNumber.clear();
 }
 
 void TSeikyuPanelModel::SetCopay(long double yen)
 {
-    Copay = SinryoCalc::RoundTo10Yen(yen);
+    m_seikyu->Copay = SinryoCalc::RoundTo10Yen(yen);
 }
 
 void TSeikyuPanelModel::DrugCopayExit(const QString &text)
 {
-    DrugCopay = Futankin::AmountOf(text);
+    m_seikyu->DrugCopay = Futankin::AmountOf(text);
 }
 
 bool TSeikyuPanelModel::CopayReturn(const QString &text)
 {
-    if (Futankin::AmountOf(text) == Copay)
+    if (Futankin::AmountOf(text) == m_seikyu->Copay)
         return false;
-    ManualCopay = 1;
+    m_seikyu->ManualCopay = 1;
     return true;
 }
 
@@ -39,25 +45,25 @@ void TSeikyuPanelModel::CopayExit(const QString &text)
 void TSeikyuPanelModel::AutoCopayChanged(bool checked, bool billingArea)
 {
     if (!checked) {
-        ManualCopay = 1;
+        m_seikyu->ManualCopay = 1;
         return;
     }
-    ManualCopay = 0;
+    m_seikyu->ManualCopay = 0;
     if (billingArea)
-        Copay = SinryoCalc::ExpectedCopay(MedicalCost, OutpatientShare);
+        m_seikyu->Copay = SinryoCalc::ExpectedCopay(m_seikyu->MedicalCost, *m_share);
 }
 
 TSeikyuPanelModel::TWelfareField TSeikyuPanelModel::LoadWelfare(int law1, const QString &jukyu1,
                                                                  int law2, const QString &jukyu2)
 {
     TWelfareField f;
-    f.Text = Futankin::WelfareNumberShown(WelfareNumber);
+    f.Text = Futankin::WelfareNumberShown(m_seikyu->WelfareNumber);
     f.Enabled = Futankin::WelfareEditable(law1, law2, f.Text);
     if (!f.Enabled)
         return f;
     const QString fromKouhi = Futankin::WelfareNumberFromKouhi(law1, jukyu1, law2, jukyu2);
     if (f.Text.isEmpty()) {
-        WelfareNumber = fromKouhi;
+        m_seikyu->WelfareNumber = fromKouhi;
         f.Text = fromKouhi;
         f.Filled = true;
     }
@@ -67,7 +73,7 @@ TSeikyuPanelModel::TWelfareField TSeikyuPanelModel::LoadWelfare(int law1, const 
 TSeikyuPanelModel::TWelfareField TSeikyuPanelModel::WelfareAfterCalendar(int law1, int law2) const
 {
     TWelfareField f;
-    f.Text = Futankin::WelfareNumberShown(WelfareNumber);
+    f.Text = Futankin::WelfareNumberShown(m_seikyu->WelfareNumber);
     f.Enabled = Futankin::WelfareEditable(law1, law2, f.Text);
     return f;
 }

@@ -1,31 +1,29 @@
 #pragma once
+#include "daily/Seikyu.h"
+
 #include <QString>
 
-// The money of a patient's month as the billing panel edits it, with the
-// panel's rules: a typed copay is rounded to 10 yen, Enter with a changed
-// copay makes it typed by hand, the automatic box recomputes it, and the
-// welfare number defaults from a public expense under law 12.
-// Plain values: the treatment window copies them to and from its month
-// summary.
+// The billing panel's rules over the month summary of the shown patient:
+// a typed copay is rounded to 10 yen, Enter with a changed copay makes it
+// typed by hand, the automatic box recomputes it, and the welfare number
+// defaults from a public expense under law 12. It works on the treatment
+// model's TSeikyu and outpatient share once bound, on its own until then.
 class TSeikyuPanelModel {
 public:
-    qint64 MedicalCost = 0;  // yen: the month's points x 10
-    int DrugCopay = 0;       // yen
-    int Copay = 0;           // yen, a multiple of 10
-    int ManualCopay = 0;     // 1 = typed by hand, not recomputed
-    int FullSelfPay = 0;     // 1 = the patient pays everything himself
-    int OutpatientShare = 0; // tenths
-    QString WelfareNumber;   // at most 7 characters
+    void Bind(TSeikyu *seikyu, const int *outpatientShare);
+    TSeikyu &Seikyu() { return *m_seikyu; }
+    const TSeikyu &Seikyu() const { return *m_seikyu; }
+    int OutpatientShare() const { return *m_share; }
 
     // No patient: every amount 0, both flags cleared, no welfare number.
     void Clear();
 
-    void SetMedicalCost(qint64 yen) { MedicalCost = yen; }
-    void SetDrugCopay(int yen) { DrugCopay = yen; }
+    void SetMedicalCost(int yen) { m_seikyu->MedicalCost = yen; }
+    void SetDrugCopay(int yen) { m_seikyu->DrugCopay = yen; }
     // Stores the copay rounded to 10 yen.
     void SetCopay(long double yen);
-    void SetManualCopay(int flag) { ManualCopay = flag == 1 ? 1 : 0; }
-    void SetFullSelfPay(int flag) { FullSelfPay = flag == 1 ? 1 : 0; }
+    void SetManualCopay(int flag) { m_seikyu->ManualCopay = flag == 1 ? 1 : 0; }
+    void SetFullSelfPay(int flag) { m_seikyu->FullSelfPay = flag == 1 ? 1 : 0; }
 
     // Leaving the drug copay field: the typed amount (0 when unreadable).
     void DrugCopayExit(const QString &text);
@@ -39,7 +37,7 @@ public:
     // the billing area has the focus, recomputes the copay from the cost;
     // unchecked makes the copay manual.
     void AutoCopayChanged(bool checked, bool billingArea);
-    void FullSelfPayChanged(bool checked) { FullSelfPay = checked ? 1 : 0; }
+    void FullSelfPayChanged(bool checked) { m_seikyu->FullSelfPay = checked ? 1 : 0; }
 
     // What the welfare number field shows and whether it takes input.
     struct TWelfareField {
@@ -53,5 +51,11 @@ public:
     // After a month change: the stored number only.
     TWelfareField WelfareAfterCalendar(int law1, int law2) const;
     // Leaving the field: the trimmed text.
-    void WelfareExit(const QString &text) { WelfareNumber = text.trimmed(); }
+    void WelfareExit(const QString &text) { m_seikyu->WelfareNumber = text.trimmed(); }
+
+private:
+    TSeikyu m_own;
+    int m_ownShare = 0;
+    TSeikyu *m_seikyu = &m_own;
+    const int *m_share = &m_ownShare;
 };

@@ -68,20 +68,6 @@ void TSinryoChange::WritePrices(QVector<TSinryoRow> &itemRows) const
     }
 }
 
-void TSinryoChange::ApplyCategory(QVector<TSinryoRow> &itemRows, int first, int last, int code,
-                                  const QString &sectionName)
-{
-    if (last < first)
-        std::swap(first, last);
-    for (int g = first; g <= last; ++g) {
-        const int i = g - 1;
-        if (i < 0 || i >= itemRows.size())
-            continue;
-        itemRows[i][ColPCode] = QString::number(code);
-        itemRows[i][ColKubun] = sectionName;
-    }
-}
-
 std::optional<int> TSinryoChange::TypedPoints(const QString &text)
 {
     const QString t = text.trimmed();

@@ -42,11 +42,6 @@ public:
     // to the selected item rows, in order.
     void WritePrices(QVector<TSinryoRow> &itemRows) const;
 
-    // A new receipt code on the item rows first .. last (grid rows): the
-    // code and the section name it shows.
-    static void ApplyCategory(QVector<TSinryoRow> &itemRows, int first, int last, int code,
-                              const QString &sectionName);
-
     // Points typed into the points editor: digits only, blanks around them
     // allowed. Empty or any other text is no number (no change).
     static std::optional<int> TypedPoints(const QString &text);

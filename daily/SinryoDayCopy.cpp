@@ -67,6 +67,7 @@ bool TSinryoDayCopy::AppendDay(int patientId, int sourceDate, int yearMonth, int
 }
 
 bool TSinryoDayCopy::CopyDay(int patientId, int sourceDate, int yearMonth, int day, int firstRow,
+                             const std::function<bool()> &loadPage,
                              const std::function<bool()> &savePage)
 {
     m_error.clear();
@@ -76,18 +77,21 @@ bool TSinryoDayCopy::CopyDay(int patientId, int sourceDate, int yearMonth, int d
         Messages::error(FailureMessage() + QLatin1Char('\n') + m_error);
         return false;
     }
-    bool ok = AppendDay(patientId, sourceDate, yearMonth, day, firstRow);
-    if (ok && savePage && !savePage())
-        ok = false;
-    if (ok && !db.commit()) {
-        ok = false;
-        m_error = db.lastError().text();
-    }
-    if (!ok) {
-        db.rollback();
+    const bool loaded = AppendDay(patientId, sourceDate, yearMonth, day, firstRow)
+                        && (!loadPage || loadPage());
+    const int copied = m_copied;
+    // The page now holds the copied rows; the save writes them for good.
+    db.rollback();
+    if (!loaded) {
         m_copied = 0;
         Messages::error(m_error.isEmpty() ? FailureMessage()
                                           : FailureMessage() + QLatin1Char('\n') + m_error);
+        return false;
     }
-    return ok;
+    if (savePage && !savePage()) {
+        m_copied = 0;
+        return false; // the save has rolled back and said why
+    }
+    m_copied = copied;
+    return true;
 }

@@ -5,9 +5,10 @@
 
 // Copies the item rows of an earlier treatment day onto the day page shown
 // (日付ＤＯ). The rows are appended after the page's rows in the detail
-// table and its work copy; the page save that follows renumbers and
-// recalculates them. Copy and page save run in one transaction, so that a
-// failure leaves both tables as they were.
+// table and its work copy, and the page is read back from the work copy
+// with them; then the append is rolled back and the page save writes the
+// page, copied rows included, to both tables in its own single
+// transaction. Either the whole copy lands or nothing does.
 class TSinryoDayCopy {
 public:
     explicit TSinryoDayCopy(const QSqlDatabase &db) : m_db(db) {}
@@ -20,12 +21,14 @@ public:
     // inside the caller's transaction; false with LastError() on an error.
     bool AppendDay(int patientId, int sourceDate, int yearMonth, int day, int firstRow);
 
-    // The whole day copy: in one transaction, AppendDay and then savePage
-    // (which reloads the page from the tables and saves it; it must not
-    // open a transaction of its own and returns false on failure). Commits
-    // when both succeed; else rolls back, shows an error and returns false.
+    // The whole day copy. loadPage reads the day page from the work copy
+    // into the item grid (forced); it runs while the appended rows are
+    // there. savePage recalculates the grid's page and rewrites the day in
+    // the tables and their work copies in one transaction, showing its own
+    // message on failure. False when anything failed: the tables are then
+    // as before and the caller reloads the page.
     bool CopyDay(int patientId, int sourceDate, int yearMonth, int day, int firstRow,
-                 const std::function<bool()> &savePage);
+                 const std::function<bool()> &loadPage, const std::function<bool()> &savePage);
 
     // Number of rows the last AppendDay copied into each table.
     int CopiedRows() const { return m_copied; }

@@ -13,7 +13,7 @@ private slots:
     void autoBox();
     void welfareOnLoad_data();
     void welfareOnLoad();
-    void welfareStored();
+    void welfareTyped();
 };
 
 void TestSeikyuPanel::formatYen_data()
@@ -60,52 +60,56 @@ void TestSeikyuPanel::typedCopay()
     QFETCH(int, copay);
     QFETCH(int, manual);
     QFETCH(QString, shown);
+    TSeikyu s;
+    const int share = 3;
     TSeikyuPanelModel m;
-    m.OutpatientShare = 3;
+    m.Bind(&s, &share);
     m.SetMedicalCost(12340);
     m.SetCopay(3702);
-    QCOMPARE(m.Copay, 3700);
+    QCOMPARE(s.Copay, 3700);
     if (enter)
         QCOMPARE(m.CopayReturn(typed), manual == 1);
     m.CopayExit(typed);
-    QCOMPARE(m.Copay, copay);
-    QCOMPARE(m.ManualCopay, manual);
-    QCOMPARE(Futankin::FormatYen(m.Copay), shown);
+    QCOMPARE(s.Copay, copay);
+    QCOMPARE(s.ManualCopay, manual);
+    QCOMPARE(Futankin::FormatYen(s.Copay), shown);
 
     m.DrugCopayExit(QStringLiteral("1,234"));
-    QCOMPARE(m.DrugCopay, 1234); // the drug copay is not rounded
+    QCOMPARE(s.DrugCopay, 1234); // the drug copay is not rounded
     m.DrugCopayExit(QStringLiteral("1 234"));
-    QCOMPARE(m.DrugCopay, 0);
+    QCOMPARE(s.DrugCopay, 0);
 }
 
 void TestSeikyuPanel::autoBox()
 {
+    TSeikyu s;
+    const int share = 3;
     TSeikyuPanelModel m;
-    m.OutpatientShare = 3;
+    m.Bind(&s, &share);
     m.SetMedicalCost(12345); // 1,234.5 points round to 1,234 (halves to even)
     m.SetManualCopay(1);
     m.SetCopay(5000);
 
     // Checked while another area has the focus: only the flag.
     m.AutoCopayChanged(true, false);
-    QCOMPARE(m.ManualCopay, 0);
-    QCOMPARE(m.Copay, 5000);
+    QCOMPARE(s.ManualCopay, 0);
+    QCOMPARE(s.Copay, 5000);
 
     m.AutoCopayChanged(false, true);
-    QCOMPARE(m.ManualCopay, 1);
-    QCOMPARE(m.Copay, 5000);
+    QCOMPARE(s.ManualCopay, 1);
+    QCOMPARE(s.Copay, 5000);
 
     m.AutoCopayChanged(true, true);
-    QCOMPARE(m.ManualCopay, 0);
-    QCOMPARE(m.Copay, 3700); // 1,234 x 3 = 3,702
+    QCOMPARE(s.ManualCopay, 0);
+    QCOMPARE(s.Copay, 3700); // 1,234 x 3 = 3,702
 
     m.FullSelfPayChanged(true);
-    QCOMPARE(m.FullSelfPay, 1);
-    QCOMPARE(m.Copay, 3700); // amounts stay
+    QCOMPARE(s.FullSelfPay, 1);
+    QCOMPARE(s.Copay, 3700); // amounts stay
     m.Clear();
-    QCOMPARE(m.Copay, 0);
-    QCOMPARE(m.MedicalCost, qint64(0));
-    QCOMPARE(m.FullSelfPay, 0);
+    QCOMPARE(s.Copay, 0);
+    QCOMPARE(s.MedicalCost, 0);
+    QCOMPARE(s.FullSelfPay, 0);
 }
 
 void TestSeikyuPanel::welfareOnLoad_data()
@@ -144,34 +148,30 @@ void TestSeikyuPanel::welfareOnLoad()
     QFETCH(bool, enabled);
     QFETCH(bool, filled);
 
+    TSeikyu s;
+    s.WelfareNumber = stored;
     TSeikyuPanelModel m;
-    m.WelfareNumber = stored;
+    m.Bind(&s, nullptr);
     const auto f = m.LoadWelfare(law1, jukyu1, law2, jukyu2);
     QCOMPARE(f.Text, shown);
     QCOMPARE(f.Enabled, enabled);
     QCOMPARE(f.Filled, filled);
-    if (filled)
-        QCOMPARE(m.WelfareNumber, shown);
-    else
-        QCOMPARE(m.WelfareNumber, stored);
+    QCOMPARE(s.WelfareNumber, filled ? shown : stored);
 
     const auto again = m.WelfareAfterCalendar(law1, law2);
     QCOMPARE(again.Text, shown);
     QCOMPARE(again.Enabled, enabled);
 }
 
-void TestSeikyuPanel::welfareStored()
+void TestSeikyuPanel::welfareTyped()
 {
-    TSeikyuPanelModel m;
+    TSeikyuPanelModel m; // not bound: works on its own summary
     m.WelfareExit(QStringLiteral(" 42 "));
-    QCOMPARE(m.WelfareNumber, QStringLiteral("42"));
-    QCOMPARE(Futankin::WelfareNumberStored(m.WelfareNumber), QStringLiteral("     42"));
+    QCOMPARE(m.Seikyu().WelfareNumber, QStringLiteral("42"));
     m.WelfareExit(QStringLiteral("   "));
-    QCOMPARE(m.WelfareNumber, QString());
-    QCOMPARE(Futankin::WelfareNumberStored(QStringLiteral("1234567")), QStringLiteral("1234567"));
-    // What is stored reads back as what was typed.
-    QCOMPARE(Futankin::WelfareNumberShown(Futankin::WelfareNumberStored(QStringLiteral("42"))),
-             QStringLiteral("42"));
+    QCOMPARE(m.Seikyu().WelfareNumber, QString());
+    // The month summary stores it right-aligned in 7; it reads back as typed.
+    QCOMPARE(Futankin::WelfareNumberShown(QStringLiteral("     42")), QStringLiteral("42"));
 }
 
 QTEST_MAIN(TestSeikyuPanel)

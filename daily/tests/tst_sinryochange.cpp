@@ -115,7 +115,7 @@ void TestSinryoChange::pointsToPrice()
     QFETCH(int, pointsBefore);
     QFETCH(int, pointsAfter);
 
-    const TestSections sections;
+    const TSinryoSections &sections = DefaultSinryoSections();
     TSinryoPage page = pageOf(rows);
     page.RecalcPage(sections);
     QCOMPARE(page.PageTotal, pointsBefore);
@@ -161,7 +161,7 @@ void TestSinryoChange::rowsCopiedAndPricesWrittenBack()
                                {"2100", "4", "10", "1.00", "1"},
                                {"8000", "0", "0", "", "1"}});
     page.Rows[0][ColKubun] = QStringLiteral("再診");
-    page.RecalcPage(TestSections());
+    page.RecalcPage(DefaultSinryoSections());
 
     TSinryoChange change;
     change.LoadRows(page.Rows, 3, 2); // grid rows, selected upwards
@@ -193,13 +193,6 @@ void TestSinryoChange::category()
     QCOMPARE(TSinryoChange::ResultOfCategory(cats[2].Code), TSinryoChange::NoChange);
     QCOMPARE(TSinryoChange::ResultOfCategory(QString()), TSinryoChange::NoChange);
 
-    TSinryoPage page = pageOf({{"1210", "1", "12", "", "1"}, {"1210", "1", "5", "", "1"},
-                               {"6000", "1", "30", "", "1"}});
-    TSinryoChange::ApplyCategory(page.Rows, 2, 1, 2100, QStringLiteral("内服"));
-    QCOMPARE(page.Rows[0][ColPCode], QStringLiteral("2100"));
-    QCOMPARE(page.Rows[1][ColPCode], QStringLiteral("2100"));
-    QCOMPARE(page.Rows[1][ColKubun], QStringLiteral("内服"));
-    QCOMPARE(page.Rows[2][ColPCode], QStringLiteral("6000"));
 }
 
 QTEST_MAIN(TestSinryoChange)

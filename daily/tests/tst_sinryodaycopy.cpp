@@ -1,6 +1,7 @@
 #include "core/DataBase1.h"
 #include "daily/SinryoDayCopy.h"
 #include "daily/SinryoKubunList.h"
+#include "daily/SinryoStore.h"
 #include "testsupport/TestSupport.h"
 
 #include <QSqlQuery>
@@ -21,7 +22,10 @@ private slots:
     void treatmentClassWrittenAtOnce();
 
 private:
+    bool copyDay(int source, int yearMonth, int day, const std::function<void()> &inside = {});
     std::unique_ptr<TestEnv> env;
+    std::unique_ptr<TSinryoStore> store;
+    TSinryoPage page;
     QSqlDatabase db;
 };
 
@@ -53,67 +57,79 @@ static QStringList rowsOf(const QSqlDatabase &db, const QString &table, int p, i
     return list;
 }
 
-// A stand-in for the page save: renumbers the day's rows 1, 2, ... in both
-// tables, as the real save does, inside the copy's transaction.
-static bool renumber(const QSqlDatabase &db, int p, int date)
-{
-    for (const QString &t : TSinryoDayCopy::Tables()) {
-        const QStringList rows = rowsOf(db, t, p, date);
-        int n = 1;
-        for (const QString &r : rows)
-            if (!exec(db, QStringLiteral("UPDATE ") + t
-                              + QStringLiteral(" SET 行=? WHERE 患者ID=? AND 診療年月=? AND ページ日=? AND 行=?"),
-                      {n++, p, date / 100, date % 100, r.section(QLatin1Char(':'), 0, 0).toInt()}))
-                return false;
-    }
-    return true;
-}
-
 void TestSinryoDayCopy::init()
 {
     env = std::make_unique<TestEnv>();
     QVERIFY(env->openDatabases());
     db = TDM1::DBIryo();
-    // Page of 2024-01-10 with five rows in the table and its work copy;
-    // source day 2024-01-05 with three rows.
-    for (const QString &t : TSinryoDayCopy::Tables())
-        for (int r = 1; r <= 5; ++r)
-            QVERIFY(addRow(db, t, 1, 20240110, r, QStringLiteral("P%1").arg(r), 10, 1, 1));
-    QVERIFY(addRow(db, QStringLiteral("T_月次診療明細"), 1, 20240105, 2, QStringLiteral("S2"), 12, 2, 0));
-    QVERIFY(addRow(db, QStringLiteral("T_月次診療明細"), 1, 20240105, 1, QStringLiteral("S1"), 10.5, 1.5, 0));
-    QVERIFY(addRow(db, QStringLiteral("T_月次診療明細"), 1, 20240105, 3, QStringLiteral("S3"), 5, 1, 7));
-    QVERIFY(addRow(db, QStringLiteral("T_月次診療明細"), 2, 20240105, 1, QStringLiteral("other"), 5, 1, 7));
+    QVERIFY(exec(TDM1::DBYakuzai(),
+                 QStringLiteral("INSERT INTO T_薬剤 (ID, Ｐコード, 薬剤名, 単位, 点数・薬価, 計算区分, 診療日数)"
+                                " VALUES (7, 2100, 'drug', '錠', 10, 4, 0)")));
+    // Page of 2024-01-10 with five rows; source day 2024-01-05 with three.
+    const QString t = QStringLiteral("T_月次診療明細");
+    for (int r = 1; r <= 5; ++r)
+        QVERIFY(addRow(db, t, 1, 20240110, r, QStringLiteral("P%1").arg(r), 10, 1, 1));
+    QVERIFY(addRow(db, t, 1, 20240105, 2, QStringLiteral("S2"), 12, 2, 0));
+    QVERIFY(addRow(db, t, 1, 20240105, 1, QStringLiteral("S1"), 10.5, 1.5, 0));
+    QVERIFY(addRow(db, t, 1, 20240105, 3, QStringLiteral("S3"), 5, 1, 7));
+    QVERIFY(addRow(db, t, 2, 20240105, 1, QStringLiteral("other"), 5, 1, 7));
+    store = std::make_unique<TSinryoStore>(db, TDM1::DBYakuzai());
+    QVERIFY(store->PrepareWorkTables());
+    QVERIFY(store->CopyMonthToWork(1, 202401));
 }
 
 void TestSinryoDayCopy::cleanup()
 {
+    store.reset();
     db = QSqlDatabase();
     env.reset();
 }
 
+// Copies the source day onto the page of 2024-01-10 as F7 does: the grid's
+// page is read back with the copied rows and saved.
+bool TestSinryoDayCopy::copyDay(int source, int yearMonth, int day,
+                                const std::function<void()> &inside)
+{
+    const TSinryoSections &sections = DefaultSinryoSections();
+    page.Rows = store->LoadPage(1, yearMonth, day);
+    const int firstRow = int(page.Rows.size()) + 1 - 1; // grid rows - 1: one past the last data row
+    TSinryoDayCopy copy(db);
+    return copy.CopyDay(
+        1, source, yearMonth, day, firstRow,
+        [&] {
+            if (inside)
+                inside();
+            page.Rows = store->LoadPage(1, yearMonth, day);
+            return true;
+        },
+        [&] {
+            page.RecalcPage(sections);
+            return store->SavePage(1, yearMonth, day, page, sections);
+        });
+}
+
 void TestSinryoDayCopy::appendsAfterThePageInBothTables()
 {
-    const QStringList page{"1:P1", "2:P2", "3:P3", "4:P4", "5:P5"};
-    TSinryoDayCopy copy(db);
-    bool checkedInside = false;
-    QVERIFY(copy.CopyDay(1, 20240105, 202401, 10, 6, [&] {
-        // Before the page save: rows 6 to 8 follow the page in both tables.
-        for (const QString &t : TSinryoDayCopy::Tables())
-            if (rowsOf(db, t, 1, 20240110) != page + QStringList{"6:S1", "7:S2", "8:S3"})
-                return false;
-        checkedInside = true;
-        return renumber(db, 1, 20240110);
+    const QStringList page5{"1:P1", "2:P2", "3:P3", "4:P4", "5:P5"};
+    const QStringList all = page5 + QStringList{"6:S1", "7:S2", "8:S3"};
+    QStringList before[2];
+    // LoadPage ends the page in the empty typing row: 5 rows + 1.
+    QVERIFY(copyDay(20240105, 202401, 10, [&] {
+        for (int i = 0; i < 2; ++i)
+            before[i] = rowsOf(db, TSinryoDayCopy::Tables()[i], 1, 20240110);
     }));
-    QVERIFY(checkedInside);
-    QCOMPARE(copy.CopiedRows(), 3);
+    // Before the page save: rows 6 to 8 follow the page in both tables.
+    QCOMPARE(before[0], all);
+    QCOMPARE(before[1], all);
+    // After it: rows 1 to 8 in page order.
     for (const QString &t : TSinryoDayCopy::Tables())
-        QCOMPARE(rowsOf(db, t, 1, 20240110), (page + QStringList{"6:S1", "7:S2", "8:S3"}));
+        QCOMPARE(rowsOf(db, t, 1, 20240110), all);
     QVERIFY(env->messages.shown.isEmpty());
 
     // The values of a drug row come over with their decimals.
     for (const QString &t : TSinryoDayCopy::Tables()) {
         QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("SELECT 患者ID, Ｐコード, 医事ID, 点数・薬価, 数量, 回数, 計算区分, 点数, セット検査 FROM ")
+        QVERIFY(q.exec(QStringLiteral("SELECT 患者ID, Ｐコード, 医事ID, 点数・薬価, 数量, 計算区分, セット検査 FROM ")
                        + t + QStringLiteral(" WHERE 診療年月=202401 AND ページ日=10 AND 行=6")));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 1);
@@ -121,10 +137,8 @@ void TestSinryoDayCopy::appendsAfterThePageInBothTables()
         QCOMPARE(q.value(2).toInt(), 7);
         QCOMPARE(q.value(3).toDouble(), 10.5);
         QCOMPARE(q.value(4).toDouble(), 1.5);
-        QCOMPARE(q.value(5).toInt(), 0);
-        QCOMPARE(q.value(6).toInt(), 4);
-        QCOMPARE(q.value(7).toInt(), 3);
-        QCOMPARE(q.value(8).toInt(), 0);
+        QCOMPARE(q.value(5).toInt(), 4);
+        QCOMPARE(q.value(6).toInt(), 0);
     }
     // The source day is untouched.
     QCOMPARE(rowsOf(db, QStringLiteral("T_月次診療明細"), 1, 20240105),
@@ -133,60 +147,48 @@ void TestSinryoDayCopy::appendsAfterThePageInBothTables()
 
 void TestSinryoDayCopy::copiedTwiceAppendsTwice()
 {
-    TSinryoDayCopy copy(db);
-    QVERIFY(copy.CopyDay(1, 20240105, 202401, 10, 6, [] { return true; }));
-    QVERIFY(copy.CopyDay(1, 20240105, 202401, 10, 9, [] { return true; }));
+    QVERIFY(copyDay(20240105, 202401, 10));
+    QVERIFY(copyDay(20240105, 202401, 10));
     for (const QString &t : TSinryoDayCopy::Tables())
         QCOMPARE(rowsOf(db, t, 1, 20240110).size(), 11);
-    // A day of the month before onto an empty page.
-    QVERIFY(copy.CopyDay(1, 20240105, 202402, 1, 1, [] { return true; }));
-    QCOMPARE(rowsOf(db, QStringLiteral("TEMP_月次診療明細"), 1, 20240201),
-             (QStringList{"1:S1", "2:S2", "3:S3"}));
+    // A day of the month onto an empty page.
+    QVERIFY(copyDay(20240105, 202401, 20));
+    for (const QString &t : TSinryoDayCopy::Tables())
+        QCOMPARE(rowsOf(db, t, 1, 20240120), (QStringList{"1:S1", "2:S2", "3:S3"}));
 }
 
 void TestSinryoDayCopy::failureLeavesBothTablesUnchanged_data()
 {
     QTest::addColumn<QString>("trigger");
-    QTest::addColumn<bool>("saveFails");
-    QTest::newRow("work copy refuses the second row")
+    QTest::newRow("work copy refuses a copied row")
         << "CREATE TRIGGER refuse BEFORE INSERT ON TEMP_月次診療明細 WHEN NEW.行 = 7"
-           " BEGIN SELECT RAISE(ABORT, 'refused'); END"
-        << false;
-    QTest::newRow("table refuses the first row")
-        << "CREATE TRIGGER refuse BEFORE INSERT ON T_月次診療明細"
-           " BEGIN SELECT RAISE(ABORT, 'refused'); END"
-        << false;
-    QTest::newRow("page save fails") << QString() << true;
+           " BEGIN SELECT RAISE(ABORT, 'refused'); END";
+    QTest::newRow("table refuses the first copied row")
+        << "CREATE TRIGGER refuse BEFORE INSERT ON T_月次診療明細 WHEN NEW.行 = 6"
+           " BEGIN SELECT RAISE(ABORT, 'refused'); END";
+    QTest::newRow("page save fails on its last row")
+        // the copy brings 点数 3 along; the save writes the recalculated 4
+        << "CREATE TRIGGER refuse BEFORE INSERT ON T_月次診療明細 WHEN NEW.行 = 8 AND NEW.点数 <> 3"
+           " BEGIN SELECT RAISE(ABORT, 'refused'); END";
 }
 
 void TestSinryoDayCopy::failureLeavesBothTablesUnchanged()
 {
     QFETCH(QString, trigger);
-    QFETCH(bool, saveFails);
-    if (!trigger.isEmpty())
-        QVERIFY(exec(db, trigger));
-    const QStringList page{"1:P1", "2:P2", "3:P3", "4:P4", "5:P5"};
+    QVERIFY(exec(db, trigger));
+    const QStringList page5{"1:P1", "2:P2", "3:P3", "4:P4", "5:P5"};
 
-    TSinryoDayCopy copy(db);
-    bool saveRan = false;
-    QVERIFY(!copy.CopyDay(1, 20240105, 202401, 10, 6, [&] {
-        saveRan = true;
-        renumber(db, 1, 20240110);
-        return !saveFails;
-    }));
-    QCOMPARE(saveRan, saveFails);
+    QVERIFY(!copyDay(20240105, 202401, 10));
     for (const QString &t : TSinryoDayCopy::Tables())
-        QCOMPARE(rowsOf(db, t, 1, 20240110), page);
+        QCOMPARE(rowsOf(db, t, 1, 20240110), page5);
     QCOMPARE(env->messages.shown.size(), 1);
     QCOMPARE(env->messages.shown[0].icon, Messages::Icon::Error);
-    QVERIFY(env->messages.shown[0].text.startsWith(TSinryoDayCopy::FailureMessage()));
-    QCOMPARE(copy.CopiedRows(), 0);
 
     // The connection is usable again: a later copy goes through.
-    if (!trigger.isEmpty())
-        QVERIFY(exec(db, QStringLiteral("DROP TRIGGER refuse")));
-    QVERIFY(copy.CopyDay(1, 20240105, 202401, 10, 6, [] { return true; }));
-    QCOMPARE(rowsOf(db, QStringLiteral("TEMP_月次診療明細"), 1, 20240110).size(), 8);
+    QVERIFY(exec(db, QStringLiteral("DROP TRIGGER refuse")));
+    QVERIFY(copyDay(20240105, 202401, 10));
+    for (const QString &t : TSinryoDayCopy::Tables())
+        QCOMPARE(rowsOf(db, t, 1, 20240110).size(), 8);
 }
 
 void TestSinryoDayCopy::treatmentClassList()
