@@ -94,7 +94,7 @@ TfrmKanja::TfrmKanja(QWidget *parent) : QWidget(parent)
     FormCreate();
     InstallNumKeyFilter(edtCode);
     for (Field *f : std::as_const(m_fields))
-        if (f->integer || f->column == QStringLiteral("保険者番号"))
+        if (f->integer)
             InstallNumKeyFilter(f->edit);
 }
 
