@@ -1,0 +1,159 @@
+#include "gridfake_support.h"
+#include "master_support.h"
+#include "testsupport/TestSupport.h"
+
+#include "core/Clock.h"
+#include "core/DataBase1.h"
+#include "daily/FormSinryoSinryo.h"
+#include "daily/FormSinryoView.h"
+
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace TestSupport;
+
+namespace {
+
+void commitText(QWidget *w, const QString &text)
+{
+    QInputMethodEvent composing(text, {});
+    QCoreApplication::sendEvent(w, &composing);
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QCoreApplication::sendEvent(w, &commit);
+}
+
+QString shown(const TfrmSinryoSinryo &f, int row, int col)
+{
+    const QTableWidgetItem *item = f.GridMeisai->item(row - 1, col);
+    return item ? item->text() : QString();
+}
+
+} // namespace
+
+class TestFormSinryoSinryo : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void typeDrugBlock();
+    void rowSelectionByMouse();
+
+private:
+    std::unique_ptr<TestEnv> m_env;
+    CodeTableSections m_sections;
+};
+
+void TestFormSinryoSinryo::initTestCase()
+{
+    m_env = std::make_unique<TestEnv>();
+    QVERIFY(m_env->openDatabases());
+    QVERIFY(MasterFixture::Load(TDM1::DBYakuzai()));
+    Clock::setFixed(QDateTime(QDate(2026, 10, 5), QTime(9, 0)));
+}
+
+void TestFormSinryoSinryo::cleanupTestCase()
+{
+    Clock::setFixed(QDateTime());
+    m_env.reset();
+}
+
+void TestFormSinryoSinryo::typeDrugBlock()
+{
+    MemoryGridStore store(TDM1::DBYakuzai());
+    FakeGridHost host;
+    TfrmSinryoSinryo form(store, m_sections, host);
+    form.resize(600, 700);
+    form.show();
+    form.LoadPage(101, 202610, 5);
+    QCOMPARE(form.GridMeisai->rowCount(), 1);
+
+    // Name cell of row 1: the picker opens; a reading typed in hiragana finds the item.
+    form.SelectCell(1, 2);
+    QVERIFY(form.MemoKoui->isVisible());
+    QVERIFY(form.Picker() && form.Picker()->isVisible());
+    QSignalSpy searches(form.Picker(), &TfrmSinryoView::Searched);
+    commitText(form.MemoKoui, QStringLiteral("がす"));
+    QCOMPARE(searches.count(), 1);
+    QCOMPARE(form.Picker()->GridYakuzai->rowCount(), 1);
+    QTest::keyClick(form.MemoKoui, Qt::Key_Return);
+    QCOMPARE(shown(form, 1, 2), QStringLiteral("ｶﾞｽﾀｰ錠10mg"));
+    QCOMPARE(shown(form, 1, 3), QStringLiteral("3.00")); // preset quantity: on to the count
+    QVERIFY(form.MemoKaisu->isVisible());
+    QCOMPARE(form.GridMeisai->rowCount(), 2);
+
+    // No count on the first drug; Enter goes to the name of the new last row.
+    QTest::keyClick(form.MemoKaisu, Qt::Key_Return);
+    QVERIFY(form.MemoKoui->isVisible());
+    commitText(form.MemoKoui, QStringLiteral("かろ"));
+    QTest::keyClick(form.MemoKoui, Qt::Key_Return);
+    QCOMPARE(shown(form, 2, 2), QStringLiteral("ｶﾛﾅｰﾙ錠200"));
+    QVERIFY(form.MemoSuryo->isVisible());
+    QTest::keyClicks(form.MemoSuryo, QStringLiteral("3x"));
+    QTest::keyClick(form.MemoSuryo, Qt::Key_Return);
+    QCOMPARE(shown(form, 2, 3), QStringLiteral("3.00"));
+    QVERIFY(form.MemoKaisu->isVisible());
+    QTest::keyClicks(form.MemoKaisu, QStringLiteral("7"));
+    QTest::keyClick(form.MemoKaisu, Qt::Key_Return);
+
+    // 12.3 x 3 + 5.0 x 3 yen = 5.19 -> 5 points a day, 7 days.
+    QCOMPARE(shown(form, 1, 10).toInt(), 0);
+    QCOMPARE(shown(form, 2, 10), QStringLiteral("5"));
+    QCOMPARE(form.pnlTensu->text(), QStringLiteral("35 点"));
+    QCOMPARE(host.monthPoints, qint64(35));
+    QCOMPARE(store.pages.value(5).size(), 2);
+    QCOMPARE(store.points.value(5).value(2100), 35);
+    const int drugRow = 13; // 21 内服薬剤 in the section summary
+    QCOMPARE(form.GridSinryo->item(drugRow, 5)->text(), QStringLiteral("35"));
+
+    // Escape closes the picker and leaves the grid as it is.
+    form.SelectCell(3, 2);
+    QVERIFY(form.Picker()->isVisible());
+    QTest::keyClick(form.MemoKoui, Qt::Key_Escape);
+    QVERIFY(!form.Picker()->isVisible());
+    QCOMPARE(form.GridMeisai->rowCount(), 3);
+}
+
+void TestFormSinryoSinryo::rowSelectionByMouse()
+{
+    MemoryGridStore store(TDM1::DBYakuzai());
+    FakeGridHost host;
+    TfrmSinryoSinryo form(store, m_sections, host);
+    form.resize(600, 700);
+    form.show();
+    form.LoadPage(101, 202610, 5);
+    TSinryoGrid &g = form.Model();
+    g.CurrentRow = 1;
+    QVERIFY(g.InsertItemRow() == false); // nothing to insert above on an empty page
+    QVERIFY(g.InsertPickedItem(0, TPickerRow{"1", 1110, "ｼｮｼﾝﾘｮｳ", "", 270, 1, {}}));
+    form.RefreshView();
+    QCOMPARE(form.GridMeisai->rowCount(), 2);
+
+    QWidget *vp = form.GridMeisai->viewport();
+    const QRect numberCell = form.GridMeisai->visualItemRect(form.GridMeisai->item(0, 0));
+    QTest::mousePress(vp, Qt::LeftButton, {}, numberCell.center());
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, numberCell.center());
+    QVERIFY(g.RowSelecting);
+    QCOMPARE(form.GridMeisai->item(0, 2)->background().color(), QColor(0, 0, 128));
+
+    // The typing row cannot start a selection; a click ends the one there is.
+    const QRect typingRow = form.GridMeisai->visualItemRect(form.GridMeisai->item(1, 0));
+    QTest::mousePress(vp, Qt::LeftButton, {}, typingRow.center());
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, typingRow.center());
+    QVERIFY(!g.RowSelecting);
+
+    // F4 without a selection only beeps; with one, the dialog's code is applied.
+    form.ChangeDialog = [](int code) { return code == 1110 ? 1210 : -1; };
+    QVERIFY(g.StartSelection(1));
+    form.ChangeRows();
+    QCOMPARE(g.Cell(1, 6), QStringLiteral("1210"));
+    QVERIFY(!g.RowSelecting);
+}
+
+QTEST_MAIN(TestFormSinryoSinryo)
+#include "tst_formsinryosinryo.moc"
