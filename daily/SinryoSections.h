@@ -18,3 +18,15 @@ public:
     // "回", "単位" or empty.
     virtual QString Unit(int section) const = 0;
 };
+
+// The receipt rows of the shared code table (SinryoCodeList).
+class TCodeTableSections : public TSinryoSections {
+public:
+    int IndexOf(int code) const override;
+    int CodeOf(int section) const override;
+    bool Marked(int section) const override;
+    QString Unit(int section) const override;
+};
+
+// The program's receipt rows.
+const TSinryoSections &DefaultSinryoSections();

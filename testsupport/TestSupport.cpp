@@ -34,6 +34,7 @@ TestEnv::TestEnv()
     AppPaths::setProgramDir(m_tmp.path());
     AppPaths::setUserConfigDir(m_tmp.path() + QStringLiteral("/user"));
     Messages::setBackend(&messages);
+    FileDialogs::setBackend(&fileDialogs);
     Printers::setProvider(&printers);
     QDir().mkpath(pdfDir());
     RegWriteString(QStringLiteral("PdfFolder"), pdfDir());
@@ -43,6 +44,7 @@ TestEnv::~TestEnv()
 {
     closeDatabases();
     Messages::setBackend(nullptr);
+    FileDialogs::setBackend(nullptr);
     Printers::setProvider(nullptr);
     Clock::setFixed(QDateTime());
     AppPaths::setProgramDir(QString());

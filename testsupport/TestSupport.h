@@ -2,6 +2,7 @@
 // Shared support of the tests: a private program folder with fresh copies
 // of the shipped database files, answered message boxes, a fixed clock and
 // printer list, SQL fixtures and the read-back of printed PDF files.
+#include "core/FileDialogs.h"
 #include "core/Messages.h"
 #include "core/Printers.h"
 
@@ -36,6 +37,29 @@ public:
     void clear() { shown.clear(); questions.clear(); answers.clear(); }
 };
 
+// Answers file dialogs with the next queued answer (empty = cancelled) and
+// records their captions.
+class FakeFileDialogs : public FileDialogs::Backend {
+public:
+    QString openFile(QWidget *, const QString &caption, const QString &, const QString &) override { return next(caption); }
+    QString saveFile(QWidget *, const QString &caption, const QString &, const QString &) override { return next(caption); }
+    QString folder(QWidget *, const QString &caption, const QString &) override { return next(caption); }
+
+    QStringList captions;
+    std::deque<QString> answers;
+
+private:
+    QString next(const QString &caption)
+    {
+        captions << caption;
+        if (answers.empty())
+            return QString();
+        QString a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+};
+
 // A private program folder for one test: settings, IRYO.INI and database
 // files live there; message boxes, the printer list and the clock are fakes.
 // Everything is restored when it goes out of scope.
@@ -57,6 +81,7 @@ public:
     QString pdfDir() const;
 
     FakeMessages messages;
+    FakeFileDialogs fileDialogs;
     Printers::FixedProvider printers{{QStringLiteral("Printer A"), QStringLiteral("Printer B"),
                                       Printers::pdfPrinterName()},
                                      QStringLiteral("Printer B")};

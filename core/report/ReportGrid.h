@@ -35,6 +35,7 @@ public:
     void render(ReportLayout &report, ReportPage &page, const QRectF &rect) override;
     ReportItem *findItem(const QString &name) override;
     ReportPanel *findPanel(const QString &name) override;
+    void forEachItem(const std::function<void(ReportItem &)> &fn) override;
 
 private:
     int m_cols;

@@ -4,21 +4,12 @@
 
 #include <QMap>
 
-// A few receipt rows for tests of the arithmetic.
-class TestSections : public TSinryoSections {
-public:
-    struct Row { int section; int code; bool marked; QString unit; };
-    TestSections();
-    int IndexOf(int code) const override;
-    int CodeOf(int section) const override;
-    bool Marked(int section) const override;
-    QString Unit(int section) const override;
-private:
-    QMap<int, int> m_index;
-    QMap<int, Row> m_rows;
-};
-
 // An item row: code, calculation kind, price, quantity, count, set line,
 // treatment-day flag.
 TSinryoRow makeRow(const QString &code, int kind, const QString &price, const QString &quantity,
                    const QString &count, int setLine = 0, int dayItem = 0, int ijiId = 1);
+
+class QSqlDatabase;
+// A small clinic: patients 101 (share 3) and 102, a few master items and
+// the stored day pages of October 2002. Returns false on a fixture error.
+bool loadSinryoFixture(const QSqlDatabase &iryo, const QSqlDatabase &yakuzai);

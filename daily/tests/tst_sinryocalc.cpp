@@ -3,6 +3,8 @@
 #include "daily/SinryoPage.h"
 #include "sinryo_support.h"
 
+#include "core/CodeTables.h"
+
 #include <QtTest>
 
 using namespace SinryoCalc;
@@ -103,7 +105,7 @@ void TestSinryoCalc::recalcPage()
     QFETCH(QStringList, rowPoints);
     QFETCH(QList<SectionCheck>, sections);
     QFETCH(int, pageTotal);
-    TestSections table;
+    const TSinryoSections &table = DefaultSinryoSections();
     TSinryoPage page;
     page.Rows = rowsOf(rows);
     page.RecalcPage(table);
@@ -124,7 +126,7 @@ void TestSinryoCalc::recalcPage()
 
 void TestSinryoCalc::recalcRewritesOnlyChangedRows()
 {
-    TestSections table;
+    const TSinryoSections &table = DefaultSinryoSections();
     TSinryoPage page;
     page.Rows = rowsOf({{"2100", "4", "12.3", "2.00", ""}, {"2100", "4", "5.0", "3.00", ""},
                         {"2100", "4", "10", "1.00", "7"}});
@@ -218,11 +220,15 @@ void TestSinryoCalc::folding()
     QFETCH(int, code);
     QFETCH(int, folded);
     QCOMPARE(FoldSinryoCode(code), folded);
+    // A code with a receipt row is stored under that row's code.
+    const int s = GetSinryoIndex(code);
+    if (s >= 0)
+        QCOMPARE(SinryoCodeList[s].Code, folded);
 }
 
 void TestSinryoCalc::monthSum()
 {
-    TestSections table;
+    const TSinryoSections &table = DefaultSinryoSections();
     TMonthSum sum;
     sum.Sum({{1210, 144, 2, 0}, {1280, 62, 1, 10}, {2100, 35, 7, 0}, {2120, 0, 0, 0}, {2520, 136, 2, 0},
              {9999, 500, 1, 0}},

@@ -1,0 +1,27 @@
+#pragma once
+#include <QString>
+
+class QWidget;
+
+// File choice dialogs of the program. Every dialog goes through here so
+// that tests can answer them without a window on the screen.
+namespace FileDialogs {
+
+// The chosen file, or empty when cancelled.
+QString openFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+QString saveFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+// The chosen folder, or empty when cancelled.
+QString folder(QWidget *parent, const QString &caption, const QString &dir);
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual QString openFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) = 0;
+    virtual QString saveFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) = 0;
+    virtual QString folder(QWidget *parent, const QString &caption, const QString &dir) = 0;
+};
+
+// Replaces the backend (nullptr restores the platform's dialogs).
+void setBackend(Backend *backend);
+
+} // namespace FileDialogs

@@ -1,0 +1,446 @@
+#include "daily/SinryoModel.h"
+#include "daily/KanjaData.h"
+#include "daily/SinryoCalc.h"
+
+#include "core/Clock.h"
+#include "core/CodeTables.h"
+#include "core/Gengou.h"
+#include "core/HoubetuBango.h"
+#include "core/StrConv.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace SinryoCalc;
+
+TSinryoModel::TSinryoModel(const QSqlDatabase &iryo, const QSqlDatabase &yakuzai, const TSinryoSections &sections)
+    : m_iryo(iryo), m_store(iryo, yakuzai), m_sections(sections), m_date(Clock::today())
+{
+    Page.Rows.append(TSinryoRow{});
+}
+
+// ---- patient list ----
+
+void TSinryoModel::OpenPatientList()
+{
+    m_list = TKanjaData::ReadingOrder(m_iryo);
+    m_listOpen = true;
+    m_listIndex = m_list.isEmpty() ? -1 : 0;
+}
+
+void TSinryoModel::ClosePatientList()
+{
+    m_listOpen = false;
+    m_list.clear();
+    m_listIndex = -1;
+}
+
+bool TSinryoModel::LocatePatient(int patientID)
+{
+    if (!m_listOpen)
+        OpenPatientList();
+    const int i = m_list.indexOf(patientID);
+    if (i < 0)
+        return false;
+    m_listIndex = i;
+    LoadPatient(patientID);
+    return true;
+}
+
+bool TSinryoModel::NextPatient()
+{
+    if (!m_listOpen) {
+        OpenPatientList();
+        if (m_listIndex < 0)
+            return false;
+        LoadPatient(m_list[m_listIndex]);
+        return true;
+    }
+    if (m_listIndex + 1 >= m_list.size())
+        return false;
+    ++m_listIndex;
+    LoadPatient(m_list[m_listIndex]);
+    return true;
+}
+
+bool TSinryoModel::PrevPatient()
+{
+    if (!m_listOpen || m_listIndex <= 0)
+        return false;
+    --m_listIndex;
+    LoadPatient(m_list[m_listIndex]);
+    return true;
+}
+
+// ---- patient and calendar ----
+
+void TSinryoModel::LoadPatient(int patientID)
+{
+    m_patientID = patientID;
+    readHeader();
+    LoadedYearMonth = CurrentYearMonth();
+    CopyMonthToWork();
+    if (!LoadMonthSummary())
+        SetFocusArea(AreaBilling); // the corrected summary is written at the next return to area 0
+    LoadDiseases();
+    LoadPage(true);
+    RecalcPage();
+    SumMonthBySection();
+    MarkTreatmentDays();
+}
+
+void TSinryoModel::ClearPatient()
+{
+    m_patientID = -1;
+    Header = TKanjaHeader{};
+    Seikyu = TSeikyu{};
+    OutpatientShare = 0;
+    Page = TSinryoPage{};
+    Page.Rows.append(TSinryoRow{});
+    Month = TMonthSum{};
+    TreatmentDayList.clear();
+    Diseases = {TSyobyoGridRow{}};
+    m_pagePatient = -1;
+}
+
+void TSinryoModel::SetCalendarDate(const QDate &date)
+{
+    if (!date.isValid())
+        return;
+    m_date = date;
+    if (!HasPatient())
+        return;
+    if (CurrentYearMonth() != LoadedYearMonth) {
+        LoadMonthSummary();
+        CopyMonthToWork();
+        SumMonthBySection();
+        MarkTreatmentDays();
+    }
+    LoadedYearMonth = CurrentYearMonth();
+    LoadPage(false);
+    RecalcPage();
+}
+
+void TSinryoModel::SetMonth(int yearMonth)
+{
+    const int y = yearMonth / 100, m = yearMonth % 100;
+    const QDate first(y, m, 1);
+    if (!first.isValid())
+        return;
+    SetCalendarDate(QDate(y, m, qMin(m_date.day(), first.daysInMonth())));
+}
+
+void TSinryoModel::ShowPatientMonth(int patientID, int yearMonth)
+{
+    OpenedFromPreview = 1;
+    if (!m_listOpen)
+        OpenPatientList();
+    const QDate today = Clock::today();
+    SetMonth(yearMonth == -1 ? today.year() * 100 + today.month() : yearMonth);
+    if (!LocatePatient(patientID)) {
+        ClosePatientList();
+        ClearPatient();
+    }
+}
+
+void TSinryoModel::SetFocusArea(int area)
+{
+    if (area != m_focusArea && HasPatient()) {
+        if (m_focusArea == AreaDiseases)
+            SaveDiseases();
+        if (OnRemovePendingItemRow)
+            OnRemovePendingItemRow();
+        if (area == AreaPatient) {
+            if (OnHideEditors)
+                OnHideEditors();
+            SaveMonthSummary();
+            MarkTreatmentDays();
+        }
+    }
+    m_focusArea = area;
+}
+
+// ---- month data ----
+
+bool TSinryoModel::CopyMonthToWork()
+{
+    return HasPatient() && m_store.CopyMonthToWork(m_patientID, CurrentYearMonth());
+}
+
+bool TSinryoModel::LoadMonthSummary()
+{
+    const std::optional<TSeikyu> row = m_store.LoadMonthSummary(m_patientID, CurrentYearMonth());
+    Seikyu = row.value_or(TSeikyu{});
+    Seikyu.PatientID = m_patientID;
+    Seikyu.YearMonth = CurrentYearMonth();
+    SetTreatmentDays(row ? row->TreatmentDays : 0);
+    if (ExpectedCopay(Seikyu.MedicalCost, OutpatientShare) == Seikyu.Copay || Seikyu.ManualCopay == 1)
+        return true;
+    Seikyu.ManualCopay = 1;
+    return false;
+}
+
+bool TSinryoModel::SaveMonthSummary()
+{
+    if (Seikyu.PatientID <= 0)
+        return true;
+    return m_store.SaveMonthSummary(Seikyu) != TSinryoStore::SummaryWrite::Failed;
+}
+
+void TSinryoModel::MarkTreatmentDays()
+{
+    TreatmentDayList.clear();
+    if (HasPatient())
+        TreatmentDayList = m_store.TreatmentDayList(m_patientID, CurrentYearMonth());
+}
+
+int TSinryoModel::PrevTreatmentDay() const
+{
+    int best = 0;
+    for (int d : TreatmentDayList)
+        if (d < Day() && d > best)
+            best = d;
+    return best;
+}
+
+int TSinryoModel::NextTreatmentDay() const
+{
+    for (int d : TreatmentDayList)
+        if (d > Day())
+            return d;
+    return 0;
+}
+
+// ---- diseases ----
+
+QString TSinryoModel::ShortEraDate(const QDate &date)
+{
+    if (!date.isValid())
+        return QString();
+    const TWarekiStr w = SeirekiToWarekiStr(DateToInt(date));
+    return w.Letter + w.Year + QLatin1Char('.') + w.Month + QLatin1Char('.') + w.Day;
+}
+
+static QDate storedDate(const QString &text)
+{
+    QDate d = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid())
+        d = QDate::fromString(text.left(10), QStringLiteral("yyyy/MM/dd"));
+    return d;
+}
+
+// "yyyy/mm/dd" or "yyyy.mm.dd" as a date.
+static QDate normalizedDate(const QString &normalized)
+{
+    const QStringList parts = QString(normalized).replace(QLatin1Char('/'), QLatin1Char('.')).split(QLatin1Char('.'));
+    if (parts.size() != 3)
+        return QDate();
+    return QDate(parts[0].toInt(), parts[1].toInt(), parts[2].toInt());
+}
+
+QString TSinryoModel::NormalizeDiseaseDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QString();
+    const QString n = NormalizeDateStr(t);
+    if (n.isEmpty())
+        return QString();
+    return ShortEraDate(normalizedDate(StrConv(n, scUpperCase)));
+}
+
+QString TSinryoModel::StoredDiseaseDate(const QString &text)
+{
+    const QDate d = normalizedDate(NormalizeDateStr(text.trimmed()));
+    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+void TSinryoModel::LoadDiseases()
+{
+    Diseases.clear();
+    if (HasPatient()) {
+        for (const TSyobyoRow &r : m_store.LoadDiseases(m_patientID)) {
+            TSyobyoGridRow g;
+            g.Name = r.Name;
+            g.StartDate = ShortEraDate(storedDate(r.StartDate));
+            g.Tenki = QString::number(r.Tenki);
+            g.TenkiDate = ShortEraDate(storedDate(r.TenkiDate));
+            g.SyuSyobyo = r.SyuSyobyo;
+            Diseases.append(g);
+        }
+    }
+    Diseases.append(TSyobyoGridRow{});
+}
+
+bool TSinryoModel::SaveDiseases()
+{
+    if (!HasPatient())
+        return true;
+    QVector<TSyobyoRow> rows;
+    for (const TSyobyoGridRow &g : Diseases) {
+        TSyobyoRow r;
+        r.Name = g.Name;
+        r.StartDate = StoredDiseaseDate(g.StartDate);
+        r.Tenki = CellInt(g.Tenki, 0);
+        r.TenkiDate = StoredDiseaseDate(g.TenkiDate);
+        r.SyuSyobyo = g.SyuSyobyo;
+        rows.append(r);
+    }
+    return m_store.SaveDiseases(m_patientID, rows);
+}
+
+// ---- day page ----
+
+void TSinryoModel::LoadPage(bool force)
+{
+    if (!HasPatient())
+        return;
+    if (!force && m_pagePatient == m_patientID && m_pageMonth == CurrentYearMonth() && m_pageDay == Day())
+        return;
+    m_pagePatient = m_patientID;
+    m_pageMonth = CurrentYearMonth();
+    m_pageDay = Day();
+    Page.Rows = m_store.LoadPage(m_patientID, m_pageMonth, m_pageDay);
+    Page.RowsToRewrite.clear();
+}
+
+void TSinryoModel::RecalcPage()
+{
+    Page.RecalcPage(m_sections);
+    if (HasPatient() && !Page.RowsToRewrite.isEmpty())
+        m_store.SaveRows(m_patientID, CurrentYearMonth(), Day(), Page, Page.RowsToRewrite, m_sections);
+    Page.RowsToRewrite.clear();
+}
+
+bool TSinryoModel::SavePage()
+{
+    if (!HasPatient())
+        return false;
+    Page.RecalcPage(m_sections);
+    Page.RowsToRewrite.clear();
+    const bool ok = m_store.SavePage(m_patientID, CurrentYearMonth(), Day(), Page, m_sections);
+    SumMonthBySection();
+    return ok;
+}
+
+bool TSinryoModel::SaveEditedRow(int gridRow)
+{
+    if (!HasPatient())
+        return false;
+    Page.RecalcPage(m_sections);
+    QList<int> rows = Page.RowsToRewrite;
+    if (!rows.contains(gridRow))
+        rows.prepend(gridRow);
+    Page.RowsToRewrite.clear();
+    const bool ok = m_store.SaveRows(m_patientID, CurrentYearMonth(), Day(), Page, rows, m_sections);
+    SumMonthBySection();
+    return ok;
+}
+
+bool TSinryoModel::DeleteDay()
+{
+    if (!HasPatient())
+        return false;
+    const int before = CountTreatmentDays(Page.Rows);
+    if (!m_store.DeleteDay(m_patientID, CurrentYearMonth(), Day()))
+        return false;
+    Page = TSinryoPage{};
+    Page.Rows.append(TSinryoRow{});
+    SumMonthBySection();
+    SetTreatmentDays(TreatmentDays() - before);
+    return true;
+}
+
+void TSinryoModel::SumMonthBySection()
+{
+    Month.Sum(HasPatient() ? m_store.MonthPointsRows(m_patientID, CurrentYearMonth()) : QVector<TPointsSumRow>(),
+              m_sections);
+    SetMonthPoints(Month.MonthPoints);
+}
+
+void TSinryoModel::SetMonthPoints(qint64 points)
+{
+    if (Seikyu.ManualCopay != 1)
+        Seikyu.Copay = AutoCopay(points, OutpatientShare);
+    Seikyu.MedicalCost = TruncToInt(static_cast<long double>(points) * 10);
+}
+
+void TSinryoModel::SetTreatmentDays(int days)
+{
+    Seikyu.TreatmentDays = ClampTreatmentDays(days, GetMonthDays(CurrentYearMonth()));
+}
+
+// ---- closing ----
+
+void TSinryoModel::SaveBeforeClose()
+{
+    SetFocusArea(AreaPatient);
+}
+
+void TSinryoModel::SaveForPreview()
+{
+    if (!HasPatient())
+        return;
+    if (m_focusArea == AreaDiseases)
+        SaveDiseases();
+    SaveMonthSummary();
+}
+
+// ---- header ----
+
+bool TSinryoModel::ElderlyHighlight(int birth, int age)
+{
+    return birth > 0 && birth <= 19320930 && age >= 70 && age <= 74;
+}
+
+void TSinryoModel::readHeader()
+{
+    Header = TKanjaHeader{};
+    OutpatientShare = 0;
+    QSqlQuery q(m_iryo);
+    q.prepare(QStringLiteral("SELECT * FROM T_患者 WHERE 患者ID=?"));
+    q.addBindValue(m_patientID);
+    if (!q.exec() || !q.next())
+        return;
+    auto text = [&q](const char *col) { return q.value(QString::fromUtf8(col)).toString(); };
+    auto num = [&q](const char *col) {
+        const QVariant v = q.value(QString::fromUtf8(col));
+        return v.isNull() ? 0 : v.toInt();
+    };
+    OutpatientShare = num("保険者外来負担割合");
+    Header.Name = text("氏名");
+    Header.Furigana = text("フリカナ");
+    Header.SexKind = num("性別") == 1 || num("性別") == 2 ? num("性別") : 0;
+    Header.Sex = Header.SexKind == 1 ? QStringLiteral("男") : Header.SexKind == 2 ? QStringLiteral("女") : QString();
+    const QDate birth = storedDate(text("生年月日"));
+    if (birth.isValid()) {
+        const int b = DateToInt(birth);
+        const TWarekiStr w = SeirekiToWarekiStr(b);
+        Header.BirthDay = w.Name + w.Year + QStringLiteral("年") + w.Month + QStringLiteral("月") + w.Day + QStringLiteral("日");
+        const int lastDay = CurrentYearMonth() * 100 + GetMonthDays(CurrentYearMonth());
+        const int age = GetAge(b, lastDay);
+        Header.Nenrei = QString::number(age) + QStringLiteral("歳");
+        Header.Elderly = ElderlyHighlight(b, age);
+    }
+    Header.ReceptType = ComboName(HokenTypeList, num("レセプト様式"));
+    Header.KigoBango = text("保険者記号・番号");
+    Header.Wariai = QString::number(OutpatientShare) + QStringLiteral("割");
+    const int futan = num("本人家族区分");
+    Header.FutanKubun = futan == 1 ? QStringLiteral("本人") : futan == 2 ? QStringLiteral("家族") : QString();
+    Header.AgeType = GetAgeTypeText(num("年齢種別"));
+    Header.HokenBango = text("保険者番号");
+    Header.HokenHoubetu = HoubetuName(Header.HokenBango.size() == 4 ? 1 : num("保険者法別番号"));
+    Header.Kouhi1Bango = text("公費①負担番号").left(8);
+    Header.Kouhi1Law = num("公費①法別番号");
+    Header.Kouhi1Houbetu = HoubetuName(Header.Kouhi1Law);
+    Header.Kouhi1Jukyu = text("公費①受給番号");
+    Header.Kouhi2Bango = text("公費②負担番号").left(8);
+    Header.Kouhi2Law = num("公費②法別番号");
+    Header.Kouhi2Houbetu = HoubetuName(Header.Kouhi2Law);
+    Header.Kouhi2Jukyu = text("公費②受給番号");
+    const QString t1 = GetTokkiJikoText(num("特記事項"));
+    const QString t2 = GetTokkiJikoText(num("特記事項１"));
+    Header.Tokki = t1.isEmpty() ? t2 : t2.isEmpty() ? t1 : t1 + QStringLiteral(" / ") + t2;
+    Header.SinryoKubun = num("診療区分");
+}

@@ -1,0 +1,168 @@
+#pragma once
+#include "daily/MonthSum.h"
+#include "daily/Seikyu.h"
+#include "daily/SinryoPage.h"
+#include "daily/SinryoSections.h"
+#include "daily/SinryoStore.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+
+// The patient header of treatment entry as texts.
+struct TKanjaHeader {
+    QString Furigana, Name;
+    QString Sex;          // 男, 女 or empty
+    int SexKind = 0;      // 1 男 (blue), 2 女 (red), else 0
+    QString BirthDay;     // 昭和32年11月15日
+    QString Nenrei;       // 44歳
+    bool Elderly = false; // the billing amounts are highlighted
+    QString ReceptType, AgeType, FutanKubun, Wariai, KigoBango;
+    QString HokenBango, HokenHoubetu;
+    QString Kouhi1Bango, Kouhi1Houbetu, Kouhi2Bango, Kouhi2Houbetu;
+    QString Tokki;
+    int SinryoKubun = 0;
+    int Kouhi1Law = 0, Kouhi2Law = 0;   // 公費①②法別番号
+    QString Kouhi1Jukyu, Kouhi2Jukyu;   // 公費①②受給番号
+};
+
+// One row of the disease grid as shown: dates in the short era form
+// (H14.10.01), the outcome as its code text.
+struct TSyobyoGridRow {
+    QString Name;
+    QString StartDate;
+    QString Tenki;
+    QString TenkiDate;
+    QVariant SyuSyobyo; // 主傷病, kept as loaded
+};
+
+// Treatment entry without its window: the shown patient and month, the
+// focus areas and the saves that moving between them makes, the day page
+// with its recalculation, the month sums and the month summary, and the
+// diseases. The window shows what this holds.
+class TSinryoModel {
+public:
+    TSinryoModel(const QSqlDatabase &iryo, const QSqlDatabase &yakuzai,
+                 const TSinryoSections &sections = DefaultSinryoSections());
+
+    // Focus areas: 0 patient number and calendar, 1 item grid, 2 disease
+    // grid, 3 billing.
+    enum { AreaPatient = 0, AreaItems = 1, AreaDiseases = 2, AreaBilling = 3 };
+
+    int OpenedFromPreview = 0;
+    int LoadedYearMonth = 0;
+    int OutpatientShare = 0;
+    TSeikyu Seikyu;
+    TSinryoPage Page;
+    TMonthSum Month;
+    QVector<int> TreatmentDayList; // days of the month with item rows
+    QVector<TSyobyoGridRow> Diseases; // the last row is the empty row for typing
+    TKanjaHeader Header;
+
+    // Run when entering area 0 or leaving area 1 (editors of the window).
+    std::function<void()> OnHideEditors;
+    std::function<void()> OnRemovePendingItemRow;
+
+    int PatientID() const { return m_patientID; }
+    bool HasPatient() const { return m_patientID != -1; }
+    int FocusArea() const { return m_focusArea; }
+    QDate CalendarDate() const { return m_date; }
+    int CurrentYearMonth() const { return m_date.year() * 100 + m_date.month(); }
+    int CurrentDate() const { return m_date.year() * 10000 + m_date.month() * 100 + m_date.day(); }
+    int Day() const { return m_date.day(); }
+
+    // Patients in reading order, walked by F1 and F2.
+    bool PatientListOpen() const { return m_listOpen; }
+    void OpenPatientList();
+    void ClosePatientList();
+    // Moves the list to the patient and loads it; false when not found.
+    bool LocatePatient(int patientID);
+    // F1: the next patient (the first one when the list was closed).
+    bool NextPatient();
+    // F2: the previous patient, only while the list is open.
+    bool PrevPatient();
+
+    // Loads a patient for the calendar month (the patient list moved).
+    void LoadPatient(int patientID);
+    // Shows no patient.
+    void ClearPatient();
+
+    // The calendar moved (day, month or year).
+    void SetCalendarDate(const QDate &date);
+    // The calendar takes month YYYYMM, keeping the day where the month has it.
+    void SetMonth(int yearMonth);
+    // Opened from a preview: the month (-1 = this month) and the patient.
+    void ShowPatientMonth(int patientID, int yearMonth);
+
+    void SetFocusArea(int area);
+
+    bool CopyMonthToWork();
+    // Reads the summary row; false when the stored copay was not the
+    // computed one (it then counts as typed by hand).
+    bool LoadMonthSummary();
+    bool SaveMonthSummary();
+    void MarkTreatmentDays();
+    void LoadDiseases();
+    bool SaveDiseases();
+
+    // The day page of the calendar day; reloaded only when patient, month
+    // or day changed, or when forced.
+    void LoadPage(bool force);
+    // Recalculates the page and writes the rows whose points changed,
+    // with all of the day's points rows.
+    void RecalcPage();
+    // Writes the whole day page and sums the month again.
+    bool SavePage();
+    // After an edit of one row: recalculates, writes that row and the rows
+    // whose points changed with all of the day's points, sums the month.
+    bool SaveEditedRow(int gridRow);
+    // Deletes every row of the calendar day.
+    bool DeleteDay();
+    void SumMonthBySection();
+    void SetMonthPoints(qint64 points);
+
+    int TreatmentDays() const { return Seikyu.TreatmentDays; }
+    void SetTreatmentDays(int days);
+
+    // The nearest day with rows before or after the calendar day; 0 when none.
+    int PrevTreatmentDay() const;
+    int NextTreatmentDay() const;
+
+    // Closing by any path: the saves of F12 (diseases, month summary).
+    void SaveBeforeClose();
+    // Before a preview re-reads the patient: the summary and, while they
+    // are edited, the diseases.
+    void SaveForPreview();
+
+    // A date in the short era form H14.10.01; empty for an invalid date.
+    static QString ShortEraDate(const QDate &date);
+    // A typed disease date shown again in the short era form; empty when
+    // it is no date.
+    static QString NormalizeDiseaseDate(const QString &text);
+    // A shown disease date as stored ('YYYY-MM-DD'), empty when none.
+    static QString StoredDiseaseDate(const QString &text);
+    // Highlight of the amounts: born on 30 September 1932 or earlier and
+    // 70 to 74 years old.
+    static bool ElderlyHighlight(int birth, int age);
+
+    TSinryoStore &Store() { return m_store; }
+    const TSinryoSections &Sections() const { return m_sections; }
+
+private:
+    void readHeader();
+
+    QSqlDatabase m_iryo;
+    TSinryoStore m_store;
+    const TSinryoSections &m_sections;
+    int m_patientID = -1;
+    int m_focusArea = AreaBilling;
+    QDate m_date;
+    bool m_listOpen = false;
+    QList<int> m_list;
+    int m_listIndex = -1;
+    int m_pagePatient = -1, m_pageMonth = 0, m_pageDay = 0;
+};

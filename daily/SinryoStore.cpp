@@ -1,0 +1,517 @@
+#include "daily/SinryoStore.h"
+#include "daily/SinryoCalc.h"
+
+#include "core/Messages.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace SinryoCalc;
+
+namespace {
+
+const QString DetailTable = QStringLiteral("T_月次診療明細");
+const QString PointsTable = QStringLiteral("T_月次診療点数");
+const QString WorkDetailTable = QStringLiteral("temp.TEMP_月次診療明細");
+const QString WorkPointsTable = QStringLiteral("temp.TEMP_月次診療点数");
+
+// Rolls back unless committed.
+class Transaction {
+public:
+    explicit Transaction(QSqlDatabase &db) : m_db(db) { m_open = m_db.transaction(); }
+    ~Transaction()
+    {
+        if (m_open)
+            m_db.rollback();
+    }
+    bool isOpen() const { return m_open; }
+    bool commit()
+    {
+        if (!m_open || !m_db.commit())
+            return false;
+        m_open = false;
+        return true;
+    }
+
+private:
+    QSqlDatabase &m_db;
+    bool m_open = false;
+};
+
+int intOf(const QVariant &v) { return v.isNull() ? 0 : v.toInt(); }
+
+// The welfare number as stored: right-aligned in 7 characters.
+QString storedWelfareNumber(const QString &number)
+{
+    return number.left(7).rightJustified(7, QLatin1Char(' '));
+}
+
+// A column default from the schema, as a value to bind.
+QVariant defaultValue(const QVariant &dflt)
+{
+    if (dflt.isNull())
+        return QVariant();
+    QString t = dflt.toString().trimmed();
+    if (t.size() >= 2 && t.startsWith(QLatin1Char('\'')) && t.endsWith(QLatin1Char('\'')))
+        return t.mid(1, t.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    bool ok = false;
+    const qlonglong n = t.toLongLong(&ok);
+    if (ok)
+        return n;
+    const double d = t.toDouble(&ok);
+    if (ok)
+        return d;
+    if (t.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+        return QVariant();
+    return t;
+}
+
+} // namespace
+
+TSinryoStore::TSinryoStore(const QSqlDatabase &iryo, const QSqlDatabase &yakuzai)
+    : m_iryo(iryo), m_yakuzai(yakuzai)
+{
+    PrepareWorkTables();
+}
+
+bool TSinryoStore::fail(const QString &what, const QString &error)
+{
+    m_lastError = error.isEmpty() ? m_iryo.lastError().text() : error;
+    Messages::error(what + QStringLiteral("\n") + m_lastError);
+    return false;
+}
+
+bool TSinryoStore::execBound(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(m_iryo);
+    if (!q.prepare(sql)) {
+        m_lastError = q.lastError().text();
+        return false;
+    }
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        m_lastError = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool TSinryoStore::PrepareWorkTables()
+{
+    // Same columns in the same order as the tables they copy.
+    const QList<QPair<QString, QString>> pairs = {{WorkDetailTable, DetailTable}, {WorkPointsTable, PointsTable}};
+    for (const auto &p : pairs) {
+        QSqlQuery q(m_iryo);
+        if (!q.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 AS SELECT * FROM main.%2 WHERE 0")
+                        .arg(p.first, p.second))) {
+            m_lastError = q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TSinryoStore::CopyMonthToWork(int patientID, int yearMonth)
+{
+    m_lastError.clear();
+    if (!PrepareWorkTables())
+        return fail(QStringLiteral("作業用テーブルを作成できませんでした。"), m_lastError);
+    Transaction t(m_iryo);
+    const QVariantList key{patientID, yearMonth};
+    const bool ok = t.isOpen() && execBound(QStringLiteral("DELETE FROM temp.TEMP_月次診療明細"), {})
+                    && execBound(QStringLiteral("INSERT INTO temp.TEMP_月次診療明細 SELECT T_月次診療明細.* "
+                                                "FROM main.T_月次診療明細 AS T_月次診療明細 "
+                                                "WHERE 患者ID=? AND 診療年月=? AND ページ日>0"),
+                                 key)
+                    && execBound(QStringLiteral("DELETE FROM temp.TEMP_月次診療点数"), {})
+                    && execBound(QStringLiteral("INSERT INTO temp.TEMP_月次診療点数 SELECT T_月次診療点数.* "
+                                                "FROM main.T_月次診療点数 AS T_月次診療点数 "
+                                                "WHERE 患者ID=? AND 診療年月=? AND ページ日>0"),
+                                 key)
+                    && t.commit();
+    if (!ok)
+        return fail(QStringLiteral("診療データを読み込めませんでした。"), m_lastError);
+    return true;
+}
+
+QVector<int> TSinryoStore::TreatmentDayList(int patientID, int yearMonth)
+{
+    QVector<int> days;
+    QSqlQuery q(m_iryo);
+    q.prepare(QStringLiteral("SELECT DISTINCT ページ日 FROM temp.TEMP_月次診療明細 "
+                             "WHERE 患者ID=? AND 診療年月=? ORDER BY ページ日"));
+    q.addBindValue(patientID);
+    q.addBindValue(yearMonth);
+    if (q.exec())
+        while (q.next())
+            days.append(q.value(0).toInt());
+    return days;
+}
+
+int TSinryoStore::IsTreatmentDayItem(int id)
+{
+    QSqlQuery q(m_yakuzai);
+    q.prepare(QStringLiteral("SELECT 診療日数 FROM T_薬剤 WHERE 診療日数=1 AND ID=?"));
+    q.addBindValue(id);
+    return q.exec() && q.next() ? 1 : 0;
+}
+
+QString TSinryoStore::SectionNameOf(int code)
+{
+    QSqlQuery q(m_yakuzai);
+    q.prepare(QStringLiteral("SELECT 医事名称 FROM Ｐコード WHERE Ｐコード=?"));
+    q.addBindValue(code);
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
+QVector<TSinryoRow> TSinryoStore::LoadPage(int patientID, int yearMonth, int day)
+{
+    QVector<TSinryoRow> rows;
+    QSqlQuery q(m_iryo);
+    q.prepare(QStringLiteral("SELECT Ｐコード, 医事ID, 数量, 回数, 点数・薬価, 計算区分, 診療行為名, 点数, セット検査 "
+                             "FROM temp.TEMP_月次診療明細 WHERE 患者ID=? AND 診療年月=? AND ページ日=? ORDER BY 行"));
+    q.addBindValue(patientID);
+    q.addBindValue(yearMonth);
+    q.addBindValue(day);
+    QSqlQuery item(m_yakuzai);
+    item.prepare(QStringLiteral("SELECT 単位, 診療日数 FROM T_薬剤 WHERE ID=?"));
+    int prevCode = -1;
+    if (q.exec()) {
+        while (q.next()) {
+            const int code = intOf(q.value(0));
+            const int id = intOf(q.value(1));
+            const int setLine = intOf(q.value(8));
+            const int kind = intOf(q.value(5));
+            TSinryoRow r;
+            item.addBindValue(id);
+            const bool inMaster = item.exec() && item.next();
+            if (setLine == 0 && !inMaster)
+                continue;
+            if (inMaster)
+                r[ColTani] = item.value(0).toString();
+            const bool dayItem = inMaster && intOf(item.value(1)) == 1;
+            item.finish();
+            r[ColKubun] = code != prevCode ? SectionNameOf(code) : QString();
+            prevCode = code;
+            r[ColKeisan] = QString::number(kind);
+            const double quantity = q.value(2).toDouble();
+            if (kind == 3 || kind == 4)
+                r[ColSuryo] = quantity != 0 ? QString::number(quantity, 'f', 2) : QString();
+            else
+                r[ColSuryo] = QStringLiteral("-");
+            const int count = intOf(q.value(3));
+            r[ColKaisu] = kind == 0 ? QStringLiteral("-") : (count != 0 ? QString::number(count) : QString());
+            r[ColPCode] = QString::number(code);
+            r[ColIjiID] = QString::number(id);
+            r[ColTensuYakka] = QString::number(q.value(4).toDouble(), 'g', 15);
+            r[ColName] = q.value(6).toString();
+            r[ColTensu] = QString::number(intOf(q.value(7)));
+            r[ColSetKensa] = QString::number(setLine);
+            r[ColNissu] = setLine != 0 ? QStringLiteral("0") : QString::number(dayItem ? 1 : 0);
+            rows.append(r);
+        }
+    }
+    rows.append(TSinryoRow{});
+    return rows;
+}
+
+bool TSinryoStore::insertRows(int patientID, int yearMonth, int day, const TSinryoPage &page,
+                              const QList<int> &gridRows, const QString &table)
+{
+    QSqlQuery q(m_iryo);
+    if (!q.prepare(QStringLiteral("INSERT INTO %1 (患者ID,診療年月,ページ日,Ｐコード,医事ID,点数・薬価,数量,回数,行,"
+                                  "計算区分,診療行為名,点数,セット検査) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                       .arg(table))) {
+        m_lastError = q.lastError().text();
+        return false;
+    }
+    for (int gridRow : gridRows) {
+        const int i = TSinryoPage::IndexOf(gridRow);
+        if (i < 0 || i >= page.Rows.size())
+            continue;
+        const TSinryoRow &r = page.Rows[i];
+        bool idOk = false, codeOk = false;
+        const int id = CellInt(r[ColIjiID], 0, &idOk);
+        const int code = CellInt(r[ColPCode], 0, &codeOk);
+        const std::optional<qint64> price = CellDecimal(r[ColTensuYakka]);
+        // Rows without an item, code or price are not stored.
+        if (!idOk || id == 0 || !codeOk || !price)
+            continue;
+        const qint64 quantity = CellDecimal(r[ColSuryo]).value_or(0);
+        for (const QVariant &v : QVariantList{patientID, yearMonth, day, code, id, double(*price) / 10000.0,
+                                              double(quantity) / 10000.0, CellInt(r[ColKaisu], 0), gridRow,
+                                              CellInt(r[ColKeisan], 0), r[ColName], CellInt(r[ColTensu], 0),
+                                              CellInt(r[ColSetKensa], 0)})
+            q.addBindValue(v);
+        if (!q.exec()) {
+            m_lastError = q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TSinryoStore::insertPoints(int patientID, int yearMonth, int day, const TSinryoPage &page,
+                                const TSinryoSections &sections, const QString &table)
+{
+    QSqlQuery q(m_iryo);
+    if (!q.prepare(QStringLiteral("INSERT INTO %1 (患者ID,診療年月,ページ日,Ｐコード,点数,回数,内加算点数) "
+                                  "VALUES (?,?,?,?,?,?,?)")
+                       .arg(table))) {
+        m_lastError = q.lastError().text();
+        return false;
+    }
+    for (int s = 0; s < TSinryoSections::Count; ++s) {
+        const TSectionTotal &t = page.SectionTotals[s];
+        if (t.Points == 0)
+            continue;
+        for (const QVariant &v : QVariantList{patientID, yearMonth, day, sections.CodeOf(s), t.Points, t.Count,
+                                              t.AddedPoints})
+            q.addBindValue(v);
+        if (!q.exec()) {
+            m_lastError = q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TSinryoStore::SavePage(int patientID, int yearMonth, int day, const TSinryoPage &page,
+                            const TSinryoSections &sections)
+{
+    m_lastError.clear();
+    QList<int> all;
+    for (int i = 0; i < page.Rows.size(); ++i)
+        all.append(TSinryoPage::GridRowOf(i));
+    Transaction t(m_iryo);
+    bool ok = t.isOpen();
+    const QVariantList key{patientID, yearMonth, day};
+    for (const auto &pair : {qMakePair(DetailTable, PointsTable), qMakePair(WorkDetailTable, WorkPointsTable)}) {
+        ok = ok
+             && execBound(QStringLiteral("DELETE FROM %1 WHERE 患者ID=? AND 診療年月=? AND ページ日=?").arg(pair.first),
+                          key)
+             && insertRows(patientID, yearMonth, day, page, all, pair.first)
+             && execBound(QStringLiteral("DELETE FROM %1 WHERE 患者ID=? AND 診療年月=? AND ページ日=?").arg(pair.second),
+                          key)
+             && insertPoints(patientID, yearMonth, day, page, sections, pair.second);
+    }
+    ok = ok && t.commit();
+    if (!ok)
+        return fail(QStringLiteral("診療データの保存に失敗しました。"), m_lastError);
+    return true;
+}
+
+bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryoPage &page,
+                            const QList<int> &gridRows, const TSinryoSections &sections)
+{
+    m_lastError.clear();
+    Transaction t(m_iryo);
+    bool ok = t.isOpen();
+    const QVariantList key{patientID, yearMonth, day};
+    for (const auto &pair : {qMakePair(DetailTable, PointsTable), qMakePair(WorkDetailTable, WorkPointsTable)}) {
+        for (int gridRow : gridRows) {
+            ok = ok
+                 && execBound(QStringLiteral("DELETE FROM %1 WHERE 患者ID=? AND 診療年月=? AND ページ日=? AND 行=?")
+                                  .arg(pair.first),
+                              {patientID, yearMonth, day, gridRow})
+                 && insertRows(patientID, yearMonth, day, page, {gridRow}, pair.first);
+        }
+        // Every section of the day: a block can move points between sections.
+        ok = ok
+             && execBound(QStringLiteral("DELETE FROM %1 WHERE 患者ID=? AND 診療年月=? AND ページ日=?").arg(pair.second),
+                          key)
+             && insertPoints(patientID, yearMonth, day, page, sections, pair.second);
+    }
+    ok = ok && t.commit();
+    if (!ok)
+        return fail(QStringLiteral("診療データの保存に失敗しました。"), m_lastError);
+    return true;
+}
+
+bool TSinryoStore::DeleteDay(int patientID, int yearMonth, int day)
+{
+    m_lastError.clear();
+    Transaction t(m_iryo);
+    bool ok = t.isOpen();
+    for (const QString &table : {DetailTable, WorkDetailTable, PointsTable, WorkPointsTable})
+        ok = ok
+             && execBound(QStringLiteral("DELETE FROM %1 WHERE 患者ID=? AND 診療年月=? AND ページ日=?").arg(table),
+                          {patientID, yearMonth, day});
+    ok = ok && t.commit();
+    if (!ok)
+        return fail(QStringLiteral("診療データの削除に失敗しました。"), m_lastError);
+    return true;
+}
+
+QVector<TPointsSumRow> TSinryoStore::MonthPointsRows(int patientID, int yearMonth)
+{
+    QVector<TPointsSumRow> rows;
+    QSqlQuery q(m_iryo);
+    q.prepare(QStringLiteral("SELECT Ｐコード, Sum(点数), Sum(回数), Sum(内加算点数) FROM temp.TEMP_月次診療点数 "
+                             "WHERE 患者ID=? AND 診療年月=? GROUP BY 患者ID, 診療年月, Ｐコード ORDER BY Ｐコード"));
+    q.addBindValue(patientID);
+    q.addBindValue(yearMonth);
+    if (q.exec())
+        while (q.next())
+            rows.append({intOf(q.value(0)), q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong()});
+    return rows;
+}
+
+std::optional<TSeikyu> TSinryoStore::LoadMonthSummary(int patientID, int yearMonth)
+{
+    QSqlQuery q(m_iryo);
+    q.prepare(QStringLiteral("SELECT 保険診療日数, 保険請求点, 保険薬剤一部負担金額, 保険一部負担金額, 生保受給者番号, "
+                             "保険一部負担金額修正, 全額自己負担 FROM T_月次診療 WHERE 患者ID=? AND 診療年月=?"));
+    q.addBindValue(patientID);
+    q.addBindValue(yearMonth);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    TSeikyu s;
+    s.PatientID = patientID;
+    s.YearMonth = yearMonth;
+    s.TreatmentDays = intOf(q.value(0));
+    s.MedicalCost = intOf(q.value(1));
+    s.DrugCopay = intOf(q.value(2));
+    s.Copay = intOf(q.value(3));
+    s.WelfareNumber = q.value(4).toString().left(7);
+    s.ManualCopay = intOf(q.value(5));
+    s.FullSelfPay = intOf(q.value(6));
+    return s;
+}
+
+TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(const TSeikyu &s)
+{
+    m_lastError.clear();
+    if (s.PatientID <= 0)
+        return SummaryWrite::Unchanged;
+    const QVariantList key{s.PatientID, s.YearMonth};
+    Transaction t(m_iryo);
+    if (!t.isOpen()) {
+        fail(QStringLiteral("月次データの保存に失敗しました。"), QString());
+        return SummaryWrite::Failed;
+    }
+    const QString welfare = storedWelfareNumber(s.WelfareNumber);
+    // Own columns in the stored order, from 保険診療日数 to 全額自己負担
+    // without 修正, which says whether the row existed.
+    const QStringList own = {QStringLiteral("保険診療日数"), QStringLiteral("公費①診療日数"), QStringLiteral("公費②診療日数"),
+                             QStringLiteral("保険請求点"), QStringLiteral("保険薬剤一部負担金額"),
+                             QStringLiteral("保険一部負担金額"), QStringLiteral("公費①請求点"),
+                             QStringLiteral("公費①薬剤一部負担金額"), QStringLiteral("公費①一部負担金額"),
+                             QStringLiteral("公費②請求点"), QStringLiteral("公費②薬剤一部負担金額"),
+                             QStringLiteral("公費②一部負担金額"), QStringLiteral("生保受給者番号"),
+                             QStringLiteral("保険一部負担金額修正"), QStringLiteral("全額自己負担")};
+    const QVariantList values = {s.TreatmentDays, 0, 0, s.MedicalCost, s.DrugCopay, s.Copay, 0, 0, 0, 0, 0, 0,
+                                 welfare, s.ManualCopay, s.FullSelfPay};
+
+    QSqlQuery q(m_iryo);
+    q.prepare(QStringLiteral("SELECT %1 FROM T_月次診療 WHERE 患者ID=? AND 診療年月=?").arg(own.join(QLatin1Char(','))));
+    q.addBindValue(s.PatientID);
+    q.addBindValue(s.YearMonth);
+    if (!q.exec()) {
+        fail(QStringLiteral("月次データの保存に失敗しました。"), q.lastError().text());
+        return SummaryWrite::Failed;
+    }
+    const bool existed = q.next();
+    bool changed = !existed;
+    if (existed) {
+        for (int c = 0; c < own.size() && !changed; ++c) {
+            if (values[c].typeId() == QMetaType::QString)
+                changed = q.value(c).toString().trimmed() != values[c].toString().trimmed();
+            else
+                changed = intOf(q.value(c)) != values[c].toInt();
+        }
+    }
+    q.finish();
+
+    SummaryWrite result = SummaryWrite::Unchanged;
+    bool ok = true;
+    if (s.MedicalCost <= 0) {
+        // A month without cost keeps no row.
+        if (existed) {
+            ok = execBound(QStringLiteral("DELETE FROM T_月次診療 WHERE 患者ID=? AND 診療年月=?"), key);
+            result = SummaryWrite::Deleted;
+        }
+    } else if (!existed) {
+        QStringList cols = {QStringLiteral("患者ID"), QStringLiteral("診療年月")};
+        cols += own;
+        cols << QStringLiteral("修正");
+        QVariantList v = key;
+        v += values;
+        v << 0;
+        ok = execBound(QStringLiteral("INSERT INTO T_月次診療 (%1) VALUES (%2)")
+                           .arg(cols.join(QLatin1Char(',')), QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                       v);
+        result = SummaryWrite::Inserted;
+    } else if (changed) {
+        // The data changed after any print: the issued flags start again.
+        QSqlQuery info(m_iryo);
+        QMap<QString, QVariant> defaults;
+        if (info.exec(QStringLiteral("PRAGMA main.table_info(T_月次診療)")))
+            while (info.next())
+                defaults.insert(info.value(1).toString(), info.value(4));
+        QStringList sets;
+        QVariantList v;
+        for (int c = 0; c < own.size(); ++c) {
+            sets << own[c] + QStringLiteral("=?");
+            v << values[c];
+        }
+        sets << QStringLiteral("修正=?");
+        v << 1;
+        for (const QString &flag : {QStringLiteral("レセプト発行済"), QStringLiteral("請求書発行済"), QStringLiteral("領収書発行済")}) {
+            if (!defaults.contains(flag))
+                continue;
+            sets << flag + QStringLiteral("=?");
+            v << defaultValue(defaults.value(flag));
+        }
+        v += key;
+        ok = execBound(QStringLiteral("UPDATE T_月次診療 SET %1 WHERE 患者ID=? AND 診療年月=?").arg(sets.join(QLatin1Char(','))), v);
+        result = SummaryWrite::Updated;
+    }
+    if (!ok || !t.commit()) {
+        fail(QStringLiteral("月次データの保存に失敗しました。"), m_lastError);
+        return SummaryWrite::Failed;
+    }
+    return result;
+}
+
+QVector<TSyobyoRow> TSinryoStore::LoadDiseases(int patientID)
+{
+    QVector<TSyobyoRow> rows;
+    QSqlQuery q(m_iryo);
+    q.prepare(QStringLiteral("SELECT 傷病名, 診療開始日, 転帰, 転帰年月日, 主傷病 FROM T_傷病名 WHERE 患者ID=? ORDER BY 行"));
+    q.addBindValue(patientID);
+    if (q.exec()) {
+        while (q.next()) {
+            TSyobyoRow r;
+            r.Name = q.value(0).toString();
+            r.StartDate = q.value(1).toString();
+            r.Tenki = intOf(q.value(2));
+            r.TenkiDate = q.value(3).toString();
+            r.SyuSyobyo = q.value(4);
+            rows.append(r);
+        }
+    }
+    return rows;
+}
+
+bool TSinryoStore::SaveDiseases(int patientID, const QVector<TSyobyoRow> &rows)
+{
+    m_lastError.clear();
+    Transaction t(m_iryo);
+    bool ok = t.isOpen() && execBound(QStringLiteral("DELETE FROM T_傷病名 WHERE 患者ID=?"), {patientID});
+    auto dateValue = [](const QString &d) { return d.isEmpty() ? QVariant() : QVariant(d); };
+    for (int i = 0; i < rows.size() && ok; ++i) {
+        const TSyobyoRow &r = rows[i];
+        if (r.Name.isEmpty())
+            continue;
+        ok = execBound(QStringLiteral("INSERT INTO T_傷病名 (患者ID, 行, 傷病名, 診療開始日, 転帰, 転帰年月日, 主傷病) "
+                                      "VALUES (?,?,?,?,?,?,?)"),
+                       {patientID, i + 1, r.Name, dateValue(r.StartDate), r.Tenki, dateValue(r.TenkiDate), r.SyuSyobyo});
+    }
+    ok = ok && t.commit();
+    if (!ok)
+        return fail(QStringLiteral("傷病名の保存に失敗しました。"), m_lastError);
+    return true;
+}

@@ -1,0 +1,88 @@
+#pragma once
+#include "daily/MonthSum.h"
+#include "daily/Seikyu.h"
+#include "daily/SinryoPage.h"
+#include "daily/SyobyoRow.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVector>
+#include <optional>
+
+// Reads and writes of treatment entry: the work copies of one
+// patient-month, day pages, the day points rows, the month summary row of
+// T_月次診療 and the diseases. Every write of several rows runs in one
+// transaction; a failure rolls back, shows a message and returns false.
+//
+// The work copies TEMP_月次診療明細 and TEMP_月次診療点数 are temporary
+// tables of this connection with the names of the shared ones: they shadow
+// them, so the print program refilling the shared tables cannot change
+// what treatment entry shows or saves.
+class TSinryoStore {
+public:
+    TSinryoStore(const QSqlDatabase &iryo, const QSqlDatabase &yakuzai);
+
+    // Creates the private work copies on the connection when missing.
+    bool PrepareWorkTables();
+
+    // Refills the work copies with the patient-month (rows with ページ日 > 0).
+    bool CopyMonthToWork(int patientID, int yearMonth);
+
+    // Days of the month that have item rows, ascending.
+    QVector<int> TreatmentDayList(int patientID, int yearMonth);
+
+    // The day page from the work copy, as the item grid shows it, with the
+    // empty row for typing at the end. Rows whose item left the master are
+    // not shown (set rows excepted).
+    QVector<TSinryoRow> LoadPage(int patientID, int yearMonth, int day);
+
+    // Rewrites the whole day (rows renumbered 1, 2, … in page order and one
+    // points row per section) in the tables and their work copies. The page
+    // must have been recalculated.
+    bool SavePage(int patientID, int yearMonth, int day, const TSinryoPage &page,
+                  const TSinryoSections &sections);
+
+    // Rewrites the given grid rows and all of the day's points rows, in the
+    // tables and their work copies, in one transaction.
+    bool SaveRows(int patientID, int yearMonth, int day, const TSinryoPage &page,
+                  const QList<int> &gridRows, const TSinryoSections &sections);
+
+    // Deletes every row of the day from the four tables.
+    bool DeleteDay(int patientID, int yearMonth, int day);
+
+    // The month's points per receipt code from the work copy.
+    QVector<TPointsSumRow> MonthPointsRows(int patientID, int yearMonth);
+
+    // The summary row, empty when there is none.
+    std::optional<TSeikyu> LoadMonthSummary(int patientID, int yearMonth);
+
+    enum class SummaryWrite { Failed, Unchanged, Inserted, Updated, Deleted };
+    // Writes the summary when its own columns changed. A cost of 0 removes
+    // the row. An update keeps the columns other windows write (控除金額,
+    // the payer numbers) and puts the issued flags back to their defaults.
+    SummaryWrite SaveMonthSummary(const TSeikyu &seikyu);
+
+    QVector<TSyobyoRow> LoadDiseases(int patientID);
+    // Rewrites the patient's diseases: rows[i] is grid row i + 1 and keeps
+    // that number; rows without a name are left out.
+    bool SaveDiseases(int patientID, const QVector<TSyobyoRow> &rows);
+
+    // 1 when the master item counts treatment days, else 0.
+    int IsTreatmentDayItem(int id);
+    // 医事名称 of a receipt code, empty when none.
+    QString SectionNameOf(int code);
+
+    QString LastError() const { return m_lastError; }
+
+private:
+    bool fail(const QString &what, const QString &error);
+    bool insertRows(int patientID, int yearMonth, int day, const TSinryoPage &page, const QList<int> &gridRows,
+                    const QString &table);
+    bool insertPoints(int patientID, int yearMonth, int day, const TSinryoPage &page,
+                      const TSinryoSections &sections, const QString &table);
+    bool execBound(const QString &sql, const QVariantList &values);
+
+    QSqlDatabase m_iryo;
+    QSqlDatabase m_yakuzai;
+    QString m_lastError;
+};

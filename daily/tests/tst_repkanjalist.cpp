@@ -1,0 +1,136 @@
+#include "testsupport/ReportTestSupport.h"
+#include "testsupport/TestSupport.h"
+
+#include "core/Clock.h"
+#include "core/DataBase1.h"
+#include "daily/FormKanjaPrintSel.h"
+#include "daily/RepKanjaList.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace TestSupport;
+
+class TestRepKanjaList : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void twentyTwoPatientsTwoPages();
+    void typeFilter();
+    void emptyResultShowsMessageAndNoPdf();
+    void dialogChoices();
+
+private:
+    void addPatients();
+    std::unique_ptr<TestEnv> m_env;
+};
+
+void TestRepKanjaList::init()
+{
+    m_env = std::make_unique<TestEnv>();
+    QVERIFY(m_env->openDatabases());
+    Clock::setFixed(QDateTime(QDate(2024, 1, 10), QTime(10, 0)));
+}
+
+void TestRepKanjaList::cleanup()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_env.reset();
+}
+
+void TestRepKanjaList::addPatients()
+{
+    QSqlDatabase db = TDM1::DBIryo();
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO T_医療機関マスター (表示名称, 名称１) VALUES (NULL, '青空医院')")));
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO T_患者 (患者ID, 氏名, フリカナ, 生年月日, レセプト様式, 本人家族区分, 診療区分) "
+                                    "VALUES (1, '山田 太郎', 'ﾔﾏﾀﾞ ﾀﾛｳ', '1932-09-30', 0, 1, 4)")));
+    for (int i = 2; i <= 22; ++i) {
+        QVERIFY(exec(db, QStringLiteral("INSERT INTO T_患者 (患者ID, 氏名, フリカナ, レセプト様式, 本人家族区分) VALUES (?, ?, ?, ?, 2)"),
+                     {i, QStringLiteral("患者%1").arg(i), QStringLiteral("ｶﾝｼﾞｬ%1").arg(i, 2, 10, QLatin1Char('0')),
+                      i <= 4 ? 10 : 2}));
+    }
+}
+
+void TestRepKanjaList::twentyTwoPatientsTwoPages()
+{
+    addPatients();
+    auto *rep = new TrptKanjaList({1, 0, 0});
+    QVERIFY(rep->Build());
+    const PrintedReport printed = printListReportToPdf(*rep);
+    QVERIFY(printed.ok);
+    QCOMPARE(printed.pageCount, 2);
+    const QString first = printed.pages.at(0);
+    QVERIFY(first.contains(QStringLiteral("登 録 患 者 一 覧 表（患者番号順）")));
+    QVERIFY(first.contains(QStringLiteral("青空医院")));
+    QVERIFY(first.contains(QStringLiteral("印刷日：2024年 1月10日")));
+    QVERIFY(first.contains(QStringLiteral("ﾍﾟｰｼﾞ ：001")));
+    QVERIFY(first.contains(QStringLiteral("00000001")));
+    QVERIFY(first.contains(QStringLiteral("S07.09.30")));
+    QVERIFY(first.contains(QStringLiteral("本人")));
+    QVERIFY(first.contains(QStringLiteral("00:未指定")));
+    QVERIFY(first.contains(QStringLiteral("00000021")));
+    QVERIFY(!first.contains(QStringLiteral("00000022")));
+    const QString second = printed.pages.at(1);
+    QVERIFY(second.contains(QStringLiteral("ﾍﾟｰｼﾞ ：002")));
+    QVERIFY(second.contains(QStringLiteral("00000022")));
+    // Line numbers run on across the pages and start again with each print run.
+    QVERIFY(second.contains(QRegularExpression(QStringLiteral("\\b22\\s+00000022"))));
+    const PrintedReport again = printListReportToPdf(*rep, 2, 2);
+    QCOMPARE(again.pageCount, 1);
+    QVERIFY(again.pages.at(0).contains(QRegularExpression(QStringLiteral("\\b22\\s+00000022"))));
+    rep->Close();
+}
+
+void TestRepKanjaList::typeFilter()
+{
+    addPatients();
+    auto *rep = new TrptKanjaList({0, 1, 10});
+    QVERIFY(rep->Build());
+    const PrintedReport printed = printListReportToPdf(*rep);
+    QCOMPARE(printed.pageCount, 1);
+    const QString text = printed.pages.at(0);
+    QVERIFY(text.contains(QStringLiteral("保険種別【10:その他】")));
+    QVERIFY(text.contains(QStringLiteral("（フリガナ順）")));
+    QCOMPARE(text.count(QStringLiteral("10:その他")), 4); // the type line and three patients
+    QVERIFY(!text.contains(QStringLiteral("00000005")));
+    rep->Close();
+}
+
+void TestRepKanjaList::emptyResultShowsMessageAndNoPdf()
+{
+    addPatients();
+    auto *rep = new TrptKanjaList({0, 1, 5});
+    QVERIFY(!rep->Build());
+    QCOMPARE(m_env->messages.lastText(), QStringLiteral("印刷するデータは見つかりませんでした．"));
+    QVERIFY(QDir(m_env->pdfDir()).entryList(QDir::Files).isEmpty());
+}
+
+void TestRepKanjaList::dialogChoices()
+{
+    TfrmKanjaPrintSel dlg;
+    QCOMPARE(dlg.PrintOrder(), 0);
+    QCOMPARE(dlg.TypeMode(), 0);
+    QVERIFY(!dlg.TypeComboBox->isEnabled());
+    QCOMPARE(dlg.TypeComboBox->currentIndex(), -1);
+    QCOMPARE(dlg.TypeComboBox->count(), 11);
+    dlg.rbNo->click();
+    QCOMPARE(dlg.PrintOrder(), 1);
+    dlg.rbType->click();
+    QCOMPARE(dlg.TypeMode(), 1);
+    QVERIFY(dlg.TypeComboBox->isEnabled());
+    QCOMPARE(dlg.ReceiptType(), 0);
+    dlg.TypeComboBox->setCurrentIndex(10);
+    dlg.rbAll->click();
+    QVERIFY(!dlg.TypeComboBox->isEnabled());
+    dlg.rbType->click();
+    QCOMPARE(dlg.ReceiptType(), 10);
+    // Nothing to print for this choice: the message, and the dialog stays.
+    dlg.btnPrintClick();
+    QCOMPARE(m_env->messages.lastText(), QStringLiteral("印刷するデータは見つかりませんでした．"));
+}
+
+QTEST_MAIN(TestRepKanjaList)
+#include "tst_repkanjalist.moc"

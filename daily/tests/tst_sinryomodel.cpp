@@ -1,0 +1,314 @@
+#include "daily/SinryoModel.h"
+#include "sinryo_support.h"
+
+#include "core/Clock.h"
+#include "core/DataBase1.h"
+#include "core/HoubetuBango.h"
+#include "testsupport/TestSupport.h"
+
+#include <QtTest>
+
+using namespace TestSupport;
+
+class TestSinryoModel : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void loadsPatientMonth();
+    void noSummaryUntilCostExists();
+    void deletingAllItemsDeletesSummary();
+    void storedCopayThatDiffersCountsAsTyped();
+    void focusAreaSaves();
+    void patientListInReadingOrder();
+    void showPatientMonth();
+    void treatmentDayNeighbours();
+    void elderlyHighlight_data();
+    void elderlyHighlight();
+    void header();
+    void diseaseDates_data();
+    void diseaseDates();
+    void diseasesSavedWhenLeavingTheirArea();
+
+private:
+    QVariant summaryValue(const QString &column, int patient = 101, int month = 200210);
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<TSinryoModel> model;
+};
+
+void TestSinryoModel::init()
+{
+    env = std::make_unique<TestEnv>();
+    QVERIFY(env->openDatabases());
+    QVERIFY(loadSinryoFixture(TDM1::DBIryo(), TDM1::DBYakuzai()));
+    Clock::setFixed(QDateTime(QDate(2002, 10, 1), QTime(9, 0)));
+    model = std::make_unique<TSinryoModel>(TDM1::DBIryo(), TDM1::DBYakuzai());
+}
+
+void TestSinryoModel::cleanup()
+{
+    model.reset();
+    FreeHoubetuBango();
+    env.reset();
+}
+
+QVariant TestSinryoModel::summaryValue(const QString &column, int patient, int month)
+{
+    return scalar(TDM1::DBIryo(), QStringLiteral("SELECT %1 FROM T_月次診療 WHERE 患者ID=? AND 診療年月=?").arg(column),
+                  {patient, month});
+}
+
+void TestSinryoModel::loadsPatientMonth()
+{
+    model->SetCalendarDate(QDate(2002, 10, 1));
+    model->LoadPatient(101);
+    QCOMPARE(model->Page.Rows.size(), 4);
+    QCOMPARE(model->Page.PageTotal, 72 + 21);
+    // 72 + 21 on day 1, 72 on day 8.
+    QCOMPARE(model->Month.MonthPoints, qint64(165));
+    QCOMPARE(model->Seikyu.MedicalCost, 1650);
+    QCOMPARE(model->Seikyu.Copay, 500); // 495 rounded to 10 yen
+    QCOMPARE(model->TreatmentDayList, QVector<int>({1, 8}));
+    // Another day of the month: its page, the same month sums.
+    model->SetCalendarDate(QDate(2002, 10, 8));
+    QCOMPARE(model->Page.Rows.size(), 2);
+    QCOMPARE(model->Month.MonthPoints, qint64(165));
+    // Another month: its own work copy and sums.
+    model->SetCalendarDate(QDate(2002, 9, 3));
+    QCOMPARE(model->Month.MonthPoints, qint64(72));
+    QCOMPARE(model->TreatmentDayList, QVector<int>({3}));
+}
+
+void TestSinryoModel::noSummaryUntilCostExists()
+{
+    model->SetCalendarDate(QDate(2002, 11, 5));
+    model->LoadPatient(101);
+    model->SetFocusArea(TSinryoModel::AreaPatient);
+    model->SetFocusArea(TSinryoModel::AreaItems);
+    model->SetFocusArea(TSinryoModel::AreaPatient);
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT count(*) FROM T_月次診療")).toInt(), 0);
+    // An item: the next return to the calendar writes the row.
+    model->SetFocusArea(TSinryoModel::AreaItems);
+    model->Page.Rows.insert(0, makeRow(QStringLiteral("1210"), 1, QStringLiteral("72"), QStringLiteral("-"),
+                                       QStringLiteral("1"), 0, 1, 1));
+    QVERIFY(model->SavePage());
+    model->SetTreatmentDays(model->TreatmentDays() + 1);
+    model->SetFocusArea(TSinryoModel::AreaPatient);
+    QCOMPARE(summaryValue(QStringLiteral("保険請求点"), 101, 200211).toInt(), 720);
+    QCOMPARE(summaryValue(QStringLiteral("保険一部負担金額"), 101, 200211).toInt(), 220);
+    QCOMPARE(summaryValue(QStringLiteral("保険診療日数"), 101, 200211).toInt(), 1);
+    QCOMPARE(model->TreatmentDayList, QVector<int>({5}));
+}
+
+void TestSinryoModel::deletingAllItemsDeletesSummary()
+{
+    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, "
+                                                "保険一部負担金額, 保険一部負担金額修正, 控除金額) VALUES (101, 200210, 2, 1650, 500, 0, 90)")));
+    model->SetCalendarDate(QDate(2002, 10, 1));
+    model->LoadPatient(101);
+    model->SetFocusArea(TSinryoModel::AreaItems);
+    QVERIFY(model->DeleteDay());
+    model->SetCalendarDate(QDate(2002, 10, 8));
+    QVERIFY(model->DeleteDay());
+    QCOMPARE(model->Seikyu.MedicalCost, 0);
+    model->SetFocusArea(TSinryoModel::AreaPatient);
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT count(*) FROM T_月次診療")).toInt(), 0);
+}
+
+void TestSinryoModel::storedCopayThatDiffersCountsAsTyped()
+{
+    // 165 points at share 3 give 500; the stored 1,000 was typed.
+    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, "
+                                                "保険一部負担金額, 保険一部負担金額修正, 控除金額) VALUES (101, 200210, 2, 1650, 1000, 0, 90)")));
+    model->SetCalendarDate(QDate(2002, 10, 1));
+    model->SetFocusArea(TSinryoModel::AreaPatient);
+    model->LoadPatient(101);
+    QCOMPARE(model->Seikyu.ManualCopay, 1);
+    QCOMPARE(model->FocusArea(), int(TSinryoModel::AreaBilling));
+    QCOMPARE(model->Seikyu.Copay, 1000); // the month sums leave a typed copay alone
+    model->SetFocusArea(TSinryoModel::AreaPatient);
+    QCOMPARE(summaryValue(QStringLiteral("保険一部負担金額修正")).toInt(), 1);
+    QCOMPARE(summaryValue(QStringLiteral("保険一部負担金額")).toInt(), 1000);
+    QCOMPARE(summaryValue(QStringLiteral("控除金額")).toInt(), 90);
+    // The copay that the points give is no correction.
+    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("UPDATE T_月次診療 SET 保険一部負担金額=500, 保険一部負担金額修正=0")));
+    TSinryoModel fresh(TDM1::DBIryo(), TDM1::DBYakuzai());
+    fresh.SetCalendarDate(QDate(2002, 10, 1));
+    fresh.LoadPatient(101);
+    QCOMPARE(fresh.Seikyu.ManualCopay, 0);
+}
+
+void TestSinryoModel::focusAreaSaves()
+{
+    model->SetCalendarDate(QDate(2002, 10, 1));
+    model->LoadPatient(101);
+    int hidden = 0, removed = 0;
+    model->OnHideEditors = [&] { ++hidden; };
+    model->OnRemovePendingItemRow = [&] { ++removed; };
+    model->SetFocusArea(TSinryoModel::AreaDiseases);
+    model->Diseases.first().Name = QStringLiteral("高血圧症");
+    model->Diseases.append(TSyobyoGridRow{});
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT count(*) FROM T_傷病名")).toInt(), 0);
+    // Leaving the diseases saves them; the summary waits for area 0.
+    model->SetFocusArea(TSinryoModel::AreaItems);
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT 傷病名 FROM T_傷病名 WHERE 患者ID=101")).toString(),
+             QStringLiteral("高血圧症"));
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT count(*) FROM T_月次診療")).toInt(), 0);
+    QCOMPARE(hidden, 0);
+    model->SetFocusArea(TSinryoModel::AreaPatient);
+    QCOMPARE(summaryValue(QStringLiteral("保険請求点")).toInt(), 1650);
+    QCOMPARE(hidden, 1);
+    QCOMPARE(removed, 3); // every change of area
+    // Staying in an area saves nothing again.
+    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("DELETE FROM T_月次診療")));
+    model->SetFocusArea(TSinryoModel::AreaPatient);
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT count(*) FROM T_月次診療")).toInt(), 0);
+}
+
+void TestSinryoModel::patientListInReadingOrder()
+{
+    // ｱｵｷ (102) comes before ﾔﾏﾀﾞ (101).
+    QVERIFY(!model->PrevPatient());
+    QVERIFY(model->NextPatient());
+    QCOMPARE(model->PatientID(), 102);
+    QVERIFY(model->NextPatient());
+    QCOMPARE(model->PatientID(), 101);
+    QVERIFY(!model->NextPatient());
+    QCOMPARE(model->PatientID(), 101);
+    QVERIFY(model->PrevPatient());
+    QCOMPARE(model->PatientID(), 102);
+    QVERIFY(!model->LocatePatient(999));
+    QCOMPARE(model->PatientID(), 102);
+}
+
+void TestSinryoModel::showPatientMonth()
+{
+    model->ShowPatientMonth(101, 200209);
+    QCOMPARE(model->OpenedFromPreview, 1);
+    QCOMPARE(model->PatientID(), 101);
+    QCOMPARE(model->CurrentYearMonth(), 200209);
+    QCOMPARE(model->Month.MonthPoints, qint64(72));
+    TSinryoModel other(TDM1::DBIryo(), TDM1::DBYakuzai());
+    other.ShowPatientMonth(999, -1);
+    QCOMPARE(other.CurrentYearMonth(), 200210);
+    QVERIFY(!other.HasPatient());
+    QVERIFY(!other.PatientListOpen());
+}
+
+void TestSinryoModel::treatmentDayNeighbours()
+{
+    model->TreatmentDayList = {3, 8, 20};
+    model->SetCalendarDate(QDate(2002, 10, 8));
+    QCOMPARE(model->PrevTreatmentDay(), 3);
+    QCOMPARE(model->NextTreatmentDay(), 20);
+    model->SetCalendarDate(QDate(2002, 10, 2));
+    QCOMPARE(model->PrevTreatmentDay(), 0);
+    model->SetCalendarDate(QDate(2002, 10, 25));
+    QCOMPARE(model->NextTreatmentDay(), 0);
+}
+
+void TestSinryoModel::elderlyHighlight_data()
+{
+    QTest::addColumn<QString>("birth");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<bool>("highlighted");
+    QTest::addColumn<QString>("age");
+    QTest::newRow("1932-09-30, 70") << "1932-09-30" << 200210 << true << "70歳";
+    QTest::newRow("1932-10-01, 70") << "1932-10-01" << 200210 << false << "70歳";
+    QTest::newRow("1932-09-30, 69") << "1932-09-30" << 200208 << false << "69歳";
+    QTest::newRow("1927-01-10, 75") << "1927-01-10" << 200210 << false << "75歳";
+    QTest::newRow("1928-01-10, 74") << "1928-01-10" << 200210 << true << "74歳";
+    QTest::newRow("no birth date") << "" << 200210 << false << "";
+    QTest::newRow("not a date") << "1932-13-45" << 200210 << false << "";
+}
+
+void TestSinryoModel::elderlyHighlight()
+{
+    QFETCH(QString, birth);
+    QFETCH(int, month);
+    QFETCH(bool, highlighted);
+    QFETCH(QString, age);
+    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("UPDATE T_患者 SET 生年月日=? WHERE 患者ID=101"),
+                 {birth.isEmpty() ? QVariant() : QVariant(birth)}));
+    model->SetMonth(month);
+    // The previous patient was highlighted: a new one never keeps it.
+    model->LoadPatient(102);
+    model->SetMonth(200210);
+    model->LoadPatient(102);
+    QVERIFY(model->Header.Elderly);
+    model->SetMonth(month);
+    model->LoadPatient(101);
+    QCOMPARE(model->Header.Elderly, highlighted);
+    QCOMPARE(model->Header.Nenrei, age);
+}
+
+void TestSinryoModel::header()
+{
+    CreateHoubetuBango(nullptr);
+    QVERIFY(execScript(TDM1::DBIryo(), QStringLiteral(
+        "INSERT INTO T_法別番号 (ID, 法別番号, 法別名) VALUES (1, 1, '協会'), (2, 12, '生保'), (3, 39, '老人');\n"
+        "UPDATE T_患者 SET 生年月日='1957-11-15', 保険者番号='1234', 保険者法別番号=39, 公費①負担番号='1213141516', "
+        "公費①法別番号=12, 特記事項=0, 特記事項１=2, レセプト様式=1, 本人家族区分=2, 年齢種別=1 WHERE 患者ID=101;\n")));
+    RebuildHoubetuBango();
+    model->SetMonth(200210);
+    model->LoadPatient(101);
+    const TKanjaHeader &h = model->Header;
+    QCOMPARE(h.BirthDay, QStringLiteral("昭和32年11月15日"));
+    QCOMPARE(h.Nenrei, QStringLiteral("44歳"));
+    QCOMPARE(h.Sex, QStringLiteral("男"));
+    QCOMPARE(h.HokenHoubetu, QStringLiteral("協会")); // four characters: law 1
+    QCOMPARE(h.Kouhi1Bango, QStringLiteral("12131415"));
+    QCOMPARE(h.Kouhi1Houbetu, QStringLiteral("生保"));
+    QCOMPARE(h.Tokki, QStringLiteral("02:長  "));
+    QCOMPARE(h.ReceptType, QStringLiteral("01:社保家族"));
+    QCOMPARE(h.FutanKubun, QStringLiteral("家族"));
+    QCOMPARE(h.Wariai, QStringLiteral("3割"));
+    QCOMPARE(h.AgeType, QStringLiteral("1:老８"));
+}
+
+void TestSinryoModel::diseaseDates_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("era letter, lower case") << "h14.10.1" << "H14.10.01" << "2002-10-01";
+    QTest::newRow("era name") << "平成14/10/1" << "H14.10.01" << "2002-10-01";
+    QTest::newRow("western") << "2002/10/01" << "H14.10.01" << "2002-10-01";
+    QTest::newRow("showa") << "S64.1.7" << "S64.01.07" << "1989-01-07";
+    QTest::newRow("not a date") << "H14.13.1" << "" << "";
+    QTest::newRow("empty") << " " << "" << "";
+}
+
+void TestSinryoModel::diseaseDates()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, stored);
+    const QString n = TSinryoModel::NormalizeDiseaseDate(typed);
+    QCOMPARE(n, shown);
+    QCOMPARE(TSinryoModel::StoredDiseaseDate(n), stored);
+}
+
+void TestSinryoModel::diseasesSavedWhenLeavingTheirArea()
+{
+    QVERIFY(execScript(TDM1::DBIryo(), QStringLiteral(
+        "INSERT INTO T_傷病名 (患者ID, 行, 傷病名, 診療開始日, 転帰, 転帰年月日, 主傷病) VALUES\n"
+        " (101, 1, '高血圧症', '2002-10-01', 0, NULL, 1);\n")));
+    model->SetMonth(200210);
+    model->LoadPatient(101);
+    QCOMPARE(model->Diseases.size(), 2);
+    QCOMPARE(model->Diseases[0].StartDate, QStringLiteral("H14.10.01"));
+    QCOMPARE(model->Diseases[0].Tenki, QStringLiteral("0"));
+    model->SetFocusArea(TSinryoModel::AreaDiseases);
+    model->Diseases[1].Name = QStringLiteral("感冒");
+    model->Diseases[1].StartDate = TSinryoModel::NormalizeDiseaseDate(QStringLiteral("h14.10.1"));
+    model->Diseases[1].Tenki = QStringLiteral("1");
+    model->Diseases.append(TSyobyoGridRow{});
+    model->SetFocusArea(TSinryoModel::AreaPatient);
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT group_concat(行 || ':' || 傷病名 || ':' || 診療開始日 || ':' || 転帰 "
+                                                   "|| ':' || ifnull(主傷病, '-'), ',') FROM T_傷病名")).toString(),
+             QStringLiteral("1:高血圧症:2002-10-01:0:1,2:感冒:2002-10-01:1:-"));
+}
+
+QTEST_MAIN(TestSinryoModel)
+#include "tst_sinryomodel.moc"

@@ -1,0 +1,319 @@
+#include "daily/SinryoCalc.h"
+#include "daily/SinryoStore.h"
+#include "sinryo_support.h"
+
+#include "core/DataBase1.h"
+#include "testsupport/TestSupport.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+using namespace TestSupport;
+
+class TestSinryoStore : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void refillCopiesOnePatientMonth();
+    void loadPage();
+    void savePageRewritesDay();
+    void saveRowsRewritesAllPointsOfTheDay();
+    void failureInPageSaveLeavesAllTablesAsTheyWere();
+    void otherConnectionCannotChangeTheWorkCopy();
+    void deleteDay();
+    void summaryWaitsForCost();
+    void summaryDeletedWhenCostFallsToZero();
+    void summaryUpdateKeepsOtherColumns_data();
+    void summaryUpdateKeepsOtherColumns();
+    void summaryFailureRollsBack();
+    void diseasesKeepRowNumbersAndMainMark();
+
+private:
+    // Rows of a table for one patient-day as text, for before/after checks.
+    QStringList dump(const QString &table, const QString &where = QStringLiteral("患者ID=101"));
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<TSinryoStore> store;
+    const TSinryoSections &sections = DefaultSinryoSections();
+};
+
+void TestSinryoStore::init()
+{
+    env = std::make_unique<TestEnv>();
+    QVERIFY(env->openDatabases());
+    QVERIFY(loadSinryoFixture(TDM1::DBIryo(), TDM1::DBYakuzai()));
+    store = std::make_unique<TSinryoStore>(TDM1::DBIryo(), TDM1::DBYakuzai());
+}
+
+void TestSinryoStore::cleanup()
+{
+    store.reset();
+    env.reset();
+}
+
+QStringList TestSinryoStore::dump(const QString &table, const QString &where)
+{
+    QStringList out;
+    QSqlQuery q(TDM1::DBIryo());
+    if (!q.exec(QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY 1, 2, 3, 4, 5").arg(table, where)))
+        return {QStringLiteral("error")};
+    while (q.next()) {
+        QStringList cols;
+        for (int c = 0; c < q.record().count(); ++c)
+            cols << q.value(c).toString();
+        out << cols.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+void TestSinryoStore::refillCopiesOnePatientMonth()
+{
+    QVERIFY(store->CopyMonthToWork(101, 200210));
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT count(*) FROM TEMP_月次診療明細")).toInt(), 4);
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT count(*) FROM TEMP_月次診療点数")).toInt(), 3);
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT min(ページ日) FROM TEMP_月次診療明細")).toInt(), 1);
+    QCOMPARE(store->TreatmentDayList(101, 200210), QVector<int>({1, 8}));
+    // Another patient-month replaces the copy.
+    QVERIFY(store->CopyMonthToWork(102, 200210));
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT count(*) FROM TEMP_月次診療明細")).toInt(), 1);
+    QCOMPARE(store->TreatmentDayList(101, 200210), QVector<int>());
+}
+
+void TestSinryoStore::loadPage()
+{
+    QVERIFY(execScript(TDM1::DBIryo(), QStringLiteral(
+        "INSERT INTO T_月次診療明細 (患者ID, 診療年月, ページ日, 行, Ｐコード, 医事ID, 点数・薬価, 数量, 回数, 計算区分, 診療行為名, 点数, セット検査) VALUES\n"
+        " (101, 200210, 1, 4, 2100, 77, 9, 1, 1, 4, 'deleted item', 1, 0),\n"
+        " (101, 200210, 1, 5, 6020, 900, 150, 0, 1, 1, 'set line', 150, 1);\n")));
+    QVERIFY(store->CopyMonthToWork(101, 200210));
+    const QVector<TSinryoRow> rows = store->LoadPage(101, 200210, 1);
+    QCOMPARE(rows.size(), 5); // item 77 left the master; the set row stays; the empty row
+    QCOMPARE(rows[0][ColKubun], QStringLiteral("再診"));
+    QCOMPARE(rows[0][ColSuryo], QStringLiteral("-"));
+    QCOMPARE(rows[0][ColNissu], QStringLiteral("1"));
+    QCOMPARE(rows[1][ColKubun], QStringLiteral("内服薬剤"));
+    QCOMPARE(rows[1][ColSuryo], QStringLiteral("2.00"));
+    QCOMPARE(rows[1][ColKaisu], QString());
+    QCOMPARE(rows[1][ColTani], QStringLiteral("錠"));
+    QCOMPARE(rows[1][ColTensuYakka], QStringLiteral("12.3"));
+    QCOMPARE(rows[2][ColKubun], QString()); // same code as the row above
+    QCOMPARE(rows[2][ColKaisu], QStringLiteral("7"));
+    QCOMPARE(rows[3][ColName], QStringLiteral("set line"));
+    QCOMPARE(rows[3][ColNissu], QStringLiteral("0"));
+    QVERIFY(rows[4][ColPCode].isEmpty());
+}
+
+void TestSinryoStore::savePageRewritesDay()
+{
+    QVERIFY(store->CopyMonthToWork(101, 200210));
+    TSinryoPage page;
+    page.Rows = store->LoadPage(101, 200210, 1);
+    // A new drug row inside the block and an empty row in the middle.
+    page.Rows.insert(2, makeRow(QStringLiteral("2100"), 4, QStringLiteral("5"), QStringLiteral("3.00"), QString(), 0, 0, 3));
+    page.Rows.insert(1, TSinryoRow{});
+    page.RecalcPage(sections);
+    QVERIFY(store->SavePage(101, 200210, 1, page, sections));
+    for (const QString &t : {QStringLiteral("T_月次診療明細"), QStringLiteral("temp.TEMP_月次診療明細")})
+        QCOMPARE(dump(t, QStringLiteral("患者ID=101 AND 診療年月=200210 AND ページ日=1")).size(), 4);
+    // Rows keep their page position as their number; the empty row leaves a gap.
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT group_concat(行) FROM (SELECT 行 FROM T_月次診療明細 "
+                                                   "WHERE 患者ID=101 AND 診療年月=200210 AND ページ日=1 ORDER BY 行)")).toString(),
+             QStringLiteral("1,3,4,5"));
+    // 2.46 + 1.5 + 1.0 = 4.96: 5 points a day for 7 days.
+    const QStringList points = {QStringLiteral("101|200210|1|1210|72|1|0"), QStringLiteral("101|200210|1|2100|35|7|0")};
+    QCOMPARE(dump(QStringLiteral("T_月次診療点数"), QStringLiteral("患者ID=101 AND 診療年月=200210 AND ページ日=1")), points);
+    QCOMPARE(dump(QStringLiteral("temp.TEMP_月次診療点数"), QStringLiteral("患者ID=101 AND 診療年月=200210 AND ページ日=1")), points);
+    // Other days and months are untouched.
+    QCOMPARE(dump(QStringLiteral("T_月次診療明細"), QStringLiteral("患者ID=101 AND ページ日<>1")).size(), 3);
+    QVERIFY(env->messages.shown.isEmpty());
+}
+
+void TestSinryoStore::saveRowsRewritesAllPointsOfTheDay()
+{
+    QVERIFY(store->CopyMonthToWork(101, 200210));
+    TSinryoPage page;
+    page.Rows = store->LoadPage(101, 200210, 1);
+    page.RecalcPage(sections);
+    // The 再診 row becomes a drug row without count: it opens the drug block
+    // (5.0 + 2.46 + 1.0 gives 8 a day) and takes 72 points out of section 1.
+    // Only this row is rewritten, but every points row of the day follows.
+    page.Rows[0] = makeRow(QStringLiteral("2100"), 4, QStringLiteral("50"), QStringLiteral("1.00"), QString(), 0, 0, 2);
+    page.RecalcPage(sections);
+    QVERIFY(store->SaveRows(101, 200210, 1, page, {1}, sections));
+    const QStringList points = {QStringLiteral("101|200210|1|2100|56|7|0")};
+    QCOMPARE(dump(QStringLiteral("T_月次診療点数"), QStringLiteral("患者ID=101 AND 診療年月=200210 AND ページ日=1")), points);
+    QCOMPARE(dump(QStringLiteral("temp.TEMP_月次診療点数"), QStringLiteral("患者ID=101 AND 診療年月=200210 AND ページ日=1")), points);
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT Ｐコード FROM T_月次診療明細 WHERE 患者ID=101 AND 診療年月=200210 "
+                                                   "AND ページ日=1 AND 行=1")).toInt(), 2100);
+    // The month sums read the work copy: 56 + day 8's 72.
+    TMonthSum sum;
+    sum.Sum(store->MonthPointsRows(101, 200210), sections);
+    QCOMPARE(sum.MonthPoints, qint64(128));
+}
+
+void TestSinryoStore::failureInPageSaveLeavesAllTablesAsTheyWere()
+{
+    QVERIFY(store->CopyMonthToWork(101, 200210));
+    const QStringList tables = {QStringLiteral("T_月次診療明細"), QStringLiteral("T_月次診療点数"),
+                                QStringLiteral("temp.TEMP_月次診療明細"), QStringLiteral("temp.TEMP_月次診療点数")};
+    QList<QStringList> before;
+    for (const QString &t : tables)
+        before << dump(t);
+    // The last insert of the save fails.
+    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("CREATE TEMP TRIGGER fail_points BEFORE INSERT ON TEMP_月次診療点数 "
+                                                "BEGIN SELECT RAISE(ABORT, 'forced failure'); END")));
+    TSinryoPage page;
+    page.Rows = store->LoadPage(101, 200210, 1);
+    page.Rows[0][ColKaisu] = QStringLiteral("2");
+    page.RecalcPage(sections);
+    QVERIFY(!store->SavePage(101, 200210, 1, page, sections));
+    for (int i = 0; i < tables.size(); ++i)
+        QCOMPARE(dump(tables[i]), before[i]);
+    QCOMPARE(env->messages.shown.size(), 1);
+    QVERIFY(env->messages.lastText().contains(QStringLiteral("forced failure")));
+    QVERIFY(!store->SaveRows(101, 200210, 1, page, {1}, sections));
+    for (int i = 0; i < tables.size(); ++i)
+        QCOMPARE(dump(tables[i]), before[i]);
+}
+
+void TestSinryoStore::otherConnectionCannotChangeTheWorkCopy()
+{
+    QVERIFY(store->CopyMonthToWork(101, 200210));
+    const QVector<TSinryoRow> shown = store->LoadPage(101, 200210, 1);
+    {
+        // The print program refills the shared work tables with the whole month.
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(TDM1::DBIryo().databaseName());
+        other.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        QVERIFY(other.open());
+        QVERIFY(execScript(other, QStringLiteral(
+            "DELETE FROM TEMP_月次診療点数;\nDELETE FROM TEMP_月次診療明細;\n"
+            "INSERT INTO TEMP_月次診療明細 SELECT * FROM T_月次診療明細 WHERE 診療年月=200210;\n"
+            "INSERT INTO TEMP_月次診療点数 SELECT * FROM T_月次診療点数 WHERE 診療年月=200210;\n")));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    const QVector<TSinryoRow> after = store->LoadPage(101, 200210, 1);
+    QCOMPARE(after.size(), shown.size());
+    for (int i = 0; i < after.size(); ++i)
+        QCOMPARE(after[i], shown[i]);
+    // Saving the page leaves the shared copy to its owner.
+    TSinryoPage page;
+    page.Rows = after;
+    page.RecalcPage(sections);
+    QVERIFY(store->SavePage(101, 200210, 1, page, sections));
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT count(*) FROM main.TEMP_月次診療明細")).toInt(), 6);
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT count(*) FROM main.TEMP_月次診療明細 WHERE 患者ID=102")).toInt(), 1);
+}
+
+void TestSinryoStore::deleteDay()
+{
+    QVERIFY(store->CopyMonthToWork(101, 200210));
+    QVERIFY(store->DeleteDay(101, 200210, 1));
+    for (const QString &t : {QStringLiteral("T_月次診療明細"), QStringLiteral("T_月次診療点数"),
+                             QStringLiteral("temp.TEMP_月次診療明細"), QStringLiteral("temp.TEMP_月次診療点数")})
+        QVERIFY(dump(t, QStringLiteral("患者ID=101 AND 診療年月=200210 AND ページ日=1")).isEmpty());
+    QCOMPARE(store->TreatmentDayList(101, 200210), QVector<int>({8}));
+}
+
+static TSeikyu summary(int cost, int copay)
+{
+    TSeikyu s;
+    s.PatientID = 101;
+    s.YearMonth = 200210;
+    s.TreatmentDays = 2;
+    s.MedicalCost = cost;
+    s.Copay = copay;
+    s.WelfareNumber = QStringLiteral("123");
+    return s;
+}
+
+void TestSinryoStore::summaryWaitsForCost()
+{
+    QCOMPARE(store->SaveMonthSummary(summary(0, 0)), TSinryoStore::SummaryWrite::Unchanged);
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT count(*) FROM T_月次診療")).toInt(), 0);
+    QCOMPARE(store->SaveMonthSummary(summary(1440, 430)), TSinryoStore::SummaryWrite::Inserted);
+    QCOMPARE(dump(QStringLiteral("T_月次診療")),
+             QStringList({QStringLiteral("101|200210|2|0|0|1440|0|430|0|0|0|0|0|0|    123|0|0|0|0|0|0|0")}));
+    QCOMPARE(store->SaveMonthSummary(summary(1440, 430)), TSinryoStore::SummaryWrite::Unchanged);
+    const std::optional<TSeikyu> loaded = store->LoadMonthSummary(101, 200210);
+    QVERIFY(loaded);
+    QCOMPARE(loaded->WelfareNumber, QStringLiteral("    123"));
+    QCOMPARE(loaded->Copay, 430);
+    QVERIFY(!store->LoadMonthSummary(101, 200209));
+}
+
+void TestSinryoStore::summaryDeletedWhenCostFallsToZero()
+{
+    QCOMPARE(store->SaveMonthSummary(summary(1440, 430)), TSinryoStore::SummaryWrite::Inserted);
+    QCOMPARE(store->SaveMonthSummary(summary(0, 0)), TSinryoStore::SummaryWrite::Deleted);
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT count(*) FROM T_月次診療")).toInt(), 0);
+}
+
+void TestSinryoStore::summaryUpdateKeepsOtherColumns_data()
+{
+    QTest::addColumn<bool>("payerColumns");
+    QTest::newRow("payer columns absent") << false;
+    QTest::newRow("payer columns added by the print program") << true;
+}
+
+void TestSinryoStore::summaryUpdateKeepsOtherColumns()
+{
+    QFETCH(bool, payerColumns);
+    QSqlDatabase db = TDM1::DBIryo();
+    if (payerColumns)
+        QVERIFY(execScript(db, QStringLiteral("ALTER TABLE T_月次診療 ADD COLUMN 負担者番号 TEXT;\n"
+                                              "ALTER TABLE T_月次診療 ADD COLUMN 受給者番号 TEXT;\n")));
+    QCOMPARE(store->SaveMonthSummary(summary(1440, 430)), TSinryoStore::SummaryWrite::Inserted);
+    // The copayment list and the prints wrote their columns.
+    QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET 控除金額=86, レセプト発行済=1, 請求書発行済=1, 領収書発行済=1")));
+    if (payerColumns)
+        QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET 負担者番号='12345678', 受給者番号='7654321'")));
+    QCOMPARE(store->SaveMonthSummary(summary(2160, 650)), TSinryoStore::SummaryWrite::Updated);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM T_月次診療")).toInt(), 1);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 保険請求点 || '|' || 保険一部負担金額 || '|' || 修正 || '|' || 控除金額 || '|' || "
+                                       "レセプト発行済 || 請求書発行済 || 領収書発行済 FROM T_月次診療")).toString(),
+             QStringLiteral("2160|650|1|86|000"));
+    if (payerColumns)
+        QCOMPARE(scalar(db, QStringLiteral("SELECT 負担者番号 || '|' || 受給者番号 FROM T_月次診療")).toString(),
+                 QStringLiteral("12345678|7654321"));
+    // Nothing changed: the issued flags set by a later print stay.
+    QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET レセプト発行済=1")));
+    QCOMPARE(store->SaveMonthSummary(summary(2160, 650)), TSinryoStore::SummaryWrite::Unchanged);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT レセプト発行済 FROM T_月次診療")).toInt(), 1);
+}
+
+void TestSinryoStore::summaryFailureRollsBack()
+{
+    QCOMPARE(store->SaveMonthSummary(summary(1440, 430)), TSinryoStore::SummaryWrite::Inserted);
+    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("CREATE TEMP TRIGGER fail_summary BEFORE UPDATE ON T_月次診療 "
+                                                "BEGIN SELECT RAISE(ABORT, 'forced failure'); END")));
+    QCOMPARE(store->SaveMonthSummary(summary(2160, 650)), TSinryoStore::SummaryWrite::Failed);
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT 保険請求点 FROM T_月次診療")).toInt(), 1440);
+    QCOMPARE(env->messages.shown.size(), 1);
+}
+
+void TestSinryoStore::diseasesKeepRowNumbersAndMainMark()
+{
+    QVERIFY(execScript(TDM1::DBIryo(), QStringLiteral(
+        "INSERT INTO T_傷病名 (患者ID, 行, 傷病名, 診療開始日, 転帰, 転帰年月日, 主傷病) VALUES\n"
+        " (101, 1, '高血圧症', '2002-10-01', 0, NULL, 1), (101, 2, '感冒', '2002-10-05', 1, '2002-10-20', 0),\n"
+        " (102, 1, '腰痛症', NULL, 0, NULL, NULL);\n")));
+    QVector<TSyobyoRow> rows = store->LoadDiseases(101);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].SyuSyobyo.toInt(), 1);
+    QCOMPARE(rows[1].TenkiDate, QStringLiteral("2002-10-20"));
+    // An empty row between them and the empty row for typing at the end.
+    rows.insert(1, TSyobyoRow{});
+    rows.append(TSyobyoRow{});
+    rows[2].StartDate.clear();
+    QVERIFY(store->SaveDiseases(101, rows));
+    QCOMPARE(dump(QStringLiteral("T_傷病名"), QStringLiteral("患者ID=101")),
+             QStringList({QStringLiteral("101|1|高血圧症|2002-10-01|0||1"), QStringLiteral("101|3|感冒||1|2002-10-20|0")}));
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT count(*) FROM T_傷病名 WHERE 診療開始日 IS NULL AND 患者ID=101")).toInt(), 1);
+    QCOMPARE(dump(QStringLiteral("T_傷病名"), QStringLiteral("患者ID=102")).size(), 1);
+}
+
+QTEST_MAIN(TestSinryoStore)
+#include "tst_sinryostore.moc"
