@@ -43,9 +43,8 @@ bool EditableColumn(int col)
 
 } // namespace
 
-TfrmSinryoSinryo::TfrmSinryoSinryo(TSinryoGridStore &store, const TSinryoSections &sections,
-                                   TSinryoGridHost &host, QWidget *parent)
-    : QWidget(parent), m_grid(store, sections, host), m_host(host)
+TfrmSinryoSinryo::TfrmSinryoSinryo(TSinryoGridHost &host, QWidget *parent)
+    : QWidget(parent), m_grid(host), m_host(host)
 {
     frmSinryoSinryo = this;
     setObjectName(QStringLiteral("frmSinryoSinryo"));
@@ -217,7 +216,8 @@ void TfrmSinryoSinryo::RefreshView()
     if (m_grid.CurrentRow >= 1 && m_grid.CurrentRow <= rows)
         GridMeisai->setCurrentCell(m_grid.CurrentRow - 1, m_grid.CurrentCol);
     pnlTensu->setText(Grouped(m_grid.PageTotal()) + QStringLiteral(" 点"));
-    memPage->setText(m_grid.LoadedPage.Day > 0 ? QString::number(m_grid.LoadedPage.Day) : QString());
+    const int day = m_grid.LoadedPage().Day;
+    memPage->setText(day > 0 ? QString::number(day) : QString());
     if (!memSinryoNisu->hasFocus())
         memSinryoNisu->setText(QString::number(m_host.TreatmentDays()));
     ShowSections();
@@ -227,17 +227,17 @@ void TfrmSinryoSinryo::RefreshView()
 void TfrmSinryoSinryo::ShowSections()
 {
     for (int s = 0; s < int(SinryoCodeList.size()); ++s) {
-        const TMonthSection &m = m_grid.MonthSum.Sections[std::size_t(s)];
+        const TMonthSection &m = m_grid.MonthSum().Sections[std::size_t(s)];
         GridSinryo->item(s, 1)->setText(m.HasUnitPrice && m.UnitPrice != 0 ? Grouped(m.UnitPrice) : QString());
         GridSinryo->item(s, 3)->setText(m.Count != 0 ? Grouped(m.Count) : QString());
         GridSinryo->item(s, 5)->setText(m.Total != 0 || m.Count != 0 ? Grouped(m.Total) : QString());
     }
 }
 
-void TfrmSinryoSinryo::LoadPage(int patientID, int yearMonth, int day, bool force)
+void TfrmSinryoSinryo::LoadPage(bool force)
 {
     HideEditors();
-    m_grid.LoadPage(patientID, yearMonth, day, force);
+    m_grid.LoadPage(force);
     RefreshView();
 }
 

@@ -18,14 +18,14 @@ class TfrmSinryoView;
 class TfrmSinryoSinryo : public QWidget, public TSinryoViewHost {
     Q_OBJECT
 public:
-    TfrmSinryoSinryo(TSinryoGridStore &store, const TSinryoSections &sections, TSinryoGridHost &host,
-                     QWidget *parent = nullptr);
+    explicit TfrmSinryoSinryo(TSinryoGridHost &host, QWidget *parent = nullptr);
     ~TfrmSinryoSinryo() override;
 
     TSinryoGrid &Model() { return m_grid; }
 
     // --- used by treatment entry ---------------------------------------------
-    void LoadPage(int patientID, int yearMonth, int day, bool force = false);
+    // Loads the calendar day's page through the host and shows it.
+    void LoadPage(bool force = false);
     // Shows the model again (after treatment entry recalculated or summed).
     void RefreshView();
     void InsertItemRow();  // F9

@@ -1,4 +1,4 @@
-#include "gridfake_support.h"
+#include "grid_support.h"
 #include "master_support.h"
 #include "testsupport/TestSupport.h"
 
@@ -46,14 +46,12 @@ private slots:
 
 private:
     std::unique_ptr<TestEnv> m_env;
-    CodeTableSections m_sections;
 };
 
 void TestFormSinryoSinryo::initTestCase()
 {
     m_env = std::make_unique<TestEnv>();
     QVERIFY(m_env->openDatabases());
-    QVERIFY(MasterFixture::Load(TDM1::DBYakuzai()));
     Clock::setFixed(QDateTime(QDate(2026, 10, 5), QTime(9, 0)));
 }
 
@@ -65,13 +63,17 @@ void TestFormSinryoSinryo::cleanupTestCase()
 
 void TestFormSinryoSinryo::typeDrugBlock()
 {
-    MemoryGridStore store(TDM1::DBYakuzai());
-    FakeGridHost host;
-    TfrmSinryoSinryo form(store, m_sections, host);
+    QVERIFY(LoadGridFixture());
+    TSinryoModel model(TDM1::DBIryo(), TDM1::DBYakuzai());
+    model.SetCalendarDate(QDate(2026, 10, 5));
+    model.LoadPatient(101);
+    TSinryoModelGridHost host(model);
+    TfrmSinryoSinryo form(host);
     form.resize(600, 700);
     form.show();
-    form.LoadPage(101, 202610, 5);
+    form.LoadPage(true);
     QCOMPARE(form.GridMeisai->rowCount(), 1);
+    QCOMPARE(model.Month.MonthPoints, qint64(147)); // days 6 and 7
 
     // Name cell of row 1: the picker opens; a reading typed in hiragana finds the item.
     form.SelectCell(1, 2);
@@ -105,11 +107,22 @@ void TestFormSinryoSinryo::typeDrugBlock()
     QCOMPARE(shown(form, 1, 10).toInt(), 0);
     QCOMPARE(shown(form, 2, 10), QStringLiteral("5"));
     QCOMPARE(form.pnlTensu->text(), QStringLiteral("35 点"));
-    QCOMPARE(host.monthPoints, qint64(35));
-    QCOMPARE(store.pages.value(5).size(), 2);
-    QCOMPARE(store.points.value(5).value(2100), 35);
+    // The month: 147 + 35 points, 1,820 yen, copay 30% rounded to 10 yen.
+    QCOMPARE(model.Month.MonthPoints, qint64(182));
+    QCOMPARE(model.Seikyu.MedicalCost, 1820);
+    QCOMPARE(model.Seikyu.Copay, 550);
     const int drugRow = 13; // 21 内服薬剤 in the section summary
-    QCOMPARE(form.GridSinryo->item(drugRow, 5)->text(), QStringLiteral("35"));
+    QCOMPARE(form.GridSinryo->item(drugRow, 5)->text(), QStringLiteral("44")); // with day 7's 9
+    // The rows as stored, in the table and its work copy.
+    for (const QString &t : {QStringLiteral("T_月次診療明細"), QStringLiteral("TEMP_月次診療明細")}) {
+        QCOMPARE(StoredLines(101, 5, t), (QList<int>{1, 2}));
+        QCOMPARE(scalar(TDM1::DBIryo(),
+                        QStringLiteral("SELECT 数量 || '/' || IFNULL(回数, '') || '/' || 点数 FROM %1 "
+                                       "WHERE 患者ID = 101 AND ページ日 = 5 AND 行 = 2").arg(t)).toString(),
+                 QStringLiteral("3.0/7/5"));
+    }
+    QCOMPARE(StoredPoints(101, 5, 2100).toInt(), 35);
+    QCOMPARE(StoredPointsRows(101, 5), 1);
 
     // Escape closes the picker and leaves the grid as it is.
     form.SelectCell(3, 2);
@@ -121,12 +134,15 @@ void TestFormSinryoSinryo::typeDrugBlock()
 
 void TestFormSinryoSinryo::rowSelectionByMouse()
 {
-    MemoryGridStore store(TDM1::DBYakuzai());
-    FakeGridHost host;
-    TfrmSinryoSinryo form(store, m_sections, host);
+    QVERIFY(LoadGridFixture());
+    TSinryoModel model(TDM1::DBIryo(), TDM1::DBYakuzai());
+    model.SetCalendarDate(QDate(2026, 10, 5));
+    model.LoadPatient(101);
+    TSinryoModelGridHost host(model);
+    TfrmSinryoSinryo form(host);
     form.resize(600, 700);
     form.show();
-    form.LoadPage(101, 202610, 5);
+    form.LoadPage(true);
     TSinryoGrid &g = form.Model();
     g.CurrentRow = 1;
     QVERIFY(g.InsertItemRow() == false); // nothing to insert above on an empty page
