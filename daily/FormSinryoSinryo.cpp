@@ -238,6 +238,7 @@ void TfrmSinryoSinryo::LoadPage(bool force)
 {
     HideEditors();
     m_grid.LoadPage(force);
+    m_grid.RefreshDashes();
     RefreshView();
 }
 

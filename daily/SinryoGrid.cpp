@@ -123,7 +123,10 @@ QString TSinryoGrid::FormatQuantity(qint64 value4)
 bool TSinryoGrid::SavePage()
 {
     const bool ok = m_host.SavePage();
-    m_linesInStep = m_linesInStep || ok;
+    if (ok) {
+        m_linesInStep = true;
+        m_stepPage = LoadedPage();
+    }
     return ok;
 }
 
@@ -132,7 +135,10 @@ void TSinryoGrid::SaveEditedRow(int row)
     // A row left out at loading (its item is gone from the master) or a gap
     // in the stored lines shifts the grid rows against the stored 行: a
     // single-row write would then replace the wrong stored row.
-    if (m_linesInStep)
+    const TLoadedPage page = LoadedPage();
+    const bool samePage = page.PatientID == m_stepPage.PatientID && page.YearMonth == m_stepPage.YearMonth
+                          && page.Day == m_stepPage.Day;
+    if (m_linesInStep && samePage)
         m_host.SaveEditedRow(row);
     else
         SavePage();
@@ -140,10 +146,8 @@ void TSinryoGrid::SaveEditedRow(int row)
 
 void TSinryoGrid::LoadPage(bool force)
 {
-    const TLoadedPage before = LoadedPage();
     m_host.LoadPage(force);
-    const TLoadedPage after = LoadedPage();
-    if (force || before.PatientID != after.PatientID || before.YearMonth != after.YearMonth || before.Day != after.Day)
+    if (force)
         m_linesInStep = false;
     if (Page.Rows.isEmpty() || HasItem(RowCount() - 1))
         Page.Rows.append(TSinryoRow{});

@@ -44,6 +44,7 @@ public:
     const TMonthSum &MonthSum() const { return m_host.MonthSum(); }
 
     // The host loads the calendar day's page; the grid starts afresh on it.
+    // Call it (forced) also after the host reloaded the page by itself.
     void LoadPage(bool force = false);
     void RefreshSectionNames();
     void RefreshDashes();
@@ -123,4 +124,5 @@ private:
     TSinryoGridHost &m_host;
     QSqlDatabase m_yakuzai;
     bool m_linesInStep = false;
+    TLoadedPage m_stepPage; // the page m_linesInStep speaks of
 };

@@ -547,7 +547,8 @@ void TestSinryoGrid::pageSaveRenumbersRows()
 
 void TestSinryoGrid::rowOfDeletedItemDroppedOnLoad()
 {
-    m_fx->model.SetCalendarDate(QDate(2026, 10, 7));
+    fillPage(); // day 5 written: its lines are in step
+    m_fx->model.SetCalendarDate(QDate(2026, 10, 7)); // treatment entry moves the calendar
     m_grid->LoadPage();
     QCOMPARE(m_grid->RowCount(), 4); // 再診料, ﾑｺｽﾀ錠 and the typing row
     QCOMPARE(m_grid->Cell(2, ColName), QStringLiteral("ﾑｺｽﾀ錠"));
