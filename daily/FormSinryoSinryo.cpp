@@ -177,7 +177,7 @@ TfrmSinryoSinryo::TfrmSinryoSinryo(TSinryoGridHost &host, QWidget *parent)
 
 TfrmSinryoSinryo::~TfrmSinryoSinryo()
 {
-    delete m_picker;
+    delete m_picker.data();
     if (frmSinryoSinryo == this)
         frmSinryoSinryo = nullptr;
 }
@@ -443,7 +443,7 @@ void TfrmSinryoSinryo::EditorKeyPress(QLineEdit *editor, QKeyEvent *key, bool &h
     if (col == ColSuryo && ch == QLatin1Char('.'))
         return;
     CheckNumKey(ch);
-    if (ch.isNull() || ch == QLatin1Char('.'))
+    if (ch.isNull())
         handled = true;
 }
 

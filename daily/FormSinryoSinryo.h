@@ -2,6 +2,7 @@
 #include "daily/SinryoGrid.h"
 #include "daily/SinryoViewHost.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -97,7 +98,7 @@ private:
 
     TSinryoGrid m_grid;
     TSinryoGridHost &m_host;
-    TfrmSinryoView *m_picker = nullptr;
+    QPointer<TfrmSinryoView> m_picker; // may live in treatment entry, which can go first
     QLineEdit *m_openEditor = nullptr;
     int m_editRow = 0;
     int m_editCol = 0;
