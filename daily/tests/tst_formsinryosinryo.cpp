@@ -124,9 +124,13 @@ void TestFormSinryoSinryo::typeDrugBlock()
     QCOMPARE(StoredPoints(101, 5, 2100).toInt(), 35);
     QCOMPARE(StoredPointsRows(101, 5), 1);
 
-    // Escape closes the picker and leaves the grid as it is.
+    // A new row's name cell lists the group of the row above (20 投薬).
     form.SelectCell(3, 2);
     QVERIFY(form.Picker()->isVisible());
+    QVERIFY(form.Picker()->btnSinryo[4]->isChecked());
+    QCOMPARE(form.Picker()->GridYakuzai->rowCount(), 6);
+
+    // Escape closes the picker and leaves the grid as it is.
     QTest::keyClick(form.MemoKoui, Qt::Key_Escape);
     QVERIFY(!form.Picker()->isVisible());
     QCOMPARE(form.GridMeisai->rowCount(), 3);
