@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
@@ -64,6 +65,13 @@ void TfrmPreviewing::closeEvent(QCloseEvent *e)
 {
     restoreCursor();
     QDialog::closeEvent(e);
+}
+
+void TfrmPreviewing::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(e);
 }
 
 void TfrmPreviewing::restoreCursor()

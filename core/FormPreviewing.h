@@ -26,6 +26,7 @@ public:
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;  // Esc does not hide it
 
 private:
     void restoreCursor();

@@ -1,5 +1,6 @@
 #include "core/FormPrinting.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -35,6 +36,13 @@ void TfrmPrinting::showEvent(QShowEvent *e)
     if (const QScreen *s = screen())
         move(s->availableGeometry().topLeft());
     QDialog::showEvent(e);
+}
+
+void TfrmPrinting::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(e);
 }
 
 TfrmPrinting *EnsurePrinting(QWidget *owner)

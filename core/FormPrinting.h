@@ -19,7 +19,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    void reject() override {}  // Esc does not close it; the cancel button does
+    void keyPressEvent(QKeyEvent *e) override;  // Esc does not close it; the cancel button cancels
 };
 
 extern TfrmPrinting *frmPrinting;

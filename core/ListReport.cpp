@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <functional>
+
 namespace {
 
 // Hourglass for the life of a scope.
@@ -20,6 +22,17 @@ class WaitCursor {
 public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+class Finally {
+public:
+    explicit Finally(std::function<void()> fn) : m_fn(std::move(fn)) {}
+    ~Finally() { m_fn(); }
+    Finally(const Finally &) = delete;
+    Finally &operator=(const Finally &) = delete;
+
+private:
+    std::function<void()> m_fn;
 };
 
 } // namespace
@@ -38,7 +51,15 @@ QString FullWidthNumber(int n)
 
 TListReport::TListReport(QObject *owner) : QObject(owner) {}
 
-TListReport::~TListReport() = default;
+TListReport::~TListReport()
+{
+    // A report freed without Close() must not leave the preview showing its pages.
+    if (rptPreview && rptPreview->Rep == &LightRep1) {
+        rptPreview->SetReport(nullptr, nullptr);
+        rptPreview->CloseFlag = 1;
+        rptPreview->close();
+    }
+}
 
 QString TListReport::NoDataMessage() { return QStringLiteral("印刷するデータは見つかりませんでした．"); }
 
@@ -55,11 +76,22 @@ bool TListReport::Build()
     WaitCursor wait;
     EnsurePreviewing()->show();
     QCoreApplication::processEvents();
+    try {
+        return buildSteps();
+    } catch (...) {
+        // An error ends the build: the preparing window goes, the error is shown by the caller.
+        if (frmPreviewing)
+            frmPreviewing->close();
+        throw;
+    }
+}
 
+bool TListReport::buildSteps()
+{
     if (!OpenData()) {
         if (frmPreviewing)
             frmPreviewing->close();
-        Messages::info(NoDataMessage());
+        Messages::show(NoDataIcon, NoDataMessage());
         Close();
         return false;
     }
@@ -130,6 +162,17 @@ bool TListReport::PrintPages(const QString &printerName, int first, int last)
     QCoreApplication::processEvents();
 
     bool ok = true;
+    Printing = true;
+    PrintFirstPage = first;
+    PrintLastPage = last;
+    // Also when a hook throws: printing ends and both windows close.
+    const Finally closeWindows([this] {
+        Printing = false;
+        if (frmPrinting)
+            frmPrinting->close();
+        if (frmPrintSet)
+            frmPrintSet->close();
+    });
     {
         WaitCursor wait;
         StartPass();
@@ -176,10 +219,6 @@ bool TListReport::PrintPages(const QString &printerName, int first, int last)
             }
         }
     }
-    if (frmPrinting)
-        frmPrinting->close();
-    if (frmPrintSet)
-        frmPrintSet->close();
     return ok;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Messages.h"
 #include "core/report/ReportLayout.h"
 #include "core/report/ReportPreview.h"
 
@@ -40,6 +41,18 @@ public:
     bool Cancellable = true;     // the printing window's cancel button works
     int ProgressMaximum = 0;     // progress bar of the build (OpenData usually sets these:
     int ProgressStep = 1;        // the number of records and the records per page)
+    Messages::Icon NoDataIcon = Messages::Icon::Information;  // icon of the no-data message
+
+    // While a print run is on: true, with its range (hooks that write
+    // "printed" marks check that the page being rendered is in range).
+    bool Printing = false;
+    int PrintFirstPage = 0;
+    int PrintLastPage = 0;
+    bool PageInPrintRange() const
+    {
+        const int p = LightRep1.pageNumber();
+        return Printing && p >= PrintFirstPage && p <= PrintLastPage;
+    }
 
     // Builds and shows the preview modally; false (after the no-data
     // message, the report closed) when there is nothing to print. The
@@ -81,6 +94,7 @@ protected:
     virtual void PageDone() {}
 
 private:
+    bool buildSteps();
     void renderAllPages();
     QString m_lastPdf;
     bool m_closing = false;

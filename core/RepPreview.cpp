@@ -174,6 +174,7 @@ void TrptPreview::keyPressEvent(QKeyEvent *e)
     case Qt::Key_Right: bar = ScrollBox1->horizontalScrollBar(); delta = 1; break;
     case Qt::Key_Up: bar = ScrollBox1->verticalScrollBar(); delta = -1; break;
     case Qt::Key_Down: bar = ScrollBox1->verticalScrollBar(); delta = 1; break;
+    case Qt::Key_Escape: return;  // the preview closes by its close button or the window's close box only
     default: QDialog::keyPressEvent(e); return;
     }
     bar->setValue(qBound(bar->minimum(), bar->value() + delta * bar->singleStep(), bar->maximum()));

@@ -1,6 +1,7 @@
 #include "daily/FormKanjaSearch.h"
 
 #include "core/DataBase1.h"
+#include "core/KeyFilters.h"
 #include "daily/KanjaSearch.h"
 
 #include <QApplication>
@@ -55,6 +56,7 @@ TfrmKanjaSearch::TfrmKanjaSearch(QWidget *parent) : QDialog(parent)
     EditFurigana = new QLineEdit(this);
     EditFurigana->setObjectName(QStringLiteral("EditFurigana"));
     EditFurigana->setMaxLength(20);
+    InstallHankakuKana(EditFurigana);
     EditSimei = new QLineEdit(this);
     EditSimei->setObjectName(QStringLiteral("EditSimei"));
     EditSimei->setMaxLength(20);

@@ -22,10 +22,9 @@ int leadingBlankInt(const QString &text)
     return digits.toInt();
 }
 
+// An emptied field is no change of a NULL column.
 bool sameValue(const QVariant &a, const QVariant &b)
 {
-    if (a.isNull() || b.isNull())
-        return a.isNull() && b.isNull();
     return a.toString() == b.toString();
 }
 

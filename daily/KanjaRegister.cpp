@@ -15,6 +15,14 @@ QString TKanjaRegister::nameText() const
     return m_record.text(QStringLiteral("氏名"));
 }
 
+bool TKanjaRegister::New()
+{
+    if (!askSaveChanges())
+        return false;
+    StartNew();
+    return true;
+}
+
 void TKanjaRegister::StartNew()
 {
     m_record.Clear(m_db);

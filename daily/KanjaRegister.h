@@ -35,7 +35,10 @@ public:
     // Tests replace it.
     std::function<int()> searchFunction;
 
-    // F8: a new, empty record; the number box is emptied.
+    // F8: asks to save changes, then starts a new record. False when the
+    // save chosen failed.
+    bool New();
+    // A new, empty record; the number box is emptied.
     void StartNew();
     // Goes to a patient in edit mode (pending changes are dropped).
     bool Open(int kanjaId);

@@ -9,6 +9,13 @@
 
 namespace TestSupport {
 
+QString simplifiedText(const QString &text)
+{
+    QString t = text;
+    t.replace(QChar(0x3000), QLatin1Char(' '));
+    return t.simplified();
+}
+
 PrintedReport readPdf(const QString &pdfPath)
 {
     PrintedReport r;

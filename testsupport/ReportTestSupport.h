@@ -22,6 +22,11 @@ struct PrintedReport {
     QString text() const { return pages.join(QLatin1Char('\f')); }
 };
 
+// Text for comparing with PDF read-back: pdftotext gives a full-width
+// blank (U+3000) and the layout's gaps as ordinary blanks, so both sides
+// are compared with every run of blanks made one blank.
+QString simplifiedText(const QString &text);
+
 // Reads a PDF file back.
 PrintedReport readPdf(const QString &pdfPath);
 

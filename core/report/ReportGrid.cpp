@@ -34,6 +34,13 @@ ReportPanel *ReportGrid::findPanel(const QString &name)
     return nullptr;
 }
 
+void ReportGrid::forEachItem(const std::function<void(ReportItem &)> &fn)
+{
+    ReportPanel::forEachItem(fn);
+    for (auto &s : m_subPanels)
+        s->forEachItem(fn);
+}
+
 void ReportGrid::render(ReportLayout &report, ReportPage &page, const QRectF &rect)
 {
     if (!isEnabled())

@@ -10,6 +10,9 @@
 // mask), font, colour, alignment, inner margins, background and the four
 // rules around it. Geometry is relative to the panel (or grid cell) that
 // prints it. A disabled item prints nothing, neither text nor rules.
+// Text is not clipped to the box: a text too long for its box runs over
+// (set word wrap where a box must hold several lines). Rules lie on the
+// box's edges; the second line of a double rule lies inside the box.
 class ReportItem {
 public:
     enum class HAlign { Left, Center, Right };

@@ -7,6 +7,7 @@ ReportPage ReportLayout::renderPage()
     ++m_pageNumber;
     ReportPage pg(page.pageSize());
     pg.setNumber(m_pageNumber);
+    pg.reserve(m_lastOperations);
     m_current = &pg;
     const QRectF content = page.contentRect();
     m_root.setGeometry(content);
@@ -17,5 +18,6 @@ ReportPage ReportLayout::renderPage()
         throw;
     }
     m_current = nullptr;
+    m_lastOperations = pg.operationCount();
     return pg;
 }

@@ -52,6 +52,7 @@ public:
     }
     ReportItem *findItem(const QString &name) { return m_root.findItem(name); }
     ReportPanel *findPanel(const QString &name) { return m_root.findPanel(name); }
+    void forEachItem(const std::function<void(ReportItem &)> &fn) { m_root.forEachItem(fn); }
 
     // Page counter: the number of the page being rendered (during a
     // render), else of the last page rendered; 0 after a reset.
@@ -75,4 +76,5 @@ private:
     ReportPanel m_root;
     int m_pageNumber = 0;
     ReportPage *m_current = nullptr;
+    size_t m_lastOperations = 0;  // pages of a report are alike: reserve as much as the last one used
 };

@@ -124,3 +124,12 @@ QStringList ReportPage::texts() const
             out << op.text;
     return out;
 }
+
+std::vector<ReportPage::TextRun> ReportPage::textRuns() const
+{
+    std::vector<TextRun> out;
+    for (const Op &op : m_ops)
+        if (op.kind == Op::Text)
+            out.push_back(TextRun{op.geom.topLeft(), op.text});
+    return out;
+}

@@ -49,7 +49,15 @@ public:
 
     // Every text of the page in drawing order (for tests and searches).
     QStringList texts() const;
+    // The texts with their baseline starts, in drawing order.
+    struct TextRun {
+        QPointF pos;
+        QString text;
+    };
+    std::vector<TextRun> textRuns() const;
     bool isEmpty() const { return m_ops.empty(); }
+    size_t operationCount() const { return m_ops.size(); }
+    void reserve(size_t operations) { m_ops.reserve(operations); }
 
 private:
     struct Op {

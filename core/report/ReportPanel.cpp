@@ -35,6 +35,14 @@ ReportPanel *ReportPanel::findPanel(const QString &name)
     return nullptr;
 }
 
+void ReportPanel::forEachItem(const std::function<void(ReportItem &)> &fn)
+{
+    for (auto &i : m_items)
+        fn(*i);
+    for (auto &p : m_panels)
+        p->forEachItem(fn);
+}
+
 ReportPanel &ReportPanel::addPanel(const QString &name, Align align, qreal height)
 {
     m_panels.push_back(std::make_unique<ReportPanel>(name));

@@ -76,6 +76,9 @@ public:
     // The panel of that name among this panel and its descendants.
     virtual ReportPanel *findPanel(const QString &name);
     const std::vector<std::unique_ptr<ReportItem>> &items() const { return m_items; }
+    // Calls fn for every item of this panel, its children and (grids) its
+    // sub-panels, e.g. to keep and restore the design colours of a form.
+    virtual void forEachItem(const std::function<void(ReportItem &)> &fn);
 
     // Child panels, owned by this panel.
     ReportPanel &addPanel(const QString &name, Align align = Align::Top, qreal height = 0);

@@ -33,6 +33,7 @@ private slots:
     void panelsStackAndGridCells();
     void gridOrderStatusAndSubPanels();
     void textLayout();
+    void ruleStyles();
     void pdfReadsBackJapanese();
     void previewNavigationAndImage();
 };
@@ -331,17 +332,82 @@ void TestReport::textLayout()
     // Line breaks in every order, word wrap, masks and equal spacing.
     ReportLayout rep;
     ReportPanel &p = rep.addPanel(QStringLiteral("P"), QRectF(0, 0, 700, 300));
-    p.addItem(QStringLiteral("Title"), 0, 0, 700, 60, QStringLiteral("月次報告\n\r（平成１４年）"));
-    p.addItem(QStringLiteral("Crlf"), 0, 60, 700, 40, QStringLiteral("一\r\n二"));
     const ReportFont font(QStringLiteral("ＭＳ 明朝"), 13);
+    p.addItem(QStringLiteral("Title"), 0, 0, 700, 60, QStringLiteral("月次報告\n\r（平成１４年）")).setFont(font);
+    p.addItem(QStringLiteral("Crlf"), 0, 60, 700, 40, QStringLiteral("一\r\n二")).setFont(font);
     const qreal charWidth = font.metrics().horizontalAdvance(QStringLiteral("あ"));
-    p.addItem(QStringLiteral("Wrap"), 0, 100, charWidth * 3 + 1, 80, QStringLiteral("あいうえおか")).setWordWrap(true);
+    p.addItem(QStringLiteral("Wrap"), 0, 100, charWidth * 3 + 1, 80, QStringLiteral("あいうえおか")).setWordWrap(true).setFont(font);
     p.addItem(QStringLiteral("Money"), 0, 180, 100, 17, QStringLiteral("1234567")).setMask(QStringLiteral("#,##0"))
-        .setAlignment(ReportItem::HAlign::Right);
-    p.addItem(QStringLiteral("Equal"), 0, 200, 200, 17, QStringLiteral("外来管理")).setSpacing(ReportItem::Spacing::Horizontal);
+        .setAlignment(ReportItem::HAlign::Right).setFont(font);
+    p.addItem(QStringLiteral("Equal"), 0, 200, 200, 17, QStringLiteral("外来管理")).setSpacing(ReportItem::Spacing::Horizontal).setFont(font);
+    p.addItem(QStringLiteral("Vertical"), 300, 0, 17, 216, QStringLiteral("社会保険")).setSpacing(ReportItem::Spacing::Vertical).setFont(font);
     const ReportPage page = rep.renderPage();
     QCOMPARE(page.texts(), (QStringList{"月次報告", "（平成１４年）", "一", "二", "あいう", "えおか", "1,234,567",
-                                        "外", "来", "管", "理"}));
+                                        "外", "来", "管", "理", "社", "会", "保", "険"}));
+    const std::vector<ReportPage::TextRun> runs = page.textRuns();
+    // Right alignment ends at the box's edge.
+    const ReportPage::TextRun &money = runs[6];
+    QCOMPARE(money.pos.x() + font.metrics().horizontalAdvance(money.text), 100.0);
+    // Equal spacing: the first character at the left edge, the last ending at the right edge.
+    QCOMPARE(runs[7].pos.x(), 0.0);
+    QCOMPARE(runs[10].pos.x() + charWidth, 200.0);
+    QCOMPARE(runs[8].pos.x() - runs[7].pos.x(), runs[10].pos.x() - runs[9].pos.x());
+    // Vertical: one character under the other over the whole height, centred.
+    QCOMPARE(runs[11].pos.y(), font.metrics().ascent());
+    QCOMPARE(runs[14].pos.y() + font.metrics().descent(), 216.0);
+    QCOMPARE(runs[11].pos.x(), 300 + (17 - charWidth) / 2);
+    // Lines of a text follow each other by the font's height; centred vertically by default.
+    QCOMPARE(runs[3].pos.y() - runs[2].pos.y(), font.metrics().height());
+    QCOMPARE(runs[2].pos.y(), 60 + (40 - 2 * font.metrics().height()) / 2 + font.metrics().ascent());
+}
+
+void TestReport::ruleStyles()
+{
+    // Bottom rules at y = 50 of boxes side by side, painted at zoom 4
+    // (one unit = 4 pixels): rows of dark pixels across the rule at x.
+    ReportLayout rep;
+    ReportPanel &p = rep.addPanel(QStringLiteral("P"), QRectF(0, 0, 700, 100));
+    const LineStyle styles[] = {LineStyle::Solid, LineStyle::Thin, LineStyle::Double, LineStyle::Dashed,
+                                LineStyle::HalfTone, LineStyle::None};
+    for (int i = 0; i < 6; ++i)
+        p.addItem(QString(), 100 * i, 0, 100, 50).setLine(ReportItem::Bottom, styles[i]);
+    p.addItem(QStringLiteral("Green"), 600, 0, 100, 50).setLine(ReportItem::Bottom, LineStyle::Solid).setLineColor(Qt::darkGreen);
+    const QImage img = rep.renderPage().toImage(4.0);
+    auto runs = [&](int x) {
+        // Dark stretches in the column x around the rule, and the darkest grey.
+        QList<int> lengths;
+        int run = 0, darkest = 255;
+        for (int y = 4 * 40; y < 4 * 60; ++y) {
+            const int g = qGray(img.pixel(x, y));
+            darkest = qMin(darkest, g);
+            if (g < 200) {
+                ++run;
+            } else if (run) {
+                lengths << run;
+                run = 0;
+            }
+        }
+        if (run)
+            lengths << run;
+        return std::make_pair(lengths, darkest);
+    };
+    QCOMPARE(runs(4 * 50).first, QList<int>{4});                         // solid: one rule of 1 unit
+    QCOMPARE(runs(4 * 150).first.size(), 1);                             // thin: one rule of half a unit
+    QVERIFY(runs(4 * 150).first.first() <= 3);
+    QCOMPARE(runs(4 * 250).first.size(), 2);                             // double: two rules
+    QVERIFY(runs(4 * 450).second > 64 && runs(4 * 450).second < 200);   // half-tone: grey
+    QVERIFY(runs(4 * 550).first.isEmpty());                              // none
+    const QRgb green = img.pixel(4 * 650, 4 * 50);
+    QVERIFY(qGreen(green) > qRed(green) + 50);
+    // Dashed: gaps along the rule.
+    int gaps = 0;
+    for (int x = 4 * 300 + 8; x < 4 * 400 - 8; ++x)
+        gaps += qGray(img.pixel(x, 4 * 50)) > 200;
+    QVERIFY(gaps > 20);
+    int solidGaps = 0;
+    for (int x = 8; x < 4 * 100 - 8; ++x)
+        solidGaps += qGray(img.pixel(x, 4 * 50)) > 200;
+    QCOMPARE(solidGaps, 0);
 }
 
 void TestReport::pdfReadsBackJapanese()
@@ -373,7 +439,7 @@ void TestReport::pdfReadsBackJapanese()
     int row = 0;
     grid.onCell = [&](ReportGrid &, int, int, const QRectF &, ReportGrid::CellStatus &) {
         ++row;
-        name.setText(QStringLiteral("山田太郎%1").arg(QChar(0xFF10 + row)));
+        name.setText(QStringLiteral("山田　太郎%1").arg(QChar(0xFF10 + row)));
         kana.setText(QStringLiteral("ﾔﾏﾀﾞ ﾀﾛｳ"));
         money.setText(QString::number(row * 123456));
     };
@@ -386,10 +452,10 @@ void TestReport::pdfReadsBackJapanese()
     QVERIFY2(p1.contains(QStringLiteral("登 録 患 者 一 覧 表（フリガナ順）")), qPrintable(p1));
     QVERIFY2(p1.contains(QStringLiteral("ﾍﾟｰｼﾞ ：001")), qPrintable(p1));
     QVERIFY2(p2.contains(QStringLiteral("ﾍﾟｰｼﾞ ：002")), qPrintable(p2));
-    QVERIFY2(p1.contains(QStringLiteral("山田太郎１")), qPrintable(p1));
+    QVERIFY2(simplifiedText(p1).contains(simplifiedText(QStringLiteral("山田　太郎１"))), qPrintable(p1));
     QVERIFY(p1.contains(QStringLiteral("ﾔﾏﾀﾞ ﾀﾛｳ")));
     QVERIFY(p1.contains(QStringLiteral("370,368")));
-    QVERIFY(p2.contains(QStringLiteral("山田太郎６")));
+    QVERIFY(simplifiedText(p2).contains(simplifiedText(QStringLiteral("山田　太郎６"))));
     QVERIFY(p2.contains(QStringLiteral("740,736")));
     // Fonts are embedded.
     QProcess fonts;

@@ -1,0 +1,706 @@
+#include "daily/SinryoGrid.h"
+
+#include "core/Clock.h"
+#include "core/CodeTables.h"
+#include "core/DataBase1.h"
+#include "core/Messages.h"
+#include "core/StrConv.h"
+#include "daily/SinryoCalc.h"
+#include "daily/SinryoGridHost.h"
+#include "daily/SinryoGridStore.h"
+
+#include <QLocale>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+bool CodeOf(const QString &cell, int &code)
+{
+    bool ok = false;
+    code = cell.trimmed().toInt(&ok);
+    return ok;
+}
+
+QString PriceText(double price)
+{
+    return QString::number(price, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+TSinryoGrid::TSinryoGrid(TSinryoGridStore &store, const TSinryoSections &sections, TSinryoGridHost &host)
+    : TSinryoGrid(store, sections, host, TDM1::DBYakuzai())
+{
+}
+
+TSinryoGrid::TSinryoGrid(TSinryoGridStore &store, const TSinryoSections &sections, TSinryoGridHost &host,
+                         const QSqlDatabase &yakuzai)
+    : m_store(store), m_sections(sections), m_host(host), m_yakuzai(yakuzai)
+{
+    Page.Rows.append(TSinryoRow{});
+}
+
+// --- rows -------------------------------------------------------------------
+
+QString TSinryoGrid::Cell(int row, int col) const
+{
+    if (row < 1 || row >= RowCount() || col < 0 || col >= SinryoColCount)
+        return QString();
+    return Page.Rows[row - 1][std::size_t(col)];
+}
+
+void TSinryoGrid::SetCell(int row, int col, const QString &text)
+{
+    if (row < 1 || row >= RowCount() || col < 0 || col >= SinryoColCount)
+        return;
+    Page.Rows[row - 1][std::size_t(col)] = text;
+}
+
+bool TSinryoGrid::HasItem(int row) const
+{
+    return !Cell(row, ColIjiID).trimmed().isEmpty();
+}
+
+int TSinryoGrid::SetLine(int row) const
+{
+    return SinryoCalc::CellInt(Cell(row, ColSetKensa), 0);
+}
+
+void TSinryoGrid::EnsureTypingRow()
+{
+    if (HasItem(RowCount() - 1))
+        Page.Rows.append(TSinryoRow{});
+}
+
+void TSinryoGrid::InsertRow(int row)
+{
+    if (row < 1 || row > RowCount())
+        return;
+    Page.Rows.insert(row - 1, TSinryoRow{});
+}
+
+void TSinryoGrid::DeleteRow(int row)
+{
+    if (row < 1 || row >= RowCount())
+        return;
+    Page.Rows.removeAt(row - 1);
+    if (Page.Rows.isEmpty())
+        Page.Rows.append(TSinryoRow{});
+    if (CurrentRow >= RowCount())
+        CurrentRow = RowCount() - 1;
+}
+
+int TSinryoGrid::TreatmentDaysOfRow(int row) const
+{
+    if (row < 1 || row >= RowCount())
+        return 0;
+    return SinryoCalc::TreatmentDaysOfRow(Page.Rows[row - 1]);
+}
+
+int TSinryoGrid::CountTreatmentDays() const
+{
+    return SinryoCalc::CountTreatmentDays(Page.Rows);
+}
+
+void TSinryoGrid::MoveTreatmentDays(int delta)
+{
+    if (delta != 0)
+        m_host.SetTreatmentDays(m_host.TreatmentDays() + delta);
+}
+
+QString TSinryoGrid::FormatQuantity(qint64 value4)
+{
+    if (value4 == 0)
+        return QString();
+    // Two decimals, the third and fourth rounded half away from zero.
+    const bool negative = value4 < 0;
+    qint64 a = negative ? -value4 : value4;
+    const qint64 cents = (a + 50) / 100;
+    return QStringLiteral("%1%2.%3")
+        .arg(negative ? QStringLiteral("-") : QString())
+        .arg(cents / 100)
+        .arg(cents % 100, 2, 10, QLatin1Char('0'));
+}
+
+// --- page -------------------------------------------------------------------
+
+bool TSinryoGrid::LoadPage(int patientID, int yearMonth, int day, bool force)
+{
+    if (!force && LoadedPage.PatientID == patientID && LoadedPage.YearMonth == yearMonth
+        && LoadedPage.Day == day)
+        return false;
+    LoadedPage = {patientID, yearMonth, day};
+    Page.Rows = m_store.LoadPage(patientID, yearMonth, day);
+    if (Page.Rows.isEmpty() || HasItem(RowCount() - 1))
+        Page.Rows.append(TSinryoRow{});
+    Page.RowsToRewrite.clear();
+    InsertedItemRow = 0;
+    CurrentRow = qBound(1, CurrentRow, RowCount() - 1);
+    return true;
+}
+
+void TSinryoGrid::RecalcPage()
+{
+    Page.RecalcPage(m_sections);
+    if (LoadedPage.PatientID > 0 && !Page.RowsToRewrite.isEmpty())
+        m_store.SaveRows(LoadedPage.PatientID, LoadedPage.YearMonth, LoadedPage.Day, Page, Page.RowsToRewrite,
+                         m_sections);
+    Page.RowsToRewrite.clear();
+}
+
+bool TSinryoGrid::SavePage()
+{
+    Page.RecalcPage(m_sections);
+    Page.RowsToRewrite.clear();
+    if (LoadedPage.PatientID <= 0)
+        return false;
+    const bool ok = m_store.SavePage(LoadedPage.PatientID, LoadedPage.YearMonth, LoadedPage.Day, Page, m_sections);
+    SumMonthBySection();
+    return ok;
+}
+
+void TSinryoGrid::SaveRowsAndSum(QList<int> rows)
+{
+    Page.RecalcPage(m_sections);
+    for (int r : Page.RowsToRewrite)
+        if (!rows.contains(r))
+            rows.append(r);
+    Page.RowsToRewrite.clear();
+    if (LoadedPage.PatientID <= 0)
+        return;
+    m_store.SaveRows(LoadedPage.PatientID, LoadedPage.YearMonth, LoadedPage.Day, Page, rows, m_sections);
+    SumMonthBySection();
+}
+
+void TSinryoGrid::SumMonthBySection()
+{
+    if (LoadedPage.PatientID <= 0)
+        return;
+    MonthSum = TMonthSum();
+    MonthSum.Sum(m_store.MonthPointsRows(LoadedPage.PatientID, LoadedPage.YearMonth), m_sections);
+    m_host.SetMonthPoints(MonthSum.MonthPoints);
+}
+
+QString TSinryoGrid::SectionNameOf(int code) const
+{
+    return m_store.SectionNameOf(code);
+}
+
+void TSinryoGrid::RefreshSectionNames()
+{
+    bool havePrev = false;
+    int prev = 0;
+    for (int r = 1; r < RowCount(); ++r) {
+        int code = 0;
+        if (!CodeOf(Cell(r, ColPCode), code))
+            continue;
+        SetCell(r, ColKubun, havePrev && code == prev ? QString() : SectionNameOf(code));
+        prev = code;
+        havePrev = true;
+    }
+}
+
+void TSinryoGrid::RefreshDashes()
+{
+    for (int r = 1; r < RowCount(); ++r) {
+        int code = 0;
+        if (!CodeOf(Cell(r, ColPCode), code))
+            continue;
+        const int s = GetSinryoIndex(code);
+        if (s < 0)
+            continue;
+        const TSinryo &section = SinryoCodeList[std::size_t(s)];
+        const int line = SetLine(r);
+        if (section.Mark == QStringLiteral("×") || section.Group == 11 || line != 0)
+            SetCell(r, ColSuryo, QStringLiteral("-"));
+        if (line != 0 && line < SetLine(r + 1))
+            SetCell(r, ColKaisu, QStringLiteral("-"));
+    }
+}
+
+bool TSinryoGrid::QuantityNotApplicable(int row) const
+{
+    int code = 0;
+    if (!CodeOf(Cell(row, ColPCode), code))
+        return false;
+    const int s = GetSinryoIndex(code);
+    if (s < 0)
+        return false;
+    if (SinryoCodeList[std::size_t(s)].Group == 11)
+        return true;
+    const int kind = SinryoCalc::CellInt(Cell(row, ColKeisan), 0);
+    return kind != 3 && kind != 4;
+}
+
+// --- editing ----------------------------------------------------------------
+
+QString TSinryoGrid::EditorText(int row, int col) const
+{
+    const QString text = Cell(row, col);
+    if (col == ColSuryo && text.trimmed() == QLatin1String("0.00"))
+        return QString();
+    if (col == ColKaisu) {
+        bool ok = false;
+        if (text.trimmed().toInt(&ok) == 0 && ok)
+            return QString();
+    }
+    return text;
+}
+
+void TSinryoGrid::CommitEdit(int row, int col, const QString &text, bool modified)
+{
+    if (row < 1 || row >= RowCount())
+        return;
+    if (!HasItem(row) && col != ColName) {
+        if (col == ColSuryo || col == ColKaisu)
+            SetCell(row, col, QString());
+        return;
+    }
+    const bool setRow = SetLine(row) != 0;
+    if (col == ColName) {
+        SetCell(row, ColName, text);
+    } else if (col == ColSuryo) {
+        if (QuantityNotApplicable(row) || setRow) {
+            SetCell(row, ColSuryo, QStringLiteral("-"));
+        } else {
+            const qint64 v = SinryoCalc::CellDecimal(text).value_or(0);
+            SetCell(row, ColSuryo, FormatQuantity(v));
+        }
+    } else if (col == ColKaisu) {
+        const int n = SinryoCalc::CellInt(text, 0);
+        const int before = TreatmentDaysOfRow(row);
+        if (setRow) {
+            const bool lastLine = SetLine(row) >= SetLine(row + 1);
+            SetCell(row, ColKaisu, lastLine ? QString::number(n) : QStringLiteral("-"));
+        } else {
+            SetCell(row, ColKaisu, n == 0 ? QString() : QString::number(n));
+        }
+        MoveTreatmentDays(TreatmentDaysOfRow(row) - before);
+    } else {
+        return;
+    }
+    int code = 0;
+    if (modified && CodeOf(Cell(row, ColPCode), code)) {
+        SaveRowsAndSum({row});
+        RefreshDashes();
+    }
+}
+
+bool TSinryoGrid::InsertPickedItem(int mode, const TPickerRow &choice)
+{
+    if (SetLine(CurrentRow) != 0) {
+        Messages::error(QStringLiteral("セット検査は書き換えできません。"));
+        return false;
+    }
+    switch (mode) {
+    case TSinryoPicker::SetKensa:
+        return PutSetKensa(choice);
+    case TSinryoPicker::Yakusoku:
+        return PutYakusoku(choice);
+    default:
+        return PutTandoku(choice);
+    }
+}
+
+int TSinryoGrid::NextFreeRow(int r)
+{
+    ++r;
+    if (r >= RowCount())
+        Page.Rows.append(TSinryoRow{});
+    else if (HasItem(r))
+        InsertRow(r);
+    return r;
+}
+
+void TSinryoGrid::TouchLastUse(const QString &table, const QString &column, const QString &id)
+{
+    QSqlQuery q(m_yakuzai);
+    q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(table, column));
+    q.addBindValue(Clock::today().toString(QStringLiteral("yyyy-MM-dd")));
+    q.addBindValue(id.toInt());
+    q.exec();
+}
+
+double TSinryoGrid::PresetQuantity(const QString &id)
+{
+    QSqlQuery q(m_yakuzai);
+    q.prepare(QStringLiteral("SELECT プリセット FROM T_薬剤 WHERE プリセット <> 0 AND ID = ?"));
+    q.addBindValue(id.toInt());
+    if (q.exec() && q.next())
+        return q.value(0).toDouble();
+    return 0;
+}
+
+bool TSinryoGrid::PutSetKensa(const TPickerRow &choice)
+{
+    if (HasItem(CurrentRow)) {
+        Messages::warning(QStringLiteral("既に医事が登録されています。挿入を行ってからセット検査を登録してください。"));
+        return false;
+    }
+    QSqlQuery q(m_yakuzai);
+    q.prepare(QStringLiteral(
+        "SELECT T_セット検査名.ID, T_セット検査名.Ｐコード, T_セット検査名.検査名, T_セット検査名.点数, "
+        "T_セット検査名.登録年月日, T_セット検査名.最終利用日, T_セット検査.行, T_セット検査.検査内容 "
+        "FROM T_セット検査名 INNER JOIN T_セット検査 ON T_セット検査名.ID = T_セット検査.ID "
+        "WHERE T_セット検査名.ID = ? ORDER BY 行"));
+    q.addBindValue(choice.ID.toInt());
+    if (!q.exec())
+        return true;
+    struct Line {
+        QString id, code, points, text, line;
+    };
+    QVector<Line> lines;
+    while (q.next())
+        lines.append({q.value(0).toString(), q.value(1).toString(), q.value(3).toString(), q.value(7).toString(),
+                      q.value(6).toString()});
+    if (lines.isEmpty())
+        return true;
+
+    int r = CurrentRow;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            r = NextFreeRow(r);
+        const Line &l = lines[i];
+        SetCell(r, ColIjiID, l.id);
+        SetCell(r, ColSuryo, QStringLiteral("-"));
+        SetCell(r, ColKaisu, QStringLiteral("-"));
+        SetCell(r, ColPCode, l.code);
+        SetCell(r, ColTensuYakka, l.points);
+        SetCell(r, ColName, l.text);
+        SetCell(r, ColTani, QString());
+        SetCell(r, ColKeisan, QStringLiteral("1"));
+        SetCell(r, ColKubun, i == 0 ? SectionNameOf(l.code.toInt()) : QString());
+        SetCell(r, ColSetKensa, l.line);
+        SetCell(r, ColTensu, QStringLiteral("0"));
+        SetCell(r, ColNissu, QStringLiteral("0"));
+    }
+    // The set counts once, with its points on the last line.
+    SetCell(r, ColKeisan, QStringLiteral("1"));
+    SetCell(r, ColTensu, Cell(r, ColTensuYakka));
+    SetCell(r, ColKaisu, QStringLiteral("1"));
+    SavePage();
+    EnsureTypingRow();
+    CurrentRow = r;
+    CurrentCol = ColSuryo;
+    TouchLastUse(QStringLiteral("T_セット検査名"), QStringLiteral("最終利用日"), choice.ID);
+    return true;
+}
+
+bool TSinryoGrid::PutYakusoku(const TPickerRow &choice)
+{
+    QSqlQuery q(m_yakuzai);
+    q.prepare(QStringLiteral(
+        "SELECT T_約束処方.ID, T_約束処方.行, T_薬剤.ID, T_約束処方.数量, "
+        "T_薬剤.Ｐコード, T_薬剤.点数・薬価, T_薬剤.薬剤名, T_薬剤.単位, "
+        "T_薬剤.計算区分, T_薬剤.診療区分 "
+        "FROM T_約束処方 INNER JOIN T_薬剤 ON T_約束処方.薬剤ID = T_薬剤.ID "
+        "WHERE T_約束処方.ID = ? ORDER BY T_約束処方.行"));
+    q.addBindValue(choice.ID.toInt());
+    if (!q.exec())
+        return true;
+    const int before = CountTreatmentDays();
+    int r = CurrentRow;
+    bool first = true;
+    while (q.next()) {
+        if (!first)
+            r = NextFreeRow(r);
+        first = false;
+        const QString id = q.value(2).toString();
+        SetCell(r, ColIjiID, id);
+        SetCell(r, ColSuryo, FormatQuantity(SinryoCalc::CellDecimal(q.value(3).toString()).value_or(0)));
+        SetCell(r, ColKaisu, QString());
+        SetCell(r, ColPCode, q.value(4).toString());
+        SetCell(r, ColTensuYakka, PriceText(q.value(5).toDouble()));
+        SetCell(r, ColName, q.value(6).toString());
+        SetCell(r, ColTani, q.value(7).toString());
+        SetCell(r, ColKeisan, q.value(8).toString());
+        SetCell(r, ColKubun, SectionNameOf(q.value(4).toInt()));
+        SetCell(r, ColSetKensa, QStringLiteral("0"));
+        SetCell(r, ColTensu, QStringLiteral("0"));
+        // The count typed later must count treatment days as on a loaded row.
+        SetCell(r, ColNissu, QString::number(m_store.IsTreatmentDayItem(id.toInt())));
+    }
+    if (first)
+        return true;
+    SavePage();
+    RefreshSectionNames();
+    EnsureTypingRow();
+    CurrentRow = r;
+    CurrentCol = ColSuryo;
+    MoveTreatmentDays(CountTreatmentDays() - before);
+    TouchLastUse(QStringLiteral("T_約束処方名"), QStringLiteral("最終利用日"), choice.ID);
+    return true;
+}
+
+bool TSinryoGrid::PutTandoku(const TPickerRow &choice)
+{
+    const int r = CurrentRow;
+    if (r < 1 || r >= RowCount() || choice.ID.isEmpty())
+        return true;
+    const QString old = Cell(r, ColIjiID).trimmed();
+    const QString id = choice.ID;
+    int drop = 0;
+    if (!old.isEmpty())
+        drop = SinryoCalc::CellInt(Cell(r, ColKaisu), 0) * m_store.IsTreatmentDayItem(old.toInt());
+
+    TouchLastUse(QStringLiteral("T_薬剤"), QStringLiteral("最終使用日"), id);
+    SetCell(r, ColIjiID, id);
+    SetCell(r, ColPCode, QString::number(choice.Code));
+    SetCell(r, ColTani, choice.Unit);
+    SetCell(r, ColTensuYakka, PriceText(choice.Price));
+    SetCell(r, ColKeisan, QString::number(choice.Kind));
+    SetCell(r, ColNissu, QString::number(m_store.IsTreatmentDayItem(id.toInt())));
+
+    const double preset = PresetQuantity(id);
+    PresetSkipsQuantity = preset != 0 && !QuantityNotApplicable(r);
+
+    const bool changed = id != old;
+    if (changed) {
+        const qint64 preset4 = qRound64(preset * 10000);
+        SetCell(r, ColSuryo, FormatQuantity(preset4));
+        SetCell(r, ColKaisu, QString());
+        SetCell(r, ColName, choice.Name);
+        SetCell(r, ColSetKensa, QStringLiteral("0"));
+    } else {
+        RefreshSectionNames();
+    }
+    const int code = choice.Code;
+    SetCell(r, ColKubun, Cell(r - 1, ColPCode).trimmed() == QString::number(code) ? QString() : SectionNameOf(code));
+    // The same item again keeps its count, and with it its treatment days.
+    if (changed)
+        MoveTreatmentDays(-drop);
+
+    if (changed || InsertedItemRow != 0)
+        SavePage();
+    else if (code != 0)
+        SaveRowsAndSum({r});
+    EnsureTypingRow();
+    return true;
+}
+
+// --- inserted row -------------------------------------------------------------
+
+bool TSinryoGrid::InsertItemRow()
+{
+    if (InsertedItemRow != 0 || !HasItem(CurrentRow))
+        return false;
+    if (SetLine(CurrentRow) >= 2) {
+        Messages::error(QStringLiteral("セット検査の途中に追加することはできません。"));
+        return false;
+    }
+    InsertRow(CurrentRow);
+    InsertedItemRow = CurrentRow;
+    CurrentCol = ColName;
+    return true;
+}
+
+bool TSinryoGrid::SelectCell(int row, int col)
+{
+    if (col != ColName && col != ColSuryo && col != ColKaisu)
+        return false;
+    if (row < 1 || row >= RowCount())
+        return false;
+    if (InsertedItemRow != 0 && !(row == InsertedItemRow && col == ColName)) {
+        RemoveInsertedRow();
+        return false;
+    }
+    CurrentRow = row;
+    CurrentCol = col;
+    return true;
+}
+
+void TSinryoGrid::RemoveInsertedRow()
+{
+    if (InsertedItemRow == 0)
+        return;
+    int code = 0;
+    // A row that took an item stays: it is on the page and in the tables.
+    if (CodeOf(Cell(InsertedItemRow, ColPCode), code)) {
+        SavePage();
+        RefreshSectionNames();
+    } else {
+        DeleteRow(InsertedItemRow);
+    }
+    InsertedItemRow = 0;
+}
+
+// --- row selection ------------------------------------------------------------
+
+bool TSinryoGrid::StartSelection(int row)
+{
+    if (InsertedItemRow != 0 || !HasItem(row))
+        return false;
+    CurrentRow = row;
+    if (CurrentCol != ColName && CurrentCol != ColSuryo && CurrentCol != ColKaisu)
+        CurrentCol = ColName;
+    RowSelecting = true;
+    SelectionStart = SelectionEnd = row;
+    return true;
+}
+
+void TSinryoGrid::DragSelection(int row)
+{
+    if (RowSelecting && row != SelectionEnd && HasItem(row))
+        SelectionEnd = row;
+}
+
+void TSinryoGrid::FinishSelection()
+{
+    if (!RowSelecting)
+        return;
+    int top = SelectionTop();
+    int bottom = SelectionBottom();
+    while (top > 1 && SetLine(top) > 1)
+        --top;
+    if (SetLine(bottom) >= 1)
+        while (bottom + 1 < RowCount() && SetLine(bottom + 1) == SetLine(bottom) + 1)
+            ++bottom;
+    SelectionStart = top;
+    SelectionEnd = bottom;
+}
+
+void TSinryoGrid::EndSelection()
+{
+    RowSelecting = false;
+    SelectionStart = SelectionEnd = 0;
+}
+
+bool TSinryoGrid::IsSelected(int row) const
+{
+    return RowSelecting && row >= SelectionTop() && row <= SelectionBottom();
+}
+
+// --- clipboard ----------------------------------------------------------------
+
+bool TSinryoGrid::CopyRows()
+{
+    if (!RowSelecting)
+        return false;
+    const int top = SelectionTop();
+    const int bottom = SelectionBottom();
+    SelectionStart = top;
+    SelectionEnd = bottom;
+    if (SetLine(bottom + 1) > 1 || SetLine(top) >= 2) {
+        Messages::error(QStringLiteral("セット検査の途中では、コピーできません。"));
+        return false;
+    }
+    if (!Messages::question(QStringLiteral("選択行をコピーします。よろしいですか？"))) {
+        EndSelection();
+        return false;
+    }
+    RowClipboard = Page.Rows.mid(top - 1, bottom - top + 1);
+    EndSelection();
+    SavePage();
+    return true;
+}
+
+bool TSinryoGrid::CutRows()
+{
+    if (!RowSelecting)
+        return false;
+    const int top = SelectionTop();
+    const int bottom = SelectionBottom();
+    SelectionStart = top;
+    SelectionEnd = bottom;
+    if (SetLine(bottom + 1) > 1 || SetLine(top) >= 2) {
+        Messages::error(QStringLiteral("セット検査の途中では、削除できません。"));
+        return false;
+    }
+    if (!Messages::question(QStringLiteral("選択行を切り取りします。よろしいですか？"))) {
+        EndSelection();
+        return false;
+    }
+    RowClipboard = Page.Rows.mid(top - 1, bottom - top + 1);
+    const int before = CountTreatmentDays();
+    for (int r = bottom; r >= top; --r)
+        DeleteRow(r);
+    EndSelection();
+    MoveTreatmentDays(CountTreatmentDays() - before);
+    SavePage();
+    RefreshSectionNames();
+    return true;
+}
+
+bool TSinryoGrid::PasteRows()
+{
+    if (RowClipboard.isEmpty() || InsertedItemRow != 0)
+        return false;
+    const int r = CurrentRow;
+    if (SetLine(r) >= 2) {
+        Messages::error(QStringLiteral("セット検査の途中には、挿入することはできません。"));
+        return false;
+    }
+    const int before = CountTreatmentDays();
+    InsertRow(r);
+    InsertedItemRow = r;
+    const QString count = StrConv(QString::number(RowClipboard.size()), scWide);
+    if (Messages::question(QStringLiteral("選択行に切り取った ") + count + QStringLiteral(" 行を貼り付けます。"))) {
+        // Every clipboard row gets a row of its own: nothing below is overwritten.
+        Page.Rows[r - 1] = RowClipboard.first();
+        for (int i = 1; i < RowClipboard.size(); ++i)
+            Page.Rows.insert(r - 1 + i, RowClipboard[i]);
+        InsertedItemRow = 0;
+        SavePage();
+        RefreshSectionNames();
+        if (Messages::question(QStringLiteral("切り取った行をクリアしますか？"), QString(), true))
+            RowClipboard.clear();
+        MoveTreatmentDays(CountTreatmentDays() - before);
+    } else {
+        DeleteRow(r);
+    }
+    InsertedItemRow = 0;
+    return true;
+}
+
+bool TSinryoGrid::ApplyChangeResult(int result)
+{
+    if (!RowSelecting)
+        return false;
+    const int top = SelectionTop();
+    const int bottom = SelectionBottom();
+    if (result == -1) {
+        EndSelection();
+        return false;
+    }
+    if (result != -2) {
+        const QString name = SectionNameOf(result);
+        for (int r = top; r <= bottom; ++r) {
+            SetCell(r, ColPCode, QString::number(result));
+            SetCell(r, ColKubun, name);
+        }
+    }
+    EndSelection();
+    SavePage();
+    RefreshSectionNames();
+    return true;
+}
+
+TSinryoGrid::DeleteDayResult TSinryoGrid::DeleteDay()
+{
+    // Only rows with an item make a day: the typing row (or an empty
+    // inserted row) alone leaves nothing to delete.
+    bool any = false;
+    for (int r = 1; r < RowCount() && !any; ++r)
+        any = HasItem(r);
+    if (!any || LoadedPage.PatientID <= 0)
+        return DeleteDayResult::Beep;
+    const int ym = LoadedPage.YearMonth;
+    const QString date = StrConv(QStringLiteral("%1年%2月%3日").arg(ym / 100).arg(ym % 100).arg(LoadedPage.Day), scWide);
+    if (!Messages::question(date + QStringLiteral("の診療行為を削除します。") + QLatin1Char('\n')
+                            + QStringLiteral("よろしいですか？")))
+        return DeleteDayResult::Cancelled;
+    EndSelection();
+    const int before = CountTreatmentDays();
+    if (!m_store.DeleteDay(LoadedPage.PatientID, LoadedPage.YearMonth, LoadedPage.Day))
+        return DeleteDayResult::Failed; // rolled back: the page stays as it is
+    Page.Rows = {TSinryoRow{}};
+    Page.SectionTotals = {};
+    Page.PageTotal = 0;
+    Page.RowsToRewrite.clear();
+    InsertedItemRow = 0;
+    CurrentRow = 1;
+    SumMonthBySection();
+    MoveTreatmentDays(-before);
+    return DeleteDayResult::Deleted;
+}

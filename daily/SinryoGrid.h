@@ -1,0 +1,138 @@
+#pragma once
+#include "daily/MonthSum.h"
+#include "daily/SinryoPage.h"
+#include "daily/SinryoPicker.h"
+#include "daily/SinryoRow.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVector>
+
+class TSinryoGridHost;
+class TSinryoGridStore;
+class TSinryoSections;
+
+// Patient, month and day of the page in the grid.
+struct TLoadedPage {
+    int PatientID = -1;
+    int YearMonth = 0;
+    int Day = 0;
+};
+
+// The day page's item grid without its widget: the rows (grid row r is
+// Page.Rows[r - 1], row 0 is the header), the pending inserted row, the
+// row selection, the row clipboard, putting the picker's choice on a row
+// and the edits of quantity and count. Rows are written through the
+// store; the month's treatment days and points go to the host.
+class TSinryoGrid {
+public:
+    TSinryoGrid(TSinryoGridStore &store, const TSinryoSections &sections, TSinryoGridHost &host);
+    TSinryoGrid(TSinryoGridStore &store, const TSinryoSections &sections, TSinryoGridHost &host,
+                const QSqlDatabase &yakuzai);
+
+    // --- rows -------------------------------------------------------------
+    TSinryoPage Page;
+    int RowCount() const { return int(Page.Rows.size()) + 1; }
+    QString Cell(int row, int col) const;
+    void SetCell(int row, int col, const QString &text);
+    bool HasItem(int row) const;       // column 7 holds an item
+    int SetLine(int row) const;        // column 11, 0 when not a number
+    bool IsLastRow(int row) const { return row == RowCount() - 1; }
+    // Adds an empty row below the last row when that one holds an item.
+    void EnsureTypingRow();
+    void InsertRow(int row);           // empty row at row; rows below move down
+    void DeleteRow(int row);
+
+    int CurrentRow = 1;
+    int CurrentCol = 2;
+
+    // --- page -------------------------------------------------------------
+    TLoadedPage LoadedPage;
+    int PageTotal() const { return Page.PageTotal; }
+    TMonthSum MonthSum;
+
+    // Loads the page when patient, month or day differ or force is set.
+    bool LoadPage(int patientID, int yearMonth, int day, bool force = false);
+    // Recalculates the rows, writes those whose points changed.
+    void RecalcPage();
+    // Recalculates and rewrites the whole day, then sums the month.
+    bool SavePage();
+    // Sums the month's points per section and hands the month's points to the host.
+    void SumMonthBySection();
+    void RefreshSectionNames();
+    void RefreshDashes();
+    QString SectionNameOf(int code) const;
+    bool QuantityNotApplicable(int row) const;
+
+    // --- editing ----------------------------------------------------------
+    bool NameTyped = false;
+    bool PresetSkipsQuantity = false;
+    // The text an editor shows for a cell (0.00 and a zero count as empty).
+    QString EditorText(int row, int col) const;
+    // An editor of column 2, 3 or 5 was left with text; modified when the
+    // user changed it. The row is recalculated and written when modified.
+    void CommitEdit(int row, int col, const QString &text, bool modified);
+
+    // Puts the picker's choice on the current row. False when refused.
+    bool InsertPickedItem(int mode, const TPickerRow &choice);
+
+    // --- inserted row -----------------------------------------------------
+    int InsertedItemRow = 0;
+    // F9: an empty row above the current row. False when nothing happened.
+    bool InsertItemRow();
+    // A cell is selected. With a pending inserted row elsewhere the row is
+    // saved (it holds an item) or removed, and the selection is refused once.
+    bool SelectCell(int row, int col);
+    // Leaving the item grid removes a pending inserted row.
+    void RemoveInsertedRow();
+
+    // --- row selection ----------------------------------------------------
+    bool RowSelecting = false;
+    int SelectionStart = 0;
+    int SelectionEnd = 0;
+    bool StartSelection(int row);
+    void DragSelection(int row);
+    // Mouse up: widened so that no set examination is cut.
+    void FinishSelection();
+    void EndSelection();
+    int SelectionTop() const { return qMin(SelectionStart, SelectionEnd); }
+    int SelectionBottom() const { return qMax(SelectionStart, SelectionEnd); }
+    bool IsSelected(int row) const;
+
+    // --- clipboard and row operations ---------------------------------------
+    QVector<TSinryoRow> RowClipboard;
+    bool CopyRows();
+    bool CutRows();
+    bool PasteRows();
+    // The change dialog's result for the selected rows: -1 nothing, -2 the
+    // prices in column 8 were changed, else a new receipt code.
+    bool ApplyChangeResult(int result);
+
+    enum class DeleteDayResult { Beep, Cancelled, Deleted, Failed };
+    // Deletes the whole day after the question.
+    DeleteDayResult DeleteDay();
+
+    // The treatment days the rows count (rows outside sets).
+    int CountTreatmentDays() const;
+    int TreatmentDaysOfRow(int row) const;
+
+    // "###0.00" of a fixed-point value x 10000; empty for 0.
+    static QString FormatQuantity(qint64 value4);
+
+private:
+    void MoveTreatmentDays(int delta);
+    bool PutSetKensa(const TPickerRow &choice);
+    bool PutYakusoku(const TPickerRow &choice);
+    bool PutTandoku(const TPickerRow &choice);
+    // The row after r for the next line of a set or preset: added past the
+    // end, inserted when it holds an item.
+    int NextFreeRow(int r);
+    double PresetQuantity(const QString &id);
+    void TouchLastUse(const QString &table, const QString &column, const QString &id);
+    void SaveRowsAndSum(QList<int> rows);
+
+    TSinryoGridStore &m_store;
+    const TSinryoSections &m_sections;
+    TSinryoGridHost &m_host;
+    QSqlDatabase m_yakuzai;
+};

@@ -1,0 +1,511 @@
+#include "gridfake_support.h"
+#include "master_support.h"
+#include "testsupport/TestSupport.h"
+
+#include "core/Clock.h"
+#include "core/DataBase1.h"
+#include "daily/SinryoGrid.h"
+#include "daily/SinryoPicker.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace TestSupport;
+using namespace MasterFixture;
+
+namespace {
+
+const QString SetInMiddleInsert = QStringLiteral("セット検査の途中に追加することはできません。");
+const QString SetInMiddlePaste = QStringLiteral("セット検査の途中には、挿入することはできません。");
+const QString SetInMiddleCopy = QStringLiteral("セット検査の途中では、コピーできません。");
+const QString SetInMiddleCut = QStringLiteral("セット検査の途中では、削除できません。");
+
+// A picker row of a master item, a set or a preset.
+TPickerRow Choice(int mode, int id)
+{
+    TSinryoPicker picker;
+    picker.SetMode(mode);
+    picker.GroupReleased();
+    picker.Search(QString(), {});
+    for (const TPickerRow &r : picker.Rows())
+        if (r.ID == QString::number(id))
+            return r;
+    return {};
+}
+
+} // namespace
+
+class TestSinryoGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void singleItemTakesMasterData();
+    void editsRecalculateThePage();
+    void sameItemAgainKeepsDays();
+    void setExaminationInsertsAndOverwritesNothing();
+    void setExaminationRefusedOnFilledRow();
+    void setRowsCannotBeRewritten();
+    void presetFillsLines();
+    void selectionWidensToWholeSet_data();
+    void selectionWidensToWholeSet();
+    void refusalsInsideSet();
+    void pasteInsertsAndKeepsRowsBelow();
+    void cutMovesTreatmentDays();
+    void insertedRowLifecycle();
+    void quantityAndCountEdits_data();
+    void quantityAndCountEdits();
+    void changeResult();
+    void deleteDay();
+    void deleteDayNeedsItems();
+
+private:
+    // Page of day 5: rows Saisin (count 1), Gaster (qty 2), Calonal (qty 3, count 7).
+    void fillPage();
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<MemoryGridStore> m_store;
+    CodeTableSections m_sections;
+    FakeGridHost m_host;
+    std::unique_ptr<TSinryoGrid> m_grid;
+};
+
+void TestSinryoGrid::initTestCase()
+{
+    m_env = std::make_unique<TestEnv>();
+    QVERIFY(m_env->openDatabases());
+    Clock::setFixed(QDateTime(QDate(2026, 10, 5), QTime(9, 0)));
+}
+
+void TestSinryoGrid::init()
+{
+    QVERIFY(MasterFixture::Load(TDM1::DBYakuzai()));
+    m_env->messages.clear();
+    m_host = FakeGridHost();
+    m_store = std::make_unique<MemoryGridStore>(TDM1::DBYakuzai());
+    m_grid = std::make_unique<TSinryoGrid>(*m_store, m_sections, m_host);
+    QVERIFY(m_grid->LoadPage(101, 202610, 5));
+}
+
+void TestSinryoGrid::cleanup()
+{
+    m_grid.reset();
+    m_store.reset();
+}
+
+void TestSinryoGrid::cleanupTestCase()
+{
+    Clock::setFixed(QDateTime());
+    m_env.reset();
+}
+
+void TestSinryoGrid::fillPage()
+{
+    TSinryoGrid &g = *m_grid;
+    g.CurrentRow = 1;
+    QVERIFY(g.InsertPickedItem(0, Choice(0, Saisin)));
+    g.CommitEdit(1, ColKaisu, "1", true);
+    g.CurrentRow = 2;
+    QVERIFY(g.InsertPickedItem(0, Choice(0, Gaster)));
+    g.CommitEdit(2, ColSuryo, "2", true);
+    g.CurrentRow = 3;
+    QVERIFY(g.InsertPickedItem(0, Choice(0, Calonal)));
+    g.CommitEdit(3, ColSuryo, "3", true);
+    g.CommitEdit(3, ColKaisu, "7", true);
+    QCOMPARE(g.RowCount(), 5); // header, three items, typing row
+    QCOMPARE(m_host.days, 1);
+}
+
+void TestSinryoGrid::singleItemTakesMasterData()
+{
+    TSinryoGrid &g = *m_grid;
+    g.CurrentRow = 1;
+    QVERIFY(g.InsertPickedItem(0, Choice(0, Gaster)));
+    QCOMPARE(g.Cell(1, ColName), QStringLiteral("ｶﾞｽﾀｰ錠10mg"));
+    QCOMPARE(g.Cell(1, ColPCode), QStringLiteral("2100"));
+    QCOMPARE(g.Cell(1, ColTani), QStringLiteral("錠"));
+    QCOMPARE(g.Cell(1, ColTensuYakka), QStringLiteral("12.3"));
+    QCOMPARE(g.Cell(1, ColKeisan), QStringLiteral("4"));
+    QCOMPARE(g.Cell(1, ColSuryo), QStringLiteral("3.00")); // the master's preset quantity
+    QCOMPARE(g.Cell(1, ColKubun), QStringLiteral("内服"));
+    QCOMPARE(g.Cell(1, ColNissu), QStringLiteral("0"));
+    QVERIFY(g.PresetSkipsQuantity);
+    QCOMPARE(g.RowCount(), 3); // a new typing row below
+    QCOMPARE(scalar(TDM1::DBYakuzai(), "SELECT 最終使用日 FROM T_薬剤 WHERE ID = 3").toString(),
+             QStringLiteral("2026-10-05"));
+    QCOMPARE(scalar(TDM1::DBYakuzai(), "SELECT COUNT(*) FROM T_薬剤 WHERE 最終使用日 IS NOT NULL").toInt(), 1);
+
+    g.CurrentRow = 2;
+    QVERIFY(g.InsertPickedItem(0, Choice(0, Syosin)));
+    QCOMPARE(g.Cell(2, ColNissu), QStringLiteral("1"));
+    QCOMPARE(g.Cell(2, ColSuryo), QString());
+    QVERIFY(!g.PresetSkipsQuantity);
+    QCOMPARE(m_store->pages.value(5).size(), 2);
+}
+
+void TestSinryoGrid::editsRecalculateThePage()
+{
+    fillPage();
+    TSinryoGrid &g = *m_grid;
+    // Drug block 12.3 yen x 2 + 5.0 yen x 3 = 3.96 -> 4 points a day, 7 days.
+    QCOMPARE(g.Cell(2, ColTensu).toInt(), 0);
+    QCOMPARE(g.Cell(3, ColTensu), QStringLiteral("4"));
+    QCOMPARE(g.PageTotal(), 69 + 28);
+    QCOMPARE(m_host.monthPoints, qint64(69 + 28));
+    QCOMPARE(m_store->points.value(5).value(2100), 28);
+    QCOMPARE(m_store->points.value(5).value(1210), 69);
+}
+
+void TestSinryoGrid::sameItemAgainKeepsDays()
+{
+    fillPage();
+    TSinryoGrid &g = *m_grid;
+    g.CommitEdit(1, ColKaisu, "2", true);
+    QCOMPARE(m_host.days, 2);
+
+    g.CurrentRow = 1;
+    QVERIFY(g.InsertPickedItem(0, Choice(0, Saisin)));
+    QCOMPARE(g.Cell(1, ColKaisu), QStringLiteral("2"));
+    QCOMPARE(m_host.days, 2);
+
+    // Another item on the row drops the old item's days with its count.
+    QVERIFY(g.InsertPickedItem(0, Choice(0, NyouKensa)));
+    QCOMPARE(g.Cell(1, ColKaisu), QString());
+    QCOMPARE(m_host.days, 0);
+}
+
+void TestSinryoGrid::setExaminationInsertsAndOverwritesNothing()
+{
+    fillPage();
+    TSinryoGrid &g = *m_grid;
+    g.CurrentRow = 2;
+    QVERIFY(g.InsertItemRow());
+    QCOMPARE(g.InsertedItemRow, 2);
+    QVERIFY(g.InsertPickedItem(TSinryoPicker::SetKensa, Choice(TSinryoPicker::SetKensa, 1)));
+
+    QCOMPARE(g.RowCount(), 8);
+    const QStringList names = {g.Cell(1, ColName), g.Cell(2, ColName), g.Cell(3, ColName), g.Cell(4, ColName),
+                               g.Cell(5, ColName), g.Cell(6, ColName)};
+    QCOMPARE(names, (QStringList{"ｻｲｼﾝﾘｮｳ", "AST", "ALT", "γ-GTP", "ｶﾞｽﾀｰ錠10mg", "ｶﾛﾅｰﾙ錠200"}));
+    for (int r = 2; r <= 4; ++r) {
+        QCOMPARE(g.SetLine(r), r - 1);
+        QCOMPARE(g.Cell(r, ColIjiID), QStringLiteral("1"));
+        QCOMPARE(g.Cell(r, ColPCode), QStringLiteral("6020"));
+        QCOMPARE(g.Cell(r, ColSuryo), QStringLiteral("-"));
+    }
+    QCOMPARE(g.Cell(2, ColKaisu), QStringLiteral("-"));
+    QCOMPARE(g.Cell(3, ColKaisu), QStringLiteral("-"));
+    QCOMPARE(g.Cell(4, ColKaisu), QStringLiteral("1"));
+    QCOMPARE(g.Cell(2, ColTensu), QStringLiteral("0"));
+    QCOMPARE(g.Cell(4, ColTensu), QStringLiteral("120"));
+    QCOMPARE(g.Cell(2, ColKubun), QStringLiteral("検査"));
+    QCOMPARE(g.Cell(3, ColKubun), QString());
+    QCOMPARE(g.CurrentRow, 4);
+    QCOMPARE(g.CurrentCol, int(ColSuryo));
+    QCOMPARE(m_store->pages.value(5).size(), 6);
+    QCOMPARE(m_store->points.value(5).value(6020), 120);
+    QCOMPARE(scalar(TDM1::DBYakuzai(), "SELECT 最終利用日 FROM T_セット検査名 WHERE ID = 1").toString(),
+             QStringLiteral("2026-10-05"));
+    QVERIFY(scalar(TDM1::DBYakuzai(), "SELECT 最終利用日 FROM T_セット検査名 WHERE ID = 2").isNull());
+}
+
+void TestSinryoGrid::setExaminationRefusedOnFilledRow()
+{
+    fillPage();
+    TSinryoGrid &g = *m_grid;
+    g.CurrentRow = 2;
+    QVERIFY(!g.InsertPickedItem(TSinryoPicker::SetKensa, Choice(TSinryoPicker::SetKensa, 1)));
+    QCOMPARE(m_env->messages.lastText(),
+             QStringLiteral("既に医事が登録されています。挿入を行ってからセット検査を登録してください。"));
+    QCOMPARE(m_env->messages.shown.last().icon, Messages::Icon::Warning);
+    QCOMPARE(g.RowCount(), 5);
+    QCOMPARE(g.Cell(2, ColName), QStringLiteral("ｶﾞｽﾀｰ錠10mg"));
+}
+
+void TestSinryoGrid::setRowsCannotBeRewritten()
+{
+    TSinryoGrid &g = *m_grid;
+    g.CurrentRow = 1;
+    QVERIFY(g.InsertPickedItem(TSinryoPicker::SetKensa, Choice(TSinryoPicker::SetKensa, 2)));
+    for (int mode : {0, 1, 2}) {
+        g.CurrentRow = 2;
+        m_env->messages.clear();
+        QVERIFY(!g.InsertPickedItem(mode, Choice(mode, mode == 0 ? Gaster : 1)));
+        QCOMPARE(m_env->messages.lastText(), QStringLiteral("セット検査は書き換えできません。"));
+        QCOMPARE(m_env->messages.shown.last().icon, Messages::Icon::Error);
+    }
+    QCOMPARE(g.Cell(2, ColName), QStringLiteral("ALB"));
+}
+
+void TestSinryoGrid::presetFillsLines()
+{
+    fillPage();
+    TSinryoGrid &g = *m_grid;
+    g.CurrentRow = 4; // the typing row
+    QVERIFY(g.InsertPickedItem(TSinryoPicker::Yakusoku, Choice(TSinryoPicker::Yakusoku, 1)));
+    QCOMPARE(g.RowCount(), 7);
+    QCOMPARE(g.Cell(4, ColName), QStringLiteral("ｶﾞｽﾀｰ錠10mg"));
+    QCOMPARE(g.Cell(4, ColSuryo), QStringLiteral("2.00"));
+    QCOMPARE(g.Cell(5, ColName), QStringLiteral("ｶﾛﾅｰﾙ錠200"));
+    QCOMPARE(g.Cell(5, ColSuryo), QStringLiteral("3.00"));
+    QCOMPARE(g.Cell(5, ColKaisu), QString());
+    QCOMPARE(g.Cell(4, ColKubun), QString()); // same code as the row above
+    QCOMPARE(g.CurrentRow, 5);
+    QCOMPARE(scalar(TDM1::DBYakuzai(), "SELECT 最終利用日 FROM T_約束処方名 WHERE ID = 1").toString(),
+             QStringLiteral("2026-10-05"));
+
+    // On a filled row the first line takes the row and the next lines are inserted.
+    g.CurrentRow = 2;
+    QVERIFY(g.InsertPickedItem(TSinryoPicker::Yakusoku, Choice(TSinryoPicker::Yakusoku, 1)));
+    QCOMPARE(g.RowCount(), 8);
+    QCOMPARE(g.Cell(3, ColName), QStringLiteral("ｶﾛﾅｰﾙ錠200"));
+    QCOMPARE(g.Cell(4, ColName), QStringLiteral("ｶﾛﾅｰﾙ錠200"));
+    QCOMPARE(g.Cell(4, ColKaisu), QStringLiteral("7"));
+}
+
+void TestSinryoGrid::selectionWidensToWholeSet_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("bottom");
+    // Rows: 1 Saisin, 2-4 set lines 1-3, 5 Gaster, 6 Calonal.
+    QTest::newRow("middle line") << 3 << 3 << 2 << 4;
+    QTest::newRow("first line") << 2 << 2 << 2 << 4;
+    QTest::newRow("last line") << 4 << 4 << 2 << 4;
+    QTest::newRow("from below up into the set") << 6 << 3 << 2 << 6;
+    QTest::newRow("from above into the set") << 1 << 3 << 1 << 4;
+    QTest::newRow("outside the set") << 5 << 6 << 5 << 6;
+}
+
+void TestSinryoGrid::selectionWidensToWholeSet()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, top);
+    QFETCH(int, bottom);
+    fillPage();
+    TSinryoGrid &g = *m_grid;
+    g.CurrentRow = 2;
+    QVERIFY(g.InsertItemRow());
+    QVERIFY(g.InsertPickedItem(TSinryoPicker::SetKensa, Choice(TSinryoPicker::SetKensa, 1)));
+    g.SelectCell(4, ColSuryo); // ends the inserted row
+
+    QVERIFY(g.StartSelection(from));
+    g.DragSelection(to);
+    g.FinishSelection();
+    QCOMPARE(g.SelectionTop(), top);
+    QCOMPARE(g.SelectionBottom(), bottom);
+    QVERIFY(!g.StartSelection(7)); // the typing row has no item
+}
+
+void TestSinryoGrid::refusalsInsideSet()
+{
+    fillPage();
+    TSinryoGrid &g = *m_grid;
+    g.CurrentRow = 4;
+    QVERIFY(g.InsertPickedItem(TSinryoPicker::SetKensa, Choice(TSinryoPicker::SetKensa, 1)));
+    // Rows: 1-3 items, 4-6 the set.
+    g.CurrentRow = 5;
+    QVERIFY(!g.InsertItemRow());
+    QCOMPARE(m_env->messages.lastText(), SetInMiddleInsert);
+
+    g.RowClipboard = {g.Page.Rows[0]};
+    QVERIFY(!g.PasteRows());
+    QCOMPARE(m_env->messages.lastText(), SetInMiddlePaste);
+    QCOMPARE(g.RowCount(), 8);
+
+    // A selection ending inside a set (not widened) is refused.
+    QVERIFY(g.StartSelection(3));
+    g.DragSelection(4);
+    QVERIFY(!g.CopyRows());
+    QCOMPARE(m_env->messages.lastText(), SetInMiddleCopy);
+    QVERIFY(g.RowSelecting);
+    QVERIFY(!g.CutRows());
+    QCOMPARE(m_env->messages.lastText(), SetInMiddleCut);
+    QCOMPARE(g.RowCount(), 8);
+    for (const auto &shown : m_env->messages.shown)
+        QCOMPARE(shown.icon, Messages::Icon::Error);
+
+    // Inserting above the first line is allowed.
+    g.EndSelection();
+    g.CurrentRow = 4;
+    QVERIFY(g.InsertItemRow());
+    QCOMPARE(g.SetLine(5), 1);
+}
+
+void TestSinryoGrid::pasteInsertsAndKeepsRowsBelow()
+{
+    fillPage();
+    TSinryoGrid &g = *m_grid;
+    QVERIFY(g.StartSelection(2));
+    g.DragSelection(3);
+    g.FinishSelection();
+    m_env->messages.answers = {true};
+    QVERIFY(g.CopyRows());
+    QCOMPARE(g.RowClipboard.size(), 2);
+    QVERIFY(!g.RowSelecting);
+
+    g.CurrentRow = 1;
+    m_env->messages.answers = {true, false}; // paste, keep the clipboard
+    QVERIFY(g.PasteRows());
+    QCOMPARE(m_env->messages.questions.last(), QStringLiteral("切り取った行をクリアしますか？"));
+    QVERIFY(m_env->messages.questions.contains(QStringLiteral("選択行に切り取った ２ 行を貼り付けます。")));
+    QCOMPARE(g.RowCount(), 7);
+    QStringList names;
+    for (int r = 1; r < g.RowCount() - 1; ++r)
+        names << g.Cell(r, ColName);
+    QCOMPARE(names, (QStringList{"ｶﾞｽﾀｰ錠10mg", "ｶﾛﾅｰﾙ錠200", "ｻｲｼﾝﾘｮｳ", "ｶﾞｽﾀｰ錠10mg", "ｶﾛﾅｰﾙ錠200"}));
+    QCOMPARE(g.InsertedItemRow, 0);
+    QCOMPARE(g.RowClipboard.size(), 2);
+    QCOMPARE(m_store->pages.value(5).size(), 5);
+
+    // Cancel removes the row it had inserted.
+    g.CurrentRow = 2;
+    m_env->messages.answers = {false};
+    QVERIFY(g.PasteRows());
+    QCOMPARE(g.RowCount(), 7);
+    QCOMPARE(g.Cell(2, ColName), QStringLiteral("ｶﾛﾅｰﾙ錠200"));
+    QCOMPARE(g.InsertedItemRow, 0);
+}
+
+void TestSinryoGrid::cutMovesTreatmentDays()
+{
+    fillPage();
+    TSinryoGrid &g = *m_grid;
+    QVERIFY(g.StartSelection(1));
+    g.DragSelection(2);
+    g.FinishSelection();
+    m_env->messages.answers = {false};
+    QVERIFY(!g.CutRows());
+    QVERIFY(!g.RowSelecting);
+    QCOMPARE(g.RowCount(), 5);
+
+    QVERIFY(g.StartSelection(1));
+    g.DragSelection(2);
+    m_env->messages.answers = {true};
+    QVERIFY(g.CutRows());
+    QCOMPARE(g.RowCount(), 3);
+    QCOMPARE(g.Cell(1, ColName), QStringLiteral("ｶﾛﾅｰﾙ錠200"));
+    QCOMPARE(m_host.days, 0);
+    QCOMPARE(m_store->pages.value(5).size(), 1);
+
+    // Pasted back: the days return.
+    g.CurrentRow = 1;
+    m_env->messages.answers = {true, true};
+    QVERIFY(g.PasteRows());
+    QCOMPARE(m_host.days, 1);
+    QVERIFY(g.RowClipboard.isEmpty());
+}
+
+void TestSinryoGrid::insertedRowLifecycle()
+{
+    fillPage();
+    TSinryoGrid &g = *m_grid;
+    g.CurrentRow = 4; // typing row: nothing to insert above
+    QVERIFY(!g.InsertItemRow());
+    g.CurrentRow = 2;
+    QVERIFY(g.InsertItemRow());
+    QVERIFY(!g.InsertItemRow()); // one at a time
+    QVERIFY(!g.StartSelection(1)); // no selection while pending
+    QVERIFY(g.SelectCell(2, ColName));
+    // Another cell: the empty inserted row goes, the selection is refused once.
+    QVERIFY(!g.SelectCell(3, ColSuryo));
+    QCOMPARE(g.InsertedItemRow, 0);
+    QCOMPARE(g.RowCount(), 5);
+    QVERIFY(g.SelectCell(3, ColSuryo));
+
+    // A filled inserted row stays when the grid is left.
+    g.CurrentRow = 2;
+    QVERIFY(g.InsertItemRow());
+    QVERIFY(g.InsertPickedItem(0, Choice(0, Mucosta)));
+    g.RemoveInsertedRow();
+    QCOMPARE(g.InsertedItemRow, 0);
+    QCOMPARE(g.RowCount(), 6);
+    QCOMPARE(g.Cell(2, ColName), QStringLiteral("ﾑｺｽﾀ錠"));
+    QCOMPARE(m_store->pages.value(5).size(), 4);
+}
+
+void TestSinryoGrid::quantityAndCountEdits_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("days");
+    QTest::newRow("quantity rounded to two decimals") << 2 << int(ColSuryo) << "2.345" << "2.35" << 1;
+    QTest::newRow("quantity zero is empty") << 2 << int(ColSuryo) << "0" << "" << 1;
+    QTest::newRow("quantity not a number") << 2 << int(ColSuryo) << "abc" << "" << 1;
+    QTest::newRow("quantity on a points row") << 1 << int(ColSuryo) << "5" << "-" << 1;
+    QTest::newRow("count on a day item") << 1 << int(ColKaisu) << "3" << "3" << 3;
+    QTest::newRow("count zero") << 1 << int(ColKaisu) << "0" << "" << 0;
+    QTest::newRow("count on a drug") << 2 << int(ColKaisu) << "4" << "4" << 1;
+    QTest::newRow("count on the typing row") << 4 << int(ColKaisu) << "4" << "" << 1;
+}
+
+void TestSinryoGrid::quantityAndCountEdits()
+{
+    QFETCH(int, row);
+    QFETCH(int, col);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(int, days);
+    fillPage();
+    m_grid->CommitEdit(row, col, typed, true);
+    QCOMPARE(m_grid->Cell(row, col), shown);
+    QCOMPARE(m_host.days, days);
+}
+
+void TestSinryoGrid::changeResult()
+{
+    fillPage();
+    TSinryoGrid &g = *m_grid;
+    QVERIFY(g.StartSelection(2));
+    g.DragSelection(3);
+    QVERIFY(!g.ApplyChangeResult(-1));
+    QVERIFY(!g.RowSelecting);
+    QCOMPARE(g.Cell(2, ColPCode), QStringLiteral("2100"));
+
+    QVERIFY(g.StartSelection(2));
+    g.DragSelection(3);
+    QVERIFY(g.ApplyChangeResult(2300));
+    QCOMPARE(g.Cell(2, ColPCode), QStringLiteral("2300"));
+    QCOMPARE(g.Cell(3, ColPCode), QStringLiteral("2300"));
+    QCOMPARE(g.Cell(2, ColKubun), QStringLiteral("外用"));
+    QCOMPARE(g.Cell(3, ColKubun), QString());
+    QVERIFY(m_store->points.value(5).contains(2300));
+    QVERIFY(!m_store->points.value(5).contains(2100));
+}
+
+void TestSinryoGrid::deleteDay()
+{
+    fillPage();
+    TSinryoGrid &g = *m_grid;
+    m_store->pages[6] = m_store->pages[5];
+    m_env->messages.answers = {false};
+    QCOMPARE(g.DeleteDay(), TSinryoGrid::DeleteDayResult::Cancelled);
+    QCOMPARE(m_env->messages.questions.last(),
+             QStringLiteral("２０２６年１０月５日の診療行為を削除します。\nよろしいですか？"));
+    QCOMPARE(g.RowCount(), 5);
+
+    m_env->messages.answers = {true};
+    QCOMPARE(g.DeleteDay(), TSinryoGrid::DeleteDayResult::Deleted);
+    QCOMPARE(g.RowCount(), 2);
+    QCOMPARE(g.PageTotal(), 0);
+    QCOMPARE(m_host.days, 0);
+    QCOMPARE(m_store->deletedDays, QList<int>{5});
+    QVERIFY(m_store->pages.contains(6));
+}
+
+void TestSinryoGrid::deleteDayNeedsItems()
+{
+    TSinryoGrid &g = *m_grid;
+    QCOMPARE(g.DeleteDay(), TSinryoGrid::DeleteDayResult::Beep);
+    QVERIFY(m_env->messages.questions.isEmpty());
+    QVERIFY(m_store->deletedDays.isEmpty());
+}
+
+QTEST_MAIN(TestSinryoGrid)
+#include "tst_sinryogrid.moc"
