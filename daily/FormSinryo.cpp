@@ -118,6 +118,23 @@ protected:
                 m_moveNext(row, col);
                 return true;
             }
+            // Left at the start and Right at the end go to the neighbouring column.
+            const int row = m_grid->currentRow(), col = m_grid->currentColumn();
+            if (k->key() == Qt::Key_Left && e->cursorPosition() == 0 && col > ColSyName) {
+                commitOpenEditor();
+                m_grid->setCurrentCell(row, col - 1);
+                return true;
+            }
+            if (k->key() == Qt::Key_Right && e->cursorPosition() == e->text().size() && col < ColSyTenkiDate) {
+                commitOpenEditor();
+                m_grid->setCurrentCell(row, col + 1);
+                return true;
+            }
+            if ((k->key() == Qt::Key_Up && row > 0) || (k->key() == Qt::Key_Down && row + 1 < m_grid->rowCount())) {
+                commitOpenEditor();
+                m_grid->setCurrentCell(row + (k->key() == Qt::Key_Up ? -1 : 1), col);
+                return true;
+            }
             if (m_editorCol == ColSyTenki && !k->text().isEmpty() && k->key() != Qt::Key_Backspace
                 && k->key() != Qt::Key_Tab) {
                 const QString c = k->text().left(1);

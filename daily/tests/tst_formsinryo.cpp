@@ -43,6 +43,7 @@ private slots:
     void elderlyHighlight();
     void diseaseDateTyped();
     void unknownPatientNumber();
+    void diseaseRowsInsertedAndDeleted();
 
 private:
     void typeInCell(TfrmSinryo &w, int row, int col, const QString &text);
@@ -234,6 +235,38 @@ void TestFormSinryo::unknownPatientNumber()
     QTest::keyClick(&w, Qt::Key_F3);
     QCOMPARE(w.Model().PatientID(), 102);
     w.close();
+}
+
+void TestFormSinryo::diseaseRowsInsertedAndDeleted()
+{
+    TfrmSinryo w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    showPatient(w, 101);
+    typeInCell(w, 0, 1, QStringLiteral("高血圧症"));
+    typeInCell(w, 1, 1, QStringLiteral("感冒"));
+    QCOMPARE(w.GridSyobyo->rowCount(), 3);
+    // F9 in the disease grid: an empty row above the current one.
+    w.GridSyobyo->setCurrentCell(1, 1);
+    QTest::keyClick(&w, Qt::Key_F9);
+    QApplication::processEvents();
+    QCOMPARE(w.GridSyobyo->rowCount(), 4);
+    QCOMPARE(w.GridSyobyo->item(2, 1)->text(), QStringLiteral("感冒"));
+    // Left empty, it goes again when another cell is chosen.
+    w.GridSyobyo->setCurrentCell(0, 2);
+    QApplication::processEvents();
+    QCOMPARE(w.GridSyobyo->rowCount(), 3);
+    QCOMPARE(w.GridSyobyo->item(1, 1)->text(), QStringLiteral("感冒"));
+    // A click on the number of a row asks, then deletes it.
+    env->messages.answers = {false, true};
+    emit w.GridSyobyo->cellClicked(0, 0);
+    QCOMPARE(w.GridSyobyo->rowCount(), 3);
+    emit w.GridSyobyo->cellClicked(0, 0);
+    QCOMPARE(w.GridSyobyo->rowCount(), 2);
+    QCOMPARE(env->messages.questions.last(), QStringLiteral("選択行を削除します。\rよろしいですか？"));
+    QTest::keyClick(&w, Qt::Key_F12);
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT group_concat(行 || ':' || 傷病名) FROM T_傷病名")).toString(),
+             QStringLiteral("1:感冒"));
 }
 
 QTEST_MAIN(TestFormSinryo)
