@@ -13,6 +13,7 @@
 #include "core/Launcher.h"
 #include "core/Messages.h"
 #include "core/Printers.h"
+#include "core/report/MenuPrinter.h"
 #include "core/UnitShare.h"
 
 #include <QApplication>
@@ -206,6 +207,8 @@ TfrmMenu::TfrmMenu(QWidget *parent) : QMainWindow(parent)
     side->addWidget(printerLabel);
     cmbPrinter = new QComboBox(grpMenu);
     setColors(cmbPrinter, bgr(0x400000), Qt::yellow);
+    // Every report lays its pages out for the printer chosen here.
+    connect(cmbPrinter, &QComboBox::currentTextChanged, this, [](const QString &name) { SetMenuPrinterName(name); });
     side->addWidget(cmbPrinter);
     grid->addLayout(side, 1, 2, 5, 1);
 

@@ -1,4 +1,5 @@
 #include "core/ListReport.h"
+#include "core/StrConv.h"
 #include "core/FormPreviewing.h"
 #include "core/FormPrintSet.h"
 #include "core/FormPrinting.h"
@@ -39,14 +40,7 @@ private:
 
 QString FullWidthNumber(int n)
 {
-    QString s = QString::number(n);
-    for (QChar &c : s) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            c = QChar(0xFF10 + (c.unicode() - '0'));
-        else if (c == QLatin1Char('-'))
-            c = QChar(0xFF0D);
-    }
-    return s;
+    return StrConv(QString::number(n), 4);
 }
 
 TListReport::TListReport(QObject *owner) : QObject(owner) {}

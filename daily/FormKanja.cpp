@@ -94,7 +94,7 @@ TfrmKanja::TfrmKanja(QWidget *parent) : QWidget(parent)
     FormCreate();
     InstallNumKeyFilter(edtCode);
     for (Field *f : std::as_const(m_fields))
-        if (f->integer || f->column == QStringLiteral("保険者番号"))
+        if (f->integer)
             InstallNumKeyFilter(f->edit);
 }
 
@@ -108,6 +108,7 @@ void TfrmKanja::FormCreate()
 {
     setWindowTitle(QStringLiteral("患者登録"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumWidth(990); // the whole function-key bar
 
     edtCode = new QLineEdit(this);
     edtCode->setObjectName(QStringLiteral("edtCode"));
@@ -591,7 +592,8 @@ void TfrmKanja::HighlightOption(const QList<TClickPanel *> &group, int value)
         TClickPanel *p = group.at(i);
         const bool on = i + 1 == value;
         p->setStyleSheet(on ? QStringLiteral("QLabel { background: #008000; color: white; }")
-                            : QStringLiteral("QLabel { background: palette(button); color: palette(window-text); }"));
+                            : QStringLiteral("QLabel { background: palette(button); color: palette(window-text); }"
+                                             "QLabel:disabled { color: gray; }"));
         p->setFrameShadow(on ? QFrame::Sunken : QFrame::Raised);
         p->setProperty("highlighted", on);
     }

@@ -6,8 +6,6 @@
 #include "core/Messages.h"
 #include "core/StrConv.h"
 #include "daily/SinryoCalc.h"
-#include "daily/SinryoGridHost.h"
-#include "daily/SinryoGridStore.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -29,16 +27,13 @@ QString PriceText(double price)
 
 } // namespace
 
-TSinryoGrid::TSinryoGrid(TSinryoGridStore &store, const TSinryoSections &sections, TSinryoGridHost &host)
-    : TSinryoGrid(store, sections, host, TDM1::DBYakuzai())
-{
-}
+TSinryoGrid::TSinryoGrid(TSinryoGridHost &host) : TSinryoGrid(host, TDM1::DBYakuzai()) {}
 
-TSinryoGrid::TSinryoGrid(TSinryoGridStore &store, const TSinryoSections &sections, TSinryoGridHost &host,
-                         const QSqlDatabase &yakuzai)
-    : m_store(store), m_sections(sections), m_host(host), m_yakuzai(yakuzai)
+TSinryoGrid::TSinryoGrid(TSinryoGridHost &host, const QSqlDatabase &yakuzai)
+    : Page(host.Page()), m_host(host), m_yakuzai(yakuzai)
 {
-    Page.Rows.append(TSinryoRow{});
+    if (Page.Rows.isEmpty())
+        Page.Rows.append(TSinryoRow{});
 }
 
 // --- rows -------------------------------------------------------------------
@@ -125,66 +120,45 @@ QString TSinryoGrid::FormatQuantity(qint64 value4)
 
 // --- page -------------------------------------------------------------------
 
-bool TSinryoGrid::LoadPage(int patientID, int yearMonth, int day, bool force)
-{
-    if (!force && LoadedPage.PatientID == patientID && LoadedPage.YearMonth == yearMonth
-        && LoadedPage.Day == day)
-        return false;
-    LoadedPage = {patientID, yearMonth, day};
-    Page.Rows = m_store.LoadPage(patientID, yearMonth, day);
-    if (Page.Rows.isEmpty() || HasItem(RowCount() - 1))
-        Page.Rows.append(TSinryoRow{});
-    Page.RowsToRewrite.clear();
-    InsertedItemRow = 0;
-    CurrentRow = qBound(1, CurrentRow, RowCount() - 1);
-    return true;
-}
-
-void TSinryoGrid::RecalcPage()
-{
-    Page.RecalcPage(m_sections);
-    if (LoadedPage.PatientID > 0 && !Page.RowsToRewrite.isEmpty())
-        m_store.SaveRows(LoadedPage.PatientID, LoadedPage.YearMonth, LoadedPage.Day, Page, Page.RowsToRewrite,
-                         m_sections);
-    Page.RowsToRewrite.clear();
-}
-
 bool TSinryoGrid::SavePage()
 {
-    Page.RecalcPage(m_sections);
-    Page.RowsToRewrite.clear();
-    if (LoadedPage.PatientID <= 0)
-        return false;
-    const bool ok = m_store.SavePage(LoadedPage.PatientID, LoadedPage.YearMonth, LoadedPage.Day, Page, m_sections);
-    SumMonthBySection();
+    const bool ok = m_host.SavePage();
+    if (ok) {
+        m_linesInStep = true;
+        m_stepPage = LoadedPage();
+    }
     return ok;
 }
 
-void TSinryoGrid::SaveRowsAndSum(QList<int> rows)
+void TSinryoGrid::SaveEditedRow(int row)
 {
-    Page.RecalcPage(m_sections);
-    for (int r : Page.RowsToRewrite)
-        if (!rows.contains(r))
-            rows.append(r);
-    Page.RowsToRewrite.clear();
-    if (LoadedPage.PatientID <= 0)
-        return;
-    m_store.SaveRows(LoadedPage.PatientID, LoadedPage.YearMonth, LoadedPage.Day, Page, rows, m_sections);
-    SumMonthBySection();
+    // A row left out at loading (its item is gone from the master) or a gap
+    // in the stored lines shifts the grid rows against the stored 行: a
+    // single-row write would then replace the wrong stored row.
+    const TLoadedPage page = LoadedPage();
+    const bool samePage = page.PatientID == m_stepPage.PatientID && page.YearMonth == m_stepPage.YearMonth
+                          && page.Day == m_stepPage.Day;
+    if (m_linesInStep && samePage)
+        m_host.SaveEditedRow(row);
+    else
+        SavePage();
 }
 
-void TSinryoGrid::SumMonthBySection()
+void TSinryoGrid::LoadPage(bool force)
 {
-    if (LoadedPage.PatientID <= 0)
-        return;
-    MonthSum = TMonthSum();
-    MonthSum.Sum(m_store.MonthPointsRows(LoadedPage.PatientID, LoadedPage.YearMonth), m_sections);
-    m_host.SetMonthPoints(MonthSum.MonthPoints);
+    m_host.LoadPage(force);
+    if (force)
+        m_linesInStep = false;
+    if (Page.Rows.isEmpty() || HasItem(RowCount() - 1))
+        Page.Rows.append(TSinryoRow{});
+    InsertedItemRow = 0;
+    EndSelection();
+    CurrentRow = qBound(1, CurrentRow, RowCount() - 1);
 }
 
 QString TSinryoGrid::SectionNameOf(int code) const
 {
-    return m_store.SectionNameOf(code);
+    return m_host.SectionNameOf(code);
 }
 
 void TSinryoGrid::RefreshSectionNames()
@@ -282,7 +256,7 @@ void TSinryoGrid::CommitEdit(int row, int col, const QString &text, bool modifie
     }
     int code = 0;
     if (modified && CodeOf(Cell(row, ColPCode), code)) {
-        SaveRowsAndSum({row});
+        SaveEditedRow(row);
         RefreshDashes();
     }
 }
@@ -419,7 +393,7 @@ bool TSinryoGrid::PutYakusoku(const TPickerRow &choice)
         SetCell(r, ColSetKensa, QStringLiteral("0"));
         SetCell(r, ColTensu, QStringLiteral("0"));
         // The count typed later must count treatment days as on a loaded row.
-        SetCell(r, ColNissu, QString::number(m_store.IsTreatmentDayItem(id.toInt())));
+        SetCell(r, ColNissu, QString::number(m_host.IsTreatmentDayItem(id.toInt())));
     }
     if (first)
         return true;
@@ -442,7 +416,7 @@ bool TSinryoGrid::PutTandoku(const TPickerRow &choice)
     const QString id = choice.ID;
     int drop = 0;
     if (!old.isEmpty())
-        drop = SinryoCalc::CellInt(Cell(r, ColKaisu), 0) * m_store.IsTreatmentDayItem(old.toInt());
+        drop = SinryoCalc::CellInt(Cell(r, ColKaisu), 0) * m_host.IsTreatmentDayItem(old.toInt());
 
     TouchLastUse(QStringLiteral("T_薬剤"), QStringLiteral("最終使用日"), id);
     SetCell(r, ColIjiID, id);
@@ -450,7 +424,7 @@ bool TSinryoGrid::PutTandoku(const TPickerRow &choice)
     SetCell(r, ColTani, choice.Unit);
     SetCell(r, ColTensuYakka, PriceText(choice.Price));
     SetCell(r, ColKeisan, QString::number(choice.Kind));
-    SetCell(r, ColNissu, QString::number(m_store.IsTreatmentDayItem(id.toInt())));
+    SetCell(r, ColNissu, QString::number(m_host.IsTreatmentDayItem(id.toInt())));
 
     const double preset = PresetQuantity(id);
     PresetSkipsQuantity = preset != 0 && !QuantityNotApplicable(r);
@@ -474,7 +448,7 @@ bool TSinryoGrid::PutTandoku(const TPickerRow &choice)
     if (changed || InsertedItemRow != 0)
         SavePage();
     else if (code != 0)
-        SaveRowsAndSum({r});
+        SaveEditedRow(r);
     EnsureTypingRow();
     return true;
 }
@@ -683,24 +657,21 @@ TSinryoGrid::DeleteDayResult TSinryoGrid::DeleteDay()
     bool any = false;
     for (int r = 1; r < RowCount() && !any; ++r)
         any = HasItem(r);
-    if (!any || LoadedPage.PatientID <= 0)
+    const TLoadedPage page = LoadedPage();
+    if (!any || page.PatientID <= 0)
         return DeleteDayResult::Beep;
-    const int ym = LoadedPage.YearMonth;
-    const QString date = StrConv(QStringLiteral("%1年%2月%3日").arg(ym / 100).arg(ym % 100).arg(LoadedPage.Day), scWide);
+    const int ym = page.YearMonth;
+    const QString date = StrConv(QStringLiteral("%1年%2月%3日").arg(ym / 100).arg(ym % 100).arg(page.Day), scWide);
     if (!Messages::question(date + QStringLiteral("の診療行為を削除します。") + QLatin1Char('\n')
                             + QStringLiteral("よろしいですか？")))
         return DeleteDayResult::Cancelled;
     EndSelection();
-    const int before = CountTreatmentDays();
-    if (!m_store.DeleteDay(LoadedPage.PatientID, LoadedPage.YearMonth, LoadedPage.Day))
+    // The host takes the page's treatment days off the month and empties it.
+    if (!m_host.DeleteDay())
         return DeleteDayResult::Failed; // rolled back: the page stays as it is
-    Page.Rows = {TSinryoRow{}};
-    Page.SectionTotals = {};
-    Page.PageTotal = 0;
-    Page.RowsToRewrite.clear();
+    if (Page.Rows.isEmpty())
+        Page.Rows.append(TSinryoRow{});
     InsertedItemRow = 0;
     CurrentRow = 1;
-    SumMonthBySection();
-    MoveTreatmentDays(-before);
     return DeleteDayResult::Deleted;
 }

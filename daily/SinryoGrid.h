@@ -1,5 +1,6 @@
 #pragma once
 #include "daily/MonthSum.h"
+#include "daily/SinryoGridHost.h"
 #include "daily/SinryoPage.h"
 #include "daily/SinryoPicker.h"
 #include "daily/SinryoRow.h"
@@ -8,30 +9,21 @@
 #include <QString>
 #include <QVector>
 
-class TSinryoGridHost;
-class TSinryoGridStore;
-class TSinryoSections;
-
-// Patient, month and day of the page in the grid.
-struct TLoadedPage {
-    int PatientID = -1;
-    int YearMonth = 0;
-    int Day = 0;
-};
-
 // The day page's item grid without its widget: the rows (grid row r is
 // Page.Rows[r - 1], row 0 is the header), the pending inserted row, the
 // row selection, the row clipboard, putting the picker's choice on a row
-// and the edits of quantity and count. Rows are written through the
-// store; the month's treatment days and points go to the host.
+// and the edits of quantity and count. The page, its recalculation and
+// writes and the month's treatment days belong to the host (treatment
+// entry); master reads and last-use dates go to the master database.
 class TSinryoGrid {
 public:
-    TSinryoGrid(TSinryoGridStore &store, const TSinryoSections &sections, TSinryoGridHost &host);
-    TSinryoGrid(TSinryoGridStore &store, const TSinryoSections &sections, TSinryoGridHost &host,
-                const QSqlDatabase &yakuzai);
+    explicit TSinryoGrid(TSinryoGridHost &host);
+    TSinryoGrid(TSinryoGridHost &host, const QSqlDatabase &yakuzai);
+
+    TSinryoGridHost &Host() const { return m_host; }
 
     // --- rows -------------------------------------------------------------
-    TSinryoPage Page;
+    TSinryoPage &Page;
     int RowCount() const { return int(Page.Rows.size()) + 1; }
     QString Cell(int row, int col) const;
     void SetCell(int row, int col, const QString &text);
@@ -47,18 +39,13 @@ public:
     int CurrentCol = 2;
 
     // --- page -------------------------------------------------------------
-    TLoadedPage LoadedPage;
+    TLoadedPage LoadedPage() const { return m_host.LoadedPage(); }
     int PageTotal() const { return Page.PageTotal; }
-    TMonthSum MonthSum;
+    const TMonthSum &MonthSum() const { return m_host.MonthSum(); }
 
-    // Loads the page when patient, month or day differ or force is set.
-    bool LoadPage(int patientID, int yearMonth, int day, bool force = false);
-    // Recalculates the rows, writes those whose points changed.
-    void RecalcPage();
-    // Recalculates and rewrites the whole day, then sums the month.
-    bool SavePage();
-    // Sums the month's points per section and hands the month's points to the host.
-    void SumMonthBySection();
+    // The host loads the calendar day's page; the grid starts afresh on it.
+    // Call it (forced) also after the host reloaded the page by itself.
+    void LoadPage(bool force = false);
     void RefreshSectionNames();
     void RefreshDashes();
     QString SectionNameOf(int code) const;
@@ -120,6 +107,10 @@ public:
     static QString FormatQuantity(qint64 value4);
 
 private:
+    bool SavePage();
+    // Writes one edited row; the whole page while the stored line numbers
+    // may still differ from the grid rows (first write after a load).
+    void SaveEditedRow(int row);
     void MoveTreatmentDays(int delta);
     bool PutSetKensa(const TPickerRow &choice);
     bool PutYakusoku(const TPickerRow &choice);
@@ -129,10 +120,9 @@ private:
     int NextFreeRow(int r);
     double PresetQuantity(const QString &id);
     void TouchLastUse(const QString &table, const QString &column, const QString &id);
-    void SaveRowsAndSum(QList<int> rows);
 
-    TSinryoGridStore &m_store;
-    const TSinryoSections &m_sections;
     TSinryoGridHost &m_host;
     QSqlDatabase m_yakuzai;
+    bool m_linesInStep = false;
+    TLoadedPage m_stepPage; // the page m_linesInStep speaks of
 };

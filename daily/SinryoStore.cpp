@@ -303,9 +303,44 @@ bool TSinryoStore::SavePage(int patientID, int yearMonth, int day, const TSinryo
     return true;
 }
 
+bool TSinryoStore::StoredRowsMatch(int patientID, int yearMonth, int day, const TSinryoPage &page)
+{
+    // The numbers the page would store its rows under.
+    QList<int> expected;
+    for (int i = 0; i < page.Rows.size(); ++i) {
+        const TSinryoRow &r = page.Rows[i];
+        bool idOk = false, codeOk = false;
+        const int id = CellInt(r[ColIjiID], 0, &idOk);
+        CellInt(r[ColPCode], 0, &codeOk);
+        if (idOk && id != 0 && codeOk && CellDecimal(r[ColTensuYakka]))
+            expected.append(TSinryoPage::GridRowOf(i));
+    }
+    for (const QString &table : {DetailTable, WorkDetailTable}) {
+        QSqlQuery q(m_iryo);
+        q.prepare(QStringLiteral("SELECT 行 FROM %1 WHERE 患者ID=? AND 診療年月=? AND ページ日=? ORDER BY 行").arg(table));
+        q.addBindValue(patientID);
+        q.addBindValue(yearMonth);
+        q.addBindValue(day);
+        if (!q.exec())
+            return false;
+        QList<int> stored;
+        while (q.next())
+            stored.append(q.value(0).toInt());
+        if (stored != expected)
+            return false;
+    }
+    return true;
+}
+
 bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryoPage &page,
                             const QList<int> &gridRows, const TSinryoSections &sections)
 {
+    // Rows are found by their number on the page. When the stored numbers
+    // are not the page's (a gap left by an empty row, a row whose item left
+    // the master), rewriting single rows would duplicate rows: the whole
+    // day is written instead.
+    if (!StoredRowsMatch(patientID, yearMonth, day, page))
+        return SavePage(patientID, yearMonth, day, page, sections);
     m_lastError.clear();
     Transaction t(m_iryo);
     bool ok = t.isOpen();

@@ -43,7 +43,8 @@ public:
                   const TSinryoSections &sections);
 
     // Rewrites the given grid rows and all of the day's points rows, in the
-    // tables and their work copies, in one transaction.
+    // tables and their work copies, in one transaction. When the stored rows
+    // are not numbered as the page's rows, the whole day is rewritten.
     bool SaveRows(int patientID, int yearMonth, int day, const TSinryoPage &page,
                   const QList<int> &gridRows, const TSinryoSections &sections);
 
@@ -75,6 +76,8 @@ public:
     QString LastError() const { return m_lastError; }
 
 private:
+    // Whether the day's stored rows carry the numbers of the page's rows.
+    bool StoredRowsMatch(int patientID, int yearMonth, int day, const TSinryoPage &page);
     bool fail(const QString &what, const QString &error);
     bool insertRows(int patientID, int yearMonth, int day, const TSinryoPage &page, const QList<int> &gridRows,
                     const QString &table);

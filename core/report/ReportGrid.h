@@ -7,6 +7,10 @@
 // the sub-panel to print (setSubPanel) and fills its items. The cell then
 // prints the current sub-panel, or the grid's own items (placed relative
 // to the cell) when no sub-panel is set. afterCell runs after each cell.
+// The cells divide the grid's size evenly: give a list grid the height
+// rows x row height (56 x 17) so that its rows are whole units. The grid
+// prints all its cells on every page; the report decides by its data when
+// no page is left.
 class ReportGrid : public ReportPanel {
 public:
     enum class Order { AcrossThenDown, DownThenAcross };

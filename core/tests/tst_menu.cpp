@@ -9,6 +9,7 @@
 #include "core/Holidays.h"
 #include "core/IryoKikan.h"
 #include "core/UnitShare.h"
+#include "core/report/MenuPrinter.h"
 
 #include <QCalendarWidget>
 #include <QTextCharFormat>
@@ -136,6 +137,7 @@ void TestMenu::usedPrinter()
         RegWriteString(QStringLiteral("Used Printer"), stored);
     auto menu = makeMenu(env);
     QCOMPARE(menu->PrinterName(), selected);
+    QCOMPARE(MenuPrinterName(), selected);
     QCOMPARE(RegReadString(QStringLiteral("Used Printer"), QString()), selected);
     QVERIFY(env.messages.shown.isEmpty());
 }

@@ -60,6 +60,7 @@ private slots:
     void saveRefusesEmptyName();
     void saveRefusesNumberOfAnotherPatient();
     void renumberTakesRowsAlong();
+    void renumberFailureLeavesEverything();
     void deleteRemovesExactlyOnePatient();
     void deleteFailureLeavesEverything();
     void duplicateNameQuestion();
@@ -294,6 +295,29 @@ void TestKanjaData::renumberTakesRowsAlong()
         QCOMPARE(rowsOf(db, t, 8), 1);
     }
     QCOMPARE(rec.loadedId(), 20);
+}
+
+void TestKanjaData::renumberFailureLeavesEverything()
+{
+    TestEnv env;
+    QVERIFY(env.openDatabases());
+    QSqlDatabase db = TDM1::DBIryo();
+    QVERIFY(addPatient(db, 7, QStringLiteral("乙"), QStringLiteral("ｵﾂ")));
+    QVERIFY(exec(db, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON T_月次診療明細 "
+                                    "BEGIN SELECT RAISE(ABORT, 'locked'); END")));
+    TKanjaRecord rec;
+    QVERIFY(rec.Load(db, 7));
+    rec.setValue(QStringLiteral("氏名"), QStringLiteral("乙2"));
+    QCOMPARE(TKanjaData::Save(db, rec, TKanjaData::Mode::Edit, QStringLiteral("20"), QDate(2024, 5, 1)), 0);
+    QVERIFY(env.messages.lastText().startsWith(QStringLiteral("患者データを登録できませんでした")));
+    for (const QString &t : kTables) {
+        QCOMPARE(rowsOf(db, t, 7), 1);
+        QCOMPARE(rowsOf(db, t, 20), 0);
+    }
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 氏名 FROM T_患者 WHERE 患者ID=7")).toString(), QStringLiteral("乙"));
+    // The record keeps what was typed and its own number.
+    QVERIFY(rec.isModified());
+    QCOMPARE(rec.loadedId(), 7);
 }
 
 void TestKanjaData::deleteRemovesExactlyOnePatient()

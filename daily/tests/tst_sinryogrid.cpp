@@ -1,4 +1,4 @@
-#include "gridfake_support.h"
+#include "grid_support.h"
 #include "master_support.h"
 #include "testsupport/TestSupport.h"
 
@@ -61,15 +61,16 @@ private slots:
     void changeResult();
     void deleteDay();
     void deleteDayNeedsItems();
+    void pageSaveRenumbersRows();
+    void rowOfDeletedItemDroppedOnLoad();
 
 private:
     // Page of day 5: rows Saisin (count 1), Gaster (qty 2), Calonal (qty 3, count 7).
     void fillPage();
+    int days() const { return m_fx->model.TreatmentDays(); }
     std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<MemoryGridStore> m_store;
-    CodeTableSections m_sections;
-    FakeGridHost m_host;
-    std::unique_ptr<TSinryoGrid> m_grid;
+    std::unique_ptr<GridFixture> m_fx;
+    TSinryoGrid *m_grid = nullptr;
 };
 
 void TestSinryoGrid::initTestCase()
@@ -81,18 +82,17 @@ void TestSinryoGrid::initTestCase()
 
 void TestSinryoGrid::init()
 {
-    QVERIFY(MasterFixture::Load(TDM1::DBYakuzai()));
+    QVERIFY(LoadGridFixture());
     m_env->messages.clear();
-    m_host = FakeGridHost();
-    m_store = std::make_unique<MemoryGridStore>(TDM1::DBYakuzai());
-    m_grid = std::make_unique<TSinryoGrid>(*m_store, m_sections, m_host);
-    QVERIFY(m_grid->LoadPage(101, 202610, 5));
+    m_fx = std::make_unique<GridFixture>();
+    m_grid = &m_fx->grid;
+    QCOMPARE(m_grid->RowCount(), 2);
 }
 
 void TestSinryoGrid::cleanup()
 {
-    m_grid.reset();
-    m_store.reset();
+    m_grid = nullptr;
+    m_fx.reset();
 }
 
 void TestSinryoGrid::cleanupTestCase()
@@ -115,7 +115,7 @@ void TestSinryoGrid::fillPage()
     g.CommitEdit(3, ColSuryo, "3", true);
     g.CommitEdit(3, ColKaisu, "7", true);
     QCOMPARE(g.RowCount(), 5); // header, three items, typing row
-    QCOMPARE(m_host.days, 1);
+    QCOMPARE(days(), 1);
 }
 
 void TestSinryoGrid::singleItemTakesMasterData()
@@ -142,7 +142,7 @@ void TestSinryoGrid::singleItemTakesMasterData()
     QCOMPARE(g.Cell(2, ColNissu), QStringLiteral("1"));
     QCOMPARE(g.Cell(2, ColSuryo), QString());
     QVERIFY(!g.PresetSkipsQuantity);
-    QCOMPARE(m_store->pages.value(5).size(), 2);
+    QCOMPARE(StoredRowCount(101, 5), 2);
 }
 
 void TestSinryoGrid::editsRecalculateThePage()
@@ -153,9 +153,9 @@ void TestSinryoGrid::editsRecalculateThePage()
     QCOMPARE(g.Cell(2, ColTensu).toInt(), 0);
     QCOMPARE(g.Cell(3, ColTensu), QStringLiteral("4"));
     QCOMPARE(g.PageTotal(), 69 + 28);
-    QCOMPARE(m_host.monthPoints, qint64(69 + 28));
-    QCOMPARE(m_store->points.value(5).value(2100), 28);
-    QCOMPARE(m_store->points.value(5).value(1210), 69);
+    QCOMPARE(m_fx->model.Month.MonthPoints, qint64(69 + 28 + 147)); // days 6 and 7 hold 147
+    QCOMPARE(StoredPoints(101, 5, 2100).toInt(), 28);
+    QCOMPARE(StoredPoints(101, 5, 1210).toInt(), 69);
 }
 
 void TestSinryoGrid::sameItemAgainKeepsDays()
@@ -163,17 +163,17 @@ void TestSinryoGrid::sameItemAgainKeepsDays()
     fillPage();
     TSinryoGrid &g = *m_grid;
     g.CommitEdit(1, ColKaisu, "2", true);
-    QCOMPARE(m_host.days, 2);
+    QCOMPARE(days(), 2);
 
     g.CurrentRow = 1;
     QVERIFY(g.InsertPickedItem(0, Choice(0, Saisin)));
     QCOMPARE(g.Cell(1, ColKaisu), QStringLiteral("2"));
-    QCOMPARE(m_host.days, 2);
+    QCOMPARE(days(), 2);
 
     // Another item on the row drops the old item's days with its count.
     QVERIFY(g.InsertPickedItem(0, Choice(0, NyouKensa)));
     QCOMPARE(g.Cell(1, ColKaisu), QString());
-    QCOMPARE(m_host.days, 0);
+    QCOMPARE(days(), 0);
 }
 
 void TestSinryoGrid::setExaminationInsertsAndOverwritesNothing()
@@ -204,8 +204,8 @@ void TestSinryoGrid::setExaminationInsertsAndOverwritesNothing()
     QCOMPARE(g.Cell(3, ColKubun), QString());
     QCOMPARE(g.CurrentRow, 4);
     QCOMPARE(g.CurrentCol, int(ColSuryo));
-    QCOMPARE(m_store->pages.value(5).size(), 6);
-    QCOMPARE(m_store->points.value(5).value(6020), 120);
+    QCOMPARE(StoredRowCount(101, 5), 6);
+    QCOMPARE(StoredPoints(101, 5, 6020).toInt(), 120);
     QCOMPARE(scalar(TDM1::DBYakuzai(), "SELECT 最終利用日 FROM T_セット検査名 WHERE ID = 1").toString(),
              QStringLiteral("2026-10-05"));
     QVERIFY(scalar(TDM1::DBYakuzai(), "SELECT 最終利用日 FROM T_セット検査名 WHERE ID = 2").isNull());
@@ -360,7 +360,7 @@ void TestSinryoGrid::pasteInsertsAndKeepsRowsBelow()
     QCOMPARE(names, (QStringList{"ｶﾞｽﾀｰ錠10mg", "ｶﾛﾅｰﾙ錠200", "ｻｲｼﾝﾘｮｳ", "ｶﾞｽﾀｰ錠10mg", "ｶﾛﾅｰﾙ錠200"}));
     QCOMPARE(g.InsertedItemRow, 0);
     QCOMPARE(g.RowClipboard.size(), 2);
-    QCOMPARE(m_store->pages.value(5).size(), 5);
+    QCOMPARE(StoredRowCount(101, 5), 5);
 
     // Cancel removes the row it had inserted.
     g.CurrentRow = 2;
@@ -389,14 +389,14 @@ void TestSinryoGrid::cutMovesTreatmentDays()
     QVERIFY(g.CutRows());
     QCOMPARE(g.RowCount(), 3);
     QCOMPARE(g.Cell(1, ColName), QStringLiteral("ｶﾛﾅｰﾙ錠200"));
-    QCOMPARE(m_host.days, 0);
-    QCOMPARE(m_store->pages.value(5).size(), 1);
+    QCOMPARE(days(), 0);
+    QCOMPARE(StoredRowCount(101, 5), 1);
 
     // Pasted back: the days return.
     g.CurrentRow = 1;
     m_env->messages.answers = {true, true};
     QVERIFY(g.PasteRows());
-    QCOMPARE(m_host.days, 1);
+    QCOMPARE(days(), 1);
     QVERIFY(g.RowClipboard.isEmpty());
 }
 
@@ -425,7 +425,7 @@ void TestSinryoGrid::insertedRowLifecycle()
     QCOMPARE(g.InsertedItemRow, 0);
     QCOMPARE(g.RowCount(), 6);
     QCOMPARE(g.Cell(2, ColName), QStringLiteral("ﾑｺｽﾀ錠"));
-    QCOMPARE(m_store->pages.value(5).size(), 4);
+    QCOMPARE(StoredRowCount(101, 5), 4);
 }
 
 void TestSinryoGrid::quantityAndCountEdits_data()
@@ -434,7 +434,7 @@ void TestSinryoGrid::quantityAndCountEdits_data()
     QTest::addColumn<int>("col");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::addColumn<int>("days");
+    QTest::addColumn<int>("expectedDays");
     QTest::newRow("quantity rounded to two decimals") << 2 << int(ColSuryo) << "2.345" << "2.35" << 1;
     QTest::newRow("quantity zero is empty") << 2 << int(ColSuryo) << "0" << "" << 1;
     QTest::newRow("quantity not a number") << 2 << int(ColSuryo) << "abc" << "" << 1;
@@ -451,11 +451,11 @@ void TestSinryoGrid::quantityAndCountEdits()
     QFETCH(int, col);
     QFETCH(QString, typed);
     QFETCH(QString, shown);
-    QFETCH(int, days);
+    QFETCH(int, expectedDays);
     fillPage();
     m_grid->CommitEdit(row, col, typed, true);
     QCOMPARE(m_grid->Cell(row, col), shown);
-    QCOMPARE(m_host.days, days);
+    QCOMPARE(days(), expectedDays);
 }
 
 void TestSinryoGrid::changeResult()
@@ -475,28 +475,38 @@ void TestSinryoGrid::changeResult()
     QCOMPARE(g.Cell(3, ColPCode), QStringLiteral("2300"));
     QCOMPARE(g.Cell(2, ColKubun), QStringLiteral("外用"));
     QCOMPARE(g.Cell(3, ColKubun), QString());
-    QVERIFY(m_store->points.value(5).contains(2300));
-    QVERIFY(!m_store->points.value(5).contains(2100));
+    QVERIFY(StoredPoints(101, 5, 2300).isValid());
+    QVERIFY(!StoredPoints(101, 5, 2100).isValid());
 }
 
 void TestSinryoGrid::deleteDay()
 {
     fillPage();
     TSinryoGrid &g = *m_grid;
-    m_store->pages[6] = m_store->pages[5];
     m_env->messages.answers = {false};
     QCOMPARE(g.DeleteDay(), TSinryoGrid::DeleteDayResult::Cancelled);
     QCOMPARE(m_env->messages.questions.last(),
              QStringLiteral("２０２６年１０月５日の診療行為を削除します。\nよろしいですか？"));
     QCOMPARE(g.RowCount(), 5);
+    QCOMPARE(StoredRowCount(101, 5), 3);
 
     m_env->messages.answers = {true};
     QCOMPARE(g.DeleteDay(), TSinryoGrid::DeleteDayResult::Deleted);
     QCOMPARE(g.RowCount(), 2);
     QCOMPARE(g.PageTotal(), 0);
-    QCOMPARE(m_host.days, 0);
-    QCOMPARE(m_store->deletedDays, QList<int>{5});
-    QVERIFY(m_store->pages.contains(6));
+    QCOMPARE(days(), 0);
+    for (const QString &t : {QStringLiteral("T_月次診療明細"), QStringLiteral("TEMP_月次診療明細")})
+        QCOMPARE(StoredRowCount(101, 5, t), 0);
+    for (const QString &t : {QStringLiteral("T_月次診療点数"), QStringLiteral("TEMP_月次診療点数")})
+        QCOMPARE(StoredPointsRows(101, 5, t), 0);
+    // Other days and other patients keep their rows.
+    QCOMPARE(StoredRowCount(101, 6), 1);
+    QCOMPARE(StoredRowCount(101, 6, QStringLiteral("TEMP_月次診療明細")), 1);
+    QCOMPARE(StoredRowCount(102, 5), 1);
+    QCOMPARE(StoredPointsRows(101, 6), 1);
+    QCOMPARE(StoredPointsRows(102, 5), 1);
+    // The month keeps day 6 and day 7: 69 + 69 + 9 points.
+    QCOMPARE(m_fx->model.Month.MonthPoints, qint64(147));
 }
 
 void TestSinryoGrid::deleteDayNeedsItems()
@@ -504,7 +514,65 @@ void TestSinryoGrid::deleteDayNeedsItems()
     TSinryoGrid &g = *m_grid;
     QCOMPARE(g.DeleteDay(), TSinryoGrid::DeleteDayResult::Beep);
     QVERIFY(m_env->messages.questions.isEmpty());
-    QVERIFY(m_store->deletedDays.isEmpty());
+    QCOMPARE(StoredRowCount(101, 6), 1);
+}
+
+void TestSinryoGrid::pageSaveRenumbersRows()
+{
+    fillPage();
+    TSinryoGrid &g = *m_grid;
+    g.CurrentRow = 2;
+    QVERIFY(g.InsertItemRow());
+    QVERIFY(g.InsertPickedItem(TSinryoPicker::SetKensa, Choice(TSinryoPicker::SetKensa, 1)));
+    g.SelectCell(4, ColKaisu); // ends the inserted row
+    // Cut the first row: everything below moves up and is renumbered.
+    QVERIFY(g.StartSelection(1));
+    m_env->messages.answers = {true};
+    QVERIFY(g.CutRows());
+    for (const QString &t : {QStringLiteral("T_月次診療明細"), QStringLiteral("TEMP_月次診療明細")})
+        QCOMPARE(StoredLines(101, 5, t), (QList<int>{1, 2, 3, 4, 5}));
+    QCOMPARE(scalar(TDM1::DBIryo(),
+                    "SELECT 診療行為名 FROM T_月次診療明細 WHERE 患者ID = 101 AND ページ日 = 5 AND 行 = 4").toString(),
+             QStringLiteral("ｶﾞｽﾀｰ錠10mg"));
+    QCOMPARE(scalar(TDM1::DBIryo(),
+                    "SELECT 点数 FROM T_月次診療明細 WHERE 患者ID = 101 AND ページ日 = 5 AND 行 = 3").toInt(), 120);
+    // One points row per section with points: 検査 (the set) and 内服.
+    for (const QString &t : {QStringLiteral("T_月次診療点数"), QStringLiteral("TEMP_月次診療点数")}) {
+        QCOMPARE(StoredPointsRows(101, 5, t), 2);
+        QCOMPARE(StoredPoints(101, 5, 6020, t).toInt(), 120);
+        QCOMPARE(StoredPoints(101, 5, 2100, t).toInt(), 28);
+    }
+    QCOMPARE(days(), 0);
+}
+
+void TestSinryoGrid::rowOfDeletedItemDroppedOnLoad()
+{
+    fillPage(); // day 5 written: its lines are in step
+    m_fx->model.SetCalendarDate(QDate(2026, 10, 7)); // treatment entry moves the calendar
+    m_grid->LoadPage();
+    QCOMPARE(m_grid->RowCount(), 4); // 再診料, ﾑｺｽﾀ錠 and the typing row
+    QCOMPARE(m_grid->Cell(2, ColName), QStringLiteral("ﾑｺｽﾀ錠"));
+    // Loading recalculates the page; when that rewrites rows whose stored
+    // lines are out of step, the whole day is written and the row leaves the
+    // tables already. Either way no line is stored twice.
+    QVERIFY(StoredRowCount(101, 7) == 3 || StoredRowCount(101, 7) == 2);
+    QCOMPARE(scalar(TDM1::DBIryo(), "SELECT COUNT(*) FROM (SELECT 行 FROM T_月次診療明細 WHERE 患者ID = 101 "
+                                    "AND ページ日 = 7 GROUP BY 行 HAVING COUNT(*) > 1)").toInt(), 0);
+
+    // The first edit writes the whole page: the row leaves the tables and
+    // the edited row replaces its own stored line, not the dropped one.
+    m_grid->CurrentRow = 2;
+    m_grid->CommitEdit(2, ColKaisu, "4", true);
+    for (const QString &t : {QStringLiteral("T_月次診療明細"), QStringLiteral("TEMP_月次診療明細")})
+        QCOMPARE(StoredLines(101, 7, t), (QList<int>{1, 2}));
+    QCOMPARE(scalar(TDM1::DBIryo(), "SELECT COUNT(*) FROM T_月次診療明細 WHERE 医事ID = 99").toInt(), 0);
+    QCOMPARE(scalar(TDM1::DBIryo(), "SELECT 回数 FROM T_月次診療明細 WHERE 患者ID = 101 AND ページ日 = 7 AND 行 = 2")
+                 .toInt(), 4);
+    // Later edits write their row alone.
+    m_grid->CommitEdit(2, ColKaisu, "5", true);
+    QCOMPARE(StoredLines(101, 7, QStringLiteral("T_月次診療明細")), (QList<int>{1, 2}));
+    QCOMPARE(scalar(TDM1::DBIryo(), "SELECT 回数 FROM T_月次診療明細 WHERE 患者ID = 101 AND ページ日 = 7 AND 行 = 2")
+                 .toInt(), 5);
 }
 
 QTEST_MAIN(TestSinryoGrid)

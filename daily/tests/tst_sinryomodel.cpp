@@ -20,6 +20,7 @@ private slots:
     void deletingAllItemsDeletesSummary();
     void storedCopayThatDiffersCountsAsTyped();
     void focusAreaSaves();
+    void editedRowSavesDayAndMonth();
     void patientListInReadingOrder();
     void showPatientMonth();
     void treatmentDayNeighbours();
@@ -163,6 +164,24 @@ void TestSinryoModel::focusAreaSaves()
     QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("DELETE FROM T_月次診療")));
     model->SetFocusArea(TSinryoModel::AreaPatient);
     QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT count(*) FROM T_月次診療")).toInt(), 0);
+}
+
+void TestSinryoModel::editedRowSavesDayAndMonth()
+{
+    model->SetCalendarDate(QDate(2002, 10, 1));
+    model->LoadPatient(101);
+    // The count of the row that closes the drug block: 3 points a day.
+    model->Page.Rows[2][ColKaisu] = QStringLiteral("14");
+    QVERIFY(model->SaveEditedRow(3));
+    for (const QString &t : {QStringLiteral("main.T_月次診療点数"), QStringLiteral("temp.TEMP_月次診療点数")})
+        QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT 点数 || '/' || 回数 FROM %1 WHERE 患者ID=101 AND 診療年月=200210 "
+                                                       "AND ページ日=1 AND Ｐコード=2100").arg(t)).toString(),
+                 QStringLiteral("42/14"));
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT 回数 FROM T_月次診療明細 WHERE 患者ID=101 AND 診療年月=200210 "
+                                                   "AND ページ日=1 AND 行=3")).toInt(), 14);
+    QCOMPARE(model->Month.MonthPoints, qint64(72 + 42 + 72));
+    QCOMPARE(model->Seikyu.MedicalCost, 1860);
+    QCOMPARE(model->Seikyu.Copay, 560); // 558 rounded to 10 yen
 }
 
 void TestSinryoModel::patientListInReadingOrder()

@@ -20,6 +20,7 @@ private slots:
     void loadPage();
     void savePageRewritesDay();
     void saveRowsRewritesAllPointsOfTheDay();
+    void rowSaveAfterGapRewritesDay();
     void failureInPageSaveLeavesAllTablesAsTheyWere();
     void otherConnectionCannotChangeTheWorkCopy();
     void deleteDay();
@@ -150,6 +151,29 @@ void TestSinryoStore::saveRowsRewritesAllPointsOfTheDay()
     TMonthSum sum;
     sum.Sum(store->MonthPointsRows(101, 200210), sections);
     QCOMPARE(sum.MonthPoints, qint64(128));
+}
+
+void TestSinryoStore::rowSaveAfterGapRewritesDay()
+{
+    // Day 8 stored with a gap (rows 1 and 3) and a row whose item left the master.
+    QVERIFY(execScript(TDM1::DBIryo(), QStringLiteral(
+        "INSERT INTO T_月次診療明細 (患者ID, 診療年月, ページ日, 行, Ｐコード, 医事ID, 点数・薬価, 数量, 回数, 計算区分, 診療行為名, 点数, セット検査) VALUES\n"
+        " (101, 200210, 8, 3, 1280, 5, 52, 0, 1, 1, '外来管理加算', 52, 0),\n"
+        " (101, 200210, 8, 4, 2100, 77, 9, 1, 1, 4, 'deleted item', 1, 0);\n")));
+    QVERIFY(store->CopyMonthToWork(101, 200210));
+    TSinryoPage page;
+    page.Rows = store->LoadPage(101, 200210, 8);
+    QCOMPARE(page.Rows.size(), 3); // 再診, 外来管理, the empty row
+    page.Rows[1][ColKaisu] = QStringLiteral("2");
+    page.RecalcPage(sections);
+    QVERIFY(store->SaveRows(101, 200210, 8, page, {2}, sections));
+    for (const QString &t : {QStringLiteral("T_月次診療明細"), QStringLiteral("temp.TEMP_月次診療明細")})
+        QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT group_concat(行 || ':' || Ｐコード || 'x' || 回数) FROM "
+                                                       "(SELECT * FROM %1 WHERE 患者ID=101 AND 診療年月=200210 AND ページ日=8 "
+                                                       "ORDER BY 行)").arg(t)).toString(),
+                 QStringLiteral("1:1210x1,2:1280x2"));
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT 点数 FROM T_月次診療点数 WHERE 患者ID=101 AND 診療年月=200210 "
+                                                   "AND ページ日=8 AND Ｐコード=1280")).toInt(), 104);
 }
 
 void TestSinryoStore::failureInPageSaveLeavesAllTablesAsTheyWere()

@@ -1,0 +1,121 @@
+// Times the work treatment entry does after every edit: the recalculation
+// of a day page of 40 rows, the month sums over 31 days of points rows,
+// and the save of a whole day page.
+#include "daily/MonthSum.h"
+#include "daily/SinryoPage.h"
+#include "daily/SinryoSections.h"
+#include "daily/SinryoStore.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+TSinryoRow row(int code, int kind, const QString &price, const QString &quantity, const QString &count, int setLine = 0)
+{
+    TSinryoRow r;
+    r[ColName] = QStringLiteral("item");
+    r[ColPCode] = QString::number(code);
+    r[ColIjiID] = QString::number(1000 + code % 97);
+    r[ColKeisan] = QString::number(kind);
+    r[ColTensuYakka] = price;
+    r[ColSuryo] = quantity;
+    r[ColKaisu] = count;
+    r[ColTensu] = QStringLiteral("0");
+    r[ColSetKensa] = QString::number(setLine);
+    r[ColNissu] = QStringLiteral("0");
+    return r;
+}
+
+// A busy day: consultation, several drug blocks, injections, a set
+// examination, imaging and surcharges; 40 rows and the empty row.
+QVector<TSinryoRow> busyPage()
+{
+    QVector<TSinryoRow> rows;
+    rows << row(1210, 1, QStringLiteral("72"), QStringLiteral("-"), QStringLiteral("1"))
+         << row(1280, 1, QStringLiteral("52"), QStringLiteral("-"), QStringLiteral("1"))
+         << row(1280, 2, QStringLiteral("10"), QStringLiteral("-"), QStringLiteral("1"));
+    for (int block = 0; block < 6; ++block) {
+        for (int i = 0; i < 4; ++i)
+            rows << row(2100, 4, QStringLiteral("12.3"), QStringLiteral("2.00"), QString());
+        rows << row(2100, 4, QStringLiteral("5.7"), QStringLiteral("3.00"), QStringLiteral("14"));
+    }
+    rows << row(2520, 1, QStringLiteral("68"), QStringLiteral("-"), QStringLiteral("1"))
+         << row(3110, 1, QStringLiteral("18"), QStringLiteral("-"), QStringLiteral("1"))
+         << row(6020, 1, QStringLiteral("150"), QStringLiteral("-"), QStringLiteral("-"), 1)
+         << row(6020, 1, QStringLiteral("150"), QStringLiteral("-"), QStringLiteral("-"), 2)
+         << row(6020, 1, QStringLiteral("150"), QStringLiteral("-"), QStringLiteral("1"), 3)
+         << row(7010, 1, QStringLiteral("210"), QStringLiteral("-"), QStringLiteral("1"))
+         << row(7000, 4, QStringLiteral("80"), QStringLiteral("1.00"), QStringLiteral("1"));
+    while (rows.size() < 40)
+        rows << row(4020, 1, QStringLiteral("45"), QStringLiteral("-"), QStringLiteral("1"));
+    rows << TSinryoRow{};
+    return rows;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const TSinryoSections &sections = DefaultSinryoSections();
+
+    // 1. Recalculation of a 40-row day page.
+    TSinryoPage page;
+    page.Rows = busyPage();
+    const int recalcRuns = 20000;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < recalcRuns; ++i) {
+        page.Rows[3][ColKaisu] = (i & 1) ? QStringLiteral("1") : QString(); // an edit each time
+        page.RecalcPage(sections);
+    }
+    const double recalcUs = t.nsecsElapsed() / 1000.0 / recalcRuns;
+
+    // 2. Month sums over 31 days, read from the work copy as the window does.
+    QTemporaryDir dir;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
+    db.setDatabaseName(dir.path() + QStringLiteral("/bench.db"));
+    if (!db.open())
+        return 1;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("PRAGMA journal_mode=WAL")); // as the program opens its files
+    q.exec(QStringLiteral("CREATE TABLE T_月次診療明細 (患者ID INTEGER, 診療年月 INTEGER, ページ日 INTEGER, 行 INTEGER, "
+                          "Ｐコード INTEGER, 医事ID INTEGER, 点数・薬価 REAL, 数量 REAL, 回数 INTEGER, 計算区分 INTEGER, "
+                          "診療行為名 TEXT, 点数 INTEGER, セット検査 INTEGER)"));
+    q.exec(QStringLiteral("CREATE TABLE T_月次診療点数 (患者ID INTEGER, 診療年月 INTEGER, ページ日 INTEGER, Ｐコード INTEGER, "
+                          "点数 INTEGER, 回数 INTEGER, 内加算点数 INTEGER)"));
+    TSinryoStore store(db, db);
+    page.RecalcPage(sections);
+    for (int day = 1; day <= 31; ++day)
+        store.SavePage(1, 202410, day, page, sections);
+    // Other patients' months make the tables as large as a clinic's.
+    q.exec(QStringLiteral("INSERT INTO T_月次診療点数 SELECT 患者ID + p.n, 診療年月, ページ日, Ｐコード, 点数, 回数, 内加算点数 "
+                          "FROM T_月次診療点数, (WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 500) "
+                          "SELECT n FROM c) AS p WHERE 患者ID = 1"));
+    store.CopyMonthToWork(1, 202410);
+    TMonthSum sum;
+    const int sumRuns = 2000;
+    t.restart();
+    for (int i = 0; i < sumRuns; ++i)
+        sum.Sum(store.MonthPointsRows(1, 202410), sections);
+    const double sumUs = t.nsecsElapsed() / 1000.0 / sumRuns;
+
+    // 3. Save of the whole day page (both tables and their work copies).
+    const int saveRuns = 200;
+    t.restart();
+    for (int i = 0; i < saveRuns; ++i)
+        store.SavePage(1, 202410, 15, page, sections);
+    const double saveUs = t.nsecsElapsed() / 1000.0 / saveRuns;
+
+    std::printf("day page recalculation, 40 rows:        %9.2f us  (%d runs)\n", recalcUs, recalcRuns);
+    std::printf("month sums, 31 days (query + sums):     %9.2f us  (%d runs, month points %lld)\n", sumUs, sumRuns,
+                static_cast<long long>(sum.MonthPoints));
+    std::printf("day page save, 40 rows, 4 tables:       %9.2f us  (%d runs)\n", saveUs, saveRuns);
+    db.close();
+    return 0;
+}

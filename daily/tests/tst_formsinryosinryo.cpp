@@ -1,0 +1,179 @@
+#include "grid_support.h"
+#include "master_support.h"
+#include "testsupport/TestSupport.h"
+
+#include "core/Clock.h"
+#include "core/DataBase1.h"
+#include "daily/FormSinryoSinryo.h"
+#include "daily/FormSinryoView.h"
+
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace TestSupport;
+
+namespace {
+
+void commitText(QWidget *w, const QString &text)
+{
+    QInputMethodEvent composing(text, {});
+    QCoreApplication::sendEvent(w, &composing);
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QCoreApplication::sendEvent(w, &commit);
+}
+
+QString shown(const TfrmSinryoSinryo &f, int row, int col)
+{
+    const QTableWidgetItem *item = f.GridMeisai->item(row - 1, col);
+    return item ? item->text() : QString();
+}
+
+} // namespace
+
+class TestFormSinryoSinryo : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void typeDrugBlock();
+    void rowSelectionByMouse();
+
+private:
+    std::unique_ptr<TestEnv> m_env;
+};
+
+void TestFormSinryoSinryo::initTestCase()
+{
+    m_env = std::make_unique<TestEnv>();
+    QVERIFY(m_env->openDatabases());
+    Clock::setFixed(QDateTime(QDate(2026, 10, 5), QTime(9, 0)));
+}
+
+void TestFormSinryoSinryo::cleanupTestCase()
+{
+    Clock::setFixed(QDateTime());
+    m_env.reset();
+}
+
+void TestFormSinryoSinryo::typeDrugBlock()
+{
+    QVERIFY(LoadGridFixture());
+    TSinryoModel model(TDM1::DBIryo(), TDM1::DBYakuzai());
+    model.SetCalendarDate(QDate(2026, 10, 5));
+    model.LoadPatient(101);
+    TSinryoModelGridHost host(model);
+    TfrmSinryoSinryo form(host);
+    form.resize(600, 700);
+    form.show();
+    form.LoadPage(true);
+    QCOMPARE(form.GridMeisai->rowCount(), 1);
+    QCOMPARE(model.Month.MonthPoints, qint64(147)); // days 6 and 7
+
+    // Name cell of row 1: the picker opens; a reading typed in hiragana finds the item.
+    form.SelectCell(1, 2);
+    QVERIFY(form.MemoKoui->isVisible());
+    QVERIFY(form.Picker() && form.Picker()->isVisible());
+    QSignalSpy searches(form.Picker(), &TfrmSinryoView::Searched);
+    commitText(form.MemoKoui, QStringLiteral("がす"));
+    QCOMPARE(searches.count(), 1);
+    QCOMPARE(form.Picker()->GridYakuzai->rowCount(), 1);
+    QTest::keyClick(form.MemoKoui, Qt::Key_Return);
+    QCOMPARE(shown(form, 1, 2), QStringLiteral("ｶﾞｽﾀｰ錠10mg"));
+    QCOMPARE(shown(form, 1, 3), QStringLiteral("3.00")); // preset quantity: on to the count
+    QVERIFY(form.MemoKaisu->isVisible());
+    QCOMPARE(form.GridMeisai->rowCount(), 2);
+
+    // No count on the first drug; Enter goes to the name of the new last row.
+    QTest::keyClick(form.MemoKaisu, Qt::Key_Return);
+    QVERIFY(form.MemoKoui->isVisible());
+    commitText(form.MemoKoui, QStringLiteral("かろ"));
+    QTest::keyClick(form.MemoKoui, Qt::Key_Return);
+    QCOMPARE(shown(form, 2, 2), QStringLiteral("ｶﾛﾅｰﾙ錠200"));
+    QVERIFY(form.MemoSuryo->isVisible());
+    QTest::keyClicks(form.MemoSuryo, QStringLiteral("3x"));
+    QTest::keyClick(form.MemoSuryo, Qt::Key_Return);
+    QCOMPARE(shown(form, 2, 3), QStringLiteral("3.00"));
+    QVERIFY(form.MemoKaisu->isVisible());
+    QTest::keyClicks(form.MemoKaisu, QStringLiteral("7"));
+    QTest::keyClick(form.MemoKaisu, Qt::Key_Return);
+
+    // 12.3 x 3 + 5.0 x 3 yen = 5.19 -> 5 points a day, 7 days.
+    QCOMPARE(shown(form, 1, 10).toInt(), 0);
+    QCOMPARE(shown(form, 2, 10), QStringLiteral("5"));
+    QCOMPARE(form.pnlTensu->text(), QStringLiteral("35 点"));
+    // The month: 147 + 35 points, 1,820 yen, copay 30% rounded to 10 yen.
+    QCOMPARE(model.Month.MonthPoints, qint64(182));
+    QCOMPARE(model.Seikyu.MedicalCost, 1820);
+    QCOMPARE(model.Seikyu.Copay, 550);
+    const int drugRow = 13; // 21 内服薬剤 in the section summary
+    QCOMPARE(form.GridSinryo->item(drugRow, 5)->text(), QStringLiteral("44")); // with day 7's 9
+    // The rows as stored, in the table and its work copy.
+    for (const QString &t : {QStringLiteral("T_月次診療明細"), QStringLiteral("TEMP_月次診療明細")}) {
+        QCOMPARE(StoredLines(101, 5, t), (QList<int>{1, 2}));
+        QCOMPARE(scalar(TDM1::DBIryo(),
+                        QStringLiteral("SELECT 数量 || '/' || IFNULL(回数, '') || '/' || 点数 FROM %1 "
+                                       "WHERE 患者ID = 101 AND ページ日 = 5 AND 行 = 2").arg(t)).toString(),
+                 QStringLiteral("3.0/7/5"));
+    }
+    QCOMPARE(StoredPoints(101, 5, 2100).toInt(), 35);
+    QCOMPARE(StoredPointsRows(101, 5), 1);
+
+    // A new row's name cell lists the group of the row above (20 投薬).
+    form.SelectCell(3, 2);
+    QVERIFY(form.Picker()->isVisible());
+    QVERIFY(form.Picker()->btnSinryo[4]->isChecked());
+    QCOMPARE(form.Picker()->GridYakuzai->rowCount(), 6);
+
+    // Escape closes the picker and leaves the grid as it is.
+    QTest::keyClick(form.MemoKoui, Qt::Key_Escape);
+    QVERIFY(!form.Picker()->isVisible());
+    QCOMPARE(form.GridMeisai->rowCount(), 3);
+}
+
+void TestFormSinryoSinryo::rowSelectionByMouse()
+{
+    QVERIFY(LoadGridFixture());
+    TSinryoModel model(TDM1::DBIryo(), TDM1::DBYakuzai());
+    model.SetCalendarDate(QDate(2026, 10, 5));
+    model.LoadPatient(101);
+    TSinryoModelGridHost host(model);
+    TfrmSinryoSinryo form(host);
+    form.resize(600, 700);
+    form.show();
+    form.LoadPage(true);
+    TSinryoGrid &g = form.Model();
+    g.CurrentRow = 1;
+    QVERIFY(g.InsertItemRow() == false); // nothing to insert above on an empty page
+    QVERIFY(g.InsertPickedItem(0, TPickerRow{"1", 1110, "ｼｮｼﾝﾘｮｳ", "", 270, 1, {}}));
+    form.RefreshView();
+    QCOMPARE(form.GridMeisai->rowCount(), 2);
+
+    QWidget *vp = form.GridMeisai->viewport();
+    const QRect numberCell = form.GridMeisai->visualItemRect(form.GridMeisai->item(0, 0));
+    QTest::mousePress(vp, Qt::LeftButton, {}, numberCell.center());
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, numberCell.center());
+    QVERIFY(g.RowSelecting);
+    QCOMPARE(form.GridMeisai->item(0, 2)->background().color(), QColor(0, 0, 128));
+
+    // The typing row cannot start a selection; a click ends the one there is.
+    const QRect typingRow = form.GridMeisai->visualItemRect(form.GridMeisai->item(1, 0));
+    QTest::mousePress(vp, Qt::LeftButton, {}, typingRow.center());
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, typingRow.center());
+    QVERIFY(!g.RowSelecting);
+
+    // F4 without a selection only beeps; with one, the dialog's code is applied.
+    form.ChangeDialog = [](int code) { return code == 1110 ? 1210 : -1; };
+    QVERIFY(g.StartSelection(1));
+    form.ChangeRows();
+    QCOMPARE(g.Cell(1, 6), QStringLiteral("1210"));
+    QVERIFY(!g.RowSelecting);
+}
+
+QTEST_MAIN(TestFormSinryoSinryo)
+#include "tst_formsinryosinryo.moc"
