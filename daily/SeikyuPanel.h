@@ -1,0 +1,75 @@
+#pragma once
+#include "daily/SeikyuPanelModel.h"
+
+#include <QFrame>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
+// The billing panel of treatment entry (pnlSeikyu): the month, the
+// medical cost, the drug copay and the copay with their automatic and
+// full self-pay boxes. It also owns the welfare number field, which the
+// treatment window places in its patient header. The values live in
+// Model; the window copies them to and from its month summary.
+class TSeikyuPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit TSeikyuPanel(QWidget *parent = nullptr);
+
+    TSeikyuPanelModel Model;
+
+    // Set by the treatment window: whether its billing area (3) has the
+    // focus; the automatic box recomputes the copay only then.
+    std::function<bool()> IsBillingArea;
+
+    // Shows the medical cost, the drug copay and the copay ("#,##0").
+    void ShowAmounts();
+    void SetMedicalCost(int yen);
+    void SetDrugCopay(int yen);
+    // Stores the copay rounded to 10 yen and shows it.
+    void SetCopay(long double yen);
+    // 1 unchecks the automatic box, 0 checks it.
+    void SetManualCopay(int flag);
+    void SetFullSelfPay(int flag);
+    // No patient: every amount 0, both boxes as for automatic copay.
+    void Clear();
+
+    // The month text above the amounts ("２０２４年１月分").
+    void SetMonth(int year, int month);
+    // The aqua highlight of the amount panel for the elderly.
+    void SetElderlyHighlight(bool on);
+
+    // The welfare number field on a patient load; true when the number was
+    // taken from a public expense (the month summary must then be written).
+    bool LoadWelfare(int law1, const QString &jukyu1, int law2, const QString &jukyu2);
+    // The welfare number field after a month change.
+    void RefreshWelfare(int law1, int law2);
+
+    QFrame *pnlSeikyugaku = nullptr;
+    QLabel *pnlIryoDate = nullptr;
+    QLabel *LabelIryoHi = nullptr;
+    QLineEdit *memoYakuzaiFutan = nullptr;
+    QLineEdit *memoItibuFutan = nullptr;
+    QCheckBox *ckAutoItibuhutan = nullptr;
+    QCheckBox *ckAllPayKranke = nullptr;
+    QLineEdit *EditSeihoBango = nullptr; // placed by the treatment window
+
+signals:
+    // A field of the billing area took the focus (focus area 3).
+    void billingAreaEntered();
+    // Enter in the welfare number field: the window focuses its patient number.
+    void welfareReturnPressed();
+    // The user changed an amount or a flag.
+    void amountsChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void ckAutoItibuhutanClick();
+    void ckAllPayKrankeClick();
+    void showWelfare(const TSeikyuPanelModel::TWelfareField &field);
+    bool m_settingBoxes = false;
+};
