@@ -1,6 +1,8 @@
 #include "daily/SinryoDayCopy.h"
 
 #include "core/Messages.h"
+#include "daily/SinryoCalc.h"
+#include "daily/SinryoModel.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -94,4 +96,27 @@ bool TSinryoDayCopy::CopyDay(int patientId, int sourceDate, int yearMonth, int d
     }
     m_copied = copied;
     return true;
+}
+
+bool TSinryoDayCopy::CopyIntoModel(TSinryoModel &model, int sourceDate)
+{
+    if (!model.HasPatient())
+        return false;
+    const int before = SinryoCalc::CountTreatmentDays(model.Page.Rows);
+    // One past the last data row: the page ends in its empty typing row.
+    const int firstRow = int(model.Page.Rows.size());
+    const bool ok = CopyDay(
+        model.PatientID(), sourceDate, model.CurrentYearMonth(), model.Day(), firstRow,
+        [&model] {
+            model.LoadPage(true);
+            return true;
+        },
+        [&model] { return model.SavePage(); });
+    if (!ok)
+        model.LoadPage(true);
+    model.MarkTreatmentDays();
+    const int after = SinryoCalc::CountTreatmentDays(model.Page.Rows);
+    if (after != before)
+        model.SetTreatmentDays(model.TreatmentDays() + after - before);
+    return ok;
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+class TSinryoModel;
+
 // Copies the item rows of an earlier treatment day onto the day page shown
 // (日付ＤＯ). The rows are appended after the page's rows in the detail
 // table and its work copy, and the page is read back from the work copy
@@ -29,6 +31,13 @@ public:
     // as before and the caller reloads the page.
     bool CopyDay(int patientId, int sourceDate, int yearMonth, int day, int firstRow,
                  const std::function<bool()> &loadPage, const std::function<bool()> &savePage);
+
+    // F7 after the day was chosen: copies sourceDate onto the model's
+    // calendar day, saves the page, marks the treatment days and moves the
+    // month's treatment days by what the rows count. On failure the page is
+    // read again as the tables hold it. The item grid shows the model's page
+    // afterwards (section names, dashes).
+    bool CopyIntoModel(TSinryoModel &model, int sourceDate);
 
     // Number of rows the last AppendDay copied into each table.
     int CopiedRows() const { return m_copied; }

@@ -1,7 +1,10 @@
 #include "core/DataBase1.h"
 #include "daily/SinryoDayCopy.h"
 #include "daily/SinryoKubunList.h"
+#include "core/Clock.h"
+#include "daily/SinryoModel.h"
 #include "daily/SinryoStore.h"
+#include "sinryo_support.h"
 #include "testsupport/TestSupport.h"
 
 #include <QSqlQuery>
@@ -18,6 +21,7 @@ private slots:
     void copiedTwiceAppendsTwice();
     void failureLeavesBothTablesUnchanged_data();
     void failureLeavesBothTablesUnchanged();
+    void intoTheTreatmentModel();
     void treatmentClassList();
     void treatmentClassWrittenAtOnce();
 
@@ -189,6 +193,49 @@ void TestSinryoDayCopy::failureLeavesBothTablesUnchanged()
     QVERIFY(copyDay(20240105, 202401, 10));
     for (const QString &t : TSinryoDayCopy::Tables())
         QCOMPARE(rowsOf(db, t, 1, 20240110).size(), 8);
+}
+
+void TestSinryoDayCopy::intoTheTreatmentModel()
+{
+    store.reset();
+    db = QSqlDatabase();
+    env.reset(); // a fresh clinic with the shared fixture
+    env = std::make_unique<TestEnv>();
+    QVERIFY(env->openDatabases());
+    db = TDM1::DBIryo();
+    QVERIFY(loadSinryoFixture(db, TDM1::DBYakuzai()));
+    Clock::setFixed(QDateTime(QDate(2002, 10, 8), QTime(9, 0)));
+    TSinryoModel model(db, TDM1::DBYakuzai());
+    model.SetCalendarDate(QDate(2002, 10, 8));
+    model.LoadPatient(101);
+    QVERIFY(model.HasPatient());
+    model.LoadPage(false);
+    const int days = model.TreatmentDays();
+    const int cost = model.Seikyu.MedicalCost;
+
+    TSinryoDayCopy copy(db);
+    QVERIFY(copy.CopyIntoModel(model, 20021001));
+    const QStringList expected{"1:再診料", "2:再診料", "3:薬Ａ", "4:薬Ｃ"};
+    for (const QString &t : TSinryoDayCopy::Tables())
+        QCOMPARE(rowsOf(db, t, 101, 20021008), expected);
+    QCOMPARE(model.Page.Rows.size(), 5); // four rows and the typing row
+    // The copied 再診料 counts one more treatment day; the cost follows the page.
+    QCOMPARE(model.TreatmentDays(), days + 1);
+    QVERIFY(model.Seikyu.MedicalCost > cost);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT SUM(点数) FROM T_月次診療点数 WHERE 患者ID=101 AND 診療年月=200210 AND ページ日=8")).toInt(),
+             72 + 72 + 3 * 7);
+
+    // A failing save leaves the page as the tables hold it.
+    QVERIFY(exec(db, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON T_月次診療点数"
+                                    " BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    env->messages.clear();
+    QVERIFY(!copy.CopyIntoModel(model, 20021001));
+    QCOMPARE(env->messages.shown.size(), 1);
+    for (const QString &t : TSinryoDayCopy::Tables())
+        QCOMPARE(rowsOf(db, t, 101, 20021008), expected);
+    QCOMPARE(model.Page.Rows.size(), 5);
+    QCOMPARE(model.TreatmentDays(), days + 1);
+    Clock::setFixed(QDateTime());
 }
 
 void TestSinryoDayCopy::treatmentClassList()
