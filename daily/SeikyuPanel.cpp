@@ -1,10 +1,12 @@
 #include "daily/SeikyuPanel.h"
 
 #include "core/KeyFilters.h"
+#include "core/Messages.h"
 #include "core/StrConv.h"
 #include "daily/Futankin.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -80,13 +82,25 @@ TSeikyuPanel::TSeikyuPanel(QWidget *parent) : QFrame(parent)
     EditSeihoBango->setObjectName(QStringLiteral("EditSeihoBango"));
     EditSeihoBango->setMaxLength(7);
     InstallNumKeyFilter(EditSeihoBango);
-    EditSeihoBango->hide(); // shown where the treatment window puts it
+
+    cmbSinryoKubun = new QComboBox(this);
+    cmbSinryoKubun->setObjectName(QStringLiteral("cmbSinryoKubun"));
+    cmbSinryoKubun->addItems(TreatmentClasses.Captions());
+    cmbSinryoKubun->setCurrentIndex(-1);
+    connect(cmbSinryoKubun, &QComboBox::activated, this, &TSeikyuPanel::cmbSinryoKubunClick);
+
+    auto *header = new QGridLayout;
+    header->addWidget(new QLabel(QStringLiteral("生保受給"), this), 0, 0);
+    header->addWidget(EditSeihoBango, 0, 1);
+    header->addWidget(new QLabel(QStringLiteral("診療区分"), this), 1, 0);
+    header->addWidget(cmbSinryoKubun, 1, 1);
 
     auto *box = new QVBoxLayout(this);
     box->addWidget(pnlIryoDate);
     box->addWidget(pnlSeikyugaku);
     box->addWidget(ckAutoItibuhutan);
     box->addWidget(ckAllPayKranke);
+    box->addLayout(header);
 
     // Installed after the key filters, so that this one sees Enter first.
     for (QWidget *w : {static_cast<QWidget *>(memoYakuzaiFutan), static_cast<QWidget *>(memoItibuFutan),
@@ -232,4 +246,32 @@ bool TSeikyuPanel::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QFrame::eventFilter(watched, event);
+}
+
+void TSeikyuPanel::LoadTreatmentClasses(const QSqlDatabase &iryo)
+{
+    m_iryo = iryo;
+    TreatmentClasses.Load(iryo);
+    cmbSinryoKubun->clear();
+    cmbSinryoKubun->addItems(TreatmentClasses.Captions());
+    cmbSinryoKubun->setCurrentIndex(-1);
+}
+
+void TSeikyuPanel::ShowTreatmentClass(int code)
+{
+    cmbSinryoKubun->setCurrentIndex(TreatmentClasses.IndexOf(code));
+}
+
+void TSeikyuPanel::cmbSinryoKubunClick(int index)
+{
+    const int code = TreatmentClasses.CodeAt(index);
+    const int patient = CurrentPatientID ? CurrentPatientID() : -1;
+    if (code < 0 || patient <= 0)
+        return;
+    QString error;
+    const bool written = TSinryoKubunList::WritePatientClass(m_iryo, patient, code, &error);
+    if (!written)
+        Messages::error(QStringLiteral("診療区分を登録できませんでした。")
+                        + (error.isEmpty() ? QString() : QLatin1Char('\n') + error));
+    emit treatmentClassChosen(code, written);
 }

@@ -1,17 +1,21 @@
 #pragma once
 #include "daily/SeikyuPanelModel.h"
+#include "daily/SinryoKubunList.h"
 
 #include <QFrame>
+#include <QSqlDatabase>
 #include <functional>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 
 // The billing panel of treatment entry (pnlSeikyu): the month, the
 // medical cost, the drug copay and the copay with their automatic and
-// full self-pay boxes. It also owns the welfare number field, which the
-// treatment window places in its patient header. The values live in
+// full self-pay boxes. It also owns the welfare number field and the
+// treatment class list of the patient header, which the treatment window
+// may move into its header. The values live in
 // Model; the window copies them to and from its month summary.
 class TSeikyuPanel : public QFrame {
     Q_OBJECT
@@ -54,7 +58,20 @@ public:
     QLineEdit *memoItibuFutan = nullptr;
     QCheckBox *ckAutoItibuhutan = nullptr;
     QCheckBox *ckAllPayKranke = nullptr;
-    QLineEdit *EditSeihoBango = nullptr; // placed by the treatment window
+    QLineEdit *EditSeihoBango = nullptr;
+    QComboBox *cmbSinryoKubun = nullptr;
+
+    // The patient whose class the list writes; -1 when none. Set by the
+    // treatment window.
+    std::function<int()> CurrentPatientID;
+    TSinryoKubunList TreatmentClasses;
+    // Fills the list: "00:未登録" and the registered classes.
+    void LoadTreatmentClasses(const QSqlDatabase &iryo);
+    int IndexOfTreatmentClass(int code) const { return TreatmentClasses.IndexOf(code); }
+    // Shows the patient's class (nothing selected for an unknown code).
+    void ShowTreatmentClass(int code);
+    // The user chose a class: written to the patient at once.
+    void cmbSinryoKubunClick(int index);
 
 signals:
     // A field of the billing area took the focus (focus area 3).
@@ -63,6 +80,9 @@ signals:
     void welfareReturnPressed();
     // The user changed an amount or a flag.
     void amountsChanged();
+    // A class was chosen; written tells whether it reached the patient.
+    // The window focuses its patient number either way.
+    void treatmentClassChosen(int code, bool written);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -71,5 +91,5 @@ private:
     void ckAutoItibuhutanClick();
     void ckAllPayKrankeClick();
     void showWelfare(const TSeikyuPanelModel::TWelfareField &field);
-    bool m_settingBoxes = false;
+    QSqlDatabase m_iryo;
 };

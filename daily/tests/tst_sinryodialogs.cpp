@@ -7,6 +7,7 @@
 #include "testsupport/TestSupport.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +22,7 @@ class TestSinryoDialogs : public QObject {
 private slots:
     void panelTypedCopay();
     void panelAutoBoxRecomputesInBillingArea();
+    void panelTreatmentClass();
     void changeCategoryPage();
     void changePointsPage();
     void dayListButtons();
@@ -112,6 +114,38 @@ void TestSinryoDialogs::panelAutoBoxRecomputesInBillingArea()
     panel.Clear();
     QCOMPARE(panel.LabelIryoHi->text(), QStringLiteral("0"));
     QCOMPARE(panel.memoItibuFutan->text(), QStringLiteral("0"));
+}
+
+void TestSinryoDialogs::panelTreatmentClass()
+{
+    TestEnv env;
+    QVERIFY(env.openDatabases());
+    QSqlDatabase db = TDM1::DBIryo();
+    TSeikyuPanel panel;
+    panel.LoadTreatmentClasses(db);
+    QCOMPARE(panel.cmbSinryoKubun->count(), 1);
+    QCOMPARE(panel.cmbSinryoKubun->itemText(0), QStringLiteral("00:未登録"));
+
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO T_診療区分 (診療ID, 診療区分名) VALUES (2, '在宅'), (1, '外来')")));
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO T_患者 (患者ID, 氏名, 診療区分) VALUES (1, 'A', 0)")));
+    panel.LoadTreatmentClasses(db);
+    QCOMPARE(panel.cmbSinryoKubun->itemText(2), QStringLiteral("02:在宅"));
+    panel.ShowTreatmentClass(7);
+    QCOMPARE(panel.cmbSinryoKubun->currentIndex(), -1);
+    panel.ShowTreatmentClass(1);
+    QCOMPARE(panel.cmbSinryoKubun->currentIndex(), 1);
+
+    int patient = 1;
+    panel.CurrentPatientID = [&] { return patient; };
+    QList<QPair<int, bool>> chosen;
+    connect(&panel, &TSeikyuPanel::treatmentClassChosen, [&](int code, bool written) { chosen.append({code, written}); });
+    panel.cmbSinryoKubunClick(2);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 診療区分 FROM T_患者 WHERE 患者ID=1")).toInt(), 2);
+    patient = 99; // no such patient: said, not hidden
+    panel.cmbSinryoKubunClick(1);
+    QCOMPARE(chosen, (QList<QPair<int, bool>>{{2, true}, {1, false}}));
+    QCOMPARE(env.messages.shown.size(), 1);
+    QVERIFY(env.messages.lastText().startsWith(QStringLiteral("診療区分を登録できませんでした。")));
 }
 
 static void loadCategories()
