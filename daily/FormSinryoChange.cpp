@@ -1,7 +1,9 @@
 #include "daily/FormSinryoChange.h"
 
+#include "core/DataBase1.h"
 #include "core/KeyFilters.h"
 #include "core/Messages.h"
+#include "daily/SinryoGrid.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -157,6 +159,12 @@ void TfrmSinryoChange::ShowRow(int r)
     for (int c = ColKubun; c <= ColSetKensa; ++c)
         GridMeisai->setItem(r, c, cell(row[c], c == ColTensu ? Qt::AlignRight | Qt::AlignVCenter
                                                              : Qt::AlignLeft | Qt::AlignVCenter));
+}
+
+int TfrmSinryoChange::ExecuteFor(TSinryoGrid &grid, int code, QWidget *owner)
+{
+    TfrmSinryoChange dlg(grid.Page.Rows, grid.SelectionStart, grid.SelectionEnd, TDM1::DBYakuzai(), owner);
+    return dlg.Execute(code);
 }
 
 int TfrmSinryoChange::Execute(int code)

@@ -6,6 +6,7 @@
 #include <QVector>
 
 class QLineEdit;
+class TSinryoGrid;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
@@ -23,6 +24,10 @@ public:
     // the selection ends are grid rows, in either order.
     TfrmSinryoChange(QVector<TSinryoRow> &itemRows, int selectionStart, int selectionEnd,
                      const QSqlDatabase &yakuzai, QWidget *owner = nullptr);
+
+    // F4 of the item grid: the dialog over the grid's selected rows, with
+    // the master database of the program.
+    static int ExecuteFor(TSinryoGrid &grid, int code, QWidget *owner);
 
     // Shows the dialog modally with the category of `code` current and
     // returns TSinryoChange::NoChange, TSinryoChange::PointsChanged or the
