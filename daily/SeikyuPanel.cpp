@@ -1,9 +1,12 @@
 #include "daily/SeikyuPanel.h"
 
+#include "core/DataBase1.h"
 #include "core/KeyFilters.h"
 #include "core/Messages.h"
 #include "core/StrConv.h"
+#include "daily/FormSinryo.h"
 #include "daily/Futankin.h"
+#include "daily/SinryoModel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -274,4 +277,54 @@ void TSeikyuPanel::cmbSinryoKubunClick(int index)
         Messages::error(QStringLiteral("診療区分を登録できませんでした。")
                         + (error.isEmpty() ? QString() : QLatin1Char('\n') + error));
     emit treatmentClassChosen(code, written);
+}
+
+TSeikyuPanel *TSeikyuPanel::AttachTo(TfrmSinryo &frm)
+{
+    auto *panel = new TSeikyuPanel(&frm);
+    TSinryoModel &model = frm.Model();
+    panel->Model.Bind(&model.Seikyu, &model.OutpatientShare);
+    panel->IsBillingArea = [&model] { return model.FocusArea() == TSinryoModel::AreaBilling; };
+    panel->CurrentPatientID = [&model] { return model.PatientID(); };
+    panel->LoadTreatmentClasses(TDM1::DBIryo());
+    connect(panel, &TSeikyuPanel::billingAreaEntered, &frm,
+            [&frm] { frm.SetFocusArea(TSinryoModel::AreaBilling); });
+    connect(panel, &TSeikyuPanel::welfareReturnPressed, &frm, [&frm] { frm.EditCode->setFocus(); });
+    connect(panel, &TSeikyuPanel::treatmentClassChosen, &frm, [&frm, &model](int code, bool written) {
+        if (written)
+            model.Header.SinryoKubun = code;
+        frm.EditCode->setFocus();
+    });
+    frm.SetBillingPanel(panel, [panel, &frm, &model] {
+        if (panel->ShowModel(model))
+            frm.SetFocusArea(TSinryoModel::AreaBilling);
+    });
+    return panel;
+}
+
+bool TSeikyuPanel::ShowModel(const TSinryoModel &model)
+{
+    SetMonth(model.CalendarDate().year(), model.CalendarDate().month());
+    if (!model.HasPatient()) {
+        m_shownPatient = -1;
+        LabelIryoHi->setText(QStringLiteral("0"));
+        memoYakuzaiFutan->setText(QStringLiteral("0"));
+        memoItibuFutan->setText(QStringLiteral("0"));
+        return false;
+    }
+    SetManualCopay(model.Seikyu.ManualCopay);
+    SetFullSelfPay(model.Seikyu.FullSelfPay);
+    ShowAmounts();
+    SetElderlyHighlight(model.Header.Elderly);
+    bool filled = false;
+    if (model.PatientID() != m_shownPatient) {
+        filled = LoadWelfare(model.Header.Kouhi1Law, model.Header.Kouhi1Jukyu, model.Header.Kouhi2Law,
+                             model.Header.Kouhi2Jukyu);
+        ShowTreatmentClass(model.Header.SinryoKubun);
+    } else if (model.CurrentYearMonth() != m_shownMonth) {
+        RefreshWelfare(model.Header.Kouhi1Law, model.Header.Kouhi2Law);
+    }
+    m_shownPatient = model.PatientID();
+    m_shownMonth = model.CurrentYearMonth();
+    return filled;
 }

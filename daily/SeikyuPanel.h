@@ -10,6 +10,8 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class TfrmSinryo;
+class TSinryoModel;
 
 // The billing panel of treatment entry (pnlSeikyu): the month, the
 // medical cost, the drug copay and the copay with their automatic and
@@ -21,6 +23,16 @@ class TSeikyuPanel : public QFrame {
     Q_OBJECT
 public:
     explicit TSeikyuPanel(QWidget *parent = nullptr);
+
+    // Puts a panel into treatment entry's amount pane, bound to its month
+    // summary, its focus areas and its patient; the window then shows it
+    // whenever the amounts may have changed.
+    static TSeikyuPanel *AttachTo(TfrmSinryo &frm);
+    // Shows the model's patient and month: amounts, boxes, month text,
+    // highlight; the welfare number and the class on a patient or month
+    // change. Returns true when the welfare number was taken from the
+    // public expenses (the billing area must then be set).
+    bool ShowModel(const TSinryoModel &model);
 
     TSeikyuPanelModel Model;
 
@@ -92,4 +104,6 @@ private:
     void ckAllPayKrankeClick();
     void showWelfare(const TSeikyuPanelModel::TWelfareField &field);
     QSqlDatabase m_iryo;
+    int m_shownPatient = -1;
+    int m_shownMonth = 0;
 };

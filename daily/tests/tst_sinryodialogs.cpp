@@ -1,6 +1,9 @@
 #include "core/DataBase1.h"
+#include "core/Clock.h"
+#include "daily/FormSinryo.h"
 #include "daily/FormSinryoChange.h"
 #include "daily/FormSinryoList.h"
+#include "daily/Futankin.h"
 #include "daily/SeikyuPanel.h"
 #include "daily/SinryoPage.h"
 #include "sinryo_support.h"
@@ -23,6 +26,7 @@ private slots:
     void panelTypedCopay();
     void panelAutoBoxRecomputesInBillingArea();
     void panelTreatmentClass();
+    void panelInTreatmentEntry();
     void changeCategoryPage();
     void changePointsPage();
     void dayListButtons();
@@ -146,6 +150,52 @@ void TestSinryoDialogs::panelTreatmentClass()
     QCOMPARE(chosen, (QList<QPair<int, bool>>{{2, true}, {1, false}}));
     QCOMPARE(env.messages.shown.size(), 1);
     QVERIFY(env.messages.lastText().startsWith(QStringLiteral("診療区分を登録できませんでした。")));
+}
+
+void TestSinryoDialogs::panelInTreatmentEntry()
+{
+    TestEnv env;
+    QVERIFY(env.openDatabases());
+    QSqlDatabase db = TDM1::DBIryo();
+    QVERIFY(loadSinryoFixture(db, TDM1::DBYakuzai()));
+    QVERIFY(exec(db, QStringLiteral("UPDATE T_患者 SET 公費②法別番号=12, 公費②受給番号='98765432', 診療区分=0 WHERE 患者ID=101")));
+    Clock::setFixed(QDateTime(QDate(2002, 10, 1), QTime(9, 0)));
+    {
+        TfrmSinryo w;
+        TSeikyuPanel *panel = TSeikyuPanel::AttachTo(w);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.EditCode->setFocus();
+        w.EditCode->setText(QStringLiteral("101"));
+        QTest::keyClick(w.EditCode, Qt::Key_Return);
+        QVERIFY(w.Model().HasPatient());
+        const TSeikyu &s = w.Model().Seikyu;
+        QVERIFY(s.MedicalCost > 0);
+        QCOMPARE(panel->LabelIryoHi->text(), Futankin::FormatYen(s.MedicalCost));
+        QCOMPARE(panel->memoItibuFutan->text(), Futankin::FormatYen(s.Copay));
+        QCOMPARE(panel->pnlIryoDate->text(), QStringLiteral("２００２年１０月分"));
+        // The welfare number comes from the second public expense and is
+        // written with the month summary at the next return to area 0.
+        QCOMPARE(panel->EditSeihoBango->text(), QStringLiteral("9876543"));
+        QCOMPARE(w.Model().FocusArea(), int(TSinryoModel::AreaBilling));
+        QCOMPARE(panel->cmbSinryoKubun->currentIndex(), 0);
+        w.SetFocusArea(TSinryoModel::AreaPatient);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT 生保受給者番号 FROM T_月次診療 WHERE 患者ID=101 AND 診療年月=200210")).toString(),
+                 QStringLiteral("9876543"));
+
+        // A copay typed by hand reaches the month summary.
+        panel->memoItibuFutan->setFocus();
+        QCOMPARE(w.Model().FocusArea(), int(TSinryoModel::AreaBilling));
+        panel->memoItibuFutan->clear();
+        QTest::keyClicks(panel->memoItibuFutan, QStringLiteral("1234"));
+        QTest::keyClick(panel->memoItibuFutan, Qt::Key_Return);
+        w.EditCode->setFocus();
+        w.SetFocusArea(TSinryoModel::AreaPatient);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT 保険一部負担金額 FROM T_月次診療 WHERE 患者ID=101 AND 診療年月=200210")).toInt(), 1230);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT 保険一部負担金額修正 FROM T_月次診療 WHERE 患者ID=101 AND 診療年月=200210")).toInt(), 1);
+        w.close();
+    }
+    Clock::setFixed(QDateTime());
 }
 
 static void loadCategories()
