@@ -1,6 +1,9 @@
 #include "daily/FormSinryoList.h"
 
+#include "core/DataBase1.h"
 #include "core/Messages.h"
+#include "daily/SinryoDayCopy.h"
+#include "daily/SinryoModel.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -128,6 +131,23 @@ void TfrmSinryoList::ListDays(int patientId, const QString &name, int date)
         DateButtons[0]->setChecked(true);
         ShowDay(0);
     }
+}
+
+bool TfrmSinryoList::RunDayCopy(TSinryoModel &model, const QString &name, QWidget *owner)
+{
+    if (!model.HasPatient())
+        return false;
+    int chosen = -1;
+    {
+        TfrmSinryoList dlg(TDM1::DBIryo(), owner);
+        chosen = dlg.ChooseDay(model.PatientID(), name, model.CurrentDate());
+    }
+    if (chosen == -1)
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = TSinryoDayCopy(TDM1::DBIryo()).CopyIntoModel(model, chosen);
+    QApplication::restoreOverrideCursor();
+    return ok;
 }
 
 int TfrmSinryoList::ChooseDay(int patientId, const QString &name, int date)

@@ -11,6 +11,7 @@ class QPushButton;
 class QScrollArea;
 class QTableWidget;
 class QWidget;
+class TSinryoModel;
 
 // The day copy dialog ("日付ＤＯ", F7 of treatment entry): lists the
 // patient's earlier treatment days as date buttons, shows the rows of the
@@ -20,6 +21,11 @@ class TfrmSinryoList : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmSinryoList(const QSqlDatabase &iryo, QWidget *owner = nullptr);
+
+    // F7 of treatment entry: lets the user choose an earlier day of the
+    // model's patient and copies it onto the calendar day (TSinryoDayCopy).
+    // True when rows were copied: the item grid then shows the page again.
+    static bool RunDayCopy(TSinryoModel &model, const QString &name, QWidget *owner);
 
     // Lists the days before date (YYYYMMDD), shows the dialog modally and
     // returns the chosen day (YYYYMMDD) or -1.

@@ -5,6 +5,7 @@
 #include "daily/FormSinryoList.h"
 #include "daily/Futankin.h"
 #include "daily/SeikyuPanel.h"
+#include "daily/SinryoModel.h"
 #include "daily/SinryoPage.h"
 #include "sinryo_support.h"
 #include "testsupport/TestSupport.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -31,6 +33,7 @@ private slots:
     void changePointsPage();
     void dayListButtons();
     void dayListEmpty();
+    void dayCopyFromF7();
 };
 
 void TestSinryoDialogs::panelTypedCopay()
@@ -368,6 +371,41 @@ void TestSinryoDialogs::dayListEmpty()
     QCOMPARE(dlg.result(), 0); // still open
     dlg.reject();
     QCOMPARE(dlg.result(), -1);
+}
+
+void TestSinryoDialogs::dayCopyFromF7()
+{
+    TestEnv env;
+    QVERIFY(env.openDatabases());
+    QSqlDatabase db = TDM1::DBIryo();
+    QVERIFY(loadSinryoFixture(db, TDM1::DBYakuzai()));
+    Clock::setFixed(QDateTime(QDate(2002, 10, 8), QTime(9, 0)));
+    TSinryoModel model(db, TDM1::DBYakuzai());
+    model.SetCalendarDate(QDate(2002, 10, 8));
+    model.LoadPatient(101);
+    model.LoadPage(false);
+
+    // Enter in the dialog takes the newest earlier day (2002-10-01).
+    QList<int> listed;
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<TfrmSinryoList *>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        listed = QList<int>(dlg->DayList.begin(), dlg->DayList.end());
+        QTest::keyClick(dlg, Qt::Key_Return);
+    });
+    QVERIFY(TfrmSinryoList::RunDayCopy(model, QStringLiteral("山田太郎"), nullptr));
+    // The stored rows without a day (ページ日 0) are listed as the day before the 1st.
+    QCOMPARE(listed, (QList<int>{20021001, 20021000, 20020903}));
+    QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM T_月次診療明細 WHERE 患者ID=101 AND 診療年月=200210 AND ページ日=8")).toInt(), 4);
+
+    // Cancel copies nothing.
+    QTimer::singleShot(0, [] {
+        if (auto *dlg = qobject_cast<TfrmSinryoList *>(QApplication::activeModalWidget()))
+            QTest::keyClick(dlg, Qt::Key_Escape);
+    });
+    QVERIFY(!TfrmSinryoList::RunDayCopy(model, QStringLiteral("山田太郎"), nullptr));
+    QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM T_月次診療明細 WHERE 患者ID=101 AND 診療年月=200210 AND ページ日=8")).toInt(), 4);
+    Clock::setFixed(QDateTime());
 }
 
 QTEST_MAIN(TestSinryoDialogs)
