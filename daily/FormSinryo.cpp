@@ -512,6 +512,7 @@ void TfrmSinryo::CreateItemPage()
         else
             EnableAfterPicker();
     };
+    page->memSinryoNisu->installEventFilter(this); // Enter goes to the patient number
     page->OnPrevDay = [this] { btnPrevNextClick(false); };
     page->OnNextDay = [this] { btnPrevNextClick(true); };
 
@@ -899,6 +900,12 @@ void TfrmSinryo::focusChanged(QWidget *old, QWidget *now)
         SetFocusArea(TSinryoModel::AreaPatient);
     else if (isInside(now, GridSyobyo))
         SetFocusArea(TSinryoModel::AreaDiseases);
+    else if (m_sinryoSinryo && now == m_sinryoSinryo->memSinryoNisu)
+        SetFocusArea(TSinryoModel::AreaBilling);
+    else if (m_sinryoSinryo
+             && (now == m_sinryoSinryo->memPage || now == m_sinryoSinryo->btnPrev || now == m_sinryoSinryo->btnNext
+                 || now == m_sinryoSinryo->btnAllDelete))
+        SetFocusArea(TSinryoModel::AreaPatient); // the item window's page bar
     else if (isInside(now, pnlSinryo))
         SetFocusArea(TSinryoModel::AreaItems);
     else if (isInside(now, pnlSeikyu) || now == btnSyobyoZoom)
@@ -932,6 +939,11 @@ bool TfrmSinryo::eventFilter(QObject *watched, QEvent *event)
                 FuncOnClick(3);
                 return true;
             }
+        } else if (m_sinryoSinryo && watched == m_sinryoSinryo->memSinryoNisu
+                   && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+            // The typed treatment days are taken as the field is left.
+            EditCode->setFocus();
+            return true;
         } else if (watched == GridSyobyo && k->key() == Qt::Key_Delete) {
             const int row = GridSyobyo->currentRow();
             if (row >= 0 && row < GridSyobyo->rowCount() - 1)

@@ -35,6 +35,7 @@ private slots:
     void pickerDisablesAndTakesF1ToF3();
     void patientAndCalendarReloadTheGrid();
     void leavingTheGridDropsThePendingRow();
+    void pageBarAndTreatmentDaysAreas();
     void menuOpensOneWindow();
 
 private:
@@ -354,6 +355,36 @@ void TestSinryoEntry::leavingTheGridDropsThePendingRow()
     QTest::keyClick(w, Qt::Key_F9);
     QCOMPARE(page->Model().InsertedItemRow, 0);
     QCOMPARE(page->GridMeisai->rowCount(), 2);
+}
+
+void TestSinryoEntry::pageBarAndTreatmentDaysAreas()
+{
+    TfrmSinryo *w = openWindow();
+    QVERIFY(w);
+    TfrmSinryoSinryo *page = w->ItemPage();
+    QTest::keyClick(w, Qt::Key_F5);
+    QCOMPARE(w->Model().FocusArea(), int(TSinryoModel::AreaItems));
+    QCOMPARE(summary("count(*)").toInt(), 0);
+
+    // The page bar belongs to the patient and calendar area.
+    page->memPage->setFocus();
+    QApplication::processEvents();
+    QCOMPARE(w->Model().FocusArea(), int(TSinryoModel::AreaPatient));
+    QCOMPARE(summary("保険請求点").toInt(), 1470);
+
+    // The treatment days are billing; Enter takes them, held to the month,
+    // and goes to the patient number, which writes them.
+    page->memSinryoNisu->setFocus();
+    QApplication::processEvents();
+    QCOMPARE(w->Model().FocusArea(), int(TSinryoModel::AreaBilling));
+    page->memSinryoNisu->selectAll();
+    QTest::keyClicks(page->memSinryoNisu, QStringLiteral("35"));
+    QTest::keyClick(page->memSinryoNisu, Qt::Key_Return);
+    QApplication::processEvents();
+    QVERIFY(w->EditCode->hasFocus());
+    QCOMPARE(w->Model().FocusArea(), int(TSinryoModel::AreaPatient));
+    QCOMPARE(page->memSinryoNisu->text(), QStringLiteral("31"));
+    QCOMPARE(summary("保険診療日数").toInt(), 31);
 }
 
 void TestSinryoEntry::menuOpensOneWindow()
