@@ -260,6 +260,7 @@ TfrmSinryo::~TfrmSinryo()
         m_hooks = ItemPageHooks{};
         delete m_sinryoSinryo;
         m_sinryoSinryo = nullptr;
+        m_itemPage = nullptr;
     }
     if (frmSinryo == this)
         frmSinryo = nullptr;
