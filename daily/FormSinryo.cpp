@@ -540,6 +540,12 @@ void TfrmSinryo::CreateItemPage()
 void TfrmSinryo::DisableForPicker()
 {
     m_pickerShown = true;
+    // The picker covers the upper part of the window, down to the item pane.
+    if (TfrmSinryoView *picker = m_sinryoSinryo ? m_sinryoSinryo->Picker() : nullptr) {
+        const int itemTop = pnlSinryo->mapTo(this, QPoint(0, 0)).y();
+        picker->setGeometry(0, 0, width(), qMax(itemTop, picker->minimumSizeHint().height()));
+        picker->raise();
+    }
     for (QWidget *w : {PnlCalendar, static_cast<QWidget *>(EditCode), pnlSyobyo,
                        static_cast<QWidget *>(btnSyobyoZoom), static_cast<QWidget *>(btnMeisaiZoom)})
         w->setEnabled(false);

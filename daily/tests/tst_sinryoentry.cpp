@@ -242,6 +242,11 @@ void TestSinryoEntry::pickerDisablesAndTakesF1ToF3()
     TfrmSinryoView *picker = page->Picker();
     QVERIFY(picker && picker->isVisible());
     QVERIFY(w->PickerShown());
+    // Over the upper part of the window, leaving the open name cell free.
+    QCOMPARE(picker->pos(), QPoint(0, 0));
+    QCOMPARE(picker->width(), w->width());
+    QVERIFY(picker->height() >= picker->minimumSizeHint().height());
+    QVERIFY(!picker->geometry().intersects(QRect(page->MemoKoui->mapTo(w, QPoint(0, 0)), page->MemoKoui->size())));
     QCOMPARE(pickerShown.count(), 1);
     QCOMPARE(pickerShown.last().at(0).toBool(), true);
     for (QWidget *off : {w->PnlCalendar, static_cast<QWidget *>(w->EditCode), w->pnlSyobyo,
@@ -407,6 +412,9 @@ void TestSinryoEntry::menuOpensOneWindow()
     QCOMPARE(menu.MdiArea()->subWindowList().size(), 1);
     QVERIFY(!menu.pnlMenu->isVisible());
     QVERIFY(keyBar(*w));
+    // Nothing of the menu lies over the window: a click reaches it.
+    const QPoint inside = w->EditCode->mapTo(&menu, w->EditCode->rect().center());
+    QCOMPARE(menu.childAt(inside), static_cast<QWidget *>(w->EditCode));
 
     // Opened again: the same window.
     menu.AppExec(5);
