@@ -12,12 +12,18 @@ void HideMenu()
         return;
     frmMenu->pnlMenu->hide();
     frmMenu->pnlSubMenu->hide();
+    // The layer that holds the panels lies over the task windows: hidden
+    // with them, so the mouse reaches the task windows.
+    if (QWidget *layer = frmMenu->pnlMenu->parentWidget())
+        layer->hide();
 }
 
 void ShowMenu()
 {
     if (!frmMenu)
         return;
+    if (QWidget *layer = frmMenu->pnlMenu->parentWidget())
+        layer->show();
     frmMenu->pnlMenu->show();
     frmMenu->pnlSubMenu->show();
 }

@@ -1,10 +1,14 @@
 #include "daily/FormSinryo.h"
 #include "daily/FormKanjaSearch.h"
+#include "daily/FormSinryoSinryo.h"
+#include "daily/FormSinryoView.h"
+#include "daily/SinryoModelGridHost.h"
 #include "daily/SinryoCalc.h"
 #include "daily/SinryoPreviewLink.h"
 
 #include "core/Clock.h"
 #include "core/CodeTables.h"
+#include "core/Common.h"
 #include "core/DataBase1.h"
 #include "core/FormFunction.h"
 #include "core/Holidays.h"
@@ -22,6 +26,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -178,6 +184,59 @@ const QStringList FunctionCaptions = {
     QStringLiteral("行挿入(共)"), QStringLiteral("行削除"), QStringLiteral("行貼り付け"), QStringLiteral("閉じる"),
 };
 
+// Treatment entry's model as the item grid sees it. Every write of the
+// grid moves the month's points, so the amounts are shown again after it.
+class EntryGridHost : public TSinryoModelGridHost {
+public:
+    EntryGridHost(TSinryoModel &model, std::function<void()> changed)
+        : TSinryoModelGridHost(model), m_changed(std::move(changed)) {}
+
+    bool SavePage() override { return notify(TSinryoModelGridHost::SavePage()); }
+    bool SaveEditedRow(int gridRow) override { return notify(TSinryoModelGridHost::SaveEditedRow(gridRow)); }
+    bool DeleteDay() override { return notify(TSinryoModelGridHost::DeleteDay()); }
+    void SetTreatmentDays(int days) override
+    {
+        TSinryoModelGridHost::SetTreatmentDays(days);
+        notify(true);
+    }
+
+private:
+    bool notify(bool ok)
+    {
+        if (m_changed)
+            m_changed();
+        return ok;
+    }
+    std::function<void()> m_changed;
+};
+
+// While the item picker is shown F1 to F3 are disabled on the key bar;
+// this filter, installed after the bar's, hands them to the picker.
+class PickerKeyFilter : public QObject {
+public:
+    PickerKeyFilter(QWidget *form, std::function<bool(int key, bool press)> run)
+        : QObject(form), m_form(form), m_run(std::move(run)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return false;
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (!w || (w != m_form && !m_form->isAncestorOf(w)))
+            return false;
+        const int key = TfrmFunction::FunctionKeyNumber(*static_cast<QKeyEvent *>(event));
+        if (key < 1 || key > 3 || !m_run(key, event->type() == QEvent::KeyPress))
+            return false;
+        event->accept();
+        return true;
+    }
+
+private:
+    QWidget *m_form;
+    std::function<bool(int, bool)> m_run;
+};
+
 } // namespace
 
 TfrmSinryo::TfrmSinryo(QWidget *parent)
@@ -191,6 +250,18 @@ TfrmSinryo::~TfrmSinryo()
 {
     // The children go before the window: their focus changes are no concern.
     disconnect(m_focusWatch);
+    if (m_pickerKeys)
+        qApp->removeEventFilter(m_pickerKeys);
+    // The item window works on the model and its host, which go before the
+    // children do.
+    if (m_sinryoSinryo) {
+        m_sinryoSinryo->OnFocusArea = nullptr;
+        m_sinryoSinryo->OnPickerShown = nullptr;
+        m_hooks = ItemPageHooks{};
+        delete m_sinryoSinryo;
+        m_sinryoSinryo = nullptr;
+        m_itemPage = nullptr;
+    }
     if (frmSinryo == this)
         frmSinryo = nullptr;
 }
@@ -379,6 +450,7 @@ void TfrmSinryo::FormCreate()
         if (m_hooks.RemovePendingRow)
             m_hooks.RemovePendingRow();
     };
+    CreateItemPage();
 
     const QDate last = RegReadDate(QStringLiteral("LastUpDate"), QDateTime(Clock::today(), QTime())).date();
     m_calendarBusy = true;
@@ -426,6 +498,110 @@ void TfrmSinryo::SetItemPage(QWidget *page, const ItemPageHooks &hooks)
     m_hooks = hooks;
     m_itemLayout->addWidget(page);
     page->hide();
+}
+
+void TfrmSinryo::CreateItemPage()
+{
+    m_gridHost = std::make_unique<EntryGridHost>(*m_model, [this] { ShowAmounts(); });
+    auto *page = new TfrmSinryoSinryo(*m_gridHost, pnlSinryo);
+    m_sinryoSinryo = page;
+    page->PickerParent = this; // over the upper part of treatment entry
+    page->OnFocusArea = [this](int area) { SetFocusArea(area); };
+    page->OnPickerShown = [this](bool shown) {
+        if (shown)
+            DisableForPicker();
+        else
+            EnableAfterPicker();
+    };
+    page->memSinryoNisu->installEventFilter(this); // Enter goes to the patient number
+    page->OnPrevDay = [this] { btnPrevNextClick(false); };
+    page->OnNextDay = [this] { btnPrevNextClick(true); };
+
+    ItemPageHooks hooks;
+    hooks.ChangeRows = [page] { page->ChangeRows(); };
+    hooks.CopyRows = [page] { page->CopyRows(); };
+    hooks.InsertItemRow = [page] { page->InsertItemRow(); };
+    hooks.CutRows = [page] { page->CutRows(); };
+    hooks.PasteRows = [page] { page->PasteRows(); };
+    hooks.HideEditors = [page] { page->HideEditors(); };
+    hooks.HidePicker = [page] { page->HidePicker(); };
+    hooks.EndRowSelection = [page] { page->SetRowSelecting(false); };
+    hooks.RemovePendingRow = [page] { page->RemoveInsertedRow(); };
+    // The model has loaded the page: the grid starts afresh on it, so the
+    // first write after a load saves the whole day.
+    hooks.PageChanged = [page] { page->LoadPage(true); };
+    hooks.FocusGrid = [page] {
+        if (page->isVisible())
+            page->GridMeisai->setFocus();
+    };
+    SetItemPage(page, hooks);
+}
+
+void TfrmSinryo::DisableForPicker()
+{
+    m_pickerShown = true;
+    // The picker covers the upper part of the window, down to the item pane.
+    if (TfrmSinryoView *picker = m_sinryoSinryo ? m_sinryoSinryo->Picker() : nullptr) {
+        const int itemTop = pnlSinryo->mapTo(this, QPoint(0, 0)).y();
+        picker->setGeometry(0, 0, width(), qMax(itemTop, picker->minimumSizeHint().height()));
+        picker->raise();
+    }
+    for (QWidget *w : {PnlCalendar, static_cast<QWidget *>(EditCode), pnlSyobyo,
+                       static_cast<QWidget *>(btnSyobyoZoom), static_cast<QWidget *>(btnMeisaiZoom)})
+        w->setEnabled(false);
+    if (TfrmFunction *bar = PanelFunction->findChild<TfrmFunction *>())
+        for (int key : {1, 2, 3, 5, 6, 7})
+            bar->SetKeyEnabled(key, false);
+    if (m_sinryoSinryo)
+        for (QWidget *w : {static_cast<QWidget *>(m_sinryoSinryo->memPage), static_cast<QWidget *>(m_sinryoSinryo->btnPrev),
+                           static_cast<QWidget *>(m_sinryoSinryo->btnNext), static_cast<QWidget *>(m_sinryoSinryo->memSinryoNisu)})
+            w->setEnabled(false);
+    if (!m_pickerKeys) {
+        m_pickerKeys = new PickerKeyFilter(this, [this](int key, bool press) { return PickerKey(key, press); });
+        qApp->installEventFilter(m_pickerKeys);
+    }
+    emit PickerShownChanged(true);
+}
+
+void TfrmSinryo::EnableAfterPicker()
+{
+    m_pickerShown = false;
+    for (QWidget *w : {PnlCalendar, static_cast<QWidget *>(EditCode), static_cast<QWidget *>(btnSyobyoZoom),
+                       static_cast<QWidget *>(btnMeisaiZoom)})
+        w->setEnabled(true);
+    pnlSyobyo->setEnabled(m_model->HasPatient());
+    if (TfrmFunction *bar = PanelFunction->findChild<TfrmFunction *>())
+        for (int key = 1; key <= 12; ++key)
+            bar->SetKeyEnabled(key, true);
+    if (m_sinryoSinryo)
+        for (QWidget *w : {static_cast<QWidget *>(m_sinryoSinryo->memPage), static_cast<QWidget *>(m_sinryoSinryo->btnPrev),
+                           static_cast<QWidget *>(m_sinryoSinryo->btnNext), static_cast<QWidget *>(m_sinryoSinryo->memSinryoNisu)})
+            w->setEnabled(true);
+    if (m_pickerKeys) {
+        qApp->removeEventFilter(m_pickerKeys);
+        m_pickerKeys->deleteLater();
+        m_pickerKeys = nullptr;
+    }
+    emit PickerShownChanged(false);
+}
+
+// F1 to F3 while their keys are disabled and the picker shows: its mode
+// buttons 単独, セット検査 and 約束処方.
+bool TfrmSinryo::PickerKey(int key, bool press)
+{
+    if (!m_pickerShown || !PanelFunction->isEnabled())
+        return false;
+    const TfrmFunction *bar = PanelFunction->findChild<TfrmFunction *>();
+    if (bar && bar->IsKeyEnabled(key))
+        return false;
+    TfrmSinryoView *picker = m_sinryoSinryo ? m_sinryoSinryo->Picker() : nullptr;
+    if (!picker || !picker->isVisible())
+        return false;
+    if (press) {
+        QPushButton *b = key == 1 ? picker->btnTandoku : key == 2 ? picker->btnSetKensa : picker->btnYakusoku;
+        b->click();
+    }
+    return true;
 }
 
 void TfrmSinryo::SetBillingPanel(QWidget *panel, std::function<void()> refresh)
@@ -731,6 +907,12 @@ void TfrmSinryo::focusChanged(QWidget *old, QWidget *now)
         SetFocusArea(TSinryoModel::AreaPatient);
     else if (isInside(now, GridSyobyo))
         SetFocusArea(TSinryoModel::AreaDiseases);
+    else if (m_sinryoSinryo && now == m_sinryoSinryo->memSinryoNisu)
+        SetFocusArea(TSinryoModel::AreaBilling);
+    else if (m_sinryoSinryo
+             && (now == m_sinryoSinryo->memPage || now == m_sinryoSinryo->btnPrev || now == m_sinryoSinryo->btnNext
+                 || now == m_sinryoSinryo->btnAllDelete))
+        SetFocusArea(TSinryoModel::AreaPatient); // the item window's page bar
     else if (isInside(now, pnlSinryo))
         SetFocusArea(TSinryoModel::AreaItems);
     else if (isInside(now, pnlSeikyu) || now == btnSyobyoZoom)
@@ -764,6 +946,11 @@ bool TfrmSinryo::eventFilter(QObject *watched, QEvent *event)
                 FuncOnClick(3);
                 return true;
             }
+        } else if (m_sinryoSinryo && watched == m_sinryoSinryo->memSinryoNisu
+                   && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+            // The typed treatment days are taken as the field is left.
+            EditCode->setFocus();
+            return true;
         } else if (watched == GridSyobyo && k->key() == Qt::Key_Delete) {
             const int row = GridSyobyo->currentRow();
             if (row >= 0 && row < GridSyobyo->rowCount() - 1)
@@ -875,4 +1062,23 @@ void TfrmSinryo::closeEvent(QCloseEvent *event)
                 link->RefreshPreview();
     }
     event->accept();
+}
+
+TfrmSinryo *OpenSinryoWindow()
+{
+    // One treatment entry at a time: the open one comes to the front.
+    if (frmSinryo) {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(frmSinryo->parentWidget())) {
+            if (QMdiArea *area = sub->mdiArea())
+                area->setActiveSubWindow(sub);
+            sub->show();
+        }
+        frmSinryo->show();
+        frmSinryo->raise();
+        frmSinryo->activateWindow();
+        return frmSinryo;
+    }
+    auto *form = new TfrmSinryo;
+    OpenChildWindow(form);
+    return form;
 }

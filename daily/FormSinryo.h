@@ -13,6 +13,8 @@ class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
 class QVBoxLayout;
+class TfrmSinryoSinryo;
+class TSinryoModelGridHost;
 
 // Treatment entry ("診療入力"): the patient, the calendar of treatment
 // days, the patient header, the diseases, and the panes for the day's item
@@ -46,6 +48,18 @@ public:
     };
     // Puts the item grid window into the item pane (F5 shows it).
     void SetItemPage(QWidget *page, const ItemPageHooks &hooks);
+    // The day page's item grid window, docked in the item pane at creation
+    // and shown by F5.
+    TfrmSinryoSinryo *ItemPage() const { return m_sinryoSinryo; }
+
+    // While the item picker is shown, what may not be used meanwhile is
+    // disabled (calendar, patient number, diseases, zoom, F1-F3 and F5-F7,
+    // the item window's page bar and treatment days); F1-F3 then click the
+    // picker's mode buttons.
+    void DisableForPicker();
+    void EnableAfterPicker();
+    bool PickerShown() const { return m_pickerShown; }
+
     // Puts the billing panel into the amount pane; refresh runs whenever
     // the amounts may have changed.
     void SetBillingPanel(QWidget *panel, std::function<void()> refresh);
@@ -89,6 +103,11 @@ public:
     QLabel *pnlMainDate = nullptr;
     int ZoomState = 0;
 
+signals:
+    // The picker was shown or hidden: the billing panel's amount edits
+    // follow (disabled while it is shown).
+    void PickerShownChanged(bool shown);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -114,9 +133,15 @@ private:
     void GridSyobyoCellChanged(int row, int col, int prevRow, int prevCol);
     void DeleteDiseaseRow(int row, bool ask);
     void EnablePanels(bool on);
+    void CreateItemPage();
+    bool PickerKey(int key, bool press);
     bool isInside(QWidget *w, QWidget *container) const;
 
     std::unique_ptr<TSinryoModel> m_model;
+    std::unique_ptr<TSinryoModelGridHost> m_gridHost; // the item grid's view of the model
+    TfrmSinryoSinryo *m_sinryoSinryo = nullptr;
+    QObject *m_pickerKeys = nullptr; // F1-F3 to the picker while it is shown
+    bool m_pickerShown = false;
     QMetaObject::Connection m_focusWatch;
     ItemPageHooks m_hooks;
     QWidget *m_itemPage = nullptr;
@@ -132,3 +157,7 @@ private:
 
 // The one treatment entry window; nullptr when none is open.
 extern TfrmSinryo *frmSinryo;
+
+// The main menu's entry: brings the open treatment entry window to the
+// front, or opens a new one as a child window of the menu.
+TfrmSinryo *OpenSinryoWindow();
