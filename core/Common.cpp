@@ -66,7 +66,12 @@ void OpenChildWindow(QWidget *form)
     QMdiSubWindow *sub = frmMenu->MdiArea()->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(form->windowTitle());
+    // The window keeps the size it was designed with (when it set one),
+    // the frame added around it.
+    const QSize designed = form->testAttribute(Qt::WA_Resized) ? form->size() : QSize();
     sub->adjustSize();
+    if (designed.isValid())
+        sub->resize(designed.expandedTo(form->minimumSizeHint()) + (sub->size() - form->size()));
     form->installEventFilter(new ChildWindowWatch(form, sub));
     // The form frees itself when it closes; the menu comes back then.
     QPointer<QMdiSubWindow> guard = sub;

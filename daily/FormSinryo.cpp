@@ -1,4 +1,7 @@
 #include "daily/FormSinryo.h"
+#include "daily/FormSinryoChange.h"
+#include "daily/FormSinryoList.h"
+#include "daily/SeikyuPanel.h"
 #include "daily/FormKanjaSearch.h"
 #include "daily/FormSinryoSinryo.h"
 #include "daily/FormSinryoView.h"
@@ -451,6 +454,7 @@ void TfrmSinryo::FormCreate()
             m_hooks.RemovePendingRow();
     };
     CreateItemPage();
+    TSeikyuPanel::AttachTo(*this);
 
     const QDate last = RegReadDate(QStringLiteral("LastUpDate"), QDateTime(Clock::today(), QTime())).date();
     m_calendarBusy = true;
@@ -517,8 +521,17 @@ void TfrmSinryo::CreateItemPage()
     page->OnPrevDay = [this] { btnPrevNextClick(false); };
     page->OnNextDay = [this] { btnPrevNextClick(true); };
 
+    page->ChangeDialog = [page](int code) { return TfrmSinryoChange::ExecuteFor(page->Model(), code, page); };
+
     ItemPageHooks hooks;
     hooks.ChangeRows = [page] { page->ChangeRows(); };
+    hooks.CopyDay = [this, page] {
+        SetFocusArea(TSinryoModel::AreaItems);
+        if (TfrmSinryoList::RunDayCopy(*m_model, lblName->text(), this)) {
+            page->RefreshView();
+            RefreshAll();
+        }
+    };
     hooks.CopyRows = [page] { page->CopyRows(); };
     hooks.InsertItemRow = [page] { page->InsertItemRow(); };
     hooks.CutRows = [page] { page->CutRows(); };

@@ -295,6 +295,11 @@ TSeikyuPanel *TSeikyuPanel::AttachTo(TfrmSinryo &frm)
             model.Header.SinryoKubun = code;
         frm.EditCode->setFocus();
     });
+    // The picker covers treatment entry: the amounts wait until it closes.
+    connect(&frm, &TfrmSinryo::PickerShownChanged, panel, [panel](bool shown) {
+        panel->memoYakuzaiFutan->setEnabled(!shown);
+        panel->memoItibuFutan->setEnabled(!shown);
+    });
     frm.SetBillingPanel(panel, [panel, &frm, &model] {
         if (panel->ShowModel(model))
             frm.SetFocusArea(TSinryoModel::AreaBilling);

@@ -283,6 +283,8 @@ void TestMenu::childWindowProtocol()
     QPointer<QWidget> child = new QWidget;
     child->resize(300, 200);
     OpenChildWindow(child);
+    // The child keeps its designed size inside the frame.
+    QCOMPARE(child->size(), QSize(300, 200));
     QVERIFY(!menu->pnlMenu->isVisible());
     QVERIFY(!menu->pnlSubMenu->isVisible());
     QCOMPARE(menu->MdiArea()->subWindowList().size(), 1);

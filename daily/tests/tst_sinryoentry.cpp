@@ -8,6 +8,7 @@
 #include "daily/FormSinryo.h"
 #include "daily/FormSinryoSinryo.h"
 #include "daily/FormSinryoView.h"
+#include "daily/SeikyuPanel.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -257,6 +258,11 @@ void TestSinryoEntry::pickerDisablesAndTakesF1ToF3()
     const QList<int> disabledKeys = {1, 2, 3, 5, 6, 7};
     for (int key = 1; key <= 12; ++key)
         QCOMPARE(bar->IsKeyEnabled(key), !disabledKeys.contains(key));
+    // The billing panel is docked, and its two amount edits wait too.
+    TSeikyuPanel *billing = w->findChild<TSeikyuPanel *>();
+    QVERIFY(billing);
+    QVERIFY(!billing->memoYakuzaiFutan->isEnabled());
+    QVERIFY(!billing->memoItibuFutan->isEnabled());
 
     // F1 to F3 choose the picker's mode; the patient stays.
     QTest::keyClick(page->MemoKoui, Qt::Key_F2);
@@ -277,6 +283,9 @@ void TestSinryoEntry::pickerDisablesAndTakesF1ToF3()
         QVERIFY(on->isEnabled());
     for (int key = 1; key <= 12; ++key)
         QVERIFY(bar->IsKeyEnabled(key));
+    QVERIFY(billing->memoItibuFutan->isEnabled());
+    // The change dialog is what F4 runs.
+    QVERIFY(page->ChangeDialog);
     QTest::keyClick(w, Qt::Key_F2);
     QCOMPARE(w->Model().PatientID(), 102); // before 101 in reading order
     QCOMPARE(picker->Picker().PickerMode(), 0);
