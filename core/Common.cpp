@@ -76,9 +76,13 @@ void OpenChildWindow(QWidget *form)
     // The form frees itself when it closes; the menu comes back then.
     QPointer<QMdiSubWindow> guard = sub;
     QObject::connect(form, &QObject::destroyed, frmMenu, [guard] {
-        ShowMenu();
         if (guard)
             guard->close();
+        // The menu comes back only when no other task window is open.
+        for (QMdiSubWindow *other : frmMenu->MdiArea()->subWindowList())
+            if (other != guard && other->widget())
+                return;
+        ShowMenu();
     });
     sub->show();
     form->show();

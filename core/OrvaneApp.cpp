@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLocale>
 
 int RunOrvane(int argc, char **argv, const std::function<void(TfrmMenu &)> &registerWindows)
 {
@@ -13,6 +14,8 @@ int RunOrvane(int argc, char **argv, const std::function<void(TfrmMenu &)> &regi
     QApplication::setApplicationName(QStringLiteral("Orvane"));
     Messages::setAppTitle(QStringLiteral("Orvane"));
     QApplication::setFont(QFont(QStringLiteral("IPAGothic"), 10));
+    // Calendars, dates and numbers of the widgets speak Japanese.
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
 
     TDM1 dm1;
     if (!dm1.DM1Create())

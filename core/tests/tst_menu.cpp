@@ -288,8 +288,15 @@ void TestMenu::childWindowProtocol()
     QVERIFY(!menu->pnlMenu->isVisible());
     QVERIFY(!menu->pnlSubMenu->isVisible());
     QCOMPARE(menu->MdiArea()->subWindowList().size(), 1);
+    // Another task window opened from the first (as treatment entry from a
+    // preview): closing the first leaves the menu hidden.
+    QPointer<QWidget> second = new QWidget;
+    OpenChildWindow(second);
     child->close();
     QTRY_VERIFY(child.isNull());
+    QVERIFY(!menu->pnlMenu->isVisible());
+    second->close();
+    QTRY_VERIFY(second.isNull());
     QVERIFY(menu->pnlMenu->isVisible());
     QTRY_COMPARE(menu->MdiArea()->subWindowList().size(), 0);
 }
