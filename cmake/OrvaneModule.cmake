@@ -18,12 +18,20 @@ function(orvane_add_tests dir)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/tests/tst_*.cpp)
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/tests/*_support.cpp
                                       ${CMAKE_SOURCE_DIR}/${dir}/tests/*_support.h)
+  # The folder's test helpers are compiled once, into a library of their own.
+  set(helperlib)
+  if(helpers)
+    set(helperlib ${dir}_testhelpers)
+    add_library(${helperlib} STATIC ${helpers})
+    target_link_libraries(${helperlib} PUBLIC orvane_testsupport
+        orvane_launcher orvane_subprint orvane_masters orvane_prints orvane_daily orvane_core Qt6::Test)
+  endif()
   foreach(t ${tests})
     get_filename_component(tname ${t} NAME_WE)
     set(target ${dir}_${tname})
-    add_executable(${target} ${t} ${helpers})
+    add_executable(${target} ${t})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    target_link_libraries(${target} PRIVATE orvane_testsupport
+    target_link_libraries(${target} PRIVATE ${helperlib} orvane_testsupport
         orvane_launcher orvane_subprint orvane_masters orvane_prints orvane_daily orvane_core Qt6::Test)
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES
