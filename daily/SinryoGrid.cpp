@@ -547,22 +547,32 @@ bool TSinryoGrid::IsSelected(int row) const
 
 // --- clipboard ----------------------------------------------------------------
 
-bool TSinryoGrid::CopyRows()
+bool TSinryoGrid::TakeSelectedRows(const QString &refusal, const QString &question, int *top, int *bottom)
 {
     if (!RowSelecting)
         return false;
-    const int top = SelectionTop();
-    const int bottom = SelectionBottom();
-    SelectionStart = top;
-    SelectionEnd = bottom;
-    if (SetLine(bottom + 1) > 1 || SetLine(top) >= 2) {
-        Messages::error(QStringLiteral("セット検査の途中では、コピーできません。"));
+    *top = SelectionTop();
+    *bottom = SelectionBottom();
+    SelectionStart = *top;
+    SelectionEnd = *bottom;
+    // A selection may not start or end inside a set examination.
+    if (SetLine(*bottom + 1) > 1 || SetLine(*top) >= 2) {
+        Messages::error(refusal);
         return false;
     }
-    if (!Messages::question(QStringLiteral("選択行をコピーします。よろしいですか？"))) {
+    if (!Messages::question(question)) {
         EndSelection();
         return false;
     }
+    return true;
+}
+
+bool TSinryoGrid::CopyRows()
+{
+    int top = 0, bottom = 0;
+    if (!TakeSelectedRows(QStringLiteral("セット検査の途中では、コピーできません。"),
+                          QStringLiteral("選択行をコピーします。よろしいですか？"), &top, &bottom))
+        return false;
     RowClipboard = Page.Rows.mid(top - 1, bottom - top + 1);
     EndSelection();
     SavePage();
@@ -571,20 +581,10 @@ bool TSinryoGrid::CopyRows()
 
 bool TSinryoGrid::CutRows()
 {
-    if (!RowSelecting)
+    int top = 0, bottom = 0;
+    if (!TakeSelectedRows(QStringLiteral("セット検査の途中では、削除できません。"),
+                          QStringLiteral("選択行を切り取りします。よろしいですか？"), &top, &bottom))
         return false;
-    const int top = SelectionTop();
-    const int bottom = SelectionBottom();
-    SelectionStart = top;
-    SelectionEnd = bottom;
-    if (SetLine(bottom + 1) > 1 || SetLine(top) >= 2) {
-        Messages::error(QStringLiteral("セット検査の途中では、削除できません。"));
-        return false;
-    }
-    if (!Messages::question(QStringLiteral("選択行を切り取りします。よろしいですか？"))) {
-        EndSelection();
-        return false;
-    }
     RowClipboard = Page.Rows.mid(top - 1, bottom - top + 1);
     const int before = CountTreatmentDays();
     for (int r = bottom; r >= top; --r)

@@ -107,6 +107,9 @@ public:
     static QString FormatQuantity(qint64 value4);
 
 private:
+    // The selected rows for a copy or cut: refused inside a set, then asked.
+    bool TakeSelectedRows(const QString &refusal, const QString &question, int *top, int *bottom);
+
     bool SavePage();
     // Writes one edited row; the whole page while the stored line numbers
     // may still differ from the grid rows (first write after a load).

@@ -17,25 +17,6 @@
 
 using namespace TestSupport;
 
-namespace {
-
-void commitText(QWidget *w, const QString &text)
-{
-    QInputMethodEvent composing(text, {});
-    QCoreApplication::sendEvent(w, &composing);
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QCoreApplication::sendEvent(w, &commit);
-}
-
-QString shown(const TfrmSinryoSinryo &f, int row, int col)
-{
-    const QTableWidgetItem *item = f.GridMeisai->item(row - 1, col);
-    return item ? item->text() : QString();
-}
-
-} // namespace
-
 class TestFormSinryoSinryo : public QObject {
     Q_OBJECT
 private slots:

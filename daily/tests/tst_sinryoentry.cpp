@@ -47,22 +47,6 @@ private:
 
 namespace {
 
-// A text as the input method commits it (how the name editor gets kana).
-void commitText(QWidget *w, const QString &text)
-{
-    QInputMethodEvent composing(text, {});
-    QCoreApplication::sendEvent(w, &composing);
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QCoreApplication::sendEvent(w, &commit);
-}
-
-QString shown(const TfrmSinryoSinryo &page, int row, int col)
-{
-    const QTableWidgetItem *item = page.GridMeisai->item(row - 1, col);
-    return item ? item->text() : QString();
-}
-
 void clickCell(TfrmSinryoSinryo &page, int row, int col)
 {
     const QRect cell = page.GridMeisai->visualItemRect(page.GridMeisai->item(row - 1, col));
