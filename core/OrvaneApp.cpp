@@ -8,14 +8,19 @@
 #include <QFont>
 #include <QLocale>
 
+void ApplyOrvaneLook()
+{
+    QApplication::setFont(QFont(QStringLiteral("IPAGothic"), 10));
+    // Calendars, dates and numbers of the widgets speak Japanese.
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+}
+
 int RunOrvane(int argc, char **argv, const std::function<void(TfrmMenu &)> &registerWindows)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvane"));
     Messages::setAppTitle(QStringLiteral("Orvane"));
-    QApplication::setFont(QFont(QStringLiteral("IPAGothic"), 10));
-    // Calendars, dates and numbers of the widgets speak Japanese.
-    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    ApplyOrvaneLook();
 
     TDM1 dm1;
     if (!dm1.DM1Create())

@@ -8,12 +8,14 @@
 #include "core/Clock.h"
 #include "core/Holidays.h"
 #include "core/IryoKikan.h"
+#include "core/OrvaneApp.h"
 #include "core/UnitShare.h"
 #include "core/report/MenuPrinter.h"
 
 #include <QCalendarWidget>
 #include <QTextCharFormat>
 #include <QComboBox>
+#include <QLabel>
 #include <QFile>
 #include <QMdiArea>
 #include <QPushButton>
@@ -39,6 +41,7 @@ private slots:
     void endDialogKeys();
     void childWindowProtocol();
     void centerForm();
+    void japaneseTextHasGlyphs();
 };
 
 namespace {
@@ -313,6 +316,36 @@ void TestMenu::centerForm()
     CenterForm(&panel, &form);
     // Larger than the panel: negative, truncated toward zero.
     QCOMPARE(form.pos(), QPoint(-49, -50));
+}
+
+void TestMenu::japaneseTextHasGlyphs()
+{
+    TestEnv env;
+    ApplyOrvaneLook();
+    auto menu = makeMenu(env);
+    // Every character the menu shows, in every group, has a glyph in the
+    // font it is drawn with: no boxes for missing glyphs.
+    int checked = 0;
+    for (int g = 1; g <= 4; ++g) {
+        menu->SelectGroup(g);
+        for (QWidget *w : menu->findChildren<QWidget *>()) {
+            QString text;
+            if (auto *l = qobject_cast<QLabel *>(w))
+                text = l->text();
+            else if (auto *b = qobject_cast<QPushButton *>(w))
+                text = b->text();
+            const QFontMetrics fm(w->font());
+            for (const QChar ch : text) {
+                if (ch.isSpace() || ch.unicode() < 0x80)
+                    continue;
+                QVERIFY2(fm.inFont(ch),
+                         qPrintable(QStringLiteral("no glyph for %1 in %2").arg(ch).arg(w->font().family())));
+                ++checked;
+            }
+        }
+    }
+    QVERIFY(checked > 20);
+    QVERIFY(QFontInfo(menu->font()).family().startsWith(QStringLiteral("IPA")));
 }
 
 QTEST_MAIN(TestMenu)
