@@ -18,18 +18,20 @@ int nthMonday(int year, int month, int n)
 int equinoxDay(int year, bool vernal)
 {
     double base;
-    int from;
+    int leapFrom;
     if (year <= 1979) {
         base = vernal ? 20.8357 : 23.2588;
-        from = 1983;
+        leapFrom = 1983;
     } else if (year <= 2099) {
         base = vernal ? 20.8431 : 23.2488;
-        from = 1980;
+        leapFrom = 1980;
     } else {
         base = vernal ? 21.8510 : 24.2488;
-        from = 1980;
+        leapFrom = 1980;
     }
-    return int(std::floor(base + 0.242194 * (year - from) - std::floor((year - from) / 4.0)));
+    // The year's drift always counts from 1980; the leap-day correction
+    // counts from leapFrom and is cut toward zero (negative before 1983).
+    return int(std::floor(base + 0.242194 * (year - 1980) - (year - leapFrom) / 4));
 }
 
 // The holidays named by the law itself, without substitute and in-between days.

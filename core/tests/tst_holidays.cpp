@@ -94,6 +94,13 @@ void TestHolidays::olderRules_data()
     QTest::newRow("2001 substitute Monday") << QDate(2001, 9, 24) << u"振替休日"_s;
     QTest::newRow("2002 sea day fixed") << QDate(2002, 7, 20) << u"海の日"_s;
     QTest::newRow("2015 between") << QDate(2015, 9, 22) << u"国民の休日"_s;
+    // Equinox days before 1980 (the observatory's dates).
+    QTest::newRow("1960 vernal equinox") << QDate(1960, 3, 20) << u"春分の日"_s;
+    QTest::newRow("1979 vernal equinox") << QDate(1979, 3, 21) << u"春分の日"_s;
+    QTest::newRow("1979 not Mar 20") << QDate(1979, 3, 20) << QString();
+    QTest::newRow("1979 autumnal equinox") << QDate(1979, 9, 24) << u"秋分の日"_s;
+    QTest::newRow("1978 autumnal equinox") << QDate(1978, 9, 23) << u"秋分の日"_s;
+    QTest::newRow("1978 not Sep 24") << QDate(1978, 9, 24) << QString();
     QTest::newRow("1947 before the law") << QDate(1947, 11, 3) << QString();
     QTest::newRow("ordinary day") << QDate(2026, 12, 11) << QString();
 }
