@@ -436,6 +436,9 @@ void TfrmKanja::FuncOnClick(int key)
     // A key pressed in the reading field takes the reading as converted.
     if (dbeFurigana->hasFocus())
         syncFurigana();
+    // Keys that save or ask first take what is typed in the focused editor.
+    if (key != 6 && key != 7 && key != 12 && !takeFocusedEntry())
+        return;
     m_busy = true;
     QWidget *focus = nullptr;
     switch (key) {
@@ -722,7 +725,28 @@ void TfrmKanja::nameLeft()
     m_busy = false;
 }
 
-void TfrmKanja::birthDateLeft()
+// The digits and the birth date are written when their editor is left; a
+// function key or closing does not leave it, so this writes them.
+bool TfrmKanja::takeFocusedEntry()
+{
+    if (m_showing)
+        return true;
+    if (BirthDayMaskEdit->hasFocus()) {
+        // Only a date typed or an era picked since the record was shown; a
+        // mask emptied after a refused date keeps the stored date.
+        const QDate stored = TKanjaRecord::DateOf(m_reg->record().value(QStringLiteral("生年月日")));
+        if (BirthDayMaskEdit->isModified()
+            || BirthDayComboBox->currentIndex() != TKanjaBirthDate::Show(stored).eraIndex)
+            return birthDateLeft();
+        return true;
+    }
+    for (Cells *c : std::as_const(m_cells))
+        if (c->grid->hasFocus())
+            cellsLeft(*c);
+    return true;
+}
+
+bool TfrmKanja::birthDateLeft()
 {
     TKanjaRecord &rec = m_reg->record();
     const TKanjaBirthDate::Read r =
@@ -737,20 +761,21 @@ void TfrmKanja::birthDateLeft()
         Messages::warning(QStringLiteral("生年月日の元号を入力してください．"), QStringLiteral("入力エラー"));
         showAge(QDate());
         keepFocus(BirthDayComboBox);
-        break;
+        return false;
     case TKanjaBirthDate::Status::Invalid:
         Messages::warning(QStringLiteral("生年月日の日付を入力してください．"), QStringLiteral("入力エラー"));
         BirthDayMaskEdit->setText(QString());
         showAge(QDate());
         keepFocus(BirthDayComboBox->currentIndex() < 0 ? static_cast<QWidget *>(BirthDayComboBox)
                                                        : static_cast<QWidget *>(BirthDayMaskEdit));
-        break;
+        return false;
     case TKanjaBirthDate::Status::Ok:
         if (TKanjaRecord::DateOf(rec.value(QStringLiteral("生年月日"))) != r.date)
             rec.setValue(QStringLiteral("生年月日"), TKanjaRecord::StoredDate(r.date));
         showAge(r.date);
         break;
     }
+    return true;
 }
 
 // ---- events ----------------------------------------------------------------
@@ -835,6 +860,7 @@ void TfrmKanja::FormShow()
 
 void TfrmKanja::closeEvent(QCloseEvent *event)
 {
+    takeFocusedEntry();
     m_busy = true;
     m_reg->CloseQuery();
     m_busy = false;

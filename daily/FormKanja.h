@@ -136,7 +136,8 @@ private:
     void ShowPayerLaw(TNumberCells *grid, QLabel *label);
     void ShowInsurerLaw(const QString &number);
     void ShowEraDate(const QVariant &stored);
-    void birthDateLeft();
+    bool birthDateLeft();
+    bool takeFocusedEntry();
     void showAge(const QDate &birth);
     void codeLeft();
     void syncFurigana();

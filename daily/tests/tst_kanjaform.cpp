@@ -69,6 +69,7 @@ private slots:
     void birthDateEditor_data();
     void birthDateEditor();
     void digitGridWritesOnlyChanges();
+    void functionKeyTakesWhatIsTypedInTheFocusedEditor();
     void optionPanelsAndCodeLists();
     void moveAsksBeforeLeavingChanges();
     void blankInNumberBoxSearches();
@@ -263,6 +264,63 @@ void TestKanjaForm::digitGridWritesOnlyChanges()
     w.dbeHojo->setFocus();
     QTest::qWait(1);
     QVERIFY(!w.Register().record().isModified());
+}
+
+// A function key pressed while the digits or the birth date are still being
+// typed saves them too: the editor is not left first.
+void TestKanjaForm::functionKeyTakesWhatIsTypedInTheFocusedEditor()
+{
+    Fixture fx;
+    QVERIFY(fx.open());
+    TfrmKanja &w = *fx.w;
+    QSqlDatabase db = TDM1::DBIryo();
+    w.edtCode->setText(QStringLiteral("2"));
+    w.dbeSimei->setFocus();
+    QTest::qWait(1);
+    QCOMPARE(w.dbeSimei->text(), QStringLiteral("井上"));
+
+    w.SFStringGridEx->setFocus();
+    QTest::keyClicks(w.SFStringGridEx, QStringLiteral("27123456"));
+    QTest::keyClick(w.SFStringGridEx, Qt::Key_F5);
+    QTest::qWait(1);
+    QVERIFY2(fx.env.messages.shown.isEmpty(), qPrintable(fx.env.messages.lastText()));
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 市町村負担番号 || '/' || 市町村法別番号 FROM T_患者 WHERE 患者ID=2")).toString(),
+             QStringLiteral("27123456$/27"));
+
+    // The same through the save question of the next-patient key.
+    w.edtCode->setFocus();
+    w.edtCode->setText(QStringLiteral("2"));
+    w.dbeSimei->setFocus();
+    QTest::qWait(1);
+    w.BirthDayComboBox->setFocus();
+    QTest::keyClicks(w.BirthDayComboBox, QStringLiteral("S"));
+    w.BirthDayMaskEdit->setFocus();
+    w.BirthDayMaskEdit->selectAll();
+    QTest::keyClick(w.BirthDayMaskEdit, Qt::Key_Delete);
+    w.BirthDayMaskEdit->home(false);
+    QTest::keyClicks(w.BirthDayMaskEdit, QStringLiteral("070930"));
+    fx.env.messages.answers = {true};
+    QTest::keyClick(w.BirthDayMaskEdit, Qt::Key_F2);
+    QTest::qWait(1);
+    QCOMPARE(fx.env.messages.questions,
+             QStringList{QStringLiteral("井上さんのデータは変更されています．登録しますか？")});
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 生年月日 FROM T_患者 WHERE 患者ID=2")).toString(),
+             QStringLiteral("1932-09-30"));
+    QCOMPARE(w.dbeSimei->text(), QStringLiteral("阿部"));
+
+    // A birth date that cannot be read stops the key, with its message.
+    w.BirthDayMaskEdit->setFocus();
+    w.BirthDayMaskEdit->selectAll();
+    QTest::keyClick(w.BirthDayMaskEdit, Qt::Key_Delete);
+    w.BirthDayMaskEdit->home(false);
+    QTest::keyClicks(w.BirthDayMaskEdit, QStringLiteral("070931"));
+    QTest::keyClick(w.BirthDayMaskEdit, Qt::Key_F5);
+    QTest::qWait(1);
+    QCOMPARE(fx.env.messages.lastText(), QStringLiteral("生年月日の日付を入力してください．"));
+    QCOMPARE(w.dbeSimei->text(), QStringLiteral("阿部"));
+    QCOMPARE(w.pnlMonitor->text(), QStringLiteral("修正登録"));
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 生年月日 FROM T_患者 WHERE 患者ID=1")).toString(),
+             QStringLiteral("1932-09-30"));
 }
 
 void TestKanjaForm::optionPanelsAndCodeLists()
