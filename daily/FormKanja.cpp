@@ -725,8 +725,9 @@ void TfrmKanja::nameLeft()
     m_busy = false;
 }
 
-// The digits and the birth date are written when their editor is left; a
-// function key or closing does not leave it, so this writes them.
+// The digits and the birth date are written, and every field checked, when
+// their editor is left; a function key or closing does not leave it, so this
+// does it for the focused one. False: the entry was refused.
 bool TfrmKanja::takeFocusedEntry()
 {
     if (m_showing)
@@ -743,6 +744,13 @@ bool TfrmKanja::takeFocusedEntry()
     for (Cells *c : std::as_const(m_cells))
         if (c->grid->hasFocus())
             cellsLeft(*c);
+    // A value the field would refuse on leaving is not saved by a key either.
+    for (Field *f : std::as_const(m_fields)) {
+        if (f->edit->hasFocus() && !fieldLeft(*f)) {
+            keepFocus(f->edit);
+            return false;
+        }
+    }
     return true;
 }
 

@@ -321,6 +321,20 @@ void TestKanjaForm::functionKeyTakesWhatIsTypedInTheFocusedEditor()
     QCOMPARE(w.pnlMonitor->text(), QStringLiteral("修正登録"));
     QCOMPARE(scalar(db, QStringLiteral("SELECT 生年月日 FROM T_患者 WHERE 患者ID=1")).toString(),
              QStringLiteral("1932-09-30"));
+
+    // A share above its limit is not saved by a key either: the field keeps the focus.
+    w.dbeGairai->setFocus();
+    w.dbeGairai->selectAll();
+    QTest::keyClicks(w.dbeGairai, QStringLiteral("12"));
+    QTest::keyClick(w.dbeGairai, Qt::Key_F5);
+    QTest::qWait(1);
+    QVERIFY(w.dbeGairai->hasFocus());
+    QCOMPARE(w.pnlMonitor->text(), QStringLiteral("修正登録"));
+    QVERIFY(scalar(db, QStringLiteral("SELECT 保険者外来負担割合 FROM T_患者 WHERE 患者ID=1")).isNull());
+    w.dbeGairai->selectAll();
+    QTest::keyClicks(w.dbeGairai, QStringLiteral("3"));
+    QTest::keyClick(w.dbeGairai, Qt::Key_F5);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 保険者外来負担割合 FROM T_患者 WHERE 患者ID=1")).toInt(), 3);
 }
 
 void TestKanjaForm::optionPanelsAndCodeLists()
