@@ -70,7 +70,14 @@ void fnCInt(sqlite3_context *ctx, int, sqlite3_value **argv)
         return;
     }
     // nearbyint follows the current rounding mode: to nearest, halves to even.
-    sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(std::nearbyint(d)));
+    const double r = std::nearbyint(d);
+    // Beyond the whole numbers SQLite holds there is no answer (the original
+    // engine raised an overflow).
+    if (!(r >= -9.2e18 && r <= 9.2e18)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(r));
 }
 
 void fnLeft(sqlite3_context *ctx, int, sqlite3_value **argv)

@@ -50,6 +50,7 @@ void TestSqlFunctions::functions_data()
     QTest::newRow("CInt text") << "CInt('7.6')" << QVariant(8);
     QTest::newRow("CInt null") << "CInt(NULL)" << null;
     QTest::newRow("CInt word") << "CInt('x')" << null;
+    QTest::newRow("CInt overflow") << "CInt('1e30')" << null;
     QTest::newRow("Left") << "\"Left\"('06123456', 2)" << QVariant("06");
     QTest::newRow("Left kana") << "\"Left\"('ｶﾞｷﾞｸﾞ', 3)" << QVariant("ｶﾞｷ");
     QTest::newRow("Left kanji") << "\"Left\"('公費①負担', 3)" << QVariant("公費①");
