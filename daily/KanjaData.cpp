@@ -123,6 +123,12 @@ int TKanjaData::Save(const QSqlDatabase &db, TKanjaRecord &rec, Mode mode, const
             sets << c + QStringLiteral("=?");
         values << ownId;
         ok = run(q, QStringLiteral("UPDATE T_患者 SET %1 WHERE 患者ID=?").arg(sets.join(u',')), values, &error);
+        // The patient may have been deleted meanwhile (another window or
+        // program): nothing was saved, so it must not look as if it was.
+        if (ok && q.numRowsAffected() == 0) {
+            ok = false;
+            error = QStringLiteral("患者番号 %1 の患者が見つかりませんでした．").arg(ownId);
+        }
         // A new number takes the patient's diseases and months along, so
         // that nothing is left under a number that no patient has.
         for (const char *t : kPatientTables) {

@@ -58,6 +58,7 @@ private slots:
     void saveDerivesColumns();
     void saveKeepsColumnsWithoutEditor();
     void saveRefusesEmptyName();
+    void saveOfPatientDeletedMeanwhileFails();
     void saveRefusesNumberOfAnotherPatient();
     void renumberTakesRowsAlong();
     void renumberFailureLeavesEverything();
@@ -230,6 +231,23 @@ void TestKanjaData::saveKeepsColumnsWithoutEditor()
     QCOMPARE(q.value(3).toInt(), 2);
     QCOMPARE(q.value(4).toInt(), 1);
     QCOMPARE(q.value(5).toInt(), 1);
+}
+
+void TestKanjaData::saveOfPatientDeletedMeanwhileFails()
+{
+    TestEnv env;
+    QVERIFY(env.openDatabases());
+    QSqlDatabase db = TDM1::DBIryo();
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO T_患者 (患者ID, 氏名) VALUES (3, 'A')")));
+    TKanjaRecord rec;
+    QVERIFY(rec.Load(db, 3));
+    rec.setValue(QStringLiteral("氏名"), QStringLiteral("B"));
+    QVERIFY(exec(db, QStringLiteral("DELETE FROM T_患者 WHERE 患者ID = 3")));
+    QCOMPARE(TKanjaData::Save(db, rec, TKanjaData::Mode::Edit, QStringLiteral("3"), QDate(2024, 5, 1)), 0);
+    QCOMPARE(env.messages.lastText(),
+             QStringLiteral("患者データを登録できませんでした．\n患者番号 3 の患者が見つかりませんでした．"));
+    QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM T_患者")).toInt(), 0);
+    QVERIFY(rec.isModified());
 }
 
 void TestKanjaData::saveRefusesEmptyName()
