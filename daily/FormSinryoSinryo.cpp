@@ -167,10 +167,7 @@ TfrmSinryoSinryo::TfrmSinryoSinryo(TSinryoGridHost &host, QWidget *parent)
     panel3->addWidget(new QLabel(QStringLiteral(" 日"), this));
     panel3->addStretch(1);
     root->addLayout(panel3);
-    connect(memSinryoNisu, &QLineEdit::editingFinished, this, [this] {
-        m_host.SetTreatmentDays(SinryoCalc::CellInt(memSinryoNisu->text(), 0));
-        memSinryoNisu->setText(QString::number(m_host.TreatmentDays()));
-    });
+    connect(memSinryoNisu, &QLineEdit::editingFinished, this, &TfrmSinryoSinryo::CommitTreatmentDays);
 
     RefreshView();
 }
@@ -263,6 +260,15 @@ void TfrmSinryoSinryo::HideEditors()
     CommitEditor();
     for (QLineEdit *e : {MemoKoui, MemoSuryo, MemoKaisu})
         e->hide();
+}
+
+void TfrmSinryoSinryo::CommitTreatmentDays()
+{
+    // Only typed text is taken: after a patient or month change the field
+    // still shows the days of the one before until it is refreshed.
+    if (memSinryoNisu->isModified())
+        m_host.SetTreatmentDays(SinryoCalc::CellInt(memSinryoNisu->text(), 0));
+    memSinryoNisu->setText(QString::number(m_host.TreatmentDays())); // clears the modified flag
 }
 
 void TfrmSinryoSinryo::CommitEditor()
