@@ -38,6 +38,7 @@ private slots:
     void leavingTheGridDropsThePendingRow();
     void pageBarAndTreatmentDaysAreas();
     void typedTreatmentDaysBelongToTheirPatient();
+    void typedAmountsSavedBeforeLeaving();
     void menuOpensOneWindow();
 
 private:
@@ -415,6 +416,34 @@ void TestSinryoEntry::typedTreatmentDaysBelongToTheirPatient()
     QTest::keyClick(page->memSinryoNisu, Qt::Key_F12);
     QTRY_VERIFY(frmSinryo == nullptr);
     QCOMPARE(summary("保険診療日数").toInt(), 12);
+}
+
+void TestSinryoEntry::typedAmountsSavedBeforeLeaving()
+{
+    TfrmSinryo *w = openWindow();
+    QVERIFY(w);
+    auto *panel = w->findChild<TSeikyuPanel *>();
+    QVERIFY(panel);
+    auto type = [](QLineEdit *e, const QString &text) {
+        e->setFocus();
+        QApplication::processEvents();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+    };
+    // F2 with a typed copay still in its field: written for patient 101.
+    type(panel->memoItibuFutan, QStringLiteral("777"));
+    QTest::keyClick(panel->memoItibuFutan, Qt::Key_F2);
+    QApplication::processEvents();
+    QCOMPARE(w->Model().PatientID(), 102);
+    QCOMPARE(summary("保険一部負担金額").toInt(), 780);
+    QCOMPARE(w->Model().Seikyu.Copay, 210); // 69 points at 30 %
+
+    // A drug copay typed, then F12: in the summary row.
+    showPatient(*w, 101);
+    type(panel->memoYakuzaiFutan, QStringLiteral("120"));
+    QTest::keyClick(panel->memoYakuzaiFutan, Qt::Key_F12);
+    QTRY_VERIFY(frmSinryo == nullptr);
+    QCOMPARE(summary("保険薬剤一部負担金額").toInt(), 120);
 }
 
 void TestSinryoEntry::menuOpensOneWindow()
