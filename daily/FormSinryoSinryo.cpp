@@ -383,6 +383,8 @@ void TfrmSinryoSinryo::EditorKeyPress(QLineEdit *editor, QKeyEvent *key, bool &h
                 m_picker->EditSearch->setFocus();
                 return;
             }
+            // A renamed row is written as the editor is left below.
+            const bool renamed = m_grid.HasItem(row) && editor->isModified();
             if (m_grid.HasItem(row)) {
                 m_grid.SetCell(row, ColName, editor->text());
             } else if (const TPickerRow *item = m_picker->CurrentItem()) {
@@ -396,7 +398,7 @@ void TfrmSinryoSinryo::EditorKeyPress(QLineEdit *editor, QKeyEvent *key, bool &h
                 const QSignalBlocker block(editor);
                 editor->setText(m_grid.Cell(row, ColName));
             }
-            editor->setModified(false);
+            editor->setModified(renamed);
             MoveTo(m_grid.CurrentRow, m_grid.PresetSkipsQuantity ? ColKaisu : ColSuryo);
         } else if (col == ColSuryo) {
             MoveTo(row, ColKaisu);
