@@ -536,7 +536,10 @@ void TfrmSinryo::CreateItemPage()
     hooks.InsertItemRow = [page] { page->InsertItemRow(); };
     hooks.CutRows = [page] { page->CutRows(); };
     hooks.PasteRows = [page] { page->PasteRows(); };
-    hooks.HideEditors = [page] { page->HideEditors(); };
+    hooks.HideEditors = [page] {
+        page->HideEditors();
+        page->CommitTreatmentDays(); // before the month summary is written
+    };
     hooks.HidePicker = [page] { page->HidePicker(); };
     hooks.EndRowSelection = [page] { page->SetRowSelecting(false); };
     hooks.RemovePendingRow = [page] { page->RemoveInsertedRow(); };

@@ -167,10 +167,7 @@ TfrmSinryoSinryo::TfrmSinryoSinryo(TSinryoGridHost &host, QWidget *parent)
     panel3->addWidget(new QLabel(QStringLiteral(" 日"), this));
     panel3->addStretch(1);
     root->addLayout(panel3);
-    connect(memSinryoNisu, &QLineEdit::editingFinished, this, [this] {
-        m_host.SetTreatmentDays(SinryoCalc::CellInt(memSinryoNisu->text(), 0));
-        memSinryoNisu->setText(QString::number(m_host.TreatmentDays()));
-    });
+    connect(memSinryoNisu, &QLineEdit::editingFinished, this, &TfrmSinryoSinryo::CommitTreatmentDays);
 
     RefreshView();
 }
@@ -263,6 +260,15 @@ void TfrmSinryoSinryo::HideEditors()
     CommitEditor();
     for (QLineEdit *e : {MemoKoui, MemoSuryo, MemoKaisu})
         e->hide();
+}
+
+void TfrmSinryoSinryo::CommitTreatmentDays()
+{
+    // Only typed text is taken: after a patient or month change the field
+    // still shows the days of the one before until it is refreshed.
+    if (memSinryoNisu->isModified())
+        m_host.SetTreatmentDays(SinryoCalc::CellInt(memSinryoNisu->text(), 0));
+    memSinryoNisu->setText(QString::number(m_host.TreatmentDays())); // clears the modified flag
 }
 
 void TfrmSinryoSinryo::CommitEditor()
@@ -377,6 +383,8 @@ void TfrmSinryoSinryo::EditorKeyPress(QLineEdit *editor, QKeyEvent *key, bool &h
                 m_picker->EditSearch->setFocus();
                 return;
             }
+            // A renamed row is written as the editor is left below.
+            const bool renamed = m_grid.HasItem(row) && editor->isModified();
             if (m_grid.HasItem(row)) {
                 m_grid.SetCell(row, ColName, editor->text());
             } else if (const TPickerRow *item = m_picker->CurrentItem()) {
@@ -390,7 +398,7 @@ void TfrmSinryoSinryo::EditorKeyPress(QLineEdit *editor, QKeyEvent *key, bool &h
                 const QSignalBlocker block(editor);
                 editor->setText(m_grid.Cell(row, ColName));
             }
-            editor->setModified(false);
+            editor->setModified(renamed);
             MoveTo(m_grid.CurrentRow, m_grid.PresetSkipsQuantity ? ColKaisu : ColSuryo);
         } else if (col == ColSuryo) {
             MoveTo(row, ColKaisu);

@@ -35,6 +35,9 @@ public:
     void PasteRows();      // F11
     void ChangeRows();     // F4, through ChangeDialog
     void HideEditors();
+    // Takes treatment days typed into memSinryoNisu and not yet applied
+    // (the field still has the focus) for the shown patient and month.
+    void CommitTreatmentDays();
     void ShowPicker();
     void HidePicker();
     void SetRowSelecting(bool flag);

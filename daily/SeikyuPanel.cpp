@@ -123,6 +123,19 @@ void TSeikyuPanel::ShowAmounts()
     memoItibuFutan->setText(Futankin::FormatYen(Model.Seikyu().Copay));
 }
 
+void TSeikyuPanel::CommitEdits()
+{
+    if (memoYakuzaiFutan->hasFocus()) {
+        Model.DrugCopayExit(memoYakuzaiFutan->text());
+        ShowAmounts();
+    } else if (memoItibuFutan->hasFocus()) {
+        Model.CopayExit(memoItibuFutan->text());
+        ShowAmounts();
+    } else if (EditSeihoBango->hasFocus()) {
+        Model.WelfareExit(EditSeihoBango->text());
+    }
+}
+
 void TSeikyuPanel::SetMedicalCost(int yen)
 {
     Model.SetMedicalCost(yen);
@@ -300,6 +313,13 @@ TSeikyuPanel *TSeikyuPanel::AttachTo(TfrmSinryo &frm)
         panel->memoYakuzaiFutan->setEnabled(!shown);
         panel->memoItibuFutan->setEnabled(!shown);
     });
+    // Entering the patient area (F1 to F3, F6, closing) writes the month
+    // summary: a field still being typed in is taken first.
+    model.OnHideEditors = [panel, hide = model.OnHideEditors] {
+        panel->CommitEdits();
+        if (hide)
+            hide();
+    };
     frm.SetBillingPanel(panel, [panel, &frm, &model] {
         if (panel->ShowModel(model))
             frm.SetFocusArea(TSinryoModel::AreaBilling);

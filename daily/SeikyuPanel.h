@@ -42,6 +42,9 @@ public:
 
     // Shows the medical cost, the drug copay and the copay ("#,##0").
     void ShowAmounts();
+    // Takes the text of the amount or welfare field that still has the
+    // focus, as leaving it would, before the month summary is written.
+    void CommitEdits();
     void SetMedicalCost(int yen);
     void SetDrugCopay(int yen);
     // Stores the copay rounded to 10 yen and shows it.

@@ -134,6 +134,10 @@ void TSinryoModel::SetMonth(int yearMonth)
 void TSinryoModel::ShowPatientMonth(int patientID, int yearMonth)
 {
     OpenedFromPreview = 1;
+    // A window already showing a patient writes what was edited first, as
+    // a patient key does.
+    if (HasPatient())
+        SetFocusArea(AreaPatient);
     if (!m_listOpen)
         OpenPatientList();
     const QDate today = Clock::today();

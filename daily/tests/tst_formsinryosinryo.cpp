@@ -24,6 +24,7 @@ private slots:
     void cleanupTestCase();
     void typeDrugBlock();
     void rowSelectionByMouse();
+    void renameWithEnterIsStored();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -154,6 +155,44 @@ void TestFormSinryoSinryo::rowSelectionByMouse()
     form.ChangeRows();
     QCOMPARE(g.Cell(1, 6), QStringLiteral("1210"));
     QVERIFY(!g.RowSelecting);
+}
+
+void TestFormSinryoSinryo::renameWithEnterIsStored()
+{
+    QVERIFY(LoadGridFixture());
+    TSinryoModel model(TDM1::DBIryo(), TDM1::DBYakuzai());
+    model.SetCalendarDate(QDate(2026, 10, 5));
+    model.LoadPatient(101);
+    TSinryoModelGridHost host(model);
+    TfrmSinryoSinryo form(host);
+    form.resize(600, 700);
+    form.show();
+    form.LoadPage(true);
+    TSinryoGrid &g = form.Model();
+    g.CurrentRow = 1;
+    QVERIFY(g.InsertPickedItem(0, TPickerRow{"1", 1110, "ｼｮｼﾝﾘｮｳ", "", 270, 1, {}}));
+    form.RefreshView();
+
+    // The name of a row with an item is renamed and confirmed with Enter.
+    form.SelectCell(1, 2);
+    QVERIFY(form.MemoKoui->isVisible());
+    QVERIFY(form.Picker() && form.Picker()->isVisible());
+    form.MemoKoui->selectAll();
+    QTest::keyClicks(form.MemoKoui, QStringLiteral("ABC"));
+    QTest::keyClick(form.MemoKoui, Qt::Key_Return);
+    QCOMPARE(shown(form, 1, 2), QStringLiteral("ABC"));
+    for (const QString &t : {QStringLiteral("T_月次診療明細"), QStringLiteral("TEMP_月次診療明細")})
+        QCOMPARE(scalar(TDM1::DBIryo(),
+                        QStringLiteral("SELECT 診療行為名 FROM %1 WHERE 患者ID = 101 AND ページ日 = 5 AND 行 = 1").arg(t))
+                     .toString(),
+                 QStringLiteral("ABC"));
+    // Another day and back: the page is read again and keeps the name.
+    form.HideEditors();
+    model.SetCalendarDate(QDate(2026, 10, 6));
+    form.LoadPage(true);
+    model.SetCalendarDate(QDate(2026, 10, 5));
+    form.LoadPage(true);
+    QCOMPARE(shown(form, 1, 2), QStringLiteral("ABC"));
 }
 
 QTEST_MAIN(TestFormSinryoSinryo)

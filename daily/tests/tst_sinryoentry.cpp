@@ -37,6 +37,8 @@ private slots:
     void patientAndCalendarReloadTheGrid();
     void leavingTheGridDropsThePendingRow();
     void pageBarAndTreatmentDaysAreas();
+    void typedTreatmentDaysBelongToTheirPatient();
+    void typedAmountsSavedBeforeLeaving();
     void menuOpensOneWindow();
 
 private:
@@ -383,6 +385,65 @@ void TestSinryoEntry::pageBarAndTreatmentDaysAreas()
     QCOMPARE(w->Model().FocusArea(), int(TSinryoModel::AreaPatient));
     QCOMPARE(page->memSinryoNisu->text(), QStringLiteral("31"));
     QCOMPARE(summary("保険診療日数").toInt(), 31);
+}
+
+void TestSinryoEntry::typedTreatmentDaysBelongToTheirPatient()
+{
+    TfrmSinryo *w = openWindow();
+    QVERIFY(w);
+    TfrmSinryoSinryo *page = w->ItemPage();
+    QTest::keyClick(w, Qt::Key_F5);
+    page->memSinryoNisu->setFocus();
+    QApplication::processEvents();
+    page->memSinryoNisu->selectAll();
+    QTest::keyClicks(page->memSinryoNisu, QStringLiteral("9"));
+    // F2 with the days still in their field: they are written for patient
+    // 101 and do not follow to the patient shown next.
+    QTest::keyClick(page->memSinryoNisu, Qt::Key_F2);
+    QApplication::processEvents();
+    QCOMPARE(w->Model().PatientID(), 102);
+    QCOMPARE(summary("保険診療日数").toInt(), 9);
+    QCOMPARE(w->Model().TreatmentDays(), 0);
+    QCOMPARE(page->memSinryoNisu->text(), QStringLiteral("0"));
+
+    // Typed, then the window closed: the days are in the summary row.
+    showPatient(*w, 101);
+    QCOMPARE(w->Model().TreatmentDays(), 9);
+    page->memSinryoNisu->setFocus();
+    QApplication::processEvents();
+    page->memSinryoNisu->selectAll();
+    QTest::keyClicks(page->memSinryoNisu, QStringLiteral("12"));
+    QTest::keyClick(page->memSinryoNisu, Qt::Key_F12);
+    QTRY_VERIFY(frmSinryo == nullptr);
+    QCOMPARE(summary("保険診療日数").toInt(), 12);
+}
+
+void TestSinryoEntry::typedAmountsSavedBeforeLeaving()
+{
+    TfrmSinryo *w = openWindow();
+    QVERIFY(w);
+    auto *panel = w->findChild<TSeikyuPanel *>();
+    QVERIFY(panel);
+    auto type = [](QLineEdit *e, const QString &text) {
+        e->setFocus();
+        QApplication::processEvents();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+    };
+    // F2 with a typed copay still in its field: written for patient 101.
+    type(panel->memoItibuFutan, QStringLiteral("777"));
+    QTest::keyClick(panel->memoItibuFutan, Qt::Key_F2);
+    QApplication::processEvents();
+    QCOMPARE(w->Model().PatientID(), 102);
+    QCOMPARE(summary("保険一部負担金額").toInt(), 780);
+    QCOMPARE(w->Model().Seikyu.Copay, 210); // 69 points at 30 %
+
+    // A drug copay typed, then F12: in the summary row.
+    showPatient(*w, 101);
+    type(panel->memoYakuzaiFutan, QStringLiteral("120"));
+    QTest::keyClick(panel->memoYakuzaiFutan, Qt::Key_F12);
+    QTRY_VERIFY(frmSinryo == nullptr);
+    QCOMPARE(summary("保険薬剤一部負担金額").toInt(), 120);
 }
 
 void TestSinryoEntry::menuOpensOneWindow()

@@ -23,6 +23,7 @@ private slots:
     void editedRowSavesDayAndMonth();
     void patientListInReadingOrder();
     void showPatientMonth();
+    void showPatientMonthSavesTheShownMonth();
     void treatmentDayNeighbours();
     void elderlyHighlight_data();
     void elderlyHighlight();
@@ -212,6 +213,19 @@ void TestSinryoModel::showPatientMonth()
     QCOMPARE(other.CurrentYearMonth(), 200210);
     QVERIFY(!other.HasPatient());
     QVERIFY(!other.PatientListOpen());
+}
+
+void TestSinryoModel::showPatientMonthSavesTheShownMonth()
+{
+    // Opened from the menu; the billing of 101's October was changed when
+    // a preview asks for another patient and month.
+    model->SetCalendarDate(QDate(2002, 10, 1));
+    model->LoadPatient(101);
+    model->SetFocusArea(TSinryoModel::AreaBilling);
+    model->Seikyu.DrugCopay = 100;
+    model->ShowPatientMonth(102, 200209);
+    QCOMPARE(model->PatientID(), 102);
+    QCOMPARE(summaryValue(QStringLiteral("保険薬剤一部負担金額")).toInt(), 100);
 }
 
 void TestSinryoModel::treatmentDayNeighbours()
