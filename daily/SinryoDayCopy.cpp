@@ -1,5 +1,7 @@
 #include "daily/SinryoDayCopy.h"
 
+#include <algorithm>
+
 #include "core/Messages.h"
 #include "daily/SinryoCalc.h"
 #include "daily/SinryoModel.h"
@@ -43,6 +45,23 @@ bool TSinryoDayCopy::AppendDay(int patientId, int sourceDate, int yearMonth, int
                      src.value(3).toDouble(), src.value(4).toDouble(), src.value(5).toInt(),
                      src.value(6).toInt(), src.value(7).toInt(), src.value(8).toInt()});
     src.finish();
+
+    // The copied rows follow every stored row of the page, also one the grid
+    // does not show (an item that left the master), so that no line number
+    // is taken twice and the rows keep their order until the page is saved.
+    for (const QString &table : Tables()) {
+        QSqlQuery last(m_db);
+        last.prepare(QStringLiteral("SELECT Max(行) FROM ") + table
+                     + QStringLiteral(" WHERE 患者ID=? AND 診療年月=? AND ページ日=?"));
+        last.addBindValue(patientId);
+        last.addBindValue(yearMonth);
+        last.addBindValue(day);
+        if (!last.exec() || !last.next()) {
+            m_error = last.lastError().text();
+            return false;
+        }
+        firstRow = std::max(firstRow, last.value(0).toInt() + 1);
+    }
 
     for (const QString &table : Tables()) {
         QSqlQuery ins(m_db);

@@ -19,6 +19,7 @@ private slots:
     void cleanup();
     void appendsAfterThePageInBothTables();
     void copiedTwiceAppendsTwice();
+    void copiedRowsFollowRowsTheGridDoesNotShow();
     void failureLeavesBothTablesUnchanged_data();
     void failureLeavesBothTablesUnchanged();
     void intoTheTreatmentModel();
@@ -159,6 +160,22 @@ void TestSinryoDayCopy::copiedTwiceAppendsTwice()
     QVERIFY(copyDay(20240105, 202401, 20));
     for (const QString &t : TSinryoDayCopy::Tables())
         QCOMPARE(rowsOf(db, t, 1, 20240120), (QStringList{"1:S1", "2:S2", "3:S3"}));
+}
+
+void TestSinryoDayCopy::copiedRowsFollowRowsTheGridDoesNotShow()
+{
+    // A page whose stored lines have a gap (1, 2, 7): the grid shows three
+    // rows, but line 7 is taken.
+    for (const QString &t : TSinryoDayCopy::Tables()) {
+        QVERIFY(addRow(db, t, 1, 20240112, 1, QStringLiteral("P1"), 10, 1, 1));
+        QVERIFY(addRow(db, t, 1, 20240112, 2, QStringLiteral("P2"), 10, 1, 1));
+        QVERIFY(addRow(db, t, 1, 20240112, 7, QStringLiteral("P7"), 10, 1, 1));
+    }
+    QStringList before;
+    QVERIFY(copyDay(20240105, 202401, 12, [&] { before = rowsOf(db, QStringLiteral("T_月次診療明細"), 1, 20240112); }));
+    QCOMPARE(before, (QStringList{"1:P1", "2:P2", "7:P7", "8:S1", "9:S2", "10:S3"}));
+    for (const QString &t : TSinryoDayCopy::Tables())
+        QCOMPARE(rowsOf(db, t, 1, 20240112), (QStringList{"1:P1", "2:P2", "3:P7", "4:S1", "5:S2", "6:S3"}));
 }
 
 void TestSinryoDayCopy::failureLeavesBothTablesUnchanged_data()
