@@ -113,19 +113,30 @@ bool TSinryoPicker::Search(const QString &searchText, const TPickerContext &cont
     return ok;
 }
 
-bool TSinryoPicker::SearchSetKensa(const QString &text, const TPickerContext &context)
+bool TSinryoPicker::QueryByName(QSqlQuery &q, const QString &select, const QString &nameColumn,
+                                const QString &text, const TPickerContext &context)
 {
-    QSqlQuery q(m_db);
+    // A row that already has an item lists everything; typed text filters.
     const bool filter = !text.isEmpty() && !context.RowHasItem;
-    q.prepare(QStringLiteral("SELECT ID, Ｐコード, 検査名, 点数 FROM T_セット検査名 ")
-              + (filter ? QStringLiteral("WHERE KanaFold(検査名) LIKE ? ESCAPE '\\' ") : QString())
-              + QStringLiteral("ORDER BY ID, 検査名 COLLATE JAPANESE"));
+    q.prepare(select
+              + (filter ? QStringLiteral(" WHERE KanaFold(") + nameColumn + QStringLiteral(") LIKE ? ESCAPE '\\'")
+                        : QString())
+              + QStringLiteral(" ORDER BY ID, ") + nameColumn + QStringLiteral(" COLLATE JAPANESE"));
     if (filter)
         q.addBindValue(PickerLikePattern(text));
     if (!q.exec()) {
         m_failure = q.lastError().text();
         return false;
     }
+    return true;
+}
+
+bool TSinryoPicker::SearchSetKensa(const QString &text, const TPickerContext &context)
+{
+    QSqlQuery q(m_db);
+    if (!QueryByName(q, QStringLiteral("SELECT ID, Ｐコード, 検査名, 点数 FROM T_セット検査名"), QStringLiteral("検査名"),
+                     text, context))
+        return false;
     while (q.next()) {
         TPickerRow row;
         row.ID = q.value(0).toString();
@@ -141,16 +152,9 @@ bool TSinryoPicker::SearchSetKensa(const QString &text, const TPickerContext &co
 bool TSinryoPicker::SearchYakusoku(const QString &text, const TPickerContext &context)
 {
     QSqlQuery q(m_db);
-    const bool filter = !text.isEmpty() && !context.RowHasItem;
-    q.prepare(QStringLiteral("SELECT ID, 約束処方名, 登録年月日, 最終利用日 FROM T_約束処方名 ")
-              + (filter ? QStringLiteral("WHERE KanaFold(約束処方名) LIKE ? ESCAPE '\\' ") : QString())
-              + QStringLiteral("ORDER BY ID, 約束処方名 COLLATE JAPANESE"));
-    if (filter)
-        q.addBindValue(PickerLikePattern(text));
-    if (!q.exec()) {
-        m_failure = q.lastError().text();
+    if (!QueryByName(q, QStringLiteral("SELECT ID, 約束処方名, 登録年月日, 最終利用日 FROM T_約束処方名"),
+                     QStringLiteral("約束処方名"), text, context))
         return false;
-    }
     while (q.next()) {
         TPickerRow row;
         row.ID = q.value(0).toString();

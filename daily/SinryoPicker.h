@@ -1,4 +1,6 @@
 #pragma once
+
+class QSqlQuery;
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -78,6 +80,10 @@ public:
 private:
     bool SearchTandoku(const QString &text, const TPickerContext &context);
     bool SearchSetKensa(const QString &text, const TPickerContext &context);
+    // The set and preset lists: select, filtered by the folded name when
+    // typed, ordered by ID and name.
+    bool QueryByName(QSqlQuery &q, const QString &select, const QString &nameColumn, const QString &text,
+                     const TPickerContext &context);
     bool SearchYakusoku(const QString &text, const TPickerContext &context);
 
     QSqlDatabase m_db;
