@@ -12,7 +12,7 @@
 #include "core/report/ReportLayout.h"
 #include "core/report/ReportPreview.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -153,7 +153,7 @@ int main(int argc, char **argv)
         }
         return 0;
     }
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     const int n = QString::fromLocal8Bit(argv[1]).toInt();
     return runOnce(n > 0 ? n : 100);
 }

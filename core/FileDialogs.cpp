@@ -1,27 +1,21 @@
 #include "core/FileDialogs.h"
 
-#include <QFileDialog>
 
 namespace {
 
-class PlatformDialogs : public FileDialogs::Backend {
+// Without windows every dialog is cancelled.
+class NoDialogs : public FileDialogs::Backend {
 public:
-    QString openFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override
-    {
-        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
-    }
-    QString saveFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override
-    {
-        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
-    }
-    QString folder(QWidget *parent, const QString &caption, const QString &dir) override
-    {
-        return QFileDialog::getExistingDirectory(parent, caption, dir);
-    }
+    QString openFile(QWidget *, const QString &, const QString &, const QString &) override { return QString(); }
+    QString saveFile(QWidget *, const QString &, const QString &, const QString &) override { return QString(); }
+    QString folder(QWidget *, const QString &, const QString &) override { return QString(); }
 };
 
-PlatformDialogs g_platform;
-FileDialogs::Backend *g_backend = &g_platform;
+NoDialogs g_none;
+FileDialogs::Backend *g_program = &g_none;
+FileDialogs::Backend *g_backend = nullptr;  // nullptr: the program's
+
+FileDialogs::Backend &backend() { return g_backend ? *g_backend : *g_program; }
 
 } // namespace
 
@@ -29,19 +23,20 @@ namespace FileDialogs {
 
 QString openFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
-    return g_backend->openFile(parent, caption, dir, filter);
+    return backend().openFile(parent, caption, dir, filter);
 }
 
 QString saveFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
-    return g_backend->saveFile(parent, caption, dir, filter);
+    return backend().saveFile(parent, caption, dir, filter);
 }
 
 QString folder(QWidget *parent, const QString &caption, const QString &dir)
 {
-    return g_backend->folder(parent, caption, dir);
+    return backend().folder(parent, caption, dir);
 }
 
-void setBackend(Backend *backend) { g_backend = backend ? backend : &g_platform; }
+void setBackend(Backend *b) { g_backend = b; }
+void setProgramBackend(Backend *b) { g_program = b ? b : &g_none; }
 
 } // namespace FileDialogs

@@ -21,7 +21,10 @@ public:
     virtual QString folder(QWidget *parent, const QString &caption, const QString &dir) = 0;
 };
 
-// Replaces the backend (nullptr restores the platform's dialogs).
+// Replaces the backend (nullptr restores the program's dialogs).
 void setBackend(Backend *backend);
+// The program's dialogs, installed at start (core/ui); without them every
+// dialog counts as cancelled.
+void setProgramBackend(Backend *backend);
 
 } // namespace FileDialogs

@@ -1,39 +1,41 @@
 #include "core/Messages.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
+#include <cstdio>
 
 namespace {
 
 QString g_title = QStringLiteral("Orvane");
 
-class BoxBackend : public Messages::Backend {
+// Without a screen: the text goes to the error output, questions take
+// their default button.
+class ConsoleBackend : public Messages::Backend {
 public:
-    void show(Messages::Icon icon, const QString &text, const QString &caption) override
+    void show(Messages::Icon, const QString &text, const QString &caption) override
     {
-        QMessageBox::Icon qicon = QMessageBox::Information;
-        if (icon == Messages::Icon::Warning)
-            qicon = QMessageBox::Warning;
-        else if (icon == Messages::Icon::Error)
-            qicon = QMessageBox::Critical;
-        QMessageBox box(qicon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
-        box.exec();
+        std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
     }
     bool question(const QString &text, const QString &caption, bool defaultNo) override
     {
-        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton,
-                        QApplication::activeWindow());
-        QPushButton *yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
-        QPushButton *no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
-        box.setDefaultButton(defaultNo ? no : yes);
-        box.exec();
-        return box.clickedButton() == yes;
+        show(Messages::Icon::None, text, caption);
+        return !defaultNo;
+    }
+    bool okCancel(const QString &text, const QString &caption, bool defaultCancel, Messages::Icon icon) override
+    {
+        show(icon, text, caption);
+        return !defaultCancel;
+    }
+    bool retryCancel(const QString &text, const QString &caption, Messages::Icon icon) override
+    {
+        show(icon, text, caption);
+        return false;
     }
 };
 
-BoxBackend g_boxBackend;
-Messages::Backend *g_backend = &g_boxBackend;
+ConsoleBackend g_console;
+Messages::Backend *g_program = &g_console;
+Messages::Backend *g_backend = nullptr;  // nullptr: the program's
+
+Messages::Backend &backend() { return g_backend ? *g_backend : *g_program; }
 
 QString captionOr(const QString &caption)
 {
@@ -49,19 +51,31 @@ void setAppTitle(const QString &title) { g_title = title; }
 
 void show(Icon icon, const QString &text, const QString &caption)
 {
-    g_backend->show(icon, text, captionOr(caption));
+    backend().show(icon, text, captionOr(caption));
 }
 
 bool question(const QString &text, const QString &caption, bool defaultNo)
 {
-    return g_backend->question(text, captionOr(caption), defaultNo);
+    return backend().question(text, captionOr(caption), defaultNo);
 }
 
-Backend *setBackend(Backend *backend)
+bool okCancel(const QString &text, const QString &caption, bool defaultCancel, Icon icon)
+{
+    return backend().okCancel(text, captionOr(caption), defaultCancel, icon);
+}
+
+bool retryCancel(const QString &text, const QString &caption, Icon icon)
+{
+    return backend().retryCancel(text, captionOr(caption), icon);
+}
+
+Backend *setBackend(Backend *b)
 {
     Backend *old = g_backend;
-    g_backend = backend ? backend : &g_boxBackend;
-    return old == &g_boxBackend ? nullptr : old;
+    g_backend = b;
+    return old;
 }
+
+void setProgramBackend(Backend *b) { g_program = b ? b : &g_console; }
 
 } // namespace Messages

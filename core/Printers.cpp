@@ -4,29 +4,21 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace {
 
-class PlatformProvider : public Printers::Provider {
+// Without the platform's printers: the PDF printer alone.
+class PdfOnlyProvider : public Printers::Provider {
 public:
-    QStringList names() const override
-    {
-        QStringList list = QPrinterInfo::availablePrinterNames();
-        list.append(Printers::pdfPrinterName());
-        return list;
-    }
-    QString defaultName() const override
-    {
-        const QString def = QPrinterInfo::defaultPrinterName();
-        return def.isEmpty() ? Printers::pdfPrinterName() : def;
-    }
+    QStringList names() const override { return {Printers::pdfPrinterName()}; }
+    QString defaultName() const override { return Printers::pdfPrinterName(); }
 };
 
-PlatformProvider g_platform;
-const Printers::Provider *g_provider = &g_platform;
+PdfOnlyProvider g_pdfOnly;
+const Printers::Provider *g_platform = &g_pdfOnly;
+const Printers::Provider *g_provider = nullptr;  // nullptr: the platform's
 
 } // namespace
 
@@ -35,8 +27,9 @@ namespace Printers {
 QString pdfPrinterName() { return QStringLiteral("Orvane PDF"); }
 bool isPdfPrinter(const QString &name) { return name == pdfPrinterName(); }
 
-const Provider &provider() { return *g_provider; }
-void setProvider(const Provider *p) { g_provider = p ? p : &g_platform; }
+const Provider &provider() { return g_provider ? *g_provider : *g_platform; }
+void setProvider(const Provider *p) { g_provider = p; }
+void setPlatformProvider(const Provider *p) { g_platform = p ? p : &g_pdfOnly; }
 
 QString pdfFolder()
 {

@@ -21,6 +21,9 @@ public:
 // The list in force; tests replace it (nullptr restores the platform's).
 const Provider &provider();
 void setProvider(const Provider *p);
+// The platform's list, installed at start by the window layer (core/ui);
+// without it the list holds the PDF printer alone.
+void setPlatformProvider(const Provider *p);
 
 inline QStringList names() { return provider().names(); }
 inline QString defaultName() { return provider().defaultName(); }

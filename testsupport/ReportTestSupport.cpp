@@ -1,7 +1,6 @@
 #include "testsupport/ReportTestSupport.h"
 #include "testsupport/TestSupport.h"
 
-#include "core/ListReport.h"
 #include "core/Printers.h"
 #include "core/report/PrintJob.h"
 
@@ -52,13 +51,6 @@ PrintedReport printLayoutToPdf(ReportLayout &layout, const std::function<bool()>
     while (morePages())
         pages.push_back(layout.renderPage());
     return printPagesToPdf(pages, layout.page, layout.title.isEmpty() ? QStringLiteral("test") : layout.title);
-}
-
-PrintedReport printListReportToPdf(TListReport &report, int first, int last)
-{
-    if (!report.PrintPages(Printers::pdfPrinterName(), first, last))
-        return {};
-    return readPdf(report.LastPdfPath());
 }
 
 } // namespace TestSupport

@@ -10,8 +10,6 @@
 #include <limits>
 #include <vector>
 
-class TListReport;
-
 namespace TestSupport {
 
 struct PrintedReport {
@@ -37,11 +35,5 @@ PrintedReport printPagesToPdf(const std::vector<ReportPage> &pages, const PageSe
 // Renders a layout page by page while morePages() says so (the counter
 // reset first) and prints the pages on the PDF printer.
 PrintedReport printLayoutToPdf(ReportLayout &layout, const std::function<bool()> &morePages);
-
-// Runs a list report's print run on the PDF printer for pages first..last,
-// without the print dialog; the report must have been built (Build()) or
-// at least have its data open. A cancelled run gives ok == false and no file.
-PrintedReport printListReportToPdf(TListReport &report, int first = 1,
-                                   int last = std::numeric_limits<int>::max());
 
 } // namespace TestSupport

@@ -27,6 +27,16 @@ public:
     };
     void show(Messages::Icon icon, const QString &text, const QString &caption) override;
     bool question(const QString &text, const QString &caption, bool defaultNo) override;
+    // OK/Cancel and Retry/Cancel questions are recorded and answered like
+    // Yes/No ones (true: OK, Retry).
+    bool okCancel(const QString &text, const QString &caption, bool, Messages::Icon) override
+    {
+        return question(text, caption, false);
+    }
+    bool retryCancel(const QString &text, const QString &caption, Messages::Icon) override
+    {
+        return question(text, caption, false);
+    }
 
     QList<Shown> shown;           // boxes with an OK button
     QStringList questions;        // question texts asked

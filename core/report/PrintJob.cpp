@@ -3,8 +3,47 @@
 
 #include <QFile>
 #include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
+#include <QPdfWriter>
+
+namespace {
+
+PlatformPrintTargetFactory &platformTargets()
+{
+    static PlatformPrintTargetFactory factory;
+    return factory;
+}
+
+std::function<void(const ReportPage &)> &pageObserver()
+{
+    static std::function<void(const ReportPage &)> observer;
+    return observer;
+}
+
+// The built-in PDF printer: one file per job, the whole sheet painted.
+class PdfTarget : public PrintTarget {
+public:
+    PdfTarget(const QString &path, const QString &documentName, const PageSetup &setup) : m_writer(path)
+    {
+        m_writer.setResolution(1200);
+        m_writer.setTitle(documentName);
+        m_writer.setCreator(QStringLiteral("Orvane"));
+        m_writer.setPageLayout(setup.pageLayout());
+    }
+    QPaintDevice *device() override { return &m_writer; }
+    qreal resolution() const override { return m_writer.resolution(); }
+    bool newPage() override { return m_writer.newPage(); }
+    bool finish() override { return true; }
+    void abort() override {}
+
+private:
+    QPdfWriter m_writer;
+};
+
+} // namespace
+
+void SetPlatformPrintTargets(PlatformPrintTargetFactory factory) { platformTargets() = std::move(factory); }
+
+void SetPrintedPageObserver(std::function<void(const ReportPage &)> observer) { pageObserver() = std::move(observer); }
 
 PrintJob::PrintJob() = default;
 
@@ -21,26 +60,19 @@ bool PrintJob::begin(const QString &printerName, const QString &documentName, co
     m_pages = 0;
     m_path.clear();
     if (Printers::isPdfPrinter(printerName)) {
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        m_printer->setOutputFormat(QPrinter::PdfFormat);
         m_path = Printers::newPdfJobPath(documentName);
-        m_printer->setOutputFileName(m_path);
-    } else {
-        const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
-        if (info.isNull())
-            return false;
-        m_printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+        m_target = std::make_unique<PdfTarget>(m_path, documentName, setup);
+    } else if (platformTargets()) {
+        m_target = platformTargets()(printerName, documentName, setup);
     }
-    m_printer->setDocName(documentName);
-    m_printer->setCreator(QStringLiteral("Orvane"));
-    m_printer->setFullPage(true);
-    m_printer->setPageLayout(setup.pageLayout());
+    if (!m_target)
+        return false;
     m_painter = std::make_unique<QPainter>();
-    if (!m_painter->begin(m_printer.get())) {
+    if (!m_painter->begin(m_target->device())) {
         m_painter.reset();
+        m_target.reset();
         if (!m_path.isEmpty())
             QFile::remove(m_path);
-        m_printer.reset();
         return false;
     }
     return true;
@@ -50,10 +82,12 @@ bool PrintJob::printPage(const ReportPage &page)
 {
     if (!isActive())
         return false;
-    if (m_pages > 0 && !m_printer->newPage())
+    if (m_pages > 0 && !m_target->newPage())
         return false;
-    page.paint(*m_painter, m_printer->resolution() / PageSetup::UnitsPerInch);
+    page.paint(*m_painter, m_target->resolution() / PageSetup::UnitsPerInch);
     ++m_pages;
+    if (pageObserver())
+        pageObserver()(page);
     return true;
 }
 
@@ -63,20 +97,19 @@ bool PrintJob::end()
         return false;
     const bool ok = m_painter->end();
     m_painter.reset();
-    const bool error = m_printer->printerState() == QPrinter::Error;
-    m_printer.reset();
-    return ok && !error;
+    const bool finished = m_target->finish();
+    m_target.reset();
+    return ok && finished;
 }
 
 void PrintJob::abort()
 {
     if (!isActive())
         return;
-    if (m_path.isEmpty())
-        m_printer->abort();
+    m_target->abort();
     m_painter->end();
     m_painter.reset();
-    m_printer.reset();
+    m_target.reset();
     if (!m_path.isEmpty())
         QFile::remove(m_path);
 }

@@ -4,15 +4,43 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
+class QPaintDevice;
 class QPainter;
-class QPrinter;
 
-// One print job on a printer of the printer list: a platform printer
-// through QPrinter, or the built-in PDF printer, which writes each job as
-// a new file (Printers::newPdfJobPath). Pages are painted at the printer's
-// resolution on the whole sheet.
+// Where the pages of one job go: the built-in PDF printer (a QPdfWriter on
+// a new file) or a platform printer, which the window layer supplies
+// through SetPlatformPrintTargets (the report layer itself has no printer
+// support, so a program without windows prints only to PDF).
+class PrintTarget {
+public:
+    virtual ~PrintTarget() = default;
+    virtual QPaintDevice *device() = 0;
+    // Device pixels per inch.
+    virtual qreal resolution() const = 0;
+    virtual bool newPage() = 0;
+    // After the painter has ended: false when the printer reports an error.
+    virtual bool finish() = 0;
+    // Before the painter ends: the job is thrown away at the printer.
+    virtual void abort() = 0;
+};
+
+// Makes the target of a platform printer; nullptr when there is no such
+// printer or it cannot start.
+using PlatformPrintTargetFactory = std::function<std::unique_ptr<PrintTarget>(
+    const QString &printerName, const QString &documentName, const PageSetup &setup)>;
+void SetPlatformPrintTargets(PlatformPrintTargetFactory factory);
+
+// Sees every page as it goes to a printer, in order (the form tests keep
+// the page models this way). Empty clears it.
+void SetPrintedPageObserver(std::function<void(const ReportPage &)> observer);
+
+// One print job on a printer of the printer list: a platform printer, or
+// the built-in PDF printer, which writes each job as a new file
+// (Printers::newPdfJobPath). Pages are painted at the device's resolution
+// on the whole sheet.
 //
 //   PrintJob job;
 //   if (!job.begin(printer, title, layout.page)) { error... }
@@ -38,7 +66,7 @@ public:
     QString outputPath() const { return m_path; }
 
 private:
-    std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<PrintTarget> m_target;
     std::unique_ptr<QPainter> m_painter;
     QString m_path;
     int m_pages = 0;

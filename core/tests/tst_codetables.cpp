@@ -258,5 +258,5 @@ void TestCodeTables::lawCacheFreedWithOwner()
     QCOMPARE(HoubetuName(1), QString());
 }
 
-QTEST_MAIN(TestCodeTables)
+QTEST_GUILESS_MAIN(TestCodeTables)
 #include "tst_codetables.moc"

@@ -156,5 +156,5 @@ void TestConfig::execProgramStartsProgram()
     QVERIFY(env.messages.shown.isEmpty());
 }
 
-QTEST_MAIN(TestConfig)
+QTEST_GUILESS_MAIN(TestConfig)
 #include "tst_config.moc"

@@ -140,5 +140,5 @@ void TestDatabase::upgradeShowsOtherErrors()
     QCOMPARE(env.messages.shown.size(), 1);
 }
 
-QTEST_MAIN(TestDatabase)
+QTEST_GUILESS_MAIN(TestDatabase)
 #include "tst_database.moc"

@@ -1,4 +1,4 @@
-#include "core/FormFunction.h"
+#include "core/ui/FormFunction.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -259,5 +259,5 @@ void TestGengou::eraMonthPanel()
     QCOMPARE(EraMonthPanelText(date), text);
 }
 
-QTEST_MAIN(TestGengou)
+QTEST_GUILESS_MAIN(TestGengou)
 #include "tst_gengou.moc"

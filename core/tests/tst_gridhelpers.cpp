@@ -1,4 +1,4 @@
-#include "core/GridHelpers.h"
+#include "core/ui/GridHelpers.h"
 
 #include <QTableWidget>
 #include <QtTest>

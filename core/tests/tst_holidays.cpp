@@ -133,5 +133,5 @@ void TestHolidays::calendarColours()
     QCOMPARE(CalendarDayColor(QDate(2026, 5, 6)), teal);                // substitute
 }
 
-QTEST_MAIN(TestHolidays)
+QTEST_GUILESS_MAIN(TestHolidays)
 #include "tst_holidays.moc"

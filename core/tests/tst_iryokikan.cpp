@@ -1,8 +1,8 @@
 #include "testsupport/TestSupport.h"
 
 #include "core/DataBase1.h"
-#include "core/FormIryoKikan.h"
-#include "core/FormMenu.h"
+#include "core/ui/FormIryoKikan.h"
+#include "core/ui/FormMenu.h"
 #include "core/IryoKikan.h"
 
 #include <QLabel>

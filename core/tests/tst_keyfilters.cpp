@@ -1,4 +1,4 @@
-#include "core/KeyFilters.h"
+#include "core/ui/KeyFilters.h"
 
 #include <QApplication>
 #include <QClipboard>

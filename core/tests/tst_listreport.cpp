@@ -1,11 +1,11 @@
-#include "testsupport/ReportTestSupport.h"
+#include "testsupport/ui/ListReportTestSupport.h"
 #include "testsupport/TestSupport.h"
 
-#include "core/FormPreviewing.h"
-#include "core/FormPrintSet.h"
-#include "core/FormPrinting.h"
-#include "core/ListReport.h"
-#include "core/RepPreview.h"
+#include "core/ui/FormPreviewing.h"
+#include "core/ui/FormPrintSet.h"
+#include "core/ui/FormPrinting.h"
+#include "core/ui/ListReport.h"
+#include "core/ui/RepPreview.h"
 #include "core/report/MenuPrinter.h"
 
 #include <QComboBox>

@@ -7,6 +7,7 @@
 #include "core/report/ReportLayout.h"
 #include "core/report/ReportPreview.h"
 
+#include <QFontInfo>
 #include <QImage>
 #include <QProcess>
 #include <QtTest>

@@ -148,5 +148,5 @@ void TestSqlFunctions::foldedSearch()
     QCOMPARE(n.toInt(), found);
 }
 
-QTEST_MAIN(TestSqlFunctions)
+QTEST_GUILESS_MAIN(TestSqlFunctions)
 #include "tst_sqlfunctions.moc"

@@ -126,5 +126,5 @@ void TestStrConv::hankakuKana()
     QCOMPARE(ToHankakuKana(typed), stored);
 }
 
-QTEST_MAIN(TestStrConv)
+QTEST_GUILESS_MAIN(TestStrConv)
 #include "tst_strconv.moc"

@@ -1,14 +1,7 @@
 #include "grid_support.h"
 
-#include "daily/FormSinryoSinryo.h"
-#include "daily/FormSinryoView.h"
-
-#include <QCoreApplication>
-#include <QInputMethodEvent>
-#include <QTableWidget>
-#include "master_support.h"
-
 #include "core/DataBase1.h"
+#include "testsupport/MasterFixture.h"
 #include "testsupport/TestSupport.h"
 
 #include <QSqlQuery>
@@ -81,19 +74,4 @@ int StoredPointsRows(int patient, int day, const QString &table)
                   QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 患者ID = ? AND 診療年月 = 202610 AND ページ日 = ?").arg(table),
                   {patient, day})
         .toInt();
-}
-
-void commitText(QWidget *w, const QString &text)
-{
-    QInputMethodEvent composing(text, {});
-    QCoreApplication::sendEvent(w, &composing);
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QCoreApplication::sendEvent(w, &commit);
-}
-
-QString shown(const TfrmSinryoSinryo &page, int row, int col)
-{
-    const QTableWidgetItem *item = page.GridMeisai->item(row - 1, col);
-    return item ? item->text() : QString();
 }

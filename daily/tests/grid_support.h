@@ -5,8 +5,6 @@
 
 #include <QVariant>
 
-class QWidget;
-class TfrmSinryoSinryo;
 
 // Treatment entry's model on patient 101, October 2026, day 5, with the
 // master fixture loaded, and the item grid over it. Stored beforehand:
@@ -29,8 +27,3 @@ QList<int> StoredLines(int patient, int day, const QString &table);
 // 点数 of a day's points row for a code; invalid when there is none.
 QVariant StoredPoints(int patient, int day, int code, const QString &table = QStringLiteral("T_月次診療点数"));
 int StoredPointsRows(int patient, int day, const QString &table = QStringLiteral("T_月次診療点数"));
-
-// A text as the input method commits it (how an editor gets kana).
-void commitText(QWidget *w, const QString &text);
-// The text the item window's grid shows in a cell (row from 1).
-QString shown(const TfrmSinryoSinryo &page, int row, int col);

@@ -1,4 +1,4 @@
-#include "daily/FormSinryo.h"
+#include "daily/ui/FormSinryo.h"
 #include "daily/SinryoPreviewLink.h"
 #include "sinryo_support.h"
 

@@ -1,11 +1,12 @@
 #include "grid_support.h"
-#include "master_support.h"
+#include "grid_ui_support.h"
+#include "testsupport/MasterFixture.h"
 #include "testsupport/TestSupport.h"
 
 #include "core/Clock.h"
 #include "core/DataBase1.h"
-#include "daily/FormSinryoSinryo.h"
-#include "daily/FormSinryoView.h"
+#include "daily/ui/FormSinryoSinryo.h"
+#include "daily/ui/FormSinryoView.h"
 
 #include <QInputMethodEvent>
 #include <QLabel>

@@ -84,5 +84,5 @@ void TestKanjaBirthDate::eraKeys()
     QCOMPARE(TKanjaBirthDate::Age(QDate(1932, 9, 30), QDate(2002, 9, 30)), 70);
 }
 
-QTEST_MAIN(TestKanjaBirthDate)
+QTEST_GUILESS_MAIN(TestKanjaBirthDate)
 #include "tst_kanjabirthdate.moc"

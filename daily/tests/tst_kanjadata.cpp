@@ -506,5 +506,5 @@ void TestKanjaData::lawNamesAndTreatmentClasses()
     QCOMPARE(classes.at(1).second, QStringLiteral("12:内科"));
 }
 
-QTEST_MAIN(TestKanjaData)
+QTEST_GUILESS_MAIN(TestKanjaData)
 #include "tst_kanjadata.moc"

@@ -1,11 +1,11 @@
 #include "testsupport/TestSupport.h"
 
-#include "core/ClickPanel.h"
+#include "core/ui/ClickPanel.h"
 #include "core/Clock.h"
 #include "core/DataBase1.h"
-#include "core/FormFunction.h"
-#include "daily/FormKanja.h"
-#include "daily/NumberCells.h"
+#include "core/ui/FormFunction.h"
+#include "daily/ui/FormKanja.h"
+#include "daily/ui/NumberCells.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -102,5 +102,5 @@ void TestKanjaList::headerTexts()
     QCOMPARE(TKanjaList::PrintDateText(20240110), QStringLiteral("印刷日：2024年 1月10日"));
 }
 
-QTEST_MAIN(TestKanjaList)
+QTEST_GUILESS_MAIN(TestKanjaList)
 #include "tst_kanjalist.moc"

@@ -289,5 +289,5 @@ void TestKanjaRegister::closeQuerySaves()
     QCOMPARE(nameOf(db, 3), QStringLiteral("宇野2"));
 }
 
-QTEST_MAIN(TestKanjaRegister)
+QTEST_GUILESS_MAIN(TestKanjaRegister)
 #include "tst_kanjaregister.moc"

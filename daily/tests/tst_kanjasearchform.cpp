@@ -1,7 +1,7 @@
 #include "testsupport/TestSupport.h"
 
 #include "core/DataBase1.h"
-#include "daily/FormKanjaSearch.h"
+#include "daily/ui/FormKanjaSearch.h"
 
 #include <QApplication>
 #include <QLineEdit>

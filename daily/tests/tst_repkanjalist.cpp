@@ -1,10 +1,10 @@
-#include "testsupport/ReportTestSupport.h"
+#include "testsupport/ui/ListReportTestSupport.h"
 #include "testsupport/TestSupport.h"
 
 #include "core/Clock.h"
 #include "core/DataBase1.h"
-#include "daily/FormKanjaPrintSel.h"
-#include "daily/RepKanjaList.h"
+#include "daily/ui/FormKanjaPrintSel.h"
+#include "daily/ui/RepKanjaList.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -174,5 +174,5 @@ void TestSeikyuPanel::welfareTyped()
     QCOMPARE(Futankin::WelfareNumberShown(QStringLiteral("     42")), QStringLiteral("42"));
 }
 
-QTEST_MAIN(TestSeikyuPanel)
+QTEST_GUILESS_MAIN(TestSeikyuPanel)
 #include "tst_seikyupanel.moc"

@@ -270,5 +270,5 @@ void TestSinryoCalc::treatmentDays()
     QCOMPARE(ClampTreatmentDays(12, 28), 12);
 }
 
-QTEST_MAIN(TestSinryoCalc)
+QTEST_GUILESS_MAIN(TestSinryoCalc)
 #include "tst_sinryocalc.moc"

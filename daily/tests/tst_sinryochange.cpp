@@ -195,5 +195,5 @@ void TestSinryoChange::category()
 
 }
 
-QTEST_MAIN(TestSinryoChange)
+QTEST_GUILESS_MAIN(TestSinryoChange)
 #include "tst_sinryochange.moc"

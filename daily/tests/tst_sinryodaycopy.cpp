@@ -283,5 +283,5 @@ void TestSinryoDayCopy::treatmentClassWrittenAtOnce()
     QVERIFY(!TSinryoKubunList::WritePatientClass(db, 99, 3, &error)); // no such patient
 }
 
-QTEST_MAIN(TestSinryoDayCopy)
+QTEST_GUILESS_MAIN(TestSinryoDayCopy)
 #include "tst_sinryodaycopy.moc"

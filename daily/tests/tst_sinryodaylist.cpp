@@ -94,5 +94,5 @@ void TestSinryoDayList::buttonText()
     QCOMPARE(TSinryoDayList::DateButtonText(20231231), QStringLiteral("12月31日"));
 }
 
-QTEST_MAIN(TestSinryoDayList)
+QTEST_GUILESS_MAIN(TestSinryoDayList)
 #include "tst_sinryodaylist.moc"

@@ -1,10 +1,10 @@
 #include "core/DataBase1.h"
 #include "core/Clock.h"
-#include "daily/FormSinryo.h"
-#include "daily/FormSinryoChange.h"
-#include "daily/FormSinryoList.h"
+#include "daily/ui/FormSinryo.h"
+#include "daily/ui/FormSinryoChange.h"
+#include "daily/ui/FormSinryoList.h"
 #include "daily/Futankin.h"
-#include "daily/SeikyuPanel.h"
+#include "daily/ui/SeikyuPanel.h"
 #include "daily/SinryoModel.h"
 #include "daily/SinryoPage.h"
 #include "sinryo_support.h"
@@ -165,7 +165,7 @@ void TestSinryoDialogs::panelInTreatmentEntry()
     Clock::setFixed(QDateTime(QDate(2002, 10, 1), QTime(9, 0)));
     {
         TfrmSinryo w;
-        TSeikyuPanel *panel = TSeikyuPanel::AttachTo(w);
+        TSeikyuPanel *panel = w.AttachSeikyuPanel();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.EditCode->setFocus();

@@ -1,14 +1,15 @@
 #include "grid_support.h"
+#include "grid_ui_support.h"
 #include "testsupport/TestSupport.h"
 
 #include "core/Clock.h"
 #include "core/DataBase1.h"
-#include "core/FormFunction.h"
-#include "core/FormMenu.h"
-#include "daily/FormSinryo.h"
-#include "daily/FormSinryoSinryo.h"
-#include "daily/FormSinryoView.h"
-#include "daily/SeikyuPanel.h"
+#include "core/ui/FormFunction.h"
+#include "core/ui/FormMenu.h"
+#include "daily/ui/FormSinryo.h"
+#include "daily/ui/FormSinryoSinryo.h"
+#include "daily/ui/FormSinryoView.h"
+#include "daily/ui/SeikyuPanel.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

@@ -1,5 +1,5 @@
 #include "grid_support.h"
-#include "master_support.h"
+#include "testsupport/MasterFixture.h"
 #include "testsupport/TestSupport.h"
 
 #include "core/Clock.h"
@@ -575,5 +575,5 @@ void TestSinryoGrid::rowOfDeletedItemDroppedOnLoad()
                  .toInt(), 5);
 }
 
-QTEST_MAIN(TestSinryoGrid)
+QTEST_GUILESS_MAIN(TestSinryoGrid)
 #include "tst_sinryogrid.moc"

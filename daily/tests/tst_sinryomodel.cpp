@@ -343,5 +343,5 @@ void TestSinryoModel::diseasesSavedWhenLeavingTheirArea()
              QStringLiteral("1:高血圧症:2002-10-01:0:1,2:感冒:2002-10-01:1:-"));
 }
 
-QTEST_MAIN(TestSinryoModel)
+QTEST_GUILESS_MAIN(TestSinryoModel)
 #include "tst_sinryomodel.moc"

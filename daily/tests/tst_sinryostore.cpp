@@ -339,5 +339,5 @@ void TestSinryoStore::diseasesKeepRowNumbersAndMainMark()
     QCOMPARE(dump(QStringLiteral("T_傷病名"), QStringLiteral("患者ID=102")).size(), 1);
 }
 
-QTEST_MAIN(TestSinryoStore)
+QTEST_GUILESS_MAIN(TestSinryoStore)
 #include "tst_sinryostore.moc"

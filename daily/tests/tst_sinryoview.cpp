@@ -1,8 +1,8 @@
-#include "master_support.h"
+#include "testsupport/MasterFixture.h"
 #include "testsupport/TestSupport.h"
 
 #include "core/DataBase1.h"
-#include "daily/FormSinryoView.h"
+#include "daily/ui/FormSinryoView.h"
 #include "daily/SinryoPicker.h"
 #include "daily/SinryoViewHost.h"
 

@@ -1,9 +1,9 @@
-#include "core/FormMenu.h"
-#include "core/OrvaneApp.h"
-#include "core/Common.h"
-#include "daily/FormKanja.h"
-#include "daily/FormKanjaPrintSel.h"
-#include "daily/FormSinryo.h"
+#include "core/ui/FormMenu.h"
+#include "core/ui/OrvaneApp.h"
+#include "core/ui/Common.h"
+#include "daily/ui/FormKanja.h"
+#include "daily/ui/FormKanjaPrintSel.h"
+#include "daily/ui/FormSinryo.h"
 
 int main(int argc, char **argv)
 {

@@ -1,0 +1,89 @@
+#include "core/ui/Common.h"
+#include "core/ui/FormMenu.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QEvent>
+#include <QPointer>
+
+void HideMenu()
+{
+    if (!frmMenu)
+        return;
+    frmMenu->pnlMenu->hide();
+    frmMenu->pnlSubMenu->hide();
+    // The layer that holds the panels lies over the task windows: hidden
+    // with them, so the mouse reaches the task windows.
+    if (QWidget *layer = frmMenu->pnlMenu->parentWidget())
+        layer->hide();
+}
+
+void ShowMenu()
+{
+    if (!frmMenu)
+        return;
+    if (QWidget *layer = frmMenu->pnlMenu->parentWidget())
+        layer->show();
+    frmMenu->pnlMenu->show();
+    frmMenu->pnlSubMenu->show();
+}
+
+void CenterForm(const QWidget *panel, QWidget *form)
+{
+    form->move((panel->width() - form->width()) / 2, (panel->height() - form->height()) / 2);
+}
+
+namespace {
+
+// Hides the menu and centres the child whenever it is shown.
+class ChildWindowWatch : public QObject {
+public:
+    ChildWindowWatch(QWidget *form, QMdiSubWindow *sub) : QObject(form), m_sub(sub) {}
+
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show) {
+            HideMenu();
+            if (frmMenu && m_sub)
+                CenterForm(frmMenu->SubMenuPanel(), m_sub);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QMdiSubWindow> m_sub;
+};
+
+} // namespace
+
+void OpenChildWindow(QWidget *form)
+{
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    if (!frmMenu) {
+        form->show();
+        return;
+    }
+    QMdiSubWindow *sub = frmMenu->MdiArea()->addSubWindow(form);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(form->windowTitle());
+    // The window keeps the size it was designed with (when it set one),
+    // the frame added around it.
+    const QSize designed = form->testAttribute(Qt::WA_Resized) ? form->size() : QSize();
+    sub->adjustSize();
+    if (designed.isValid())
+        sub->resize(designed.expandedTo(form->minimumSizeHint()) + (sub->size() - form->size()));
+    form->installEventFilter(new ChildWindowWatch(form, sub));
+    // The form frees itself when it closes; the menu comes back then.
+    QPointer<QMdiSubWindow> guard = sub;
+    QObject::connect(form, &QObject::destroyed, frmMenu, [guard] {
+        if (guard)
+            guard->close();
+        // The menu comes back only when no other task window is open.
+        for (QMdiSubWindow *other : frmMenu->MdiArea()->subWindowList())
+            if (other != guard && other->widget())
+                return;
+        ShowMenu();
+    });
+    sub->show();
+    form->show();
+}

@@ -1,0 +1,162 @@
+#include "daily/ui/RepKanjaList.h"
+
+#include "core/Clock.h"
+#include "core/DataBase1.h"
+#include "core/Gengou.h"
+#include "core/IryoKikan.h"
+
+TrptKanjaList *rptKanjaList = nullptr;
+
+namespace {
+
+struct Column {
+    const char *heading;
+    const char *heading2; // second heading line, or nullptr
+    qreal width;
+};
+
+// Columns of a line, left to right; their widths fill the landscape page.
+const Column kColumns[] = {
+    {"No", nullptr, 30},          {"患者番号", nullptr, 70},     {"氏　名", "フリカナ", 120},
+    {"生年月日", nullptr, 70},    {"年齢", nullptr, 30},         {"保険種別", nullptr, 80},
+    {"保険者番号", nullptr, 65},  {"記号・番号", nullptr, 100},  {"本人家族", nullptr, 36},
+    {"割合", nullptr, 30},        {"診療区分", nullptr, 84},     {"年齢種別", nullptr, 36},
+    {"市町村", "受給者番号", 89}, {"公費①", "受給者番号", 89},   {"公費②", "受給者番号", 89},
+    {"補助％", nullptr, 30},
+};
+constexpr int kColumnCount = int(sizeof(kColumns) / sizeof(kColumns[0]));
+
+const ReportFont kBody(QStringLiteral("ＭＳ ゴシック"), 11);
+const ReportFont kSmall(QStringLiteral("ＭＳ ゴシック"), 10);
+
+} // namespace
+
+TrptKanjaList::TrptKanjaList(const TKanjaListOptions &options, QObject *owner)
+    : TListReport(owner), m_options(options)
+{
+    rptKanjaList = this;
+    Design();
+}
+
+TrptKanjaList::~TrptKanjaList()
+{
+    if (rptKanjaList == this)
+        rptKanjaList = nullptr;
+}
+
+void TrptKanjaList::Design()
+{
+    LightRep1.title = QStringLiteral("患者登録一覧表");
+    LightRep1.page.paper = PageSetup::Paper::A4;
+    LightRep1.page.orientation = QPageLayout::Landscape;
+    LightRep1.page.setMargins(54, 38, 37, 36);
+
+    ReportPanel &head = LightRep1.addPanel(QStringLiteral("LRLayoutPanel1"), ReportPanel::Align::Top, 86);
+    const qreal width = 1048;
+    ReportItem &title = head.addItem(QStringLiteral("itemTitle"), 250, 0, width - 500, 30);
+    title.setFont(ReportFont(QStringLiteral("ＭＳ 明朝"), 20, true)).setAlignment(ReportItem::HAlign::Center);
+    ReportItem &clinic = head.addItem(QStringLiteral("itemIryoKikan"), 0, 36, 400, 20);
+    clinic.setFont(ReportFont(QStringLiteral("ＭＳ 明朝"), 14));
+    ReportItem &type = head.addItem(QStringLiteral("itemType"), 0, 60, 400, 20);
+    type.setFont(kBody);
+    ReportItem &date = head.addItem(QStringLiteral("itemDate"), width - 250, 40, 250, 18);
+    date.setFont(kBody).setAlignment(ReportItem::HAlign::Right);
+    ReportItem &page = head.addItem(QStringLiteral("itemPage"), width - 250, 60, 250, 18);
+    page.setFont(kBody).setAlignment(ReportItem::HAlign::Right);
+    head.beforePrint = [this, &title, &clinic, &type, &date, &page](const PrintEvent &e) {
+        title.setText(TKanjaList::Title(m_options.PrintOrder));
+        clinic.setText(m_clinic);
+        type.setText(TKanjaList::TypeLine(m_options));
+        date.setText(TKanjaList::PrintDateText(m_today));
+        page.setText(QString::asprintf("ﾍﾟｰｼﾞ ：%.3d", e.report.pageNumber()));
+    };
+
+    // Column headings, ruled as the lines below them.
+    ReportPanel &headings = LightRep1.addPanel(QStringLiteral("LRLayoutPanel2"), ReportPanel::Align::Top, 34);
+    qreal x = 0;
+    for (const Column &c : kColumns) {
+        ReportItem &h = headings.addItem(QString(), x, 0, c.width, 34,
+                                         c.heading2 ? QString::fromUtf8(c.heading) + QStringLiteral("\n") + QString::fromUtf8(c.heading2)
+                                                    : QString::fromUtf8(c.heading));
+        h.setFont(kSmall).setAlignment(ReportItem::HAlign::Center).setFrame(LineStyle::Solid);
+        h.setBackground(QColor(0xE8, 0xE8, 0xE8));
+        x += c.width;
+    }
+
+    ReportGrid &grid = LightRep1.addGrid(QStringLiteral("GridList"), 1, LinesPerPage);
+    ReportPanel &line = grid.addSubPanel(QStringLiteral("SubPanelLine"), width, 0);
+    std::vector<ReportItem *> top, bottom;
+    const qreal lineHeight = 584.0 / LinesPerPage; // the grid's height over its lines
+    x = 0;
+    for (const Column &c : kColumns) {
+        ReportItem &cell = line.addItem(QString(), x, 0, c.width, lineHeight);
+        cell.setFrame(LineStyle::Solid);
+        ReportItem &t = line.addItem(QString(), x, 0, c.width, lineHeight / 2);
+        ReportItem &b = line.addItem(QString(), x, lineHeight / 2, c.width, lineHeight / 2);
+        t.setFont(kSmall).setMargins(2, 2);
+        b.setFont(kSmall).setMargins(2, 2);
+        top.push_back(&t);
+        bottom.push_back(&b);
+        x += c.width;
+    }
+    grid.setSubPanel(&line);
+    grid.onCell = [this, top, bottom](ReportGrid &, int, int, const QRectF &, ReportGrid::CellStatus &) {
+        for (int i = 0; i < kColumnCount; ++i) {
+            top[i]->setText(QString());
+            bottom[i]->setText(QString());
+        }
+        // Past the last patient the cell prints its rules only.
+        if (m_next >= m_lines.size())
+            return;
+        const TKanjaListLine &l = m_lines.at(m_next);
+        auto single = [&](int col, const QString &text, ReportItem::HAlign align = ReportItem::HAlign::Left) {
+            // One line, centred vertically over both halves.
+            top[col]->setText(QString());
+            bottom[col]->setText(QString());
+            top[col]->setRect(top[col]->rect().x(), 0, top[col]->rect().width(), bottom[col]->rect().bottom());
+            top[col]->setText(text).setAlignment(align);
+        };
+        ++m_next;
+        single(0, QString::number(m_next), ReportItem::HAlign::Right);
+        single(1, l.KanjaID);
+        top[2]->setText(l.Simei);
+        bottom[2]->setText(l.Furigana);
+        single(3, l.Birth);
+        single(4, l.Age, ReportItem::HAlign::Right);
+        single(5, l.HokenType);
+        single(6, l.HokenNo);
+        single(7, l.Kigo);
+        single(8, l.Honnin, ReportItem::HAlign::Center);
+        single(9, l.Futan, ReportItem::HAlign::Right);
+        single(10, l.SinryoKubun);
+        single(11, l.AgeType, ReportItem::HAlign::Center);
+        top[12]->setText(l.SichoFutanNo + QLatin1Char(' ') + l.SichoWari);
+        bottom[12]->setText(l.SichoJukyuNo);
+        top[13]->setText(l.Kouhi1FutanNo + QLatin1Char(' ') + l.Kouhi1Wari);
+        bottom[13]->setText(l.Kouhi1JukyuNo);
+        top[14]->setText(l.Kouhi2FutanNo + QLatin1Char(' ') + l.Kouhi2Wari);
+        bottom[14]->setText(l.Kouhi2JukyuNo);
+        single(15, l.Hojo, ReportItem::HAlign::Right);
+    };
+}
+
+bool TrptKanjaList::OpenData()
+{
+    m_today = DateToInt(Clock::today());
+    m_clinic = CurrentClinicName(TDM1::DBIryo());
+    m_lines = TKanjaList::Build(TDM1::DBIryo(), m_options, m_today);
+    ProgressMaximum = int(m_lines.size());
+    ProgressStep = LinesPerPage;
+    return !m_lines.isEmpty();
+}
+
+void TrptKanjaList::StartPass()
+{
+    // Every pass, the preview's and each print run's, numbers from 1.
+    m_next = 0;
+}
+
+bool TrptKanjaList::HasMorePages()
+{
+    return m_next < m_lines.size();
+}
