@@ -3,7 +3,6 @@
 #include "core/ui/ClickPanel.h"
 #include "core/Clock.h"
 #include "core/ui/ClockWidget.h"
-#include "core/ui/Common.h"
 #include "core/DataBase1.h"
 #include "core/ui/FormEnd.h"
 #include "core/Gengou.h"
