@@ -1,6 +1,7 @@
 #include "core/Gengou.h"
 
 #include "core/Clock.h"
+#include "core/NumberText.h"
 #include "core/StrConv.h"
 
 #include <QRegularExpression>
@@ -10,11 +11,6 @@ namespace {
 bool usedRow(int i)
 {
     return i >= 0 && i < int(GengouList.size()) && GengouList[std::size_t(i)].Start != 0;
-}
-
-QString twoDigits(int n)
-{
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
 struct ParsedDate {
@@ -90,9 +86,9 @@ TWarekiStr SeirekiToWarekiStr(int date)
     TWarekiStr out;
     out.Letter = GengouLetter(w.EraIndex);
     out.Name = GengouName(w.EraIndex);
-    out.Year = twoDigits(w.EraDate / 10000);
-    out.Month = twoDigits(w.EraDate / 100 % 100);
-    out.Day = twoDigits(w.EraDate % 100);
+    out.Year = ZeroPad(w.EraDate / 10000, 2);
+    out.Month = ZeroPad(w.EraDate / 100 % 100, 2);
+    out.Day = ZeroPad(w.EraDate % 100, 2);
     return out;
 }
 
@@ -161,10 +157,7 @@ QString NormalizeDateStr(const QString &text)
         const QDate d(year, p.month, p.day);
         if (!d.isValid() || year < 1)
             return QString();
-        return QStringLiteral("%1%2%3%2%4")
-            .arg(year, 4, 10, QLatin1Char('0'))
-            .arg(sep)
-            .arg(twoDigits(p.month), twoDigits(p.day));
+        return ZeroPad(year, 4) + sep + ZeroPad(p.month, 2) + sep + ZeroPad(p.day, 2);
     }
 
     int era = 0;
@@ -177,7 +170,7 @@ QString NormalizeDateStr(const QString &text)
     const QDate d = IntToDate(western);
     if (!d.isValid())
         return QString();
-    return QStringLiteral("%1/%2/%3").arg(d.year(), 4, 10, QLatin1Char('0')).arg(twoDigits(d.month()), twoDigits(d.day()));
+    return ZeroPad(d.year(), 4) + u'/' + ZeroPad(d.month(), 2) + u'/' + ZeroPad(d.day(), 2);
 }
 
 int GetKaiteiFlags(int yearMonth)
@@ -205,7 +198,53 @@ QDate IntToDate(int date)
 QString EraMonthPanelText(const QDate &date)
 {
     const TWareki w = SeirekiToWareki(DateToInt(date));
-    return StrConv(GengouName(w.EraIndex) + twoDigits(w.EraDate / 10000) + QStringLiteral("年")
-                       + twoDigits(w.EraDate / 100 % 100) + QStringLiteral("月"),
+    return StrConv(GengouName(w.EraIndex) + ZeroPad(w.EraDate / 10000, 2) + QStringLiteral("年")
+                       + ZeroPad(w.EraDate / 100 % 100, 2) + QStringLiteral("月"),
                    scWide);
+}
+
+namespace {
+
+// The era and era date of a treatment month's first day; era date 0 for
+// a month the era texts leave empty.
+TWareki monthWareki(int yearMonth)
+{
+    const int year = yearMonth / 100, month = yearMonth % 100;
+    if (year < 1 || year > 9999 || month < 1 || month > 12)
+        return {};
+    return SeirekiToWareki(yearMonth * 100 + 1);
+}
+
+} // namespace
+
+TWarekiStr WarekiNengetuStr(int yearMonth)
+{
+    if (monthWareki(yearMonth).EraDate == 0)
+        return {};
+    TWarekiStr s = SeirekiToWarekiStr(yearMonth * 100 + 1);
+    s.Day.clear();
+    return s;
+}
+
+QString WarekiNengetu(int yearMonth)
+{
+    const TWarekiStr s = WarekiNengetuStr(yearMonth);
+    if (s.Name.isEmpty())
+        return QString();
+    return s.Name + s.Year + u'年' + s.Month + u'月';
+}
+
+QString WarekiNengetuBun(int yearMonth)
+{
+    const QString text = WarekiNengetu(yearMonth);
+    return text.isEmpty() ? text : text + u'分';
+}
+
+QString WarekiNengetuBunZenkaku(int yearMonth)
+{
+    const TWareki w = monthWareki(yearMonth);
+    if (w.EraDate == 0)
+        return QString();
+    return GengouName(w.EraIndex) + StrConv(QString::number(w.EraDate / 10000), scWide) + u'年'
+           + StrConv(QString::number(w.EraDate / 100 % 100), scWide) + u'月' + u'分';
 }

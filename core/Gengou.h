@@ -90,3 +90,21 @@ QDate IntToDate(int date);
 // The main menu's era panel: era name, year and month of the date with
 // full-width digits, e.g. 平成１３年０１月.
 QString EraMonthPanelText(const QDate &date);
+
+// Era month texts of the printed forms, from a treatment month YYYYMM. A
+// month takes the era of its first day, as the forms print it: 198901 is
+// 昭和64年01月 though Heisei began on the 8th, 201904 平成31年04月 and 201905
+// 令和01年05月. An era's first year prints as 01 or １, never as 元. All
+// texts are empty for a month outside 1 to 12, a year outside 1 to 9999
+// or a month whose first day is before the first era.
+
+// The fields for forms that print them in boxes of their own: era letter,
+// era name, two-digit year and month; Day is empty. 202404: R, 令和, 06, 04.
+TWarekiStr WarekiNengetuStr(int yearMonth);
+// 令和06年04月
+QString WarekiNengetu(int yearMonth);
+// 令和06年04月分
+QString WarekiNengetuBun(int yearMonth);
+// 令和６年４月分: full-width digits without leading zeros, as the copayment
+// list's title has them.
+QString WarekiNengetuBunZenkaku(int yearMonth);

@@ -27,6 +27,8 @@ private slots:
     void kaiteiFlags();
     void eraMonthPanel_data();
     void eraMonthPanel();
+    void nengetuTexts_data();
+    void nengetuTexts();
 };
 
 // Each date on both sides of every era change: era, era date and the texts.
@@ -257,6 +259,53 @@ void TestGengou::eraMonthPanel()
     QFETCH(QDate, date);
     QFETCH(QString, text);
     QCOMPARE(EraMonthPanelText(date), text);
+}
+
+// The era month texts of the forms: the era is the one of the month's first
+// day; a first year prints as 01 or １; invalid months give empty texts.
+void TestGengou::nengetuTexts_data()
+{
+    QTest::addColumn<int>("yearMonth");
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QString>("month");
+    QTest::addColumn<QString>("zenkaku");
+    QTest::newRow("202404") << 202404 << u"R"_s << u"令和"_s << u"06"_s << u"04"_s << u"令和６年４月分"_s;
+    QTest::newRow("202612") << 202612 << u"R"_s << u"令和"_s << u"08"_s << u"12"_s << u"令和８年１２月分"_s;
+    QTest::newRow("203801") << 203801 << u"R"_s << u"令和"_s << u"20"_s << u"01"_s << u"令和２０年１月分"_s;
+    QTest::newRow("201904 last Heisei") << 201904 << u"H"_s << u"平成"_s << u"31"_s << u"04"_s << u"平成３１年４月分"_s;
+    QTest::newRow("201905 first Reiwa") << 201905 << u"R"_s << u"令和"_s << u"01"_s << u"05"_s << u"令和１年５月分"_s;
+    QTest::newRow("198901 Showa on the 1st") << 198901 << u"S"_s << u"昭和"_s << u"64"_s << u"01"_s << u"昭和６４年１月分"_s;
+    QTest::newRow("198902 first Heisei") << 198902 << u"H"_s << u"平成"_s << u"01"_s << u"02"_s << u"平成１年２月分"_s;
+    QTest::newRow("192612 Taisho on the 1st") << 192612 << u"T"_s << u"大正"_s << u"15"_s << u"12"_s << u"大正１５年１２月分"_s;
+    QTest::newRow("186810 first whole Meiji month") << 186810 << u"M"_s << u"明治"_s << u"01"_s << u"10"_s << u"明治１年１０月分"_s;
+    QTest::newRow("186809 begins before Meiji") << 186809 << QString() << QString() << QString() << QString() << QString();
+    QTest::newRow("month 0") << 202400 << QString() << QString() << QString() << QString() << QString();
+    QTest::newRow("month 13") << 202413 << QString() << QString() << QString() << QString() << QString();
+    QTest::newRow("zero") << 0 << QString() << QString() << QString() << QString() << QString();
+    QTest::newRow("negative") << -202404 << QString() << QString() << QString() << QString() << QString();
+    QTest::newRow("a date, not a month") << 20240401 << QString() << QString() << QString() << QString() << QString();
+}
+
+void TestGengou::nengetuTexts()
+{
+    QFETCH(int, yearMonth);
+    QFETCH(QString, letter);
+    QFETCH(QString, name);
+    QFETCH(QString, year);
+    QFETCH(QString, month);
+    QFETCH(QString, zenkaku);
+    const TWarekiStr s = WarekiNengetuStr(yearMonth);
+    QCOMPARE(s.Letter, letter);
+    QCOMPARE(s.Name, name);
+    QCOMPARE(s.Year, year);
+    QCOMPARE(s.Month, month);
+    QCOMPARE(s.Day, QString());
+    const QString text = name.isEmpty() ? QString() : name + year + u"年"_s + month + u"月"_s;
+    QCOMPARE(WarekiNengetu(yearMonth), text);
+    QCOMPARE(WarekiNengetuBun(yearMonth), name.isEmpty() ? QString() : text + u"分"_s);
+    QCOMPARE(WarekiNengetuBunZenkaku(yearMonth), zenkaku);
 }
 
 QTEST_GUILESS_MAIN(TestGengou)
