@@ -195,8 +195,12 @@ QString check(const QStringList &f, const Output &o)
     if (kind == QLatin1String("pages") || kind == QLatin1String("files")) {
         if (QString e = needFields(2); !e.isEmpty())
             return e;
+        bool number = false;
+        const int wanted = f.at(1).trimmed().toInt(&number);
+        if (!number)
+            return QStringLiteral("\"%1\" is not a count").arg(f.at(1));
         const int found = kind == QLatin1String("pages") ? o.pageCount : o.fileCount;
-        return found == f.at(1).toInt() && !f.at(1).trimmed().isEmpty() ? QString() : QStringLiteral("found %1").arg(found);
+        return found == wanted ? QString() : QStringLiteral("found %1").arg(found);
     }
     if (kind == QLatin1String("message")) {
         if (QString e = needFields(2); !e.isEmpty())

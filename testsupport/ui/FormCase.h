@@ -6,7 +6,6 @@
 // The forms themselves are a table the runner program passes in.
 #include <QDate>
 #include <QMap>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -33,7 +32,7 @@ public:
     QDate today;
     PrintChoice print;
 
-    // A form option's value (def when absent); read options are known ones.
+    // A form option's value (def when absent).
     QString option(const QString &name, const QString &def = QString());
     bool hasOption(const QString &name) const { return m_options.contains(name); }
 
