@@ -74,6 +74,11 @@ void TestEnv::copyShippedDatabases()
 bool TestEnv::openDatabases()
 {
     copyShippedDatabases();
+    return openCopiedDatabases();
+}
+
+bool TestEnv::openCopiedDatabases()
+{
     static TDM1 dm;
     m_dbOpen = dm.DM1Create();
     return m_dbOpen;

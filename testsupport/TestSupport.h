@@ -85,6 +85,8 @@ public:
     void copyShippedDatabases();
     // Copies them and opens both connections as the program does.
     bool openDatabases();
+    // Opens the files already in the folder as the program does (schema upgrade included).
+    bool openCopiedDatabases();
     void closeDatabases();
 
     // The PDF printer's folder for this test.

@@ -66,6 +66,21 @@ QStringList BreakTextLines(const QString &text, const QFontMetricsF &fm, qreal w
     return lines;
 }
 
+QString FitTextToWidth(const QString &line, const QFontMetricsF &fm, qreal width)
+{
+    if (fm.horizontalAdvance(line) <= width + 0.01)
+        return line;
+    qsizetype end = 0;
+    for (qsizetype i = 0; i < line.size();) {
+        const qsizetype len = (line.at(i).isHighSurrogate() && i + 1 < line.size()) ? 2 : 1;
+        if (fm.horizontalAdvance(line.left(i + len)) > width + 0.01)
+            break;
+        i += len;
+        end = i;
+    }
+    return line.left(end);
+}
+
 void ReportItem::render(ReportPage &page, QPointF origin) const
 {
     if (!m_enabled)
@@ -110,7 +125,11 @@ void ReportItem::render(ReportPage &page, QPointF origin) const
                 top = r.top() + (r.height() - block) / 2;
             else if (m_vAlign == VAlign::Bottom)
                 top = r.bottom() - block;
-            for (const QString &line : lines) {
+            for (QString line : lines) {
+                // Without wrap a line keeps to its box: it is cut where it
+                // would cross into the neighbouring box.
+                if (!m_wordWrap)
+                    line = FitTextToWidth(line, fm, width);
                 const qreal baseline = top + fm.ascent();
                 const qreal w = fm.horizontalAdvance(line);
                 if (m_spacing == Spacing::Horizontal && line.size() > 1 && w < width) {

@@ -10,8 +10,9 @@
 // mask), font, colour, alignment, inner margins, background and the four
 // rules around it. Geometry is relative to the panel (or grid cell) that
 // prints it. A disabled item prints nothing, neither text nor rules.
-// Text is not clipped to the box: a text too long for its box runs over
-// (set word wrap where a box must hold several lines). Rules lie on the
+// A line too long for its box is cut after its last whole character that
+// fits, so the page holds exactly what prints (set word wrap where a box
+// must hold several lines; wrapped lines are not cut). Rules lie on the
 // box's edges; the second line of a double rule lies inside the box.
 class ReportItem {
 public:
@@ -94,3 +95,7 @@ private:
 // a line would grow wider than width (between characters; a blank at the
 // break is dropped).
 QStringList BreakTextLines(const QString &text, const QFontMetricsF &fm, qreal width);
+
+// The line itself when it is no wider than width, else its longest start
+// of whole characters that is.
+QString FitTextToWidth(const QString &line, const QFontMetricsF &fm, qreal width);

@@ -34,6 +34,8 @@ private slots:
     void panelsStackAndGridCells();
     void gridOrderStatusAndSubPanels();
     void textLayout();
+    void textKeepsToItsBox_data();
+    void textKeepsToItsBox();
     void ruleStyles();
     void pdfReadsBackJapanese();
     void previewNavigationAndImage();
@@ -360,6 +362,95 @@ void TestReport::textLayout()
     // Lines of a text follow each other by the font's height; centred vertically by default.
     QCOMPARE(runs[3].pos.y() - runs[2].pos.y(), font.metrics().height());
     QCOMPARE(runs[2].pos.y(), 60 + (40 - 2 * font.metrics().height()) / 2 + font.metrics().ascent());
+}
+
+void TestReport::textKeepsToItsBox_data()
+{
+    // Widths in full-width (F) and half-width (H) characters of the font;
+    // a little slack keeps a row off the exact edge unless it is meant to be.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qreal>("fulls");
+    QTest::addColumn<qreal>("halves");
+    QTest::addColumn<int>("align");  // ReportItem::HAlign
+    QTest::addColumn<bool>("spread");
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<QStringList>("expected");
+    const int left = int(ReportItem::HAlign::Left), centre = int(ReportItem::HAlign::Center),
+              right = int(ReportItem::HAlign::Right);
+    QTest::newRow("fits whole") << "山田太郎" << 4.0 << 0.0 << left << false << false << QStringList{"山田太郎"};
+    QTest::newRow("fits with room, right") << "山田" << 5.0 << 0.0 << right << false << false << QStringList{"山田"};
+    QTest::newRow("cut full-width") << "寿限無寿限無" << 3.0 << 1.5 << left << false << false << QStringList{"寿限無"};
+    QTest::newRow("cut mixed widths") << "ｱｲｳ記号123" << 2.0 << 4.5 << left << false << false << QStringList{"ｱｲｳ記号1"};
+    QTest::newRow("half-width after full") << "記号１２３・番号1234" << 8.0 << 3.5 << left << false << false
+                                           << QStringList{"記号１２３・番号123"};
+    QTest::newRow("cut centred") << "あいうえお" << 2.5 << 0.0 << centre << false << false << QStringList{"あい"};
+    QTest::newRow("cut right") << "あいうえお" << 2.5 << 0.0 << right << false << false << QStringList{"あい"};
+    QTest::newRow("each line cut") << "あいうえ\nかき" << 2.0 << 1.0 << left << false << false << QStringList{"あい", "かき"};
+    QTest::newRow("nothing fits") << "あい" << 0.0 << 1.0 << left << false << false << QStringList{};
+    QTest::newRow("equal spacing cut, then spread") << "外来管理料" << 3.5 << 0.0 << left << true << false
+                                                   << QStringList{"外", "来", "管"};
+    QTest::newRow("equal spacing fits") << "外来" << 3.5 << 0.0 << left << true << false << QStringList{"外", "来"};
+    QTest::newRow("wrap keeps its lines") << "あいうえお" << 2.0 << 1.0 << left << false << true
+                                          << QStringList{"あい", "うえ", "お"};
+}
+
+void TestReport::textKeepsToItsBox()
+{
+    QFETCH(QString, text);
+    QFETCH(qreal, fulls);
+    QFETCH(qreal, halves);
+    QFETCH(int, align);
+    QFETCH(bool, spread);
+    QFETCH(bool, wrap);
+    QFETCH(QStringList, expected);
+    TestEnv env;
+    const ReportFont font(QStringLiteral("ＭＳ ゴシック"), 10);
+    const QFontMetricsF &fm = font.metrics();
+    const qreal width = fulls * fm.horizontalAdvance(QStringLiteral("あ")) + halves * fm.horizontalAdvance(QStringLiteral("ｱ"));
+    ReportLayout rep;
+    ReportPanel &p = rep.addPanel(QStringLiteral("P"), QRectF(0, 0, 700, 300));
+    // Neighbours on both sides, as in a row of columns; margins narrow the box.
+    p.addItem(QStringLiteral("Before"), 0, 0, 10, 60, QStringLiteral("前")).setFont(font);
+    ReportItem &item = p.addItem(QStringLiteral("Item"), 10, 0, width + 4, 60, text);
+    item.setFont(font).setMargins(2, 2).setWordWrap(wrap)
+        .setAlignment(ReportItem::HAlign(align)).setSpacing(spread ? ReportItem::Spacing::Horizontal : ReportItem::Spacing::None);
+    p.addItem(QStringLiteral("After"), 14 + width, 0, 50, 60, QStringLiteral("後")).setFont(font);
+
+    const ReportPage page = rep.renderPage();
+    QStringList texts = page.texts();
+    QCOMPARE(texts.takeFirst(), QStringLiteral("前"));
+    QCOMPARE(texts.takeLast(), QStringLiteral("後"));
+    QCOMPARE(texts, expected);
+    // What is kept lies inside the box, between its margins, aligned on the kept text.
+    const std::vector<ReportPage::TextRun> runs = page.textRuns();
+    for (size_t i = 1; i + 1 < runs.size(); ++i) {
+        const qreal start = runs[i].pos.x(), end = start + fm.horizontalAdvance(runs[i].text);
+        QVERIFY2(start >= 12 - 0.01 && end <= 12 + width + 0.01, qPrintable(runs[i].text));
+    }
+    if (expected.size() == 1 && !spread) {
+        const qreal w = fm.horizontalAdvance(expected.first());
+        const qreal x = runs[1].pos.x();
+        if (align == int(ReportItem::HAlign::Center))
+            QCOMPARE(x, 12 + (width - w) / 2);
+        else if (align == int(ReportItem::HAlign::Right))
+            QCOMPARE(x + w, 12 + width);
+        else
+            QCOMPARE(x, 12.0);
+    }
+    if (spread && expected.size() > 1) {
+        // Spread over the whole box: first at the left margin, last ending at the right one.
+        QCOMPARE(runs[1].pos.x(), 12.0);
+        QCOMPARE(runs[expected.size()].pos.x() + fm.horizontalAdvance(expected.last()), 12 + width);
+    }
+    // The PDF's text is the kept text.
+    if (!wrap && !spread && !expected.isEmpty()) {
+        const PrintedReport pdf = printPagesToPdf({page}, rep.page);
+        QVERIFY(pdf.ok);
+        const QString dropped = text.mid(expected.first().size(), 1);
+        QVERIFY2(simplifiedText(pdf.text()).contains(expected.first()), qPrintable(pdf.text()));
+        if (!dropped.isEmpty())
+            QVERIFY2(!pdf.text().contains(expected.first() + dropped), qPrintable(pdf.text()));
+    }
 }
 
 void TestReport::ruleStyles()

@@ -29,6 +29,22 @@ constexpr int kColumnCount = int(sizeof(kColumns) / sizeof(kColumns[0]));
 const ReportFont kBody(QStringLiteral("ＭＳ ゴシック"), 11);
 const ReportFont kSmall(QStringLiteral("ＭＳ ゴシック"), 10);
 
+// Texts are cut at their box's edge, but a heading must print whole: where
+// a column is narrower than its heading, the heading takes a smaller size.
+ReportFont headingFont(const QString &heading, qreal width)
+{
+    ReportFont f = kSmall;
+    const auto widest = [&heading](const ReportFont &font) {
+        qreal w = 0;
+        for (const QString &line : BreakTextLines(heading, font.metrics(), 0))
+            w = qMax(w, font.metrics().horizontalAdvance(line));
+        return w;
+    };
+    while (f.size > 6 && widest(f) > width + 0.01)
+        --f.size;
+    return f;
+}
+
 } // namespace
 
 TrptKanjaList::TrptKanjaList(const TKanjaListOptions &options, QObject *owner)
@@ -75,10 +91,10 @@ void TrptKanjaList::Design()
     ReportPanel &headings = LightRep1.addPanel(QStringLiteral("LRLayoutPanel2"), ReportPanel::Align::Top, 34);
     qreal x = 0;
     for (const Column &c : kColumns) {
-        ReportItem &h = headings.addItem(QString(), x, 0, c.width, 34,
-                                         c.heading2 ? QString::fromUtf8(c.heading) + QStringLiteral("\n") + QString::fromUtf8(c.heading2)
-                                                    : QString::fromUtf8(c.heading));
-        h.setFont(kSmall).setAlignment(ReportItem::HAlign::Center).setFrame(LineStyle::Solid);
+        const QString text = c.heading2 ? QString::fromUtf8(c.heading) + QStringLiteral("\n") + QString::fromUtf8(c.heading2)
+                                        : QString::fromUtf8(c.heading);
+        ReportItem &h = headings.addItem(QString(), x, 0, c.width, 34, text);
+        h.setFont(headingFont(text, c.width)).setAlignment(ReportItem::HAlign::Center).setFrame(LineStyle::Solid);
         h.setBackground(QColor(0xE8, 0xE8, 0xE8));
         x += c.width;
     }
