@@ -547,44 +547,53 @@ bool TSinryoGrid::IsSelected(int row) const
 
 // --- clipboard ----------------------------------------------------------------
 
-bool TSinryoGrid::TakeSelectedRows(const QString &refusal, const QString &question, int *top, int *bottom)
+StepResult TSinryoGrid::AskSelectedRows(const QString &refusal, const QString &question)
 {
     if (!RowSelecting)
-        return false;
-    *top = SelectionTop();
-    *bottom = SelectionBottom();
-    SelectionStart = *top;
-    SelectionEnd = *bottom;
-    // A selection may not start or end inside a set examination.
-    if (SetLine(*bottom + 1) > 1 || SetLine(*top) >= 2) {
-        Messages::error(refusal);
-        return false;
-    }
-    if (!Messages::question(question)) {
-        EndSelection();
-        return false;
-    }
-    return true;
+        return StepResult::done();
+    const int top = SelectionTop();
+    const int bottom = SelectionBottom();
+    SelectionStart = top;
+    SelectionEnd = bottom;
+    if (SelectionSplitsSet())
+        return StepResult::refused(refusal);
+    return StepResult::confirm(question);
+}
+
+bool TSinryoGrid::SelectionSplitsSet() const
+{
+    return SetLine(SelectionBottom() + 1) > 1 || SetLine(SelectionTop()) >= 2;
+}
+
+StepResult TSinryoGrid::AskCopyRows()
+{
+    return AskSelectedRows(QStringLiteral("セット検査の途中では、コピーできません。"),
+                           QStringLiteral("選択行をコピーします。よろしいですか？"));
 }
 
 bool TSinryoGrid::CopyRows()
 {
-    int top = 0, bottom = 0;
-    if (!TakeSelectedRows(QStringLiteral("セット検査の途中では、コピーできません。"),
-                          QStringLiteral("選択行をコピーします。よろしいですか？"), &top, &bottom))
+    if (!RowSelecting || SelectionSplitsSet())
         return false;
-    RowClipboard = Page.Rows.mid(top - 1, bottom - top + 1);
+    const int top = SelectionTop();
+    RowClipboard = Page.Rows.mid(top - 1, SelectionBottom() - top + 1);
     EndSelection();
     SavePage();
     return true;
 }
 
+StepResult TSinryoGrid::AskCutRows()
+{
+    return AskSelectedRows(QStringLiteral("セット検査の途中では、削除できません。"),
+                           QStringLiteral("選択行を切り取りします。よろしいですか？"));
+}
+
 bool TSinryoGrid::CutRows()
 {
-    int top = 0, bottom = 0;
-    if (!TakeSelectedRows(QStringLiteral("セット検査の途中では、削除できません。"),
-                          QStringLiteral("選択行を切り取りします。よろしいですか？"), &top, &bottom))
+    if (!RowSelecting || SelectionSplitsSet())
         return false;
+    const int top = SelectionTop();
+    const int bottom = SelectionBottom();
     RowClipboard = Page.Rows.mid(top - 1, bottom - top + 1);
     const int before = CountTreatmentDays();
     for (int r = bottom; r >= top; --r)
@@ -596,35 +605,29 @@ bool TSinryoGrid::CutRows()
     return true;
 }
 
-bool TSinryoGrid::PasteRows()
+StepResult TSinryoGrid::AskPasteRows()
 {
     if (RowClipboard.isEmpty() || InsertedItemRow != 0)
-        return false;
-    const int r = CurrentRow;
-    if (SetLine(r) >= 2) {
-        Messages::error(QStringLiteral("セット検査の途中には、挿入することはできません。"));
-        return false;
-    }
-    const int before = CountTreatmentDays();
-    InsertRow(r);
-    InsertedItemRow = r;
+        return StepResult::done();
+    if (SetLine(CurrentRow) >= 2)
+        return StepResult::refused(QStringLiteral("セット検査の途中には、挿入することはできません。"));
     const QString count = StrConv(QString::number(RowClipboard.size()), scWide);
-    if (Messages::question(QStringLiteral("選択行に切り取った ") + count + QStringLiteral(" 行を貼り付けます。"))) {
-        // Every clipboard row gets a row of its own: nothing below is overwritten.
-        Page.Rows[r - 1] = RowClipboard.first();
-        for (int i = 1; i < RowClipboard.size(); ++i)
-            Page.Rows.insert(r - 1 + i, RowClipboard[i]);
-        InsertedItemRow = 0;
-        SavePage();
-        RefreshSectionNames();
-        if (Messages::question(QStringLiteral("切り取った行をクリアしますか？"), QString(), true))
-            RowClipboard.clear();
-        MoveTreatmentDays(CountTreatmentDays() - before);
-    } else {
-        DeleteRow(r);
-    }
-    InsertedItemRow = 0;
-    return true;
+    return StepResult::confirm(QStringLiteral("選択行に切り取った ") + count + QStringLiteral(" 行を貼り付けます。"));
+}
+
+StepResult TSinryoGrid::PasteRows()
+{
+    if (RowClipboard.isEmpty() || InsertedItemRow != 0 || SetLine(CurrentRow) >= 2)
+        return StepResult::done();
+    const int r = CurrentRow;
+    const int before = CountTreatmentDays();
+    // Every clipboard row gets a row of its own: nothing below is overwritten.
+    for (int i = 0; i < RowClipboard.size(); ++i)
+        Page.Rows.insert(r - 1 + i, RowClipboard[i]);
+    SavePage();
+    RefreshSectionNames();
+    MoveTreatmentDays(CountTreatmentDays() - before);
+    return StepResult::confirm(QStringLiteral("切り取った行をクリアしますか？"), true);
 }
 
 bool TSinryoGrid::ApplyChangeResult(int result)
@@ -650,28 +653,38 @@ bool TSinryoGrid::ApplyChangeResult(int result)
     return true;
 }
 
-TSinryoGrid::DeleteDayResult TSinryoGrid::DeleteDay()
+bool TSinryoGrid::DayHasItems() const
 {
     // Only rows with an item make a day: the typing row (or an empty
     // inserted row) alone leaves nothing to delete.
-    bool any = false;
-    for (int r = 1; r < RowCount() && !any; ++r)
-        any = HasItem(r);
+    for (int r = 1; r < RowCount(); ++r)
+        if (HasItem(r))
+            return LoadedPage().PatientID > 0;
+    return false;
+}
+
+StepResult TSinryoGrid::AskDeleteDay()
+{
+    if (!DayHasItems())
+        return StepResult::beep();
     const TLoadedPage page = LoadedPage();
-    if (!any || page.PatientID <= 0)
-        return DeleteDayResult::Beep;
     const int ym = page.YearMonth;
     const QString date = StrConv(QStringLiteral("%1年%2月%3日").arg(ym / 100).arg(ym % 100).arg(page.Day), scWide);
-    if (!Messages::question(date + QStringLiteral("の診療行為を削除します。") + QLatin1Char('\n')
-                            + QStringLiteral("よろしいですか？")))
-        return DeleteDayResult::Cancelled;
+    return StepResult::confirm(date + QStringLiteral("の診療行為を削除します。") + QLatin1Char('\n')
+                               + QStringLiteral("よろしいですか？"));
+}
+
+bool TSinryoGrid::DeleteDay()
+{
+    if (!DayHasItems())
+        return false;
     EndSelection();
     // The host takes the page's treatment days off the month and empties it.
     if (!m_host.DeleteDay())
-        return DeleteDayResult::Failed; // rolled back: the page stays as it is
+        return false; // rolled back: the page stays as it is
     if (Page.Rows.isEmpty())
         Page.Rows.append(TSinryoRow{});
     InsertedItemRow = 0;
     CurrentRow = 1;
-    return DeleteDayResult::Deleted;
+    return true;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Step.h"
 #include "daily/MonthSum.h"
 #include "daily/SinryoGridHost.h"
 #include "daily/SinryoPage.h"
@@ -87,17 +88,28 @@ public:
     bool IsSelected(int row) const;
 
     // --- clipboard and row operations ---------------------------------------
+    // An operation the user confirms comes in two halves: Ask... refuses it
+    // or returns its question, and the operation itself runs after a Yes.
     QVector<TSinryoRow> RowClipboard;
+    // Copy and cut of the selected rows: done without a selection, refused
+    // when it starts or ends inside a set. A No ends the row selection.
+    StepResult AskCopyRows();
     bool CopyRows();
+    StepResult AskCutRows();
     bool CutRows();
-    bool PasteRows();
+    // Paste at the current row. After a Yes the rows are pasted and written;
+    // the result is the next question, whose Yes empties RowClipboard.
+    StepResult AskPasteRows();
+    StepResult PasteRows();
     // The change dialog's result for the selected rows: -1 nothing, -2 the
     // prices in column 8 were changed, else a new receipt code.
     bool ApplyChangeResult(int result);
 
-    enum class DeleteDayResult { Beep, Cancelled, Deleted, Failed };
-    // Deletes the whole day after the question.
-    DeleteDayResult DeleteDay();
+    // The whole day: a beep when no row holds an item, else the question.
+    StepResult AskDeleteDay();
+    // False when there is nothing to delete, or the host failed and rolled
+    // back: the page stays as it is.
+    bool DeleteDay();
 
     // The treatment days the rows count (rows outside sets).
     int CountTreatmentDays() const;
@@ -107,8 +119,11 @@ public:
     static QString FormatQuantity(qint64 value4);
 
 private:
-    // The selected rows for a copy or cut: refused inside a set, then asked.
-    bool TakeSelectedRows(const QString &refusal, const QString &question, int *top, int *bottom);
+    // The step of a copy or cut: refused inside a set, else the question.
+    StepResult AskSelectedRows(const QString &refusal, const QString &question);
+    // A selection may not start or end inside a set examination.
+    bool SelectionSplitsSet() const;
+    bool DayHasItems() const;
 
     bool SavePage();
     // Writes one edited row; the whole page while the stored line numbers

@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <stdexcept>
+
 using namespace TestSupport;
 
 namespace {
@@ -59,6 +61,8 @@ public:
 
     std::function<void(int page)> pageDone;
     bool closed = false;
+    QList<bool> finished;             // PrintFinished's calls
+    bool finishedWhilePrinting = false;
 
 protected:
     bool OpenData() override
@@ -74,6 +78,11 @@ protected:
     {
         if (pageDone)
             pageDone(LightRep1.pageNumber());
+    }
+    void PrintFinished(bool ok) override
+    {
+        finished << ok;
+        finishedWhilePrinting = finishedWhilePrinting || Printing || (frmPrinting && frmPrinting->isVisible());
     }
 
 private:
@@ -132,6 +141,7 @@ private slots:
     void emptyReportShowsNoDataAndNoPreview();
     void menuPrinterAtBuild();
     void printerFailureIsShown();
+    void printFinishedFalseWithoutPagesOrOnThrow();
 };
 
 void TestListReport::cleanup()
@@ -216,6 +226,8 @@ void TestListReport::printRanges()
                                                    : QChar(0xFF10 + p) + QStringLiteral("ページ目を印刷中です．．．"));
     }
     QCOMPARE(progress.size(), pages.last());  // nothing is rendered past the range
+    QCOMPARE(rep->finished, QList<bool>{true});
+    QVERIFY(!rep->finishedWhilePrinting);
 
     // The preview is unchanged, and closing it closes the report.
     QCOMPARE(rptPreview->Preview->currentPage(), shownPage);
@@ -253,6 +265,7 @@ void TestListReport::cancelAfterFirstPage()
     QVERIFY(!frmPrintSet->isVisible());
     flushDeletes();
     QVERIFY(!frmPrinting);
+    QCOMPARE(rep->finished, QList<bool>{false});
 
     // A later run prints in full.
     rep->pageDone = nullptr;
@@ -260,6 +273,7 @@ void TestListReport::cancelAfterFirstPage()
     QVERIFY(out.ok);
     QCOMPARE(out.pageCount, 3);
     QCOMPARE(rep->CancelFlag, quint8(0));
+    QCOMPARE(rep->finished, (QList<bool>{false, true}));
     rptPreview->close();  // the window's own close closes the report too
     QVERIFY(rep->closed);
     flushDeletes();
@@ -422,11 +436,36 @@ void TestListReport::printerFailureIsShown()
     flushDeletes();
     QVERIFY(!frmPrinting);
     QVERIFY(!rep->Printing);
+    QCOMPARE(rep->finished, QList<bool>{false});
 
     const PrintedReport out = printListReportToPdf(*rep);
     QVERIFY(out.ok);
     QCOMPARE(out.pageCount, 2);
     QVERIFY(!cancelEnabled);
+    QCOMPARE(rep->finished, (QList<bool>{false, true}));
+    rep->Close();
+    flushDeletes();
+}
+
+void TestListReport::printFinishedFalseWithoutPagesOrOnThrow()
+{
+    // Bills write their printed marks in PrintFinished: a run that printed
+    // nothing, or broke off in a hook, must not report success.
+    TestEnv env;
+    QPointer<TSampleList> rep = new TSampleList(records(15));
+    QVERIFY(rep->Build());
+    rep->PrintPages(Printers::pdfPrinterName(), 5, 6);  // the report has 3 pages
+    QVERIFY(pdfFiles(env).isEmpty());
+    QCOMPARE(rep->finished, QList<bool>{false});
+
+    rep->pageDone = [](int page) {
+        if (page == 2)
+            throw std::runtime_error("render failed");
+    };
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, rep->PrintPages(Printers::pdfPrinterName(), 1, 3));
+    QCOMPARE(rep->finished, (QList<bool>{false, false}));
+    QVERIFY(!rep->Printing);
+    QVERIFY(!rep->finishedWhilePrinting);
     rep->Close();
     flushDeletes();
 }

@@ -156,18 +156,19 @@ bool TListReport::PrintPages(const QString &printerName, int first, int last)
     QCoreApplication::processEvents();
 
     bool ok = true;
+    bool printed = false; // pages went to the printer and the job ended well
     Printing = true;
     PrintFirstPage = first;
     PrintLastPage = last;
-    // Also when a hook throws: printing ends and both windows close.
-    const Finally closeWindows([this] {
-        Printing = false;
-        if (frmPrinting)
-            frmPrinting->close();
-        if (frmPrintSet)
-            frmPrintSet->close();
-    });
-    {
+    try {
+        // Also when a hook throws: printing ends and both windows close.
+        const Finally closeWindows([this] {
+            Printing = false;
+            if (frmPrinting)
+                frmPrinting->close();
+            if (frmPrintSet)
+                frmPrintSet->close();
+        });
         WaitCursor wait;
         StartPass();
         LightRep1.resetPageCounter();
@@ -209,10 +210,15 @@ bool TListReport::PrintPages(const QString &printerName, int first, int last)
                 ok = false;
                 Messages::error(QStringLiteral("プリンタ「%1」への印刷に失敗しました。").arg(printerName));
             } else {
+                printed = true;
                 m_lastPdf = job.outputPath();
             }
         }
+    } catch (...) {
+        PrintFinished(false);
+        throw;
     }
+    PrintFinished(printed);
     return ok;
 }
 

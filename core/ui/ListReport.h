@@ -92,6 +92,11 @@ protected:
     virtual bool HasMorePages() = 0;
     // After each page (a report that moves per page moves here).
     virtual void PageDone() {}
+    // Once after every print run, its windows closed: ok only when pages
+    // went to the printer and the job ended well; false when it was
+    // cancelled, the printer failed, nothing of the range existed or a
+    // hook threw (then before the exception leaves PrintPages).
+    virtual void PrintFinished(bool /*ok*/) {}
 
 private:
     bool buildSteps();

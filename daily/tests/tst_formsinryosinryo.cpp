@@ -18,6 +18,26 @@
 
 using namespace TestSupport;
 
+namespace {
+
+// The day page over treatment entry's model on patient 101, 5 October
+// 2026, shown and loaded (the grid fixture loaded beforehand).
+struct ShownPage {
+    ShownPage() : model(TDM1::DBIryo(), TDM1::DBYakuzai()), host(model), form(host)
+    {
+        model.SetCalendarDate(QDate(2026, 10, 5));
+        model.LoadPatient(101);
+        form.resize(600, 700);
+        form.show();
+        form.LoadPage(true);
+    }
+    TSinryoModel model;
+    TSinryoModelGridHost host;
+    TfrmSinryoSinryo form;
+};
+
+} // namespace
+
 class TestFormSinryoSinryo : public QObject {
     Q_OBJECT
 private slots:
@@ -26,6 +46,7 @@ private slots:
     void typeDrugBlock();
     void rowSelectionByMouse();
     void renameWithEnterIsStored();
+    void rowQuestionsAskedByTheWindow();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -47,14 +68,9 @@ void TestFormSinryoSinryo::cleanupTestCase()
 void TestFormSinryoSinryo::typeDrugBlock()
 {
     QVERIFY(LoadGridFixture());
-    TSinryoModel model(TDM1::DBIryo(), TDM1::DBYakuzai());
-    model.SetCalendarDate(QDate(2026, 10, 5));
-    model.LoadPatient(101);
-    TSinryoModelGridHost host(model);
-    TfrmSinryoSinryo form(host);
-    form.resize(600, 700);
-    form.show();
-    form.LoadPage(true);
+    ShownPage page;
+    TSinryoModel &model = page.model;
+    TfrmSinryoSinryo &form = page.form;
     QCOMPARE(form.GridMeisai->rowCount(), 1);
     QCOMPARE(model.Month.MonthPoints, qint64(147)); // days 6 and 7
 
@@ -122,14 +138,8 @@ void TestFormSinryoSinryo::typeDrugBlock()
 void TestFormSinryoSinryo::rowSelectionByMouse()
 {
     QVERIFY(LoadGridFixture());
-    TSinryoModel model(TDM1::DBIryo(), TDM1::DBYakuzai());
-    model.SetCalendarDate(QDate(2026, 10, 5));
-    model.LoadPatient(101);
-    TSinryoModelGridHost host(model);
-    TfrmSinryoSinryo form(host);
-    form.resize(600, 700);
-    form.show();
-    form.LoadPage(true);
+    ShownPage page;
+    TfrmSinryoSinryo &form = page.form;
     TSinryoGrid &g = form.Model();
     g.CurrentRow = 1;
     QVERIFY(g.InsertItemRow() == false); // nothing to insert above on an empty page
@@ -161,14 +171,9 @@ void TestFormSinryoSinryo::rowSelectionByMouse()
 void TestFormSinryoSinryo::renameWithEnterIsStored()
 {
     QVERIFY(LoadGridFixture());
-    TSinryoModel model(TDM1::DBIryo(), TDM1::DBYakuzai());
-    model.SetCalendarDate(QDate(2026, 10, 5));
-    model.LoadPatient(101);
-    TSinryoModelGridHost host(model);
-    TfrmSinryoSinryo form(host);
-    form.resize(600, 700);
-    form.show();
-    form.LoadPage(true);
+    ShownPage page;
+    TSinryoModel &model = page.model;
+    TfrmSinryoSinryo &form = page.form;
     TSinryoGrid &g = form.Model();
     g.CurrentRow = 1;
     QVERIFY(g.InsertPickedItem(0, TPickerRow{"1", 1110, "ｼｮｼﾝﾘｮｳ", "", 270, 1, {}}));
@@ -194,6 +199,80 @@ void TestFormSinryoSinryo::renameWithEnterIsStored()
     model.SetCalendarDate(QDate(2026, 10, 5));
     form.LoadPage(true);
     QCOMPARE(shown(form, 1, 2), QStringLiteral("ABC"));
+}
+
+void TestFormSinryoSinryo::rowQuestionsAskedByTheWindow()
+{
+    QVERIFY(LoadGridFixture());
+    ShownPage page;
+    TfrmSinryoSinryo &form = page.form;
+    TSinryoGrid &g = form.Model();
+    // The delete question of an empty page is not asked: the button only beeps.
+    m_env->messages.clear();
+    form.btnAllDelete->click();
+    QVERIFY(m_env->messages.questions.isEmpty());
+
+    g.CurrentRow = 1;
+    QVERIFY(g.InsertPickedItem(0, TPickerRow{"1", 1110, "ｼｮｼﾝﾘｮｳ", "", 270, 1, {}}));
+    g.CurrentRow = 2;
+    QVERIFY(g.InsertPickedItem(0, TPickerRow{"2", 1210, "ｻｲｼﾝﾘｮｳ", "", 69, 1, {}}));
+    form.RefreshView();
+    QCOMPARE(form.GridMeisai->rowCount(), 3);
+    const QString copyQuestion = QStringLiteral("選択行をコピーします。よろしいですか？");
+    const QString pasteQuestion = QStringLiteral("選択行に切り取った １ 行を貼り付けます。");
+    const QString clearQuestion = QStringLiteral("切り取った行をクリアしますか？");
+
+    // Copy: a No ends the selection and copies nothing.
+    QVERIFY(g.StartSelection(1));
+    m_env->messages.answers = {false};
+    form.CopyRows();
+    QCOMPARE(m_env->messages.questions, QStringList{copyQuestion});
+    QVERIFY(!g.RowSelecting);
+    QVERIFY(g.RowClipboard.isEmpty());
+    QVERIFY(g.StartSelection(1));
+    m_env->messages.answers = {true};
+    form.CopyRows();
+    QCOMPARE(g.RowClipboard.size(), 1);
+
+    // Paste: the second question follows a Yes only; its No keeps the clipboard.
+    m_env->messages.clear();
+    g.CurrentRow = 2;
+    m_env->messages.answers = {false};
+    form.PasteRows();
+    QCOMPARE(m_env->messages.questions, QStringList{pasteQuestion});
+    QCOMPARE(form.GridMeisai->rowCount(), 3);
+    m_env->messages.answers = {true, false};
+    form.PasteRows();
+    QCOMPARE(m_env->messages.questions, (QStringList{pasteQuestion, pasteQuestion, clearQuestion}));
+    QCOMPARE(form.GridMeisai->rowCount(), 4);
+    QCOMPARE(shown(form, 2, 2), QStringLiteral("ｼｮｼﾝﾘｮｳ"));
+    QCOMPARE(StoredRowCount(101, 5), 3);
+    QCOMPARE(g.RowClipboard.size(), 1);
+    m_env->messages.answers = {true, true};
+    form.PasteRows();
+    QCOMPARE(form.GridMeisai->rowCount(), 5);
+    QVERIFY(g.RowClipboard.isEmpty());
+
+    // Cut after a Yes: the first row goes to the clipboard.
+    QVERIFY(g.StartSelection(1));
+    m_env->messages.answers = {true};
+    form.CutRows();
+    QCOMPARE(m_env->messages.questions.last(), QStringLiteral("選択行を切り取りします。よろしいですか？"));
+    QCOMPARE(form.GridMeisai->rowCount(), 4);
+    QCOMPARE(g.RowClipboard.size(), 1);
+
+    // The whole day: a No keeps it, a Yes deletes it.
+    m_env->messages.clear();
+    m_env->messages.answers = {false};
+    form.btnAllDelete->click();
+    QCOMPARE(m_env->messages.questions,
+             QStringList{QStringLiteral("２０２６年１０月５日の診療行為を削除します。\nよろしいですか？")});
+    QCOMPARE(StoredRowCount(101, 5), 3);
+    m_env->messages.answers = {true};
+    form.btnAllDelete->click();
+    QCOMPARE(StoredRowCount(101, 5), 0);
+    QCOMPARE(form.GridMeisai->rowCount(), 1);
+    QVERIFY(m_env->messages.shown.isEmpty());
 }
 
 QTEST_MAIN(TestFormSinryoSinryo)

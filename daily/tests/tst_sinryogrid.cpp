@@ -19,6 +19,21 @@ const QString SetInMiddleInsert = QStringLiteral("セット検査の途中に追
 const QString SetInMiddlePaste = QStringLiteral("セット検査の途中には、挿入することはできません。");
 const QString SetInMiddleCopy = QStringLiteral("セット検査の途中では、コピーできません。");
 const QString SetInMiddleCut = QStringLiteral("セット検査の途中では、削除できません。");
+const QString CopyQuestion = QStringLiteral("選択行をコピーします。よろしいですか？");
+const QString CutQuestion = QStringLiteral("選択行を切り取りします。よろしいですか？");
+const QString ClearQuestion = QStringLiteral("切り取った行をクリアしますか？");
+
+// The question a step asks the window to put (empty when it asks none).
+QString Question(const StepResult &step)
+{
+    return step.kind == StepResult::Kind::Confirm ? step.text : QString();
+}
+
+// The refusal a step asks the window to show in an error box.
+QString ErrorRefusal(const StepResult &step)
+{
+    return step.kind == StepResult::Kind::Refused && step.icon == Messages::Icon::Error ? step.text : QString();
+}
 
 // A picker row of a master item, a set or a preset.
 TPickerRow Choice(int mode, int id)
@@ -313,19 +328,20 @@ void TestSinryoGrid::refusalsInsideSet()
     QCOMPARE(m_env->messages.lastText(), SetInMiddleInsert);
 
     g.RowClipboard = {g.Page.Rows[0]};
-    QVERIFY(!g.PasteRows());
-    QCOMPARE(m_env->messages.lastText(), SetInMiddlePaste);
+    QCOMPARE(ErrorRefusal(g.AskPasteRows()), SetInMiddlePaste);
+    QCOMPARE(Question(g.PasteRows()), QString()); // refused without its question too
     QCOMPARE(g.RowCount(), 8);
 
     // A selection ending inside a set (not widened) is refused.
     QVERIFY(g.StartSelection(3));
     g.DragSelection(4);
+    QCOMPARE(ErrorRefusal(g.AskCopyRows()), SetInMiddleCopy);
     QVERIFY(!g.CopyRows());
-    QCOMPARE(m_env->messages.lastText(), SetInMiddleCopy);
     QVERIFY(g.RowSelecting);
+    QCOMPARE(ErrorRefusal(g.AskCutRows()), SetInMiddleCut);
     QVERIFY(!g.CutRows());
-    QCOMPARE(m_env->messages.lastText(), SetInMiddleCut);
     QCOMPARE(g.RowCount(), 8);
+    QCOMPARE(g.RowClipboard.size(), 1);
     for (const auto &shown : m_env->messages.shown)
         QCOMPARE(shown.icon, Messages::Icon::Error);
 
@@ -343,16 +359,17 @@ void TestSinryoGrid::pasteInsertsAndKeepsRowsBelow()
     QVERIFY(g.StartSelection(2));
     g.DragSelection(3);
     g.FinishSelection();
-    m_env->messages.answers = {true};
+    QCOMPARE(Question(g.AskCopyRows()), CopyQuestion);
     QVERIFY(g.CopyRows());
     QCOMPARE(g.RowClipboard.size(), 2);
     QVERIFY(!g.RowSelecting);
 
+    // Pasted after a Yes; the follow-up question (No by default) keeps the clipboard on No.
     g.CurrentRow = 1;
-    m_env->messages.answers = {true, false}; // paste, keep the clipboard
-    QVERIFY(g.PasteRows());
-    QCOMPARE(m_env->messages.questions.last(), QStringLiteral("切り取った行をクリアしますか？"));
-    QVERIFY(m_env->messages.questions.contains(QStringLiteral("選択行に切り取った ２ 行を貼り付けます。")));
+    QCOMPARE(Question(g.AskPasteRows()), QStringLiteral("選択行に切り取った ２ 行を貼り付けます。"));
+    const StepResult clear = g.PasteRows();
+    QCOMPARE(Question(clear), ClearQuestion);
+    QVERIFY(clear.defaultNo);
     QCOMPARE(g.RowCount(), 7);
     QStringList names;
     for (int r = 1; r < g.RowCount() - 1; ++r)
@@ -362,13 +379,13 @@ void TestSinryoGrid::pasteInsertsAndKeepsRowsBelow()
     QCOMPARE(g.RowClipboard.size(), 2);
     QCOMPARE(StoredRowCount(101, 5), 5);
 
-    // Cancel removes the row it had inserted.
+    // A No to the question leaves the rows as they are.
     g.CurrentRow = 2;
-    m_env->messages.answers = {false};
-    QVERIFY(g.PasteRows());
+    QCOMPARE(Question(g.AskPasteRows()), QStringLiteral("選択行に切り取った ２ 行を貼り付けます。"));
     QCOMPARE(g.RowCount(), 7);
     QCOMPARE(g.Cell(2, ColName), QStringLiteral("ｶﾛﾅｰﾙ錠200"));
     QCOMPARE(g.InsertedItemRow, 0);
+    QVERIFY(m_env->messages.questions.isEmpty()); // the model itself asks nothing
 }
 
 void TestSinryoGrid::cutMovesTreatmentDays()
@@ -378,14 +395,15 @@ void TestSinryoGrid::cutMovesTreatmentDays()
     QVERIFY(g.StartSelection(1));
     g.DragSelection(2);
     g.FinishSelection();
-    m_env->messages.answers = {false};
+    QCOMPARE(Question(g.AskCutRows()), CutQuestion);
+    g.EndSelection(); // the window's answer to a No
     QVERIFY(!g.CutRows());
     QVERIFY(!g.RowSelecting);
     QCOMPARE(g.RowCount(), 5);
 
     QVERIFY(g.StartSelection(1));
     g.DragSelection(2);
-    m_env->messages.answers = {true};
+    QCOMPARE(Question(g.AskCutRows()), CutQuestion);
     QVERIFY(g.CutRows());
     QCOMPARE(g.RowCount(), 3);
     QCOMPARE(g.Cell(1, ColName), QStringLiteral("ｶﾛﾅｰﾙ錠200"));
@@ -394,9 +412,10 @@ void TestSinryoGrid::cutMovesTreatmentDays()
 
     // Pasted back: the days return.
     g.CurrentRow = 1;
-    m_env->messages.answers = {true, true};
-    QVERIFY(g.PasteRows());
+    QVERIFY(!Question(g.AskPasteRows()).isEmpty());
+    QCOMPARE(Question(g.PasteRows()), ClearQuestion);
     QCOMPARE(days(), 1);
+    g.RowClipboard.clear(); // the window's answer to a Yes
     QVERIFY(g.RowClipboard.isEmpty());
 }
 
@@ -483,15 +502,13 @@ void TestSinryoGrid::deleteDay()
 {
     fillPage();
     TSinryoGrid &g = *m_grid;
-    m_env->messages.answers = {false};
-    QCOMPARE(g.DeleteDay(), TSinryoGrid::DeleteDayResult::Cancelled);
-    QCOMPARE(m_env->messages.questions.last(),
-             QStringLiteral("２０２６年１０月５日の診療行為を削除します。\nよろしいですか？"));
-    QCOMPARE(g.RowCount(), 5);
+    const StepResult ask = g.AskDeleteDay();
+    QCOMPARE(Question(ask), QStringLiteral("２０２６年１０月５日の診療行為を削除します。\nよろしいですか？"));
+    QVERIFY(!ask.defaultNo);
+    QCOMPARE(g.RowCount(), 5); // asking changes nothing
     QCOMPARE(StoredRowCount(101, 5), 3);
 
-    m_env->messages.answers = {true};
-    QCOMPARE(g.DeleteDay(), TSinryoGrid::DeleteDayResult::Deleted);
+    QVERIFY(g.DeleteDay());
     QCOMPARE(g.RowCount(), 2);
     QCOMPARE(g.PageTotal(), 0);
     QCOMPARE(days(), 0);
@@ -512,7 +529,10 @@ void TestSinryoGrid::deleteDay()
 void TestSinryoGrid::deleteDayNeedsItems()
 {
     TSinryoGrid &g = *m_grid;
-    QCOMPARE(g.DeleteDay(), TSinryoGrid::DeleteDayResult::Beep);
+    const StepResult ask = g.AskDeleteDay();
+    QCOMPARE(ask.kind, StepResult::Kind::Refused);
+    QVERIFY(ask.text.isEmpty()); // a beep
+    QVERIFY(!g.DeleteDay());
     QVERIFY(m_env->messages.questions.isEmpty());
     QCOMPARE(StoredRowCount(101, 6), 1);
 }
@@ -527,7 +547,7 @@ void TestSinryoGrid::pageSaveRenumbersRows()
     g.SelectCell(4, ColKaisu); // ends the inserted row
     // Cut the first row: everything below moves up and is renumbered.
     QVERIFY(g.StartSelection(1));
-    m_env->messages.answers = {true};
+    QCOMPARE(Question(g.AskCutRows()), CutQuestion);
     QVERIFY(g.CutRows());
     for (const QString &t : {QStringLiteral("T_月次診療明細"), QStringLiteral("TEMP_月次診療明細")})
         QCOMPARE(StoredLines(101, 5, t), (QList<int>{1, 2, 3, 4, 5}));

@@ -1,6 +1,7 @@
 #include "daily/ui/FormSinryoSinryo.h"
 
 #include "core/CodeTables.h"
+#include "core/ui/AskStep.h"
 #include "core/ui/KeyFilters.h"
 #include "daily/ui/FormSinryoView.h"
 #include "daily/SinryoCalc.h"
@@ -553,14 +554,22 @@ void TfrmSinryoSinryo::InsertItemRow()
 void TfrmSinryoSinryo::CopyRows()
 {
     HideEditors();
-    m_grid.CopyRows();
+    const StepAnswer answer = AskStep(m_grid.AskCopyRows());
+    if (answer == StepAnswer::Yes)
+        m_grid.CopyRows();
+    else if (answer == StepAnswer::No)
+        m_grid.EndSelection();
     RefreshView();
 }
 
 void TfrmSinryoSinryo::CutRows()
 {
     HideEditors();
-    m_grid.CutRows();
+    const StepAnswer answer = AskStep(m_grid.AskCutRows());
+    if (answer == StepAnswer::Yes)
+        m_grid.CutRows();
+    else if (answer == StepAnswer::No)
+        m_grid.EndSelection();
     RefreshView();
 }
 
@@ -568,7 +577,11 @@ void TfrmSinryoSinryo::PasteRows()
 {
     HideEditors();
     m_refreshing = true; // no cell selection while the questions are open
-    m_grid.PasteRows();
+    if (AskStep(m_grid.AskPasteRows()) == StepAnswer::Yes) {
+        // Pasted and written; then whether the clipboard is emptied.
+        if (AskStep(m_grid.PasteRows()) == StepAnswer::Yes)
+            m_grid.RowClipboard.clear();
+    }
     m_refreshing = false;
     RefreshView();
 }
@@ -590,8 +603,8 @@ void TfrmSinryoSinryo::btnAllDeleteClick()
 {
     FocusArea(0);
     HideEditors();
-    if (m_grid.DeleteDay() == TSinryoGrid::DeleteDayResult::Beep)
-        QApplication::beep();
+    if (AskStep(m_grid.AskDeleteDay()) == StepAnswer::Yes)
+        m_grid.DeleteDay();
     RefreshView();
     FocusArea(1);
 }
