@@ -1,7 +1,7 @@
 # Form cases run by orvane-formcase (testsupport/formcase): one test per
-# */tests/cases/ folder of the source tree, one per folder named in
-# ORVANE_FORM_CASES (':'-separated) when configuring, and formcases_env,
-# which reads ORVANE_FORM_CASES again when the tests run.
+# */tests/cases/ folder of the source tree, and formcases_env, which runs
+# the folders named in ORVANE_FORM_CASES (':'-separated) as the tests run,
+# so that cases kept outside the repository need no new configure.
 function(orvane_add_form_cases)
   set(env "QT_QPA_PLATFORM=offscreen;ORVANE_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};ORVANE_BIN_DIR=${ORVANE_BIN_DIR};ASAN_OPTIONS=detect_leaks=0")
   file(GLOB folders LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/*/tests/cases)
@@ -14,21 +14,6 @@ function(orvane_add_form_cases)
       add_test(NAME formcases_${module} COMMAND orvane-formcase ${folder})
     endif()
   endforeach()
-
-  if(DEFINED ENV{ORVANE_FORM_CASES})
-    string(REPLACE ":" ";" extra "$ENV{ORVANE_FORM_CASES}")
-    set(n 0)
-    foreach(folder ${extra})
-      if(folder STREQUAL "")
-        continue()
-      endif()
-      math(EXPR n "${n} + 1")
-      get_filename_component(base ${folder} NAME)
-      string(MAKE_C_IDENTIFIER "${base}" base)
-      list(APPEND names formcases_extra${n}_${base})
-      add_test(NAME formcases_extra${n}_${base} COMMAND orvane-formcase ${folder})
-    endforeach()
-  endif()
 
   list(APPEND names formcases_env)
   add_test(NAME formcases_env

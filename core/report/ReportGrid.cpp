@@ -1,5 +1,24 @@
 #include "core/report/ReportGrid.h"
 
+// A panel makes its grids here, beside the grid, so that the panel needs
+// no more of a grid than its name.
+ReportGrid &ReportPanel::addGrid(const QString &name, int cols, int rows, Align align, qreal height)
+{
+    auto grid = std::make_unique<ReportGrid>(name, cols, rows);
+    grid->setAlign(align);
+    grid->setHeight(height);
+    ReportGrid &ref = *grid;
+    m_panels.push_back(std::move(grid));
+    return ref;
+}
+
+ReportGrid &ReportPanel::addGrid(const QString &name, int cols, int rows, const QRectF &geometry)
+{
+    ReportGrid &g = addGrid(name, cols, rows, Align::None, 0);
+    g.setGeometry(geometry);
+    return g;
+}
+
 ReportGrid::ReportGrid(QString name, int cols, int rows) : ReportPanel(std::move(name)), m_cols(cols), m_rows(rows) {}
 
 QSizeF ReportGrid::cellSize() const

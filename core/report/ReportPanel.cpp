@@ -1,5 +1,4 @@
 #include "core/report/ReportPanel.h"
-#include "core/report/ReportGrid.h"
 #include "core/report/ReportPage.h"
 
 #include <algorithm>
@@ -56,23 +55,6 @@ ReportPanel &ReportPanel::addPanel(const QString &name, const QRectF &geometry)
     ReportPanel &p = addPanel(name, Align::None, 0);
     p.setGeometry(geometry);
     return p;
-}
-
-ReportGrid &ReportPanel::addGrid(const QString &name, int cols, int rows, Align align, qreal height)
-{
-    auto grid = std::make_unique<ReportGrid>(name, cols, rows);
-    grid->setAlign(align);
-    grid->setHeight(height);
-    ReportGrid &ref = *grid;
-    m_panels.push_back(std::move(grid));
-    return ref;
-}
-
-ReportGrid &ReportPanel::addGrid(const QString &name, int cols, int rows, const QRectF &geometry)
-{
-    ReportGrid &g = addGrid(name, cols, rows, Align::None, 0);
-    g.setGeometry(geometry);
-    return g;
 }
 
 void ReportPanel::render(ReportLayout &report, ReportPage &page, const QRectF &rect)

@@ -1,7 +1,6 @@
 #include "core/ui/FormPrintSet.h"
 #include "core/Messages.h"
 #include "core/Printers.h"
-#include "core/ui/RepPreview.h"
 #include "core/report/PageRange.h"
 #include "core/report/ReportLayout.h"
 #include "core/report/ReportPreview.h"
@@ -100,14 +99,20 @@ TfrmPrintSet::~TfrmPrintSet()
         frmPrintSet = nullptr;
 }
 
+void TfrmPrintSet::SetPreviewed(ReportLayout *report, const ReportPreview *pages)
+{
+    m_rep = report;
+    m_pages = pages;
+}
+
 int TfrmPrintSet::pageCount() const
 {
-    return rptPreview && rptPreview->Preview ? rptPreview->Preview->pageCount() : 0;
+    return m_pages ? m_pages->pageCount() : 0;
 }
 
 int TfrmPrintSet::currentPage() const
 {
-    return rptPreview && rptPreview->Preview ? rptPreview->Preview->currentPage() : 0;
+    return m_pages ? m_pages->currentPage() : 0;
 }
 
 QString TfrmPrintSet::PrinterName() const { return ComboPrinter->currentText(); }
@@ -149,7 +154,7 @@ void TfrmPrintSet::setNowPageEnabled(bool on)
 
 void TfrmPrintSet::RadioAllClick()
 {
-    ReportLayout *rep = rptPreview ? rptPreview->Rep : nullptr;
+    ReportLayout *rep = m_rep;
     PageRangeKind kind = PageRangeKind::All;
     if (RadioNow->isChecked())
         kind = PageRangeKind::Current;
@@ -172,7 +177,7 @@ void TfrmPrintSet::RadioAllClick()
 
 bool TfrmPrintSet::EditStartPageExit()
 {
-    ReportLayout *rep = rptPreview ? rptPreview->Rep : nullptr;
+    ReportLayout *rep = m_rep;
     if (!rep)
         return true;
     const PageFieldResult r = CheckStartPage(EditStartPage->text(), EditEndPage->text(), rep->firstPage, rep->lastPage);
@@ -187,7 +192,7 @@ bool TfrmPrintSet::EditStartPageExit()
 
 bool TfrmPrintSet::EditEndPageExit()
 {
-    ReportLayout *rep = rptPreview ? rptPreview->Rep : nullptr;
+    ReportLayout *rep = m_rep;
     if (!rep)
         return true;
     const PageFieldResult r = CheckEndPage(EditEndPage->text(), pageCount(), rep->firstPage, rep->lastPage);
@@ -211,7 +216,7 @@ bool TfrmPrintSet::checkBeforePrint()
         EditStartPage->setFocus();
         return false;
     }
-    if (ReportLayout *rep = rptPreview ? rptPreview->Rep : nullptr) {
+    if (ReportLayout *rep = m_rep) {
         rep->firstPage = r.first;
         rep->lastPage = r.last;
     }

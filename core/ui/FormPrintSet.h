@@ -9,11 +9,14 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class ReportLayout;
+class ReportPreview;
 
 // The print dialog of list reports: page range (all, the current page,
 // pages from-to) and printer (proposing the default printer). OK runs the
 // handler the previewed report assigns (OnPrint); the range is
-// written to the previewed report (rptPreview->Rep) as it is chosen.
+// written to the previewed report (SetPreviewed, which the preview calls
+// whenever it shows another report) as it is chosen.
 // Closing only hides the dialog: typed page numbers stay for the next
 // opening, which selects "all" again. One at a time, in frmPrintSet.
 class TfrmPrintSet : public QDialog {
@@ -48,6 +51,9 @@ public:
     bool EditEndPageExit();
     // The chosen printer's name.
     QString PrinterName() const;
+    // The report the preview shows: its layout takes the chosen range, its
+    // pages give the page count and the current page.
+    void SetPreviewed(ReportLayout *report, const ReportPreview *pages);
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -61,6 +67,9 @@ private:
     bool checkBeforePrint();
     int pageCount() const;
     int currentPage() const;
+
+    ReportLayout *m_rep = nullptr;
+    const ReportPreview *m_pages = nullptr;
 };
 
 extern TfrmPrintSet *frmPrintSet;

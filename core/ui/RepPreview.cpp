@@ -82,14 +82,19 @@ TrptPreview::TrptPreview(QWidget *owner) : QDialog(owner, Qt::Window)
 
 TrptPreview::~TrptPreview()
 {
-    if (rptPreview == this)
+    if (rptPreview == this) {
         rptPreview = nullptr;
+        if (frmPrintSet)
+            frmPrintSet->SetPreviewed(nullptr, nullptr);
+    }
 }
 
 void TrptPreview::SetReport(ReportLayout *report, ReportPreview *preview)
 {
     Rep = report;
     Preview = preview;
+    if (frmPrintSet && rptPreview == this)
+        frmPrintSet->SetPreviewed(report, preview);
     Zoom = 1.0;
     if (report) {
         const QSizeF s = report->page.pageSize();
@@ -139,7 +144,9 @@ void TrptPreview::btnPriorClick()
 
 void TrptPreview::btnPrintClick()
 {
-    EnsurePrintSet(this)->exec();
+    TfrmPrintSet *dialog = EnsurePrintSet(this);
+    dialog->SetPreviewed(Rep, Preview);
+    dialog->exec();
 }
 
 void TrptPreview::showEvent(QShowEvent *e)
