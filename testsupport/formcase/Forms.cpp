@@ -1,6 +1,11 @@
 #include "testsupport/formcase/Forms.h"
 
+#include "core/Messages.h"
+#include "core/Printers.h"
+#include "core/report/PrintJob.h"
+#include "core/DataBase1.h"
 #include "daily/ui/FormKanjaPrintSel.h"
+#include "prints/ReceiptSheet.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -33,11 +38,82 @@ QString printPatientList(FormRun &run)
     return QString();
 }
 
+// The outpatient receipt: the first sheet of each patient-month of the
+// choice, drawn by the receipt sheet and printed on the PDF printer.
+QString printReceipt(FormRun &run)
+{
+    TReceiptChoice choice;
+    choice.Month = run.month.toInt();
+    const QString type = run.option(QStringLiteral("type"));
+    bool ok = false;
+    if (type == QLatin1String("syaho")) {
+        choice.Group = 1;
+    } else if (type == QLatin1String("kokuho")) {
+        choice.Group = 2;
+    } else {
+        choice.ReceiptType = type.toInt(&ok);
+        if (!ok || choice.ReceiptType < 0 || choice.ReceiptType > 10)
+            return QStringLiteral("type \"%1\" is not a receipt type, syaho or kokuho").arg(type);
+    }
+    const QString mode = run.option(QStringLiteral("mode"), QStringLiteral("0"));
+    if (mode != QLatin1String("0") && mode != QLatin1String("1") && mode != QLatin1String("2"))
+        return QStringLiteral("mode \"%1\" is not 0, 1 or 2").arg(mode);
+    choice.PrintMode = mode.toInt() + 1;
+    if (run.hasOption(QStringLiteral("printmode"))) {
+        const QString pm = run.option(QStringLiteral("printmode"));
+        if (pm != QLatin1String("0") && pm != QLatin1String("3"))
+            return QStringLiteral("printmode \"%1\" is not 0 or 3").arg(pm);
+        choice.PrintMode = pm.toInt();
+    }
+    TReceiptSheetOptions options;
+    options.PrintMode = choice.PrintMode;
+    const QString paper = run.option(QStringLiteral("paper"), QStringLiteral("plain"));
+    if (paper == QLatin1String("plain"))
+        options.Paper = TReceiptPaper::Plain;
+    else if (paper == QLatin1String("preprinted"))
+        options.Paper = TReceiptPaper::Preprinted;
+    else
+        return QStringLiteral("paper \"%1\" is not plain or preprinted").arg(paper);
+
+    const QSqlDatabase db = TDM1::DBIryo();
+    QList<int> ids;
+    QString error;
+    if (!ReceiptPatients(db, choice, &ids, &error))
+        return error;
+    if (ids.isEmpty()) {
+        Messages::info(QStringLiteral("印刷するデータは見つかりませんでした．"));
+        return QString();
+    }
+    TMainReceiptRules rules;
+    TReceiptSheet sheet(rules);
+    PrintJob job;
+    if (!job.begin(Printers::pdfPrinterName(), sheet.layout().title, sheet.layout().page))
+        return QStringLiteral("the print job did not begin");
+    for (int i = 0; i < ids.size(); ++i) {
+        const int pageNo = i + 1;
+        if (run.print.firstPage > 0 && (pageNo < run.print.firstPage || pageNo > run.print.lastPage))
+            continue;
+        TReceiptData data;
+        if (!TReceiptData::Load(db, ids[i], choice.Month, choice.PrintMode, &data, &error))
+            return error.isEmpty() ? QStringLiteral("patient %1 did not load").arg(ids[i]) : error;
+        job.printPage(sheet.Build(data, options));
+        if (run.print.cancelAfter > 0 && job.pagesPrinted() == run.print.cancelAfter) {
+            job.abort();
+            return QString();
+        }
+    }
+    job.end();
+    return QString();
+}
+
 } // namespace
 
 std::vector<FormEntry> FormTable()
 {
     return {
         {QStringLiteral("patient-list"), {QStringLiteral("order"), QStringLiteral("type")}, printPatientList},
+        {QStringLiteral("receipt"),
+         {QStringLiteral("type"), QStringLiteral("mode"), QStringLiteral("printmode"), QStringLiteral("paper")},
+         printReceipt},
     };
 }

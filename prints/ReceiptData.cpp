@@ -1,0 +1,196 @@
+#include "prints/ReceiptData.h"
+
+#include "core/CodeTables.h"
+#include "daily/KanjaRecord.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+bool fail(const QSqlQuery &q, QString *error)
+{
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
+QHash<QString, QVariant> rowOf(const QSqlQuery &q)
+{
+    QHash<QString, QVariant> row;
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i)
+        row.insert(rec.fieldName(i), q.value(i));
+    return row;
+}
+
+int monthOf(const QDate &d) { return d.year() * 100 + d.month(); }
+
+} // namespace
+
+QDate ReceiptStoredDate(const QVariant &stored)
+{
+    return TKanjaRecord::DateOf(stored);
+}
+
+TReceiptPayerFlags ReadPayerFlags(const QHash<QString, QVariant> &kanja)
+{
+    TReceiptPayerFlags f;
+    const auto law = [&kanja](const char16_t *column) {
+        return TKanjaRecord::PayerLawNumber(kanja.value(QString::fromUtf16(column)).toString());
+    };
+    f.Rouken = law(u"市町村負担番号") == 27;
+    f.Kouhi1Law = law(u"公費①負担番号");
+    f.Kouhi2Law = law(u"公費②負担番号");
+    f.Kouhi41 = f.Kouhi1Law == 41 || f.Kouhi2Law == 41;
+    const int type = kanja.value(QStringLiteral("レセプト様式")).toInt();
+    const bool national = type == 2 || type == 4 || type == 7 || type == 8 || type == 10;
+    const auto local = [](int l) { return l >= 90 && l <= 92; };
+    f.LocalSubsidy = !national && (local(f.Kouhi1Law) || local(f.Kouhi2Law));
+    f.Genbaku = f.Kouhi1Law == 19 || f.Kouhi2Law == 19;
+    return f;
+}
+
+const TReceiptSum *TReceiptData::sum(int code) const
+{
+    for (const TReceiptSum &s : Sums)
+        if (s.Code == code)
+            return &s;
+    return nullptr;
+}
+
+bool TReceiptData::Load(const QSqlDatabase &db, int kanjaId, int month, int printMode, TReceiptData *out,
+                        QString *error)
+{
+    *out = TReceiptData();
+    if (error)
+        error->clear();
+    TReceiptData d;
+    d.KanjaID = kanjaId;
+    d.Month = month;
+    d.PrintMode = printMode;
+
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT * FROM T_月次診療 WHERE 患者ID=? AND 診療年月=?"));
+    q.addBindValue(kanjaId);
+    q.addBindValue(month);
+    if (!q.exec())
+        return fail(q, error);
+    if (!q.next())
+        return false;
+    d.Getuji = rowOf(q);
+    q.finish();
+
+    q.prepare(QStringLiteral("SELECT * FROM T_患者 WHERE 患者ID=?"));
+    q.addBindValue(kanjaId);
+    if (!q.exec())
+        return fail(q, error);
+    if (!q.next())
+        return false;
+    d.Kanja = rowOf(q);
+    q.finish();
+
+    // Diseases open in the month: started no later than the month (or no
+    // start date) and ended no earlier (or no outcome date).
+    q.prepare(QStringLiteral("SELECT 行, 傷病名, 診療開始日, 転帰, 転帰年月日 FROM T_傷病名 WHERE 患者ID=? ORDER BY 行"));
+    q.addBindValue(kanjaId);
+    if (!q.exec())
+        return fail(q, error);
+    while (q.next()) {
+        TReceiptDisease s;
+        s.Row = q.value(0).toInt();
+        s.Name = q.value(1).toString();
+        s.Start = ReceiptStoredDate(q.value(2));
+        s.Outcome = q.value(3).toInt();
+        s.OutcomeDate = ReceiptStoredDate(q.value(4));
+        if (s.Start.isValid() && monthOf(s.Start) > month)
+            continue;
+        if (s.OutcomeDate.isValid() && monthOf(s.OutcomeDate) < month)
+            continue;
+        if (s.Outcome == 3)
+            d.DeathInMonth = true;
+        d.Diseases.push_back(s);
+    }
+    q.finish();
+
+    if (printMode != 3) {
+        q.prepare(QStringLiteral("SELECT Ｐコード, Sum(点数), Sum(回数), IFNULL(Sum(内加算点数), 0)"
+                                 " FROM T_月次診療点数 WHERE 患者ID=? AND 診療年月=?"
+                                 " GROUP BY Ｐコード ORDER BY Ｐコード"));
+        q.addBindValue(kanjaId);
+        q.addBindValue(month);
+        if (!q.exec())
+            return fail(q, error);
+        while (q.next())
+            d.Sums.push_back({q.value(0).toInt(), q.value(1), q.value(2), q.value(3).toLongLong()});
+        q.finish();
+
+        q.prepare(QStringLiteral("SELECT Ｐコード, ページ日, 行, 医事ID, 計算区分, 診療行為名, 数量, 回数, 点数, セット検査"
+                                 " FROM T_月次診療明細 WHERE 患者ID=? AND 診療年月=?"
+                                 " ORDER BY \"Left\"(Ｐコード, 2), ページ日, 行, Ｐコード"));
+        q.addBindValue(kanjaId);
+        q.addBindValue(month);
+        if (!q.exec())
+            return fail(q, error);
+        int shohou = 0;
+        while (q.next()) {
+            TReceiptDetail m;
+            m.Code = q.value(0).toInt();
+            m.Group = QString::number(m.Code).left(2).toInt();
+            m.PageDay = q.value(1).toInt();
+            m.Row = q.value(2).toInt();
+            m.IjiID = q.value(3).toInt();
+            m.Keisan = q.value(4).toInt();
+            m.Name = q.value(5).toString();
+            m.Quantity = q.value(6).toDouble();
+            m.Count = q.value(7).toInt();
+            m.Points = q.value(8).toInt();
+            m.SetKensa = q.value(9).toInt();
+            if (m.Code == 2520)
+                ++shohou;
+            d.Details.push_back(m);
+        }
+        d.MultiShohou = shohou >= 2;
+        q.finish();
+    }
+
+    d.HasClinic = LoadIryoKikan(db, &d.Clinic);
+    d.Flags = ReadPayerFlags(d.Kanja);
+    *out = std::move(d);
+    return true;
+}
+
+bool ReceiptPatients(const QSqlDatabase &db, const TReceiptChoice &choice, QList<int> *ids, QString *error)
+{
+    ids->clear();
+    QList<int> types;
+    if (choice.ReceiptType >= 0) {
+        types << choice.ReceiptType;
+    } else {
+        for (const TComboType &t : HokenTypeList)
+            if ((choice.Group == 1 && IsSyahoType(t.Code)) || (choice.Group == 2 && IsKokuhoType(t.Code)))
+                types << t.Code;
+    }
+    if (types.isEmpty())
+        return true;
+    QStringList marks;
+    for (int i = 0; i < types.size(); ++i)
+        marks << QStringLiteral("?");
+    QString sql = QStringLiteral("SELECT T_月次診療.患者ID FROM T_月次診療 INNER JOIN T_患者 ON T_月次診療.患者ID = T_患者.患者ID"
+                                 " WHERE T_月次診療.診療年月=? AND T_患者.レセプト様式 IN (%1)")
+                      .arg(marks.join(QLatin1Char(',')));
+    if (choice.PrintMode == 1)
+        sql += QStringLiteral(" AND IFNULL(T_月次診療.レセプト発行済, 0)=0");
+    sql += QStringLiteral(" ORDER BY T_患者.フリカナ COLLATE JAPANESE, T_月次診療.患者ID");
+    QSqlQuery q(db);
+    q.prepare(sql);
+    q.addBindValue(choice.Month);
+    for (int t : types)
+        q.addBindValue(t);
+    if (!q.exec())
+        return fail(q, error);
+    while (q.next())
+        ids->append(q.value(0).toInt());
+    return true;
+}

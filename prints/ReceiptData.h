@@ -1,0 +1,113 @@
+#pragma once
+#include "core/IryoKikan.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+// What one outpatient receipt prints from: one patient-month, read by
+// patient ID. Only one patient's data is held at a time.
+
+// The payer flags of a patient, read from the patient row. A law number is
+// the number in the first two characters of a payer number (0 when they
+// are not a number).
+struct TReceiptPayerFlags {
+    bool Rouken = false;       // municipal payer of law 27
+    int Kouhi1Law = 0;
+    int Kouhi2Law = 0;
+    bool Kouhi41 = false;      // a public payer of law 41
+    bool LocalSubsidy = false; // a local subsidy (law 90..92) on a social receipt
+    bool Genbaku = false;      // a public payer of law 19
+};
+
+// One disease open in the month.
+struct TReceiptDisease {
+    int Row = 0;      // 行
+    QString Name;     // 傷病名
+    QDate Start;      // 診療開始日; invalid when NULL or unreadable
+    int Outcome = 0;  // 転帰
+    QDate OutcomeDate;
+};
+
+// The month's sums of one receipt code.
+struct TReceiptSum {
+    int Code = 0;
+    QVariant Points;   // 点数合計, as the database gives it
+    QVariant Count;    // 回数合計
+    qint64 Inner = 0;  // 内加算点数合計; NULL counts as 0
+};
+
+// One detail row of the month (the remark column groups them).
+struct TReceiptDetail {
+    int Group = 0;     // the first two digits of the receipt code
+    int PageDay = 0;
+    int Row = 0;
+    int Code = 0;
+    int IjiID = 0;
+    int Keisan = 0;
+    QString Name;
+    double Quantity = 0;
+    int Count = 0;
+    int Points = 0;
+    int SetKensa = 0;
+};
+
+class TReceiptData {
+public:
+    int KanjaID = 0;
+    int Month = 0;       // YYYYMM
+    int PrintMode = 1;   // 3: up to the disease column (sums and details not read)
+
+    // The month summary (T_月次診療) and the patient (T_患者), by column.
+    QHash<QString, QVariant> Getuji;
+    QHash<QString, QVariant> Kanja;
+
+    std::vector<TReceiptDisease> Diseases;  // open in the month, by 行
+    std::vector<TReceiptSum> Sums;          // by receipt code, ascending
+    std::vector<TReceiptDetail> Details;
+    bool DeathInMonth = false;  // an open disease ended in death
+    bool MultiShohou = false;   // two or more detail rows of code 2520
+    TReceiptPayerFlags Flags;
+
+    bool HasClinic = false;
+    TIryoKikan Clinic;
+
+    QVariant getuji(const QString &column) const { return Getuji.value(column); }
+    QVariant kanja(const QString &column) const { return Kanja.value(column); }
+    QString kanjaText(const QString &column) const { return Kanja.value(column).toString(); }
+    int kanjaInt(const QString &column) const { return Kanja.value(column).toInt(); }
+    qint64 getujiNumber(const QString &column) const { return Getuji.value(column).toLongLong(); }
+
+    int ReceiptType() const { return kanjaInt(QStringLiteral("レセプト様式")); }
+    // The sums row of a receipt code, or nullptr.
+    const TReceiptSum *sum(int code) const;
+
+    // Reads the patient-month. False when there is no such patient-month
+    // (error empty) or a query failed (error set); the data is then empty.
+    static bool Load(const QSqlDatabase &db, int kanjaId, int month, int printMode, TReceiptData *out,
+                     QString *error = nullptr);
+};
+
+// The payer flags of a patient row; every flag starts from its reset value.
+TReceiptPayerFlags ReadPayerFlags(const QHash<QString, QVariant> &kanja);
+
+// A stored date of the patient's records as a date; invalid when NULL or
+// unreadable. The one place the receipt reads stored dates.
+QDate ReceiptStoredDate(const QVariant &stored);
+
+// Which patient-months a receipt run prints.
+struct TReceiptChoice {
+    int Month = 0;        // YYYYMM
+    int ReceiptType = -1; // 0..10, or -1 for a group
+    int Group = 0;        // with ReceiptType -1: 1 social, 2 national
+    int PrintMode = 1;    // 1 new issue only, 2 including reissue, 3 up to the disease column
+};
+
+// The patient IDs of the choice in reading order. False on a query error.
+bool ReceiptPatients(const QSqlDatabase &db, const TReceiptChoice &choice, QList<int> *ids,
+                     QString *error = nullptr);

@@ -1,0 +1,61 @@
+#pragma once
+#include "prints/ReceiptData.h"
+
+#include <QString>
+
+#include <array>
+
+// The classification of a receipt's header and the rules that differ
+// between the rule revisions a receipt is printed under. The receipt sheet
+// asks a TReceiptRules for every such figure, so that a program printing
+// under other rules brings its own.
+
+// Revision flag 1 (the rules from October 2002) is in force in the month.
+bool IsKaitei200210(int month);
+
+// 保険種別 box: "1 社 ", "1 国 ", "2 公費", "3 老人", "4 退職"; empty for another type.
+QString InsuranceKindText(int receiptType);
+// 単独/併用 box: "1 単独" or "2 ２併".
+QString CombinationText(int receiptType, const TReceiptPayerFlags &flags);
+// 本人/家族 box. From 200210 on the age kind (年齢種別) decides; before, and
+// for other age kinds, 本人家族区分 does.
+QString PersonKindText(int month, int ageKind, int honninKazoku);
+
+// The amounts of the totals band as they print (empty: nothing printed).
+struct TReceiptTotals {
+    QString HokenSeikyu, Kohi1Seikyu, Kohi2Seikyu;
+    QString HokenYakuzai, Kohi1Yakuzai, Kohi2Yakuzai;
+    QString HokenItibu, Kohi1Itibu, Kohi2Itibu;
+};
+
+// The treatment days boxes: 保, ①, ②.
+struct TReceiptDays {
+    QString Hoken, Kohi1, Kohi2;
+};
+
+class TReceiptRules {
+public:
+    virtual ~TReceiptRules() = default;
+
+    // ItemIka1, ItemIka2, ItemIka3.
+    virtual std::array<QString, 3> HeaderBoxes(const TReceiptData &data) const = 0;
+    // The benefit ratio box, e.g. "７　割".
+    virtual QString RatioText(const TReceiptData &data) const = 0;
+    // Whether the first public payer's number rows print.
+    virtual bool FirstPublicShown(const TReceiptData &data) const = 0;
+    // The unit price of a section row of its receipt code's sums.
+    virtual QString UnitPrice(const TReceiptData &data, const TReceiptSum &sum) const = 0;
+    virtual TReceiptDays Days(const TReceiptData &data) const = 0;
+    virtual TReceiptTotals Totals(const TReceiptData &data) const = 0;
+};
+
+// The rules of the main program's receipt.
+class TMainReceiptRules : public TReceiptRules {
+public:
+    std::array<QString, 3> HeaderBoxes(const TReceiptData &data) const override;
+    QString RatioText(const TReceiptData &data) const override;
+    bool FirstPublicShown(const TReceiptData &data) const override;
+    QString UnitPrice(const TReceiptData &data, const TReceiptSum &sum) const override;
+    TReceiptDays Days(const TReceiptData &data) const override;
+    TReceiptTotals Totals(const TReceiptData &data) const override;
+};

@@ -1,0 +1,464 @@
+#include "prints/ReceiptSheet.h"
+
+#include "core/Cp932.h"
+#include "core/Gengou.h"
+#include "prints/ReceiptGeometry.h"
+#include "prints/ReceiptText.h"
+
+namespace G = ReceiptGeometry;
+
+namespace {
+
+using HA = ReportItem::HAlign;
+using VA = ReportItem::VAlign;
+
+const QString kMincho = QStringLiteral("ＭＳ 明朝");
+const QString kGothic = QStringLiteral("ＭＳ ゴシック");
+
+ReportFont mincho(int size, bool bold = false, bool italic = false) { return ReportFont(kMincho, size, bold, italic); }
+ReportFont gothic(int size) { return ReportFont(kGothic, size); }
+
+// A fixed label of the form: green in the design, with its rules.
+ReportItem &label(ReportPanel &p, const QString &name, const QRectF &r, const QString &text,
+                  const ReportFont &font = gothic(G::FontLabel), HA h = HA::Center)
+{
+    ReportItem &it = p.addItem(name, r, text);
+    it.setFont(font).setAlignment(h).setColor(TReceiptSheet::DesignColor()).setLineColor(TReceiptSheet::DesignColor());
+    return it;
+}
+
+// A box that carries data: black text, the form's rules in green.
+ReportItem &data(ReportPanel &p, const QString &name, const QRectF &r, const ReportFont &font = mincho(G::FontData),
+                 HA h = HA::Left)
+{
+    ReportItem &it = p.addItem(name, r);
+    it.setFont(font).setAlignment(h).setColor(Qt::black).setLineColor(TReceiptSheet::DesignColor());
+    return it;
+}
+
+// A frame drawn only.
+ReportItem &frame(ReportPanel &p, const QString &name, const QRectF &r, LineStyle style = LineStyle::Solid)
+{
+    ReportItem &it = label(p, name, r, QString());
+    it.setFrame(style);
+    return it;
+}
+
+// A caption written downwards.
+ReportItem &strip(ReportPanel &p, const QString &name, const QRectF &r, const QString &text, int size = G::FontSmall)
+{
+    ReportItem &it = label(p, name, r, text, gothic(size));
+    it.setSpacing(ReportItem::Spacing::Vertical).setFrame(LineStyle::Solid);
+    return it;
+}
+
+struct RowItems {
+    ReportItem *id, *name, *tanka, *kake, *count, *tani, *gokei;
+};
+
+} // namespace
+
+TReceiptSheet::TReceiptSheet(const TReceiptRules &rules) : m_rules(rules)
+{
+    buildForm();
+    m_layout.forEachItem([this](ReportItem &it) {
+        m_design.push_back({&it, it.text(), it.color(), it.lineColor(),
+                            {it.line(ReportItem::Top), it.line(ReportItem::Left), it.line(ReportItem::Right),
+                             it.line(ReportItem::Bottom)},
+                            it.isEnabled()});
+    });
+}
+
+ReportItem &TReceiptSheet::item(const QString &name)
+{
+    ReportItem *it = m_layout.findItem(name);
+    Q_ASSERT_X(it, "TReceiptSheet::item", qPrintable(name));
+    return *it;
+}
+
+void TReceiptSheet::buildForm()
+{
+    m_layout.page.paper = PageSetup::Paper::A4;
+    m_layout.page.orientation = QPageLayout::Portrait;
+    m_layout.page.setMargins(G::MarginTop, G::MarginLeft, G::MarginRight, G::MarginBottom);
+    m_layout.title = QStringLiteral("診療明細書の印刷");
+    ReportPanel &form = m_layout.addPanel(QStringLiteral("LayoutForm"), G::Form);
+
+    // National mark.
+    ReportPanel &mark = form.addPanel(QStringLiteral("LRLayoutPanel5"), ReportPanel::Align::Top, G::BandMark);
+    label(mark, QStringLiteral("ItemMarukoku"), G::Marukoku, QStringLiteral("○"), mincho(G::FontMaru));
+    label(mark, QStringLiteral("ItemKoku"), G::Koku, QStringLiteral("国"), mincho(G::FontData, true));
+    label(mark, QStringLiteral("ItemMarkRight"), G::MarkRightEnd, QString());
+
+    // Header.
+    ReportPanel &top = form.addPanel(QStringLiteral("LayoutTop"), ReportPanel::Align::Top, G::BandTop);
+    label(top, QStringLiteral("LabelTitle"), G::Title, QStringLiteral("　診療報酬明細書"), mincho(G::FontTitle, true), HA::Left);
+    label(top, QStringLiteral("LabelTitleKind"), G::TitleKind, QStringLiteral("（医科入院外）"), mincho(G::FontLabel), HA::Left);
+    label(top, QStringLiteral("LabelEra"), G::Era, QString(), mincho(G::FontLabel));
+    data(top, QStringLiteral("ItemYear"), G::Year, mincho(G::FontData), HA::Center);
+    label(top, QStringLiteral("LabelYear"), G::YearLabel, QStringLiteral("年"), mincho(G::FontLabel));
+    data(top, QStringLiteral("ItemMonth"), G::Month, mincho(G::FontData), HA::Center);
+    label(top, QStringLiteral("LabelMonth"), G::MonthLabel, QStringLiteral("月分"), mincho(G::FontLabel));
+    label(top, QStringLiteral("LabelKen"), G::KenLabel, QStringLiteral("県番"), gothic(G::FontSmall)).setFrame(LineStyle::Thin);
+    data(top, QStringLiteral("ItemKenCode"), G::KenCode, mincho(G::FontData, true), HA::Center).setFrame(LineStyle::Thin);
+    label(top, QStringLiteral("LabelIka"), G::IkaLabel, QStringLiteral("医コ"), gothic(G::FontSmall)).setFrame(LineStyle::Thin);
+    data(top, QStringLiteral("ItemIkaCode"), G::IkaCode, mincho(G::FontData, true, true), HA::Center).setFrame(LineStyle::Thin);
+    label(top, QStringLiteral("LabelIka1"), G::Ika, QStringLiteral("1 医科"), gothic(G::FontLabel)).setFrame(LineStyle::Thin);
+    for (int i = 0; i < 3; ++i)
+        data(top, QStringLiteral("ItemIka%1").arg(i + 1),
+             QRectF(G::IkaBoxLeft + i * G::IkaBoxWidth, 0, G::IkaBoxWidth, G::BandTop), gothic(G::FontLabel), HA::Center)
+            .setFrame(LineStyle::Solid);
+
+    // Insurance numbers.
+    ReportPanel &hoken = form.addPanel(QStringLiteral("LayoutHoken"), ReportPanel::Align::Top, G::BandHoken);
+    const auto digitRow = [&hoken](const QString &caption, const QString &captionName, const QString &prefix, int boxes,
+                                   qreal left, qreal top) {
+        label(hoken, captionName, QRectF(left, top, G::HokenCaptionWidth, G::HokenRow), caption, gothic(G::FontSmall))
+            .setFrame(LineStyle::Solid);
+        for (int i = 0; i < boxes; ++i)
+            data(hoken, prefix + QString::number(i + 1),
+                 QRectF(left + G::HokenCaptionWidth + i * G::HokenDigitWidth, top, G::HokenDigitWidth, G::HokenRow),
+                 mincho(G::FontDigit), HA::Center)
+                .setFrame(LineStyle::Thin);
+    };
+    const qreal jukyuLeft = G::HokenCaptionWidth + 8 * G::HokenDigitWidth;
+    digitRow(QStringLiteral("市町村"), QStringLiteral("LabelSFutan"), QStringLiteral("ItemSFutan"), 8, 0, 0);
+    digitRow(QStringLiteral("老人受"), QStringLiteral("LabelSJukyu"), QStringLiteral("ItemSJukyu"), 7, jukyuLeft, 0);
+    digitRow(QStringLiteral("公負①"), QStringLiteral("Label1Futan"), QStringLiteral("Item1Futan"), 8, 0, G::HokenRow);
+    digitRow(QStringLiteral("公受①"), QStringLiteral("Label1Jukyu"), QStringLiteral("Item1Jukyu"), 7, jukyuLeft, G::HokenRow);
+    digitRow(QStringLiteral("公負②"), QStringLiteral("Label2Futan"), QStringLiteral("Item2Futan"), 8, 0, 2 * G::HokenRow);
+    digitRow(QStringLiteral("公受②"), QStringLiteral("Label2Jukyu"), QStringLiteral("Item2Jukyu"), 7, jukyuLeft, 2 * G::HokenRow);
+    label(hoken, QStringLiteral("LabelHoken"), QRectF(G::HokenRight, 0, G::HokenRightCaption, G::HokenRow),
+          QStringLiteral("保　険"), gothic(G::FontSmall))
+        .setFrame(LineStyle::Solid);
+    const qreal insurerLeft = G::HokenRight + G::HokenRightCaption;
+    for (int i = 0; i < 8; ++i)
+        data(hoken, QStringLiteral("ItemHoken%1").arg(i + 1),
+             QRectF(insurerLeft + i * G::InsurerDigitWidth, 0, G::InsurerDigitWidth, G::HokenRow), mincho(G::FontDigit),
+             HA::Center)
+            .setFrame(LineStyle::Thin);
+    data(hoken, QStringLiteral("ItemWariai"),
+         QRectF(insurerLeft + 8 * G::InsurerDigitWidth, 0, G::WariaiWidth, G::HokenRow), mincho(G::FontData), HA::Center)
+        .setFrame(LineStyle::Solid);
+    label(hoken, QStringLiteral("LabelKigo"), QRectF(G::HokenRight, G::HokenRow, G::HokenRightCaption, 2 * G::HokenRow),
+          QStringLiteral("記号・番号"), gothic(G::FontSmall))
+        .setWordWrap(true)
+        .setFrame(LineStyle::Solid);
+    frame(hoken, QStringLiteral("FrameKigo"), G::KigoFrame, LineStyle::Double);
+    data(hoken, QStringLiteral("ItemKigo"), G::Kigo, mincho(G::FontDigit));
+
+    // Patient and clinic.
+    ReportPanel &name = form.addPanel(QStringLiteral("LRLayoutPanelName"), ReportPanel::Align::Top, G::BandName);
+    strip(name, QStringLiteral("LabelSimei"), G::NameStrip, QStringLiteral("氏名"), G::FontLabel);
+    data(name, QStringLiteral("ItemName"), G::Name, mincho(G::FontName));
+    data(name, QStringLiteral("ItemSex"), G::Sex, mincho(G::FontData), HA::Center);
+    data(name, QStringLiteral("ItemBirthDay"), G::BirthDay, mincho(G::FontData), HA::Right);
+    label(name, QStringLiteral("LabelBirth"), G::BirthLabel, QStringLiteral("生"), mincho(G::FontLabel));
+    label(name, QStringLiteral("LabelSyokumu"), G::SyokumuLabel, QStringLiteral("職務上の事由"), gothic(G::FontSmall))
+        .setFrame(LineStyle::Thin);
+    data(name, QStringLiteral("ItemSyokumuJiyu"), G::Syokumu, mincho(G::FontLabel)).setLine(ReportItem::Top, LineStyle::Thin);
+    label(name, QStringLiteral("LabelTokki"), G::TokkiLabel, QStringLiteral("特記事項"), gothic(G::FontSmall))
+        .setLines(LineStyle::None, LineStyle::Solid, LineStyle::None, LineStyle::None);
+    data(name, QStringLiteral("ItemTokki"), G::Tokki, mincho(G::FontData)).setAlignment(HA::Left, VA::Top);
+    label(name, QStringLiteral("LabelIryoKikan"), G::ClinicStrip,
+          QStringLiteral("保険医\n療機関\nの所在\n地およ\nび名称"), gothic(G::FontSmall))
+        .setFrame(LineStyle::Solid);
+    data(name, QStringLiteral("ItemIryoKikanName"), G::IryoKikanName, mincho(G::FontRow))
+        .setWordWrap(true)
+        .setAlignment(HA::Left, VA::Top);
+    data(name, QStringLiteral("ItemZenko"), G::Zenko, mincho(G::FontData), HA::Center)
+        .setText(QStringLiteral("※※※　前項のつづき　※※※"));
+
+    // Diseases and days.
+    ReportPanel &syobyo = form.addPanel(QStringLiteral("LayoutSyobyo"), ReportPanel::Align::Top, G::BandSyobyo);
+    frame(syobyo, QStringLiteral("ItemSyobyoWaku"), QRectF(0, 0, G::Form.width(), G::BandSyobyo));
+    strip(syobyo, QStringLiteral("LabelSyobyo"), G::SyobyoStrip, QStringLiteral("傷　病　名"));
+    strip(syobyo, QStringLiteral("LabelStart"), G::StartStrip, QStringLiteral("診療開始日"));
+    strip(syobyo, QStringLiteral("LabelTenki"), G::TenkiStrip, QStringLiteral(" 転  記 "));
+    strip(syobyo, QStringLiteral("LabelNisu"), G::NisuStrip, QStringLiteral("診療実日数"));
+    for (int i = 0; i < 5; ++i) {
+        const qreal y = G::SyobyoRowTop + i * G::SyobyoRow;
+        data(syobyo, QStringLiteral("ItemSyobyo%1").arg(i + 1), QRectF(G::SyobyoNameLeft + 2, y, G::SyobyoNameWidth - 2, G::SyobyoRow),
+             mincho(G::FontRow));
+        data(syobyo, QStringLiteral("ItemSinryoStart%1").arg(i + 1), QRectF(G::StartLeft + 2, y, G::StartWidth - 2, G::SyobyoRow),
+             mincho(G::FontRow));
+        data(syobyo, QStringLiteral("ItemSinryoTenki%1").arg(i + 1), QRectF(G::TenkiLeft + 2, y, G::TenkiWidth - 2, G::SyobyoRow),
+             mincho(G::FontRow));
+    }
+    const QStringList nisuCaptions = {QStringLiteral("保"), QStringLiteral("①"), QStringLiteral("②")};
+    const QStringList nisuItems = {QStringLiteral("ItemHokenNisu"), QStringLiteral("ItemKohi_1_Nisu"),
+                                   QStringLiteral("ItemKohi_2_Nisu")};
+    for (int i = 0; i < 3; ++i) {
+        const qreal y = i * G::NisuRow;
+        label(syobyo, QStringLiteral("LabelNisu%1").arg(i + 1), QRectF(G::NisuLeft, y, G::NisuCaptionWidth, G::NisuRow),
+              nisuCaptions[i], gothic(G::FontLabel))
+            .setLine(ReportItem::Bottom, LineStyle::Thin);
+        data(syobyo, nisuItems[i], QRectF(G::NisuLeft + G::NisuCaptionWidth, y, G::NisuValueWidth, G::NisuRow),
+             mincho(G::FontData), HA::Right)
+            .setLine(ReportItem::Bottom, LineStyle::Thin);
+        label(syobyo, QStringLiteral("LabelNisuDay%1").arg(i + 1),
+              QRectF(G::NisuLeft + G::NisuCaptionWidth + G::NisuValueWidth, y, G::NisuUnitWidth, G::NisuRow),
+              QStringLiteral("日"), gothic(G::FontLabel))
+            .setLine(ReportItem::Bottom, LineStyle::Thin);
+    }
+
+    // Middle: the section grids and the remark column.
+    ReportPanel &middle = form.addPanel(QStringLiteral("LayoutMiddle"), ReportPanel::Align::Top, G::BandMiddle);
+    ReportPanel &sections = middle.addPanel(QStringLiteral("LayoutSinryoTensu"), G::SectionArea);
+    m_remark = &middle.addPanel(QStringLiteral("LayoutTekiyou"), G::RemarkArea);
+    frame(*m_remark, QStringLiteral("FrameTekiyou"), QRectF(0, 0, G::RemarkArea.width(), G::RemarkArea.height()));
+    size_t firstRow = 0;
+    qreal blockTop = 0;
+    for (const TReceiptSection &sec : ReceiptSections()) {
+        const int rows = int(sec.Codes.size());
+        const bool last = sec.Section == 80;
+        const qreal height = rows * G::SectionRow;
+        ReportPanel &block = sections.addPanel(QStringLiteral("LayoutSection%1").arg(sec.Section),
+                                               last ? ReportPanel::Align::Client : ReportPanel::Align::Top, height);
+        const qreal blockHeight = last ? G::SectionArea.height() - blockTop : height;
+        blockTop += height;
+        label(block, QStringLiteral("LabelSection%1").arg(sec.Section), QRectF(0, 0, G::SectionStrip, G::SectionRow),
+              sec.Strip.first(), gothic(G::FontSmall))
+            .setLines(LineStyle::Solid, LineStyle::Solid, LineStyle::Solid, LineStyle::None);
+        strip(block, QStringLiteral("LabelSectionName%1").arg(sec.Section),
+              QRectF(0, G::SectionRow, G::SectionStrip, blockHeight - G::SectionRow), sec.Strip.mid(1).join(QString()))
+            .setLine(ReportItem::Top, LineStyle::None);
+        frame(block, QStringLiteral("FrameSection%1").arg(sec.Section),
+              QRectF(G::SectionStrip + G::SectionGridWidth, 0, G::SectionBox, blockHeight));
+        ReportGrid &grid = block.addGrid(QStringLiteral("Grid%1").arg(sec.Section), 1, rows,
+                                         QRectF(G::SectionStrip, 0, G::SectionGridWidth, height));
+        ReportPanel &sub = grid.addSubPanel(QStringLiteral("SubPanelSinryo%1").arg(sec.Section), G::SectionGridWidth, G::SectionRow);
+        RowItems r;
+        r.id = &label(sub, QStringLiteral("SinryoItemID%1").arg(sec.Section), G::RowID, QString(), mincho(G::FontRow));
+        r.name = &label(sub, QStringLiteral("SinryoItemName%1").arg(sec.Section),
+                        QRectF(G::NameLeft, 0, G::NameWidth, G::SectionRow), QString(), mincho(G::FontRow), HA::Left);
+        r.tanka = &data(sub, QStringLiteral("ItemSinryoTanka%1").arg(sec.Section), G::RowTanka, mincho(G::FontRow), HA::Right);
+        r.kake = &label(sub, QStringLiteral("SinryoItemKake%1").arg(sec.Section), G::RowKake, QString(), mincho(G::FontRow));
+        r.count = &data(sub, QStringLiteral("ItemSinryoCount%1").arg(sec.Section), G::RowCount, mincho(G::FontRow), HA::Right);
+        r.tani = &label(sub, QStringLiteral("SinryoItemTani%1").arg(sec.Section), G::RowTani, QString(), mincho(G::FontRow));
+        r.gokei = &data(sub, QStringLiteral("ItemSinryoGokei%1").arg(sec.Section), G::RowGokei, mincho(G::FontRow), HA::Right);
+        r.gokei->setMargins(0, G::RowGokeiMargin);
+        grid.setSubPanel(&sub);
+        const int section = sec.Section;
+        grid.onCell = [this, r, firstRow, section](ReportGrid &, int, int row, const QRectF &, ReportGrid::CellStatus &) {
+            const size_t i = firstRow + size_t(row);
+            if (i >= m_rows.size())
+                return;
+            const TReceiptSectionRow &v = m_rows[i];
+            const bool preprinted = m_options.Paper == TReceiptPaper::Preprinted;
+            // Sections without a column text give its room to the name.
+            const bool withColumn = section == 20 || section == 30;
+            const qreal left = withColumn ? G::NameLeft : G::NameLeft - G::NameShift;
+            qreal width = withColumn ? G::NameWidth : G::NameWidth + G::NameShift;
+            ReportItem::Spacing spacing = section == 11 || section == 13 ? ReportItem::Spacing::None
+                                                                         : ReportItem::Spacing::Horizontal;
+            if (Cp932Length(v.Name) > 12) {
+                spacing = ReportItem::Spacing::None;
+                width += G::NameLongExtra;
+            }
+            r.name->setLeft(left);
+            r.name->setWidth(width);
+            r.name->setSpacing(spacing);
+            r.id->setText(v.Column);
+            r.name->setText(v.Name);
+            r.kake->setText(v.Mark);
+            r.tani->setText(v.Unit);
+            for (ReportItem *fixed : {r.id, r.name, r.kake, r.tani})
+                fixed->setEnabled(!preprinted);
+            r.tanka->setText(v.UnitPrice);
+            r.count->setText(v.Count);
+            r.gokei->setText(v.Points);
+            const LineStyle closing = v.LastOfBlock && !preprinted ? LineStyle::Thin : LineStyle::None;
+            for (ReportItem *it : {r.id, r.name, r.tanka, r.kake, r.count, r.tani, r.gokei})
+                it->setLine(ReportItem::Bottom, closing);
+        };
+        firstRow += sec.Codes.size();
+    }
+
+    // Totals.
+    ReportPanel &syukei = form.addPanel(QStringLiteral("LayoutSyukei"), ReportPanel::Align::Top, G::BandSyukei);
+    strip(syukei, QStringLiteral("LabelKyufu"), G::SyukeiStrip, QStringLiteral("療　費　の　給　付"));
+    const QStringList rowLabels = {QStringLiteral("保険"), QStringLiteral("①"), QStringLiteral("②")};
+    const QStringList rowNames = {QStringLiteral("Hoken"), QStringLiteral("Kohi_1_"), QStringLiteral("Kohi_2_")};
+    struct Column {
+        qreal left, width;
+        QString caption, item;
+    };
+    const Column columns[] = {
+        {G::SeikyuLeft, G::SeikyuWidth, QStringLiteral("請　　　求　　　点"), QStringLiteral("Seikyu")},
+        {G::KetteiLeft, G::KetteiWidth, QStringLiteral("※　　決　　定　　点"), QStringLiteral("Kettei")},
+        {G::YakuzaiLeft, G::YakuzaiWidth, QStringLiteral("薬剤一部負担金額　円"), QStringLiteral("YakuzaiFutan")},
+        {G::ItibuLeft, G::ItibuWidth, QStringLiteral("一部負担金額　円"), QStringLiteral("ItibuFutan")},
+    };
+    for (const Column &c : columns) {
+        label(syukei, QStringLiteral("Label") + c.item, QRectF(c.left, 0, c.width, G::SyukeiHead), c.caption,
+              gothic(G::FontSmall))
+            .setFrame(LineStyle::Solid);
+        for (int i = 0; i < 3; ++i)
+            data(syukei, QStringLiteral("Item") + rowNames[i] + c.item,
+                 QRectF(c.left, G::SyukeiHead + i * G::SyukeiRow, c.width, G::SyukeiRow), mincho(G::FontDigit), HA::Right)
+                .setMargins(0, G::ValueMargin)
+                .setFrame(LineStyle::Thin);
+    }
+    for (int i = 0; i < 3; ++i)
+        label(syukei, QStringLiteral("LabelSyukeiRow%1").arg(i + 1),
+              QRectF(G::SyukeiLabelLeft, G::SyukeiHead + i * G::SyukeiRow, G::SyukeiLabelWidth, G::SyukeiRow), rowLabels[i],
+              gothic(G::FontLabel))
+            .setFrame(LineStyle::Thin);
+    frame(syukei, QStringLiteral("FrameSonota"), QRectF(G::SonotaLeft, 0, G::SonotaWidth, G::BandSyukei));
+    const QStringList marks = {QStringLiteral("交"), QStringLiteral("乳"), QStringLiteral("障"), QStringLiteral("母")};
+    const QStringList markNames = {QStringLiteral("ItemSyahoKo"), QStringLiteral("ItemSyahoNyuji"),
+                                   QStringLiteral("ItemSyahoSyogai"), QStringLiteral("ItemSyahoBosi")};
+    for (int i = 0; i < 4; ++i)
+        label(syukei, markNames[i],
+              QRectF(G::SonotaLeft + 4 + i * G::SonotaMarkWidth, G::SonotaMarkTop, G::SonotaMarkWidth, G::SonotaMarkHeight),
+              marks[i], gothic(G::FontLabel));
+    data(syukei, QStringLiteral("ItemMaru"), QRectF(G::SonotaLeft + 4, G::SonotaMarkTop, G::SonotaMarkWidth, G::SonotaMarkHeight),
+         mincho(G::FontName), HA::Center)
+        .setText(QStringLiteral("○"));
+    const QStringList sonota = {QStringLiteral("※高額"), QStringLiteral("※公"), QStringLiteral("※公")};
+    for (int i = 0; i < 3; ++i) {
+        const qreal y = G::SyukeiHead + i * G::SyukeiRow;
+        label(syukei, QStringLiteral("LabelSonota%1").arg(i + 1), QRectF(G::SonotaLeft, y, 40, G::SyukeiRow), sonota[i],
+              gothic(G::FontSmall), HA::Left)
+            .setLine(ReportItem::Top, LineStyle::Thin);
+        label(syukei, QStringLiteral("LabelSonotaTen%1").arg(i + 1),
+              QRectF(G::SonotaLeft + G::SonotaWidth - 16, y, 16, G::SyukeiRow), QStringLiteral("点"), gothic(G::FontSmall));
+    }
+
+    ReportPanel &end1 = form.addPanel(QStringLiteral("LayoutEnd1"), ReportPanel::Align::Top, G::BandEnd1);
+    label(end1, QStringLiteral("LabelEnd1"), G::End1Box, QStringLiteral("交"), gothic(G::FontLabel)).setFrame(LineStyle::Solid);
+    ReportPanel &genbaku = form.addPanel(QStringLiteral("LayoutGenbaku"), ReportPanel::Align::Top, G::BandGenbaku);
+    data(genbaku, QStringLiteral("ItemGenbaku"), G::Genbaku, mincho(G::FontData), HA::Center);
+}
+
+void TReceiptSheet::applyPaper(TReceiptPaper paper)
+{
+    // Every sheet starts from the design.
+    for (const DesignCopy &c : m_design) {
+        c.item->setText(c.text).setColor(c.color).setLineColor(c.lineColor).setEnabled(c.enabled);
+        c.item->setLines(c.lines[0], c.lines[1], c.lines[2], c.lines[3]);
+    }
+    if (paper == TReceiptPaper::Preview)
+        return;
+    for (const DesignCopy &c : m_design) {
+        if (paper == TReceiptPaper::Plain) {
+            c.item->setColor(Qt::black).setLineColor(Qt::black);
+        } else {
+            // The pre-printed form has the labels and rules: data only.
+            if (c.color == DesignColor())
+                c.item->setText(QString());
+            c.item->setFrame(LineStyle::None);
+        }
+    }
+}
+
+void TReceiptSheet::fill(const TReceiptData &d, const TReceiptSheetOptions &o)
+{
+    const bool first = o.SheetNo <= 1;
+    const bool values = first && o.PrintMode != 3;
+
+    // National mark: for national receipts, never on pre-printed forms.
+    const TReceiptMarks marks = ReceiptMarks(d);
+    item(QStringLiteral("ItemMarukoku")).setEnabled(marks.Kokuho);
+    item(QStringLiteral("ItemKoku")).setEnabled(marks.Kokuho);
+
+    // Header: the era of the receipt month.
+    const TWarekiStr era = WarekiNengetuStr(d.Month);
+    if (o.Paper != TReceiptPaper::Preprinted)
+        set(QStringLiteral("LabelEra"), era.Name);
+    set(QStringLiteral("ItemYear"), era.Year);
+    set(QStringLiteral("ItemMonth"), era.Month);
+    if (d.HasClinic) {
+        set(QStringLiteral("ItemKenCode"), d.Clinic.県番号);
+        set(QStringLiteral("ItemIkaCode"), d.Clinic.機関コード);
+    }
+    const std::array<QString, 3> boxes = m_rules.HeaderBoxes(d);
+    for (int i = 0; i < 3; ++i)
+        set(QStringLiteral("ItemIka%1").arg(i + 1), boxes[size_t(i)]);
+
+    // Insurance numbers.
+    const auto digits = [this](const QString &prefix, const QStringList &texts) {
+        for (int i = 0; i < texts.size(); ++i)
+            set(prefix + QString::number(i + 1), texts[i]);
+    };
+    const auto number = [&d](const char16_t *column) { return ReceiptNumberText(d.kanjaText(QString::fromUtf16(column))); };
+    const QString seiho = ReceiptNumberText(d.getuji(QStringLiteral("生保受給者番号")).toString());
+    digits(QStringLiteral("ItemSFutan"), SetDigitBoxes(number(u"市町村負担番号"), 8));
+    digits(QStringLiteral("ItemSJukyu"), SetDigitBoxes(number(u"市町村受給番号"), 7));
+    if (m_rules.FirstPublicShown(d)) {
+        digits(QStringLiteral("Item1Futan"), SetDigitBoxes(number(u"公費①負担番号"), 8));
+        digits(QStringLiteral("Item1Jukyu"),
+               SetDigitBoxes(d.kanjaInt(QStringLiteral("公費①法別番号")) == 12 ? seiho : number(u"公費①受給番号"), 7));
+    }
+    digits(QStringLiteral("Item2Futan"), SetDigitBoxes(number(u"公費②負担番号"), 8));
+    digits(QStringLiteral("Item2Jukyu"),
+           SetDigitBoxes(d.kanjaInt(QStringLiteral("公費②法別番号")) == 12 ? seiho : number(u"公費②受給番号"), 7));
+    digits(QStringLiteral("ItemHoken"), InsurerDigitBoxes(d.kanjaText(QStringLiteral("保険者番号"))));
+    set(QStringLiteral("ItemKigo"), d.kanjaText(QStringLiteral("保険者記号・番号")));
+    set(QStringLiteral("ItemWariai"), m_rules.RatioText(d));
+
+    // Patient and clinic.
+    set(QStringLiteral("ItemName"), d.kanjaText(QStringLiteral("氏名")));
+    if (first) {
+        item(QStringLiteral("ItemZenko")).setEnabled(false);
+        if (d.HasClinic)
+            set(QStringLiteral("ItemIryoKikanName"), ReceiptClinicText(d.Clinic));
+    }
+    set(QStringLiteral("ItemSex"), ReceiptSexText(d.kanjaInt(QStringLiteral("性別"))));
+    set(QStringLiteral("ItemBirthDay"), ReceiptBirthDayText(ReceiptStoredDate(d.kanja(QStringLiteral("生年月日")))));
+    set(QStringLiteral("ItemSyokumuJiyu"), ReceiptSyokumuText(d.kanjaInt(QStringLiteral("職務上の事由"))));
+    set(QStringLiteral("ItemTokki"),
+        ReceiptTokkiText(d.kanjaInt(QStringLiteral("特記事項")), d.kanjaInt(QStringLiteral("特記事項１"))));
+
+    // Diseases on the first sheet only.
+    if (first) {
+        const TReceiptDiseaseSlots place = ReceiptDiseaseSlots(d);
+        for (int i = 0; i < 5; ++i) {
+            set(QStringLiteral("ItemSyobyo%1").arg(i + 1), place.Names[size_t(i)]);
+            set(QStringLiteral("ItemSinryoStart%1").arg(i + 1), place.Starts[size_t(i)]);
+            set(QStringLiteral("ItemSinryoTenki%1").arg(i + 1), place.Outcomes[size_t(i)]);
+        }
+    }
+
+    // Days and totals.
+    if (values) {
+        const TReceiptDays days = m_rules.Days(d);
+        set(QStringLiteral("ItemHokenNisu"), days.Hoken);
+        set(QStringLiteral("ItemKohi_1_Nisu"), days.Kohi1);
+        set(QStringLiteral("ItemKohi_2_Nisu"), days.Kohi2);
+        const TReceiptTotals t = m_rules.Totals(d);
+        set(QStringLiteral("ItemHokenSeikyu"), t.HokenSeikyu);
+        set(QStringLiteral("ItemKohi_1_Seikyu"), t.Kohi1Seikyu);
+        set(QStringLiteral("ItemKohi_2_Seikyu"), t.Kohi2Seikyu);
+        set(QStringLiteral("ItemHokenYakuzaiFutan"), t.HokenYakuzai);
+        set(QStringLiteral("ItemKohi_1_YakuzaiFutan"), t.Kohi1Yakuzai);
+        set(QStringLiteral("ItemKohi_2_YakuzaiFutan"), t.Kohi2Yakuzai);
+        set(QStringLiteral("ItemHokenItibuFutan"), t.HokenItibu);
+        set(QStringLiteral("ItemKohi_1_ItibuFutan"), t.Kohi1Itibu);
+        set(QStringLiteral("ItemKohi_2_ItibuFutan"), t.Kohi2Itibu);
+    }
+
+    // Other expenses: the marks of social receipts, the circle of a local subsidy.
+    for (const QString &n : {QStringLiteral("ItemSyahoKo"), QStringLiteral("ItemSyahoNyuji"),
+                             QStringLiteral("ItemSyahoSyogai"), QStringLiteral("ItemSyahoBosi")})
+        item(n).setEnabled(marks.OtherExpense);
+    ReportItem &maru = item(QStringLiteral("ItemMaru"));
+    maru.setEnabled(marks.OtherExpense && marks.Circle != TReceiptMarks::Place::None);
+    const QString circleOn = marks.Circle == TReceiptMarks::Place::Syo  ? QStringLiteral("ItemSyahoSyogai")
+                             : marks.Circle == TReceiptMarks::Place::Bo ? QStringLiteral("ItemSyahoBosi")
+                                                                         : QStringLiteral("ItemSyahoNyuji");
+    maru.setRect(item(circleOn).rect());
+
+    set(QStringLiteral("ItemGenbaku"), ReceiptGenbakuText(d));
+
+    m_rows = ReceiptSectionRows(d, m_rules, values);
+}
+
+ReportPage TReceiptSheet::Build(const TReceiptData &data, const TReceiptSheetOptions &options)
+{
+    m_options = options;
+    applyPaper(options.Paper);
+    fill(data, options);
+    return m_layout.renderPage();
+}

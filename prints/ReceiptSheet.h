@@ -1,0 +1,61 @@
+#pragma once
+#include "core/report/ReportLayout.h"
+#include "prints/ReceiptRules.h"
+#include "prints/ReceiptSections.h"
+
+#include <QColor>
+
+#include <array>
+#include <vector>
+
+// Paper of a receipt sheet: the preview (form in green, data in black),
+// plain paper (everything black) or a pre-printed form (data only).
+enum class TReceiptPaper { Preview, Plain, Preprinted };
+
+struct TReceiptSheetOptions {
+    TReceiptPaper Paper = TReceiptPaper::Preview;
+    int PrintMode = 1;  // 3: up to the disease column, no values, days or totals
+    int SheetNo = 1;    // 1: the patient's first sheet; later ones continue its remark column
+};
+
+// The outpatient receipt form (診療報酬明細書 医科入院外) as a report layout,
+// filled sheet by sheet from a patient-month. The remark column is left to
+// its own builder, which adds its rows to remarkPanel().
+class TReceiptSheet {
+public:
+    explicit TReceiptSheet(const TReceiptRules &rules);
+    TReceiptSheet(const TReceiptSheet &) = delete;
+    TReceiptSheet &operator=(const TReceiptSheet &) = delete;
+
+    ReportLayout &layout() { return m_layout; }
+    ReportPanel &remarkPanel() { return *m_remark; }
+
+    // One sheet of the patient.
+    ReportPage Build(const TReceiptData &data, const TReceiptSheetOptions &options);
+
+    // The form's label and line colour in the preview.
+    static QColor DesignColor() { return QColor(0, 128, 0); }
+
+private:
+    struct DesignCopy {
+        ReportItem *item;
+        QString text;
+        QColor color, lineColor;
+        std::array<LineStyle, 4> lines;
+        bool enabled;
+    };
+
+    const TReceiptRules &m_rules;
+    ReportLayout m_layout;
+    ReportPanel *m_remark = nullptr;
+    std::vector<DesignCopy> m_design;
+    std::vector<TReceiptSectionRow> m_rows;
+    size_t m_rowIndex = 0;
+    TReceiptSheetOptions m_options;
+
+    void buildForm();
+    void fill(const TReceiptData &data, const TReceiptSheetOptions &options);
+    void applyPaper(TReceiptPaper paper);
+    ReportItem &item(const QString &name);
+    void set(const QString &name, const QString &text) { item(name).setText(text); }
+};

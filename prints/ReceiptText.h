@@ -1,0 +1,48 @@
+#pragma once
+#include "prints/ReceiptData.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+// The texts of the receipt's bands, each as it prints.
+
+// A stored number without the closing "$" of the digit grids.
+QString ReceiptNumberText(const QString &stored);
+// One character per box, boxes beyond the text empty. In a row of 8 boxes
+// a text longer than one character whose first two characters read as a
+// number below 10 (leading blanks allowed) gets "0" in the first box.
+QStringList SetDigitBoxes(const QString &text, int boxCount);
+// The insurer number right-aligned in its 8 boxes.
+QStringList InsurerDigitBoxes(const QString &stored);
+
+// "昭和 7年 1月 5日": era, year, month and day with a blank for a leading 0;
+// empty for an invalid date or one before the first era.
+QString ReceiptBirthDayText(const QDate &birth);
+QString ReceiptSexText(int sex);          // 男 / 女
+QString ReceiptSyokumuText(int syokumu);  // 職務上 / 下船後３ヶ月以内 / 通勤災害
+// The special-remark box: both short texts on two lines, or the one present.
+QString ReceiptTokkiText(int tokki, int tokki1);
+// The clinic block: address lines, names and telephone, one per line.
+QString ReceiptClinicText(const TIryoKikan &clinic);
+
+// The five slots of the disease band.
+struct TReceiptDiseaseSlots {
+    std::array<QString, 5> Names, Starts, Outcomes;
+    int DiseaseNo = 1;  // the number the next disease in the remark column takes
+    int Used = 0;       // diseases placed in the slots
+};
+TReceiptDiseaseSlots ReceiptDiseaseSlots(const TReceiptData &data);
+
+// The marks of the national receipt and of the other expenses.
+struct TReceiptMarks {
+    bool Kokuho = false;       // ○国
+    bool OtherExpense = false; // 交 乳 障 母
+    enum class Place { None, Nyu, Syo, Bo };
+    Place Circle = Place::None; // where the circle of a local subsidy stands
+};
+TReceiptMarks ReceiptMarks(const TReceiptData &data);
+// The 原爆 box: "１９" for a Rouken patient with a law-19 payer.
+QString ReceiptGenbakuText(const TReceiptData &data);
