@@ -1,0 +1,547 @@
+#include "testsupport/TestSupport.h"
+
+#include "core/DataBase1.h"
+#include "prints/ReceiptData.h"
+#include "prints/ReceiptRules.h"
+#include "prints/ReceiptSections.h"
+#include "prints/ReceiptSheet.h"
+#include "prints/ReceiptText.h"
+
+#include <QtTest>
+
+using namespace TestSupport;
+
+namespace {
+
+QHash<QString, QVariant> patient(int type, const QString &sichoson, const QString &kouhi1, const QString &kouhi2)
+{
+    return {{QStringLiteral("レセプト様式"), type},
+            {QStringLiteral("市町村負担番号"), sichoson},
+            {QStringLiteral("公費①負担番号"), kouhi1},
+            {QStringLiteral("公費②負担番号"), kouhi2}};
+}
+
+TReceiptData dataOf(int type, const QString &sichoson = QString(), const QString &kouhi1 = QString(),
+                    const QString &kouhi2 = QString())
+{
+    TReceiptData d;
+    d.Month = 202404;
+    d.Kanja = patient(type, sichoson, kouhi1, kouhi2);
+    d.Flags = ReadPayerFlags(d.Kanja);
+    return d;
+}
+
+const TReceiptSectionRow &rowOf(const std::vector<TReceiptSectionRow> &rows, int code)
+{
+    for (const TReceiptSectionRow &r : rows)
+        if (r.Code == code)
+            return r;
+    qFatal("no row %d", code);
+}
+
+} // namespace
+
+class TestReceipt : public QObject {
+    Q_OBJECT
+private slots:
+    void payerFlags_data();
+    void payerFlags();
+    void payerFlagsStartAfresh();
+    void headerBoxes_data();
+    void headerBoxes();
+    void digitBoxes_data();
+    void digitBoxes();
+    void sectionRows_data();
+    void sectionRows();
+    void sectionRowsSkipForeignCodes();
+    void sectionRowsWithoutValues();
+    void bandTexts();
+    void diseaseSlots();
+    void totals_data();
+    void totals();
+    void loadPatientMonth();
+    void choosePatients();
+    void continuationSheet();
+    void paperModes();
+};
+
+void TestReceipt::payerFlags_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("sichoson");
+    QTest::addColumn<QString>("kouhi1");
+    QTest::addColumn<QString>("kouhi2");
+    QTest::addColumn<QString>("expected");  // Rouken Kouhi1Law Kouhi2Law Kouhi41 LocalSubsidy Genbaku
+
+    QTest::newRow("none") << 0 << "" << "" << "" << "0 0 0 0 0 0";
+    QTest::newRow("rouken") << 3 << "27123456$" << "" << "" << "1 0 0 0 0 0";
+    QTest::newRow("not digits") << 0 << "" << "ab123456" << "" << "0 0 0 0 0 0";
+    QTest::newRow("blank before digit") << 0 << "" << " 1234567" << "" << "0 1 0 0 0 0";
+    QTest::newRow("kouhi41 second") << 5 << "" << "12345678" << "41234567" << "0 12 41 1 0 0";
+    QTest::newRow("local subsidy social") << 1 << "" << "91123456" << "" << "0 91 0 0 1 0";
+    QTest::newRow("local subsidy 90 second") << 9 << "" << "" << "90123456" << "0 0 90 0 1 0";
+    QTest::newRow("no local subsidy national") << 2 << "" << "92123456" << "" << "0 92 0 0 0 0";
+    QTest::newRow("no local subsidy type 10") << 10 << "" << "92123456" << "" << "0 92 0 0 0 0";
+    QTest::newRow("genbaku") << 4 << "27000001" << "19123456" << "" << "1 19 0 0 0 1";
+}
+
+void TestReceipt::payerFlags()
+{
+    QFETCH(int, type);
+    QFETCH(QString, sichoson);
+    QFETCH(QString, kouhi1);
+    QFETCH(QString, kouhi2);
+    QFETCH(QString, expected);
+    const TReceiptPayerFlags f = ReadPayerFlags(patient(type, sichoson, kouhi1, kouhi2));
+    const QString got = QStringLiteral("%1 %2 %3 %4 %5 %6")
+                            .arg(int(f.Rouken))
+                            .arg(f.Kouhi1Law)
+                            .arg(f.Kouhi2Law)
+                            .arg(int(f.Kouhi41))
+                            .arg(int(f.LocalSubsidy))
+                            .arg(int(f.Genbaku));
+    QCOMPARE(got, expected);
+}
+
+void TestReceipt::payerFlagsStartAfresh()
+{
+    // A patient without payers after one with every flag keeps none of them.
+    QVERIFY(ReadPayerFlags(patient(1, QStringLiteral("27000001"), QStringLiteral("41123456"),
+                                   QStringLiteral("91123456"))).LocalSubsidy);
+    const TReceiptPayerFlags f = ReadPayerFlags({{QStringLiteral("レセプト様式"), 1}});
+    QVERIFY(!f.Rouken && !f.Kouhi41 && !f.LocalSubsidy && !f.Genbaku);
+    QCOMPARE(f.Kouhi1Law, 0);
+    QCOMPARE(f.Kouhi2Law, 0);
+}
+
+void TestReceipt::headerBoxes_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("sichoson");
+    QTest::addColumn<QString>("kouhi1");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("ageKind");
+    QTest::addColumn<int>("honnin");
+    QTest::addColumn<QString>("ika1");
+    QTest::addColumn<QString>("ika2");
+    QTest::addColumn<QString>("ika3");
+
+    QTest::newRow("social self") << 0 << "" << "" << 202404 << 0 << 1 << "1 社 " << "1 単独" << "2 本外";
+    QTest::newRow("social family") << 6 << "" << "" << 202404 << 0 << 2 << "1 社 " << "1 単独" << "6 家外";
+    QTest::newRow("national with law 12") << 7 << "" << "12345678" << 202404 << 0 << 1 << "1 国 " << "2 ２併" << "2 本外";
+    QTest::newRow("type 0 with law 12") << 0 << "" << "12345678" << 202404 << 0 << 1 << "1 社 " << "2 ２併" << "2 本外";
+    QTest::newRow("kouhi only with payer") << 9 << "" << "54123456" << 202404 << 0 << 0 << "2 公費" << "1 単独" << "";
+    QTest::newRow("other") << 10 << "" << "" << 202404 << 0 << 0 << "2 公費" << "1 単独" << "";
+    QTest::newRow("local subsidy") << 5 << "" << "90123456" << 202404 << 0 << 1 << "1 社 " << "1 単独" << "2 本外";
+    QTest::newRow("rouken genbaku") << 3 << "27000001" << "19123456" << 202404 << 0 << 1 << "3 老人" << "1 単独" << "2 本外";
+    QTest::newRow("rouken national") << 4 << "27000001" << "" << 202404 << 0 << 1 << "3 老人" << "1 単独" << "2 本外";
+    QTest::newRow("retired") << 8 << "" << "" << 202404 << 0 << 2 << "4 退職" << "1 単独" << "6 家外";
+    QTest::newRow("age 1 from 200210") << 2 << "" << "" << 200210 << 1 << 1 << "1 国 " << "1 単独" << "0 高外8";
+    QTest::newRow("age 2 from 200210") << 2 << "" << "" << 200210 << 2 << 1 << "1 国 " << "1 単独" << "8 高外9";
+    QTest::newRow("age 2 in 200209") << 2 << "" << "" << 200209 << 2 << 1 << "1 国 " << "1 単独" << "2 本外";
+    QTest::newRow("age 3") << 1 << "" << "" << 202404 << 3 << 2 << "1 社 " << "1 単独" << "4 三外";
+    QTest::newRow("no kind") << 1 << "" << "" << 202404 << 0 << 0 << "1 社 " << "1 単独" << "";
+    QTest::newRow("unknown type") << 11 << "" << "" << 202404 << 0 << 0 << "" << "1 単独" << "";
+}
+
+void TestReceipt::headerBoxes()
+{
+    QFETCH(int, type);
+    QFETCH(QString, sichoson);
+    QFETCH(QString, kouhi1);
+    QFETCH(int, month);
+    QFETCH(int, ageKind);
+    QFETCH(int, honnin);
+    TReceiptData d = dataOf(type, sichoson, kouhi1);
+    d.Month = month;
+    d.Kanja.insert(QStringLiteral("年齢種別"), ageKind);
+    d.Kanja.insert(QStringLiteral("本人家族区分"), honnin);
+    const std::array<QString, 3> boxes = TMainReceiptRules().HeaderBoxes(d);
+    QTEST(boxes[0], "ika1");
+    QTEST(boxes[1], "ika2");
+    QTEST(boxes[2], "ika3");
+}
+
+void TestReceipt::digitBoxes_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("insurer");
+    QTest::addColumn<QString>("boxes");  // joined by '|'
+
+    QTest::newRow("insurer 8") << "12345678$" << true << "1|2|3|4|5|6|7|8";
+    QTest::newRow("insurer 7") << "1234567" << true << "0|1|2|3|4|5|6|7";
+    QTest::newRow("insurer 7 stored") << "1234567 $" << true << "0|1|2|3|4|5|6|7";
+    QTest::newRow("insurer 6") << "123456" << true << " | |1|2|3|4|5|6";
+    QTest::newRow("insurer none") << "" << true << " | | | | | | | ";
+    QTest::newRow("payer 8") << "12345678$" << false << "1|2|3|4|5|6|7|8";
+    QTest::newRow("payer below 10") << "05123456$" << false << "0|5|1|2|3|4|5|6";
+    QTest::newRow("payer blank first") << " 5123456$" << false << "0|5|1|2|3|4|5|6";
+    QTest::newRow("payer short") << "271234  $" << false << "2|7|1|2|3|4| | ";
+    QTest::newRow("payer one character") << "5" << false << "5|||||||";
+    QTest::newRow("payer letters") << "ab123456" << false << "a|b|1|2|3|4|5|6";
+}
+
+void TestReceipt::digitBoxes()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, insurer);
+    QFETCH(QString, boxes);
+    const QStringList got = insurer ? InsurerDigitBoxes(stored) : SetDigitBoxes(ReceiptNumberText(stored), 8);
+    QCOMPARE(got.join(QLatin1Char('|')), boxes);
+    // The 7-box rows never take the leading 0.
+    QCOMPARE(SetDigitBoxes(QStringLiteral("0512345"), 7).join(QString()), QStringLiteral("0512345"));
+    QCOMPARE(SetDigitBoxes(QStringLiteral(" 512345"), 7).first(), QStringLiteral(" "));
+}
+
+void TestReceipt::sectionRows_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QVariant>("points");
+    QTest::addColumn<QVariant>("count");
+    QTest::addColumn<qint64>("inner");
+    QTest::addColumn<bool>("multiShohou");
+    QTest::addColumn<QString>("unitPrice");
+
+    QTest::newRow("1210 points by count") << 1210 << QVariant(146) << QVariant(2) << qint64(0) << false << "73";
+    QTest::newRow("1210 drops remainder") << 1210 << QVariant(147) << QVariant(2) << qint64(0) << false << "73";
+    QTest::newRow("1210 count 0") << 1210 << QVariant(73) << QVariant(0) << qint64(0) << false << "";
+    QTest::newRow("1280") << 1280 << QVariant(104) << QVariant(2) << qint64(0) << false << "52";
+    QTest::newRow("1232 none") << 1232 << QVariant(65) << QVariant(1) << qint64(0) << false << "";
+    QTest::newRow("2120 minus inner") << 2120 << QVariant(33) << QVariant(3) << qint64(6) << false << "9";
+    QTest::newRow("2120 count 0") << 2120 << QVariant(33) << QVariant(0) << qint64(0) << false << "";
+    QTest::newRow("2320") << 2320 << QVariant(20) << QVariant(2) << qint64(0) << false << "10";
+    QTest::newRow("2520 single") << 2520 << QVariant(68) << QVariant(1) << qint64(0) << false << "68";
+    QTest::newRow("2520 several") << 2520 << QVariant(136) << QVariant(2) << qint64(0) << true << "";
+    QTest::newRow("2520 count 0") << 2520 << QVariant(68) << QVariant(0) << qint64(0) << false << "";
+    QTest::newRow("2100 none") << 2100 << QVariant(30) << QVariant(14) << qint64(0) << false << "";
+    QTest::newRow("1111 text") << 1111 << QVariant(85) << QVariant(1) << qint64(0) << false << "時間外";
+    QTest::newRow("1112 text") << 1112 << QVariant(250) << QVariant(1) << qint64(0) << false << "休日";
+    QTest::newRow("1113 text") << 1113 << QVariant(480) << QVariant(1) << qint64(0) << false << "深夜";
+    QTest::newRow("1110 none") << 1110 << QVariant(288) << QVariant(1) << qint64(0) << false << "";
+}
+
+void TestReceipt::sectionRows()
+{
+    QFETCH(int, code);
+    QFETCH(QVariant, points);
+    QFETCH(QVariant, count);
+    QFETCH(qint64, inner);
+    QFETCH(bool, multiShohou);
+    QFETCH(QString, unitPrice);
+    TReceiptData d = dataOf(0);
+    d.MultiShohou = multiShohou;
+    d.Sums = {{code, points, count, inner}};
+    const std::vector<TReceiptSectionRow> rows = ReceiptSectionRows(d, TMainReceiptRules(), true);
+    QCOMPARE(rows.size(), size_t(35));
+    // 1111 .. 1113 stand in the single row of section 11.
+    const TReceiptSectionRow &row = rowOf(rows, code / 100 == 11 ? 1110 : code);
+    QCOMPARE(row.UnitPrice, unitPrice);
+    QCOMPARE(row.Points, points.toString());
+    QCOMPARE(row.Count, count.toString());
+}
+
+void TestReceipt::sectionRowsSkipForeignCodes()
+{
+    // A code that is no row of its section leaves every other row filled.
+    TReceiptData d = dataOf(0);
+    d.Sums = {{1210, 73, 1, 0}, {1232, 65, 1, 0}, {1280, 52, 1, 0}, {1299, 5, 1, 0},
+              {3999, 1, 1, 0},  {7000, 36, 1, 0}, {7010, 210, 1, 0}, {8020, 68, 1, 0}};
+    const std::vector<TReceiptSectionRow> rows = ReceiptSectionRows(d, TMainReceiptRules(), true);
+    QCOMPARE(rowOf(rows, 1210).Points, QStringLiteral("73"));
+    QCOMPARE(rowOf(rows, 1280).Points, QStringLiteral("52"));
+    QCOMPARE(rowOf(rows, 1232).Points, QStringLiteral("65"));
+    QCOMPARE(rowOf(rows, 7010).Points, QStringLiteral("210"));
+    QCOMPARE(rowOf(rows, 7000).Points, QStringLiteral("36"));
+    QCOMPARE(rowOf(rows, 8020).Points, QStringLiteral("68"));
+    QCOMPARE(rowOf(rows, 1233).Points, QString());
+    for (const TReceiptSectionRow &r : rows)
+        if (r.Section == 30)
+            QVERIFY(r.Points.isEmpty());
+    // The closing row of each block.
+    int closing = 0;
+    for (const TReceiptSectionRow &r : rows)
+        closing += r.LastOfBlock;
+    QCOMPARE(closing, 11);
+    QVERIFY(rowOf(rows, 1234).LastOfBlock);
+    QVERIFY(!rowOf(rows, 1210).LastOfBlock);
+}
+
+void TestReceipt::sectionRowsWithoutValues()
+{
+    TReceiptData d = dataOf(0);
+    d.Sums = {{1280, 52, 1, 0}, {2100, 30, 14, 0}};
+    const std::vector<TReceiptSectionRow> rows = ReceiptSectionRows(d, TMainReceiptRules(), false);
+    const TReceiptSectionRow &kanri = rowOf(rows, 1280);
+    QCOMPARE(QStringList({kanri.Column.trimmed(), kanri.Name, kanri.Mark, kanri.Unit, kanri.Points}).join(QLatin1Char('|')),
+             QStringLiteral("|外来管理加算|×|回|"));
+    const TReceiptSectionRow &naifuku = rowOf(rows, 2100);
+    QCOMPARE(QStringList({naifuku.Column, naifuku.Name, naifuku.Mark, naifuku.Unit, naifuku.Count}).join(QLatin1Char('|')),
+             QStringLiteral("21|内服薬剤||単|"));
+}
+
+void TestReceipt::bandTexts()
+{
+    QCOMPARE(ReceiptBirthDayText(QDate(1960, 1, 5)), QStringLiteral("昭和35年 1月 5日"));
+    QCOMPARE(ReceiptBirthDayText(QDate(1932, 9, 30)), QStringLiteral("昭和 7年 9月30日"));
+    QCOMPARE(ReceiptBirthDayText(QDate(2019, 5, 1)), QStringLiteral("令和 1年 5月 1日"));
+    QCOMPARE(ReceiptBirthDayText(QDate()), QString());
+    QCOMPARE(ReceiptBirthDayText(QDate(1800, 1, 1)), QString());
+    QCOMPARE(ReceiptStoredDate(QStringLiteral("2024-02-30")), QDate());
+    QCOMPARE(ReceiptStoredDate(QVariant()), QDate());
+
+    TReceiptData d = dataOf(0);
+    const TMainReceiptRules rules;
+    d.Kanja.insert(QStringLiteral("保険者外来負担割合"), 3);
+    QCOMPARE(rules.RatioText(d), QStringLiteral("７　割"));
+    d.Kanja.insert(QStringLiteral("保険者外来負担割合"), 0);
+    QCOMPARE(rules.RatioText(d), QStringLiteral("１０　割"));
+
+    QCOMPARE(ReceiptTokkiText(1, 2), QStringLiteral(" 公 \n\r\n\r 長 "));
+    QCOMPARE(ReceiptTokkiText(0, 11), QStringLiteral("治験"));
+    QCOMPARE(ReceiptTokkiText(10, 0), QStringLiteral("第三"));
+    QCOMPARE(ReceiptTokkiText(0, 6), QString());
+    QCOMPARE(ReceiptSyokumuText(2), QStringLiteral("下船後３ヶ月以内"));
+    QCOMPARE(ReceiptSexText(2), QStringLiteral("女"));
+    QCOMPARE(ReceiptSexText(3), QString());
+
+    // The marks: ○国 for national receipts, the circle by 91 > 92 > 90.
+    QVERIFY(ReceiptMarks(dataOf(10)).Kokuho);
+    QVERIFY(!ReceiptMarks(dataOf(10)).OtherExpense);
+    QVERIFY(!ReceiptMarks(dataOf(9)).Kokuho);
+    QCOMPARE(ReceiptMarks(dataOf(0, {}, QStringLiteral("90000001"), QStringLiteral("91000001"))).Circle,
+             TReceiptMarks::Place::Syo);
+    QCOMPARE(ReceiptMarks(dataOf(0, {}, QStringLiteral("90000001"), QStringLiteral("92000001"))).Circle,
+             TReceiptMarks::Place::Bo);
+    QCOMPARE(ReceiptMarks(dataOf(0, {}, QStringLiteral("90000001"))).Circle, TReceiptMarks::Place::Nyu);
+    QCOMPARE(ReceiptMarks(dataOf(7, {}, QStringLiteral("91000001"))).Circle, TReceiptMarks::Place::None);
+    QCOMPARE(ReceiptGenbakuText(dataOf(3, QStringLiteral("27000001"), QStringLiteral("19000001"))), QStringLiteral("１９"));
+    QCOMPARE(ReceiptGenbakuText(dataOf(3, {}, QStringLiteral("19000001"))), QString());
+}
+
+void TestReceipt::diseaseSlots()
+{
+    TReceiptData d = dataOf(0);
+    for (int i = 1; i <= 7; ++i)
+        d.Diseases.push_back({i, QStringLiteral("病名%1").arg(i), QDate(2002, 3, i), i == 1 ? 1 : 0, QDate()});
+    d.Diseases[1].Start = QDate();  // no start date: no number, and the next keeps it
+    TReceiptDiseaseSlots s = ReceiptDiseaseSlots(d);
+    QCOMPARE(s.Used, 5);
+    QCOMPARE(s.Names[0], QStringLiteral("(1)病名1"));
+    QCOMPARE(s.Starts[0], QStringLiteral("(1)14年03月01日"));
+    QCOMPARE(s.Outcomes[0], QStringLiteral("(1)治癒"));
+    QCOMPARE(s.Names[1], QStringLiteral("   病名2"));
+    QCOMPARE(s.Starts[1], QString());
+    QCOMPARE(s.Names[2], QStringLiteral("(2)病名3"));
+    QCOMPARE(s.Starts[4], QStringLiteral("(4)14年03月05日"));
+    QCOMPARE(s.DiseaseNo, 5);
+
+    d.DeathInMonth = true;
+    s = ReceiptDiseaseSlots(d);
+    QCOMPARE(QStringList(s.Outcomes.begin(), s.Outcomes.end()).join(QLatin1Char('|')), QStringLiteral("||死亡||"));
+    d.Diseases.clear();
+    s = ReceiptDiseaseSlots(d);
+    QCOMPARE(s.Outcomes[2], QStringLiteral("死亡"));
+    QCOMPARE(s.Names[0], QString());
+}
+
+void TestReceipt::totals_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("sichoson");
+    QTest::addColumn<QString>("kouhi1");
+    QTest::addColumn<int>("month");
+    // Where the figures print: claim, drug copayment, copayment, days;
+    // each "H" for the insurance row, "1" for the first public row, "-" nowhere.
+    QTest::addColumn<QString>("places");
+
+    QTest::newRow("social") << 0 << "" << "" << 202404 << "H H - H";
+    QTest::newRow("kouhi only") << 9 << "" << "" << 202404 << "1 1 - 1";
+    QTest::newRow("kouhi41") << 0 << "" << "41000001" << 202404 << "H 1 1 H";
+    QTest::newRow("kouhi41 with rouken") << 3 << "27000001" << "41000001" << 202404 << "H 1 - H";
+    QTest::newRow("rouken before 200210") << 3 << "27000001" << "" << 200209 << "H H H H";
+    QTest::newRow("rouken from 200210") << 3 << "27000001" << "" << 200210 << "H H - H";
+}
+
+void TestReceipt::totals()
+{
+    QFETCH(int, type);
+    QFETCH(QString, sichoson);
+    QFETCH(QString, kouhi1);
+    QFETCH(int, month);
+    QFETCH(QString, places);
+    TReceiptData d = dataOf(type, sichoson, kouhi1);
+    d.Month = month;
+    d.Getuji = {{QStringLiteral("保険請求点"), 12340},
+                {QStringLiteral("保険薬剤一部負担金額"), 120},
+                {QStringLiteral("保険一部負担金額"), 3700},
+                {QStringLiteral("保険診療日数"), 3}};
+    const TMainReceiptRules rules;
+    const TReceiptTotals t = rules.Totals(d);
+    const TReceiptDays days = rules.Days(d);
+    const auto place = [](const QString &hoken, const QString &kohi1, const QString &value) {
+        if (hoken == value && kohi1.isEmpty())
+            return QStringLiteral("H");
+        if (kohi1 == value && hoken.isEmpty())
+            return QStringLiteral("1");
+        return hoken.isEmpty() && kohi1.isEmpty() ? QStringLiteral("-") : QStringLiteral("?");
+    };
+    const QString got = QStringList({place(t.HokenSeikyu, t.Kohi1Seikyu, QStringLiteral("1234")),
+                                     place(t.HokenYakuzai, t.Kohi1Yakuzai, QStringLiteral("120")),
+                                     place(t.HokenItibu, t.Kohi1Itibu, QStringLiteral("3700")),
+                                     place(days.Hoken, days.Kohi1, QStringLiteral("３"))})
+                            .join(QLatin1Char(' '));
+    QCOMPARE(got, places);
+    QCOMPARE(t.Kohi2Seikyu + t.Kohi2Yakuzai + t.Kohi2Itibu + days.Kohi2, QString());
+
+    // Nothing prints for amounts of 0.
+    d.Getuji = {{QStringLiteral("保険請求点"), 0}, {QStringLiteral("保険診療日数"), 0}};
+    const TReceiptTotals none = rules.Totals(d);
+    QCOMPARE(none.HokenSeikyu + none.Kohi1Seikyu + none.HokenItibu + none.Kohi1Itibu + rules.Days(d).Hoken
+                 + rules.Days(d).Kohi1,
+             QString());
+}
+
+void TestReceipt::loadPatientMonth()
+{
+    TestEnv env;
+    QVERIFY(env.openDatabases());
+    QSqlDatabase db = TDM1::DBIryo();
+    QVERIFY(execScript(db, QStringLiteral(
+        "INSERT INTO T_患者 (患者ID, 氏名, フリカナ, レセプト様式, 公費①負担番号) VALUES (1, '甲', 'ｺｳ', 0, '41123456$');\n"
+        "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険請求点) VALUES (1, 202404, 1000);\n"
+        "INSERT INTO T_傷病名 (患者ID, 行, 傷病名, 診療開始日, 転帰, 転帰年月日) VALUES\n"
+        " (1, 1, '開始前', '2024-05-01', 0, NULL),\n"
+        " (1, 2, '終了済', '2024-01-01', 1, '2024-03-31'),\n"
+        " (1, 3, '開始日なし', NULL, 0, NULL),\n"
+        " (1, 4, '月内終了', '2024-01-01', 2, '2024-04-30'),\n"
+        " (1, 5, '読めない日付', '2024-13-45', 0, 'x'),\n"
+        " (1, 6, '死亡', '2020-02-02', 3, '2024-04-15');\n"
+        "INSERT INTO T_月次診療点数 (患者ID, 診療年月, ページ日, Ｐコード, 点数, 回数, 内加算点数) VALUES\n"
+        " (1, 202404, 1, 2120, 11, 1, NULL), (1, 202404, 2, 2120, 11, 1, NULL),\n"
+        " (1, 202404, 1, 1210, 73, 1, 0), (1, 202405, 1, 1210, 73, 1, 0), (2, 202404, 1, 1210, 73, 1, 0);\n"
+        "INSERT INTO T_月次診療明細 (患者ID, 診療年月, ページ日, 行, Ｐコード, 診療行為名, 回数) VALUES\n"
+        " (1, 202404, 3, 1, 2520, '処方料', 1), (1, 202404, 1, 1, 2520, '処方料', 1), (1, 202404, 1, 2, 1210, '再診料', 1);\n")));
+
+    TReceiptData d;
+    QString error;
+    QVERIFY(TReceiptData::Load(db, 1, 202404, 1, &d, &error));
+    QVERIFY(error.isEmpty());
+    QStringList names;
+    for (const TReceiptDisease &s : d.Diseases)
+        names << s.Name;
+    QCOMPARE(names.join(QLatin1Char(',')), QStringLiteral("開始日なし,月内終了,読めない日付,死亡"));
+    QVERIFY(d.DeathInMonth);
+    QVERIFY(d.MultiShohou);
+    QVERIFY(d.Flags.Kouhi41);
+    QCOMPARE(d.Sums.size(), size_t(2));
+    QCOMPARE(d.Sums[0].Code, 1210);
+    QCOMPARE(d.Sums[1].Code, 2120);
+    QCOMPARE(d.Sums[1].Points.toInt(), 22);
+    QCOMPARE(d.Sums[1].Count.toInt(), 2);
+    QCOMPARE(d.Sums[1].Inner, qint64(0));
+    QCOMPARE(d.Details.size(), size_t(3));
+    QCOMPARE(d.Details[0].Code, 1210);  // by section, then day and row
+    QCOMPARE(d.Details[1].PageDay, 1);
+    QCOMPARE(d.Details[2].PageDay, 3);
+    QCOMPARE(d.Details[2].Group, 25);
+
+    // Up to the disease column: no sums, no details.
+    QVERIFY(TReceiptData::Load(db, 1, 202404, 3, &d, &error));
+    QVERIFY(d.Sums.empty() && d.Details.empty());
+    QCOMPARE(d.Diseases.size(), size_t(4));
+
+    // No month row: nothing, and no error.
+    QVERIFY(!TReceiptData::Load(db, 1, 202403, 1, &d, &error));
+    QVERIFY(error.isEmpty());
+    QCOMPARE(d.KanjaID, 0);
+}
+
+void TestReceipt::choosePatients()
+{
+    TestEnv env;
+    QVERIFY(env.openDatabases());
+    QSqlDatabase db = TDM1::DBIryo();
+    QVERIFY(execScript(db, QStringLiteral(
+        "INSERT INTO T_患者 (患者ID, フリカナ, レセプト様式) VALUES (1, 'ｲ', 0), (2, 'ｱ', 2), (3, 'ｳ', 9), (4, 'ｴ', 10), (5, 'ｵ', 0);\n"
+        "INSERT INTO T_月次診療 (患者ID, 診療年月, レセプト発行済) VALUES (1, 202404, 0), (2, 202404, NULL),\n"
+        " (3, 202404, 1), (4, 202404, 0), (5, 202403, 0);\n")));
+    const auto ids = [&db](int type, int group, int mode) {
+        QList<int> out;
+        QString error;
+        if (!ReceiptPatients(db, {202404, type, group, mode}, &out, &error))
+            return QStringLiteral("error ") + error;
+        QStringList s;
+        for (int id : out)
+            s << QString::number(id);
+        return s.join(QLatin1Char(','));
+    };
+    QCOMPARE(ids(-1, 1, 1), QStringLiteral("1"));
+    QCOMPARE(ids(-1, 1, 2), QStringLiteral("1,3"));
+    QCOMPARE(ids(-1, 1, 3), QStringLiteral("1,3"));
+    QCOMPARE(ids(-1, 2, 1), QStringLiteral("2"));  // a NULL flag is not issued
+    QCOMPARE(ids(10, 0, 2), QStringLiteral("4"));
+    QCOMPARE(ids(0, 0, 1), QStringLiteral("1"));
+}
+
+void TestReceipt::continuationSheet()
+{
+    TReceiptData d = dataOf(0);
+    d.HasClinic = true;
+    d.Clinic.名称１ = QStringLiteral("青空医院");
+    d.Kanja.insert(QStringLiteral("氏名"), QStringLiteral("山田太郎"));
+    d.Getuji = {{QStringLiteral("保険請求点"), 12340}, {QStringLiteral("保険診療日数"), 3}};
+    d.Diseases.push_back({1, QStringLiteral("感冒"), QDate(2024, 4, 1), 0, QDate()});
+    d.Sums = {{1210, 73, 1, 0}};
+    const TMainReceiptRules rules;
+    TReceiptSheet sheet(rules);
+    const QStringList first = sheet.Build(d, {TReceiptPaper::Plain, 1, 1}).texts();
+    const QStringList next = sheet.Build(d, {TReceiptPaper::Plain, 1, 2}).texts();
+    const QString zenko = QStringLiteral("※※※　前項のつづき　※※※");
+    QVERIFY(first.contains(QStringLiteral("1234")));
+    QVERIFY(first.contains(QStringLiteral("(1)感冒")));
+    QVERIFY(!first.contains(zenko));
+    QVERIFY(next.contains(zenko));
+    QVERIFY(next.contains(QStringLiteral("山田太郎")));
+    QVERIFY(next.contains(QStringLiteral("21")));  // the section labels stay
+    for (const QString &gone : {QStringLiteral("1234"), QStringLiteral("(1)感冒"), QStringLiteral("73"), QStringLiteral("３")})
+        QVERIFY2(!next.contains(gone), qPrintable(gone));
+    for (const QString &line : next)
+        QVERIFY2(!line.contains(QStringLiteral("青空医院")), qPrintable(line));
+}
+
+void TestReceipt::paperModes()
+{
+    TReceiptData d = dataOf(2);
+    d.Kanja.insert(QStringLiteral("氏名"), QStringLiteral("山田太郎"));
+    const TMainReceiptRules rules;
+    TReceiptSheet sheet(rules);
+    const ReportPage preview = sheet.Build(d, {TReceiptPaper::Preview, 1, 1});
+    const ReportPage pre = sheet.Build(d, {TReceiptPaper::Preprinted, 1, 1});
+    const ReportPage plain = sheet.Build(d, {TReceiptPaper::Plain, 1, 1});
+    QVERIFY(preview.texts().contains(QStringLiteral("国")));
+    QVERIFY(preview.texts().contains(QStringLiteral("21")));
+    QVERIFY(!pre.texts().contains(QStringLiteral("国")));
+    QVERIFY(!pre.texts().contains(QStringLiteral("21")));
+    QVERIFY(pre.texts().contains(QStringLiteral("山田太郎")));
+    // The preview shows the form in green, plain paper in black.
+    const QImage green = preview.toImage(1.0);
+    const QImage black = plain.toImage(1.0);
+    const auto count = [](const QImage &img, auto pred) {
+        int n = 0;
+        for (int y = 0; y < img.height(); y += 2)
+            for (int x = 0; x < img.width(); x += 2)
+                n += pred(QColor(img.pixel(x, y)));
+        return n;
+    };
+    const auto isGreen = [](const QColor &c) { return c.green() > c.red() + 40 && c.green() > c.blue() + 40; };
+    QVERIFY(count(green, isGreen) > 1000);
+    QCOMPARE(count(black, isGreen), 0);
+    // The pre-printed sheet has no rules: far less ink than plain paper.
+    const auto isInk = [](const QColor &c) { return c.lightness() < 128; };
+    QVERIFY(count(pre.toImage(1.0), isInk) * 5 < count(black, isInk));
+    // After a pre-printed sheet the next preview is the whole form again.
+    QCOMPARE(sheet.Build(d, {TReceiptPaper::Preview, 1, 1}).texts(), preview.texts());
+}
+
+QTEST_MAIN(TestReceipt)
+#include "tst_receipt.moc"
