@@ -16,6 +16,15 @@ bool fail(const QSqlQuery &q, QString *error)
     return false;
 }
 
+// Prepares and runs a query with its values bound in order.
+bool run(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *error)
+{
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    return q.exec() || fail(q, error);
+}
+
 QHash<QString, QVariant> rowOf(const QSqlQuery &q)
 {
     QHash<QString, QVariant> row;
@@ -72,31 +81,22 @@ bool TReceiptData::Load(const QSqlDatabase &db, int kanjaId, int month, int prin
     d.PrintMode = printMode;
 
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT * FROM T_月次診療 WHERE 患者ID=? AND 診療年月=?"));
-    q.addBindValue(kanjaId);
-    q.addBindValue(month);
-    if (!q.exec())
-        return fail(q, error);
+    if (!run(q, QStringLiteral("SELECT * FROM T_月次診療 WHERE 患者ID=? AND 診療年月=?"), {kanjaId, month}, error))
+        return false;
     if (!q.next())
         return false;
     d.Getuji = rowOf(q);
-    q.finish();
-
-    q.prepare(QStringLiteral("SELECT * FROM T_患者 WHERE 患者ID=?"));
-    q.addBindValue(kanjaId);
-    if (!q.exec())
-        return fail(q, error);
+    if (!run(q, QStringLiteral("SELECT * FROM T_患者 WHERE 患者ID=?"), {kanjaId}, error))
+        return false;
     if (!q.next())
         return false;
     d.Kanja = rowOf(q);
-    q.finish();
 
     // Diseases open in the month: started no later than the month (or no
     // start date) and ended no earlier (or no outcome date).
-    q.prepare(QStringLiteral("SELECT 行, 傷病名, 診療開始日, 転帰, 転帰年月日 FROM T_傷病名 WHERE 患者ID=? ORDER BY 行"));
-    q.addBindValue(kanjaId);
-    if (!q.exec())
-        return fail(q, error);
+    if (!run(q, QStringLiteral("SELECT 行, 傷病名, 診療開始日, 転帰, 転帰年月日 FROM T_傷病名 WHERE 患者ID=? ORDER BY 行"),
+             {kanjaId}, error))
+        return false;
     while (q.next()) {
         TReceiptDisease s;
         s.Row = q.value(0).toInt();
@@ -112,27 +112,21 @@ bool TReceiptData::Load(const QSqlDatabase &db, int kanjaId, int month, int prin
             d.DeathInMonth = true;
         d.Diseases.push_back(s);
     }
-    q.finish();
 
     if (printMode != 3) {
-        q.prepare(QStringLiteral("SELECT Ｐコード, Sum(点数), Sum(回数), IFNULL(Sum(内加算点数), 0)"
-                                 " FROM T_月次診療点数 WHERE 患者ID=? AND 診療年月=?"
-                                 " GROUP BY Ｐコード ORDER BY Ｐコード"));
-        q.addBindValue(kanjaId);
-        q.addBindValue(month);
-        if (!q.exec())
-            return fail(q, error);
+        if (!run(q, QStringLiteral("SELECT Ｐコード, Sum(点数), Sum(回数), IFNULL(Sum(内加算点数), 0)"
+                                   " FROM T_月次診療点数 WHERE 患者ID=? AND 診療年月=?"
+                                   " GROUP BY Ｐコード ORDER BY Ｐコード"),
+                 {kanjaId, month}, error))
+            return false;
         while (q.next())
             d.Sums.push_back({q.value(0).toInt(), q.value(1), q.value(2), q.value(3).toLongLong()});
-        q.finish();
 
-        q.prepare(QStringLiteral("SELECT Ｐコード, ページ日, 行, 医事ID, 計算区分, 診療行為名, 数量, 回数, 点数, セット検査"
-                                 " FROM T_月次診療明細 WHERE 患者ID=? AND 診療年月=?"
-                                 " ORDER BY \"Left\"(Ｐコード, 2), ページ日, 行, Ｐコード"));
-        q.addBindValue(kanjaId);
-        q.addBindValue(month);
-        if (!q.exec())
-            return fail(q, error);
+        if (!run(q, QStringLiteral("SELECT Ｐコード, ページ日, 行, 医事ID, 計算区分, 診療行為名, 数量, 回数, 点数, セット検査"
+                                   " FROM T_月次診療明細 WHERE 患者ID=? AND 診療年月=?"
+                                   " ORDER BY \"Left\"(Ｐコード, 2), ページ日, 行, Ｐコード"),
+                 {kanjaId, month}, error))
+            return false;
         int shohou = 0;
         while (q.next()) {
             TReceiptDetail m;
@@ -152,7 +146,6 @@ bool TReceiptData::Load(const QSqlDatabase &db, int kanjaId, int month, int prin
             d.Details.push_back(m);
         }
         d.MultiShohou = shohou >= 2;
-        q.finish();
     }
 
     d.HasClinic = LoadIryoKikan(db, &d.Clinic);
@@ -183,13 +176,12 @@ bool ReceiptPatients(const QSqlDatabase &db, const TReceiptChoice &choice, QList
     if (choice.PrintMode == 1)
         sql += QStringLiteral(" AND IFNULL(T_月次診療.レセプト発行済, 0)=0");
     sql += QStringLiteral(" ORDER BY T_患者.フリカナ COLLATE JAPANESE, T_月次診療.患者ID");
-    QSqlQuery q(db);
-    q.prepare(sql);
-    q.addBindValue(choice.Month);
+    QVariantList values = {choice.Month};
     for (int t : types)
-        q.addBindValue(t);
-    if (!q.exec())
-        return fail(q, error);
+        values << t;
+    QSqlQuery q(db);
+    if (!run(q, sql, values, error))
+        return false;
     while (q.next())
         ids->append(q.value(0).toInt());
     return true;

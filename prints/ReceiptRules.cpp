@@ -2,6 +2,7 @@
 
 #include "core/Gengou.h"
 #include "core/StrConv.h"
+#include "prints/ReceiptText.h"
 
 bool IsKaitei200210(int month)
 {
@@ -58,9 +59,43 @@ QString TMainReceiptRules::RatioText(const TReceiptData &d) const
     return StrConv(QString::number(share) + QStringLiteral(" 割"), scWide);
 }
 
-bool TMainReceiptRules::FirstPublicShown(const TReceiptData &d) const
+QStringList TMainReceiptRules::NumberBoxes(const QString &stored, int boxCount) const
 {
-    return !(d.Flags.LocalSubsidy || (d.Flags.Rouken && d.Flags.Genbaku));
+    return SetDigitBoxes(ReceiptNumberText(stored), boxCount);
+}
+
+QStringList TMainReceiptRules::InsurerBoxes(const QString &stored) const
+{
+    return InsurerDigitBoxes(stored);
+}
+
+TReceiptPublicNumbers TMainReceiptRules::PublicNumbers(const TReceiptData &d) const
+{
+    TReceiptPublicNumbers n;
+    // Law 12 takes the month's welfare recipient number.
+    const QString seiho = d.getuji(QStringLiteral("生保受給者番号")).toString();
+    if (!(d.Flags.LocalSubsidy || (d.Flags.Rouken && d.Flags.Genbaku))) {
+        n.Futan1 = d.kanjaText(QStringLiteral("公費①負担番号"));
+        n.Jukyu1 = d.kanjaInt(QStringLiteral("公費①法別番号")) == 12 ? seiho : d.kanjaText(QStringLiteral("公費①受給番号"));
+    }
+    n.Futan2 = d.kanjaText(QStringLiteral("公費②負担番号"));
+    n.Jukyu2 = d.kanjaInt(QStringLiteral("公費②法別番号")) == 12 ? seiho : d.kanjaText(QStringLiteral("公費②受給番号"));
+    return n;
+}
+
+QString TMainReceiptRules::BirthDayText(const TReceiptData &d) const
+{
+    return ReceiptBirthDayText(ReceiptStoredDate(d.kanja(QStringLiteral("生年月日"))));
+}
+
+TReceiptMarks TMainReceiptRules::Marks(const TReceiptData &d) const
+{
+    return ReceiptMarks(d);
+}
+
+QString TMainReceiptRules::GenbakuText(const TReceiptData &d) const
+{
+    return ReceiptGenbakuText(d);
 }
 
 QString TMainReceiptRules::UnitPrice(const TReceiptData &d, const TReceiptSum &s) const

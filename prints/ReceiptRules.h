@@ -2,6 +2,7 @@
 #include "prints/ReceiptData.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -33,6 +34,19 @@ struct TReceiptDays {
     QString Hoken, Kohi1, Kohi2;
 };
 
+// The public payers' numbers as stored (empty where a row prints nothing).
+struct TReceiptPublicNumbers {
+    QString Futan1, Jukyu1, Futan2, Jukyu2;
+};
+
+// The marks of the national receipt and of the other expenses.
+struct TReceiptMarks {
+    bool Kokuho = false;       // ○国
+    bool OtherExpense = false; // 交 乳 障 母
+    enum class Place { None, Nyu, Syo, Bo };
+    Place Circle = Place::None; // where the circle of a local subsidy stands
+};
+
 class TReceiptRules {
 public:
     virtual ~TReceiptRules() = default;
@@ -41,8 +55,15 @@ public:
     virtual std::array<QString, 3> HeaderBoxes(const TReceiptData &data) const = 0;
     // The benefit ratio box, e.g. "７　割".
     virtual QString RatioText(const TReceiptData &data) const = 0;
-    // Whether the first public payer's number rows print.
-    virtual bool FirstPublicShown(const TReceiptData &data) const = 0;
+    // A stored payer or recipient number in its boxes, one character each.
+    virtual QStringList NumberBoxes(const QString &stored, int boxCount) const = 0;
+    // The stored insurer number in its 8 boxes.
+    virtual QStringList InsurerBoxes(const QString &stored) const = 0;
+    virtual TReceiptPublicNumbers PublicNumbers(const TReceiptData &data) const = 0;
+    virtual QString BirthDayText(const TReceiptData &data) const = 0;
+    virtual TReceiptMarks Marks(const TReceiptData &data) const = 0;
+    // The 原爆 box.
+    virtual QString GenbakuText(const TReceiptData &data) const = 0;
     // The unit price of a section row of its receipt code's sums.
     virtual QString UnitPrice(const TReceiptData &data, const TReceiptSum &sum) const = 0;
     virtual TReceiptDays Days(const TReceiptData &data) const = 0;
@@ -54,7 +75,12 @@ class TMainReceiptRules : public TReceiptRules {
 public:
     std::array<QString, 3> HeaderBoxes(const TReceiptData &data) const override;
     QString RatioText(const TReceiptData &data) const override;
-    bool FirstPublicShown(const TReceiptData &data) const override;
+    QStringList NumberBoxes(const QString &stored, int boxCount) const override;
+    QStringList InsurerBoxes(const QString &stored) const override;
+    TReceiptPublicNumbers PublicNumbers(const TReceiptData &data) const override;
+    QString BirthDayText(const TReceiptData &data) const override;
+    TReceiptMarks Marks(const TReceiptData &data) const override;
+    QString GenbakuText(const TReceiptData &data) const override;
     QString UnitPrice(const TReceiptData &data, const TReceiptSum &sum) const override;
     TReceiptDays Days(const TReceiptData &data) const override;
     TReceiptTotals Totals(const TReceiptData &data) const override;

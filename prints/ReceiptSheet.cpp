@@ -359,7 +359,7 @@ void TReceiptSheet::fill(const TReceiptData &d, const TReceiptSheetOptions &o)
     const bool values = first && o.PrintMode != 3;
 
     // National mark: for national receipts, never on pre-printed forms.
-    const TReceiptMarks marks = ReceiptMarks(d);
+    const TReceiptMarks marks = m_rules.Marks(d);
     item(QStringLiteral("ItemMarukoku")).setEnabled(marks.Kokuho);
     item(QStringLiteral("ItemKoku")).setEnabled(marks.Kokuho);
 
@@ -382,19 +382,14 @@ void TReceiptSheet::fill(const TReceiptData &d, const TReceiptSheetOptions &o)
         for (int i = 0; i < texts.size(); ++i)
             set(prefix + QString::number(i + 1), texts[i]);
     };
-    const auto number = [&d](const char16_t *column) { return ReceiptNumberText(d.kanjaText(QString::fromUtf16(column))); };
-    const QString seiho = ReceiptNumberText(d.getuji(QStringLiteral("生保受給者番号")).toString());
-    digits(QStringLiteral("ItemSFutan"), SetDigitBoxes(number(u"市町村負担番号"), 8));
-    digits(QStringLiteral("ItemSJukyu"), SetDigitBoxes(number(u"市町村受給番号"), 7));
-    if (m_rules.FirstPublicShown(d)) {
-        digits(QStringLiteral("Item1Futan"), SetDigitBoxes(number(u"公費①負担番号"), 8));
-        digits(QStringLiteral("Item1Jukyu"),
-               SetDigitBoxes(d.kanjaInt(QStringLiteral("公費①法別番号")) == 12 ? seiho : number(u"公費①受給番号"), 7));
-    }
-    digits(QStringLiteral("Item2Futan"), SetDigitBoxes(number(u"公費②負担番号"), 8));
-    digits(QStringLiteral("Item2Jukyu"),
-           SetDigitBoxes(d.kanjaInt(QStringLiteral("公費②法別番号")) == 12 ? seiho : number(u"公費②受給番号"), 7));
-    digits(QStringLiteral("ItemHoken"), InsurerDigitBoxes(d.kanjaText(QStringLiteral("保険者番号"))));
+    digits(QStringLiteral("ItemSFutan"), m_rules.NumberBoxes(d.kanjaText(QStringLiteral("市町村負担番号")), 8));
+    digits(QStringLiteral("ItemSJukyu"), m_rules.NumberBoxes(d.kanjaText(QStringLiteral("市町村受給番号")), 7));
+    const TReceiptPublicNumbers pub = m_rules.PublicNumbers(d);
+    digits(QStringLiteral("Item1Futan"), m_rules.NumberBoxes(pub.Futan1, 8));
+    digits(QStringLiteral("Item1Jukyu"), m_rules.NumberBoxes(pub.Jukyu1, 7));
+    digits(QStringLiteral("Item2Futan"), m_rules.NumberBoxes(pub.Futan2, 8));
+    digits(QStringLiteral("Item2Jukyu"), m_rules.NumberBoxes(pub.Jukyu2, 7));
+    digits(QStringLiteral("ItemHoken"), m_rules.InsurerBoxes(d.kanjaText(QStringLiteral("保険者番号"))));
     set(QStringLiteral("ItemKigo"), d.kanjaText(QStringLiteral("保険者記号・番号")));
     set(QStringLiteral("ItemWariai"), m_rules.RatioText(d));
 
@@ -406,7 +401,7 @@ void TReceiptSheet::fill(const TReceiptData &d, const TReceiptSheetOptions &o)
             set(QStringLiteral("ItemIryoKikanName"), ReceiptClinicText(d.Clinic));
     }
     set(QStringLiteral("ItemSex"), ReceiptSexText(d.kanjaInt(QStringLiteral("性別"))));
-    set(QStringLiteral("ItemBirthDay"), ReceiptBirthDayText(ReceiptStoredDate(d.kanja(QStringLiteral("生年月日")))));
+    set(QStringLiteral("ItemBirthDay"), m_rules.BirthDayText(d));
     set(QStringLiteral("ItemSyokumuJiyu"), ReceiptSyokumuText(d.kanjaInt(QStringLiteral("職務上の事由"))));
     set(QStringLiteral("ItemTokki"),
         ReceiptTokkiText(d.kanjaInt(QStringLiteral("特記事項")), d.kanjaInt(QStringLiteral("特記事項１"))));
@@ -450,7 +445,7 @@ void TReceiptSheet::fill(const TReceiptData &d, const TReceiptSheetOptions &o)
                                                                          : QStringLiteral("ItemSyahoNyuji");
     maru.setRect(item(circleOn).rect());
 
-    set(QStringLiteral("ItemGenbaku"), ReceiptGenbakuText(d));
+    set(QStringLiteral("ItemGenbaku"), m_rules.GenbakuText(d));
 
     m_rows = ReceiptSectionRows(d, m_rules, values);
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "prints/ReceiptData.h"
+#include "prints/ReceiptRules.h"
 
 #include <QDate>
 #include <QString>
@@ -36,13 +36,6 @@ struct TReceiptDiseaseSlots {
 };
 TReceiptDiseaseSlots ReceiptDiseaseSlots(const TReceiptData &data);
 
-// The marks of the national receipt and of the other expenses.
-struct TReceiptMarks {
-    bool Kokuho = false;       // ○国
-    bool OtherExpense = false; // 交 乳 障 母
-    enum class Place { None, Nyu, Syo, Bo };
-    Place Circle = Place::None; // where the circle of a local subsidy stands
-};
 TReceiptMarks ReceiptMarks(const TReceiptData &data);
 // The 原爆 box: "１９" for a Rouken patient with a law-19 payer.
 QString ReceiptGenbakuText(const TReceiptData &data);

@@ -31,6 +31,12 @@ TReceiptData dataOf(int type, const QString &sichoson = QString(), const QString
     return d;
 }
 
+// Opens the test's database files and fills them.
+bool openWith(TestEnv &env, const QString &script)
+{
+    return env.openDatabases() && execScript(TDM1::DBIryo(), script);
+}
+
 const TReceiptSectionRow &rowOf(const std::vector<TReceiptSectionRow> &rows, int code)
 {
     for (const TReceiptSectionRow &r : rows)
@@ -63,6 +69,7 @@ private slots:
     void choosePatients();
     void continuationSheet();
     void paperModes();
+    void formGeometry();
 };
 
 void TestReceipt::payerFlags_data()
@@ -404,9 +411,7 @@ void TestReceipt::totals()
 void TestReceipt::loadPatientMonth()
 {
     TestEnv env;
-    QVERIFY(env.openDatabases());
-    QSqlDatabase db = TDM1::DBIryo();
-    QVERIFY(execScript(db, QStringLiteral(
+    QVERIFY(openWith(env, QStringLiteral(
         "INSERT INTO T_患者 (患者ID, 氏名, フリカナ, レセプト様式, 公費①負担番号) VALUES (1, '甲', 'ｺｳ', 0, '41123456$');\n"
         "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険請求点) VALUES (1, 202404, 1000);\n"
         "INSERT INTO T_傷病名 (患者ID, 行, 傷病名, 診療開始日, 転帰, 転帰年月日) VALUES\n"
@@ -421,6 +426,7 @@ void TestReceipt::loadPatientMonth()
         " (1, 202404, 1, 1210, 73, 1, 0), (1, 202405, 1, 1210, 73, 1, 0), (2, 202404, 1, 1210, 73, 1, 0);\n"
         "INSERT INTO T_月次診療明細 (患者ID, 診療年月, ページ日, 行, Ｐコード, 診療行為名, 回数) VALUES\n"
         " (1, 202404, 3, 1, 2520, '処方料', 1), (1, 202404, 1, 1, 2520, '処方料', 1), (1, 202404, 1, 2, 1210, '再診料', 1);\n")));
+    const QSqlDatabase db = TDM1::DBIryo();
 
     TReceiptData d;
     QString error;
@@ -459,12 +465,11 @@ void TestReceipt::loadPatientMonth()
 void TestReceipt::choosePatients()
 {
     TestEnv env;
-    QVERIFY(env.openDatabases());
-    QSqlDatabase db = TDM1::DBIryo();
-    QVERIFY(execScript(db, QStringLiteral(
+    QVERIFY(openWith(env, QStringLiteral(
         "INSERT INTO T_患者 (患者ID, フリカナ, レセプト様式) VALUES (1, 'ｲ', 0), (2, 'ｱ', 2), (3, 'ｳ', 9), (4, 'ｴ', 10), (5, 'ｵ', 0);\n"
         "INSERT INTO T_月次診療 (患者ID, 診療年月, レセプト発行済) VALUES (1, 202404, 0), (2, 202404, NULL),\n"
         " (3, 202404, 1), (4, 202404, 0), (5, 202403, 0);\n")));
+    const QSqlDatabase db = TDM1::DBIryo();
     const auto ids = [&db](int type, int group, int mode) {
         QList<int> out;
         QString error;
@@ -541,6 +546,38 @@ void TestReceipt::paperModes()
     QVERIFY(count(pre.toImage(1.0), isInk) * 5 < count(black, isInk));
     // After a pre-printed sheet the next preview is the whole form again.
     QCOMPARE(sheet.Build(d, {TReceiptPaper::Preview, 1, 1}).texts(), preview.texts());
+}
+
+void TestReceipt::formGeometry()
+{
+    // The stated places of the form: the page, the bands from y 9, the
+    // section area at (35, 350) with its blocks, the header's boxes at the
+    // right end of x 35 .. 765.
+    TReceiptData d = dataOf(0);
+    d.Sums = {{8000, 4321, 1, 0}};
+    const TMainReceiptRules rules;
+    TReceiptSheet sheet(rules);
+    const ReportPage page = sheet.Build(d, {TReceiptPaper::Preview, 1, 1});
+    QCOMPARE(page.size(), QSizeF(794, 1123));
+    // Some run of the text starts in the box (its baseline inside it).
+    const auto at = [&page](const QString &text, qreal left, qreal top, qreal width, qreal height) {
+        for (const ReportPage::TextRun &r : page.textRuns())
+            if (r.text == text && r.pos.x() >= left && r.pos.x() < left + width && r.pos.y() > top
+                && r.pos.y() <= top + height)
+                return true;
+        return false;
+    };
+    QVERIFY(at(QStringLiteral("11"), 35, 350, 18, 16));
+    QVERIFY(at(QStringLiteral("12"), 35, 366, 18, 16));
+    QVERIFY(at(QStringLiteral("20"), 35, 350 + 16 + 80 + 16 + 96, 18, 16));
+    QVERIFY(at(QStringLiteral("80"), 35, 350 + 512, 18, 16));
+    // 薬剤 (8000) is the third row of block 80; its points stand before the drawn box.
+    QVERIFY(at(QStringLiteral("4321"), 35 + 18 + 200, 350 + 512 + 32, 74 - 10, 16));
+    QVERIFY(at(QStringLiteral("1 社 "), 35 + 592, 9 + 37, 46, 23));
+    QVERIFY(at(QStringLiteral("1 単独"), 35 + 638, 9 + 37, 46, 23));
+    QVERIFY(at(QStringLiteral("1 医科"), 35, 9 + 37, 592, 23));
+    QVERIFY(at(QStringLiteral("市町村"), 35, 9 + 60, 40, 36));
+    QVERIFY(at(QStringLiteral("交"), 35, 9 + 1047 - 20 - 22, 730, 22));
 }
 
 QTEST_MAIN(TestReceipt)
