@@ -546,6 +546,18 @@ void TestReceipt::paperModes()
     QVERIFY(count(pre.toImage(1.0), isInk) * 5 < count(black, isInk));
     // After a pre-printed sheet the next preview is the whole form again.
     QCOMPARE(sheet.Build(d, {TReceiptPaper::Preview, 1, 1}).texts(), preview.texts());
+
+    // Each sheet starts from the design: a national receipt after a social
+    // one with a local subsidy hides the marks, and the next social one
+    // shows them again.
+    const TReceiptData social = dataOf(0, {}, QStringLiteral("90123456$"));
+    const QStringList first = sheet.Build(social, {TReceiptPaper::Preview, 1, 1}).texts();
+    QVERIFY(first.contains(QStringLiteral("乳")) && first.contains(QStringLiteral("○")));
+    QVERIFY(!first.contains(QStringLiteral("国")));
+    const QStringList national = sheet.Build(d, {TReceiptPaper::Preview, 1, 1}).texts();
+    QVERIFY(!national.contains(QStringLiteral("乳")));
+    QCOMPARE(national.count(QStringLiteral("○")), 1);  // the 国 mark's only
+    QCOMPARE(sheet.Build(social, {TReceiptPaper::Preview, 1, 1}).texts(), first);
 }
 
 void TestReceipt::formGeometry()
