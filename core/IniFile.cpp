@@ -204,6 +204,8 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
             bytes.prepend(kUtf8Bom);
     }
     QSaveFile out(m_path);
+    // A file that may be written in a folder that may not: write it in place.
+    out.setDirectWriteFallback(true);
     if (!out.open(QIODevice::WriteOnly))
         return false;
     if (out.write(bytes) != bytes.size()) {
