@@ -311,11 +311,19 @@ void TestDatabase::folderFromIni()
 {
     TestEnv env;
     env.copyShippedDatabases();
-    QDir(env.dir()).mkdir(QStringLiteral("data"));
-    QVERIFY(QFile::rename(env.path(QStringLiteral("IryoData.Mdb")), env.path(QStringLiteral("data/IryoData.Mdb"))));
-    QVERIFY(IniWriteString(QStringLiteral("MDBSetting"), QStringLiteral("IryoPath"), env.path(QStringLiteral("data"))));
+    // A folder name with the characters a settings parser might split on.
+    const QString folder = QStringLiteral("da;ta, 1");
+    QDir(env.dir()).mkdir(folder);
+    QVERIFY(QFile::rename(env.path(QStringLiteral("IryoData.Mdb")), env.path(folder + QStringLiteral("/IryoData.Mdb"))));
+    QVERIFY(IniWriteString(QStringLiteral("MDBSetting"), QStringLiteral("IryoPath"), env.path(folder)));
     QVERIFY(IniWriteString(QStringLiteral("MDBSetting"), QStringLiteral("YakuzaiPath"), QStringLiteral("  ")));
     TDM1 dm;
+    QVERIFY(dm.DM1Create());
+    QVERIFY(env.messages.shown.isEmpty());
+    dm.Close();
+
+    // Edited by hand: other spellings, blanks around the value.
+    writeFile(IniFilePath(), ("[mdbsetting]\r\niryopath =  " + env.path(folder) + "  \r\n").toUtf8());
     QVERIFY(dm.DM1Create());
     QVERIFY(env.messages.shown.isEmpty());
     dm.Close();
