@@ -4,11 +4,15 @@
 #include "core/SqlFunctions.h"
 #include "core/UnitShare.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+
+#include <sqlite3.h>
 
 TDM1 *DM1 = nullptr;
 
@@ -19,64 +23,220 @@ QString TDM1::DataFolder(const QString &iniValue)
     return AppPaths::withTrailingSeparator(iniValue);
 }
 
-QString TDM1::OpenDatabase(const QString &connection, const QString &file, const QString &markerTable)
+namespace {
+
+const QByteArray kSqliteMagic("SQLite format 3", 16);   // with its closing NUL
+
+quint32 bigEndian(const QByteArray &b, int at, int bytes)
+{
+    quint32 v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | quint8(b.at(at + i));
+    return v;
+}
+
+// What the file's first bytes and its size say, read without opening it as
+// a database (which could leave working files beside a file we refuse).
+TDM1::OpenResult checkFileBytes(const QFileInfo &info)
+{
+    using F = TDM1::OpenFault;
+    QFile f(info.absoluteFilePath());
+    if (!f.open(QIODevice::ReadOnly))
+        return {F::CannotOpen, f.errorString()};
+    const QByteArray head = f.read(100);
+    const qint64 size = info.size();
+    // An empty file is an empty database to SQLite: the table check decides.
+    if (size == 0)
+        return {};
+    const qsizetype n = qMin<qsizetype>(head.size(), kSqliteMagic.size());
+    if (head.left(n) != kSqliteMagic.left(n))
+        return {F::NotOurs, {}};
+    if (head.size() < 100)
+        return {F::Damaged, {}};
+    quint32 pageSize = bigEndian(head, 16, 2);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return {F::Damaged, {}};
+    // While another program has the file open, pages may still wait in its
+    // log; the size says something only when no log or journal is there.
+    const QString base = info.absoluteFilePath();
+    if (QFileInfo::exists(base + QStringLiteral("-wal")) || QFileInfo::exists(base + QStringLiteral("-journal")))
+        return {};
+    const quint32 pages = bigEndian(head, 28, 4);
+    const bool pagesValid = pages != 0 && head.mid(24, 4) == head.mid(92, 4);
+    if (size % pageSize != 0 || (pagesValid && quint64(size) < quint64(pages) * pageSize))
+        return {F::Damaged, {}};
+    return {};
+}
+
+// The fault behind a failed statement, by SQLite's result code.
+TDM1::OpenResult faultOf(const QSqlError &error, const QString &file)
+{
+    using F = TDM1::OpenFault;
+    const QString why = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    switch (error.nativeErrorCode().toInt() & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return {F::InUse, why};
+    case SQLITE_READONLY:
+        return {F::ReadOnly, why};
+    case SQLITE_CORRUPT:
+        return {F::Damaged, why};
+    case SQLITE_NOTADB: {
+        QFile f(file);
+        const bool looksLikeOne = f.open(QIODevice::ReadOnly) && f.read(16) == kSqliteMagic;
+        return {looksLikeOne ? F::Damaged : F::NotOurs, why};
+    }
+    default:
+        return {F::CannotOpen, why};
+    }
+}
+
+bool handleReadOnly(const QSqlDatabase &db)
+{
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3 *h = *static_cast<sqlite3 *const *>(v.constData());
+    return h && sqlite3_db_readonly(h, "main") == 1;
+}
+
+// The checks on an open connection, in the order that leaves a refused
+// file untouched: the schema is read before anything is written.
+TDM1::OpenResult checkConnection(QSqlDatabase &db, const QString &file, const QStringList &requiredTables)
+{
+    using F = TDM1::OpenFault;
+    if (!db.open())
+        return faultOf(db.lastError(), file);
+    if (!RegisterSqlFunctions(db)) {
+        // Registered before any statement runs: SQLite refuses while one is active.
+        return {F::CannotOpen, QStringLiteral("SQL functions could not be registered")};
+    }
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+        return faultOf(q.lastError(), file);
+    QStringList tables;
+    while (q.next())
+        tables << q.value(0).toString();
+    q.finish();
+    for (const QString &t : requiredTables) {
+        if (!tables.contains(t, Qt::CaseInsensitive))
+            return {F::NotOurs, QStringLiteral("no table ") + t};
+    }
+    if (handleReadOnly(db))
+        return {F::ReadOnly, {}};
+    // Several programs share the files: readers must not block the writer.
+    QSqlQuery wal(db);
+    if (!wal.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+        return faultOf(wal.lastError(), file);
+    if (!wal.next() || wal.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        return {F::CannotOpen, QStringLiteral("journal mode: ") + wal.value(0).toString()};
+    return {};
+}
+
+} // namespace
+
+TDM1::OpenResult TDM1::OpenDatabase(const QString &connection, const QString &file, const QStringList &requiredTables)
 {
     if (QSqlDatabase::contains(connection))
         QSqlDatabase::removeDatabase(connection);
     const QFileInfo info(file);
     if (!info.exists() || !info.isFile())
-        return QStringLiteral("missing: ") + file;
+        return {OpenFault::Missing, {}};
+    OpenResult result = checkFileBytes(info);
+    if (result.ok() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)))
+        result = {OpenFault::ReadOnly, {}};
+    if (result.ok() && !QFileInfo(info.absolutePath()).isWritable())
+        result = {OpenFault::FolderReadOnly, {}};
+    if (!result.ok())
+        return result;
 
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-    // mode=rw: opening must never create the file.
-    QString uri = QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded);
-    db.setDatabaseName(uri + QStringLiteral("?mode=rw"));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
-    QString why;
-    if (!db.open()) {
-        why = db.lastError().text();
-    } else if (!RegisterSqlFunctions(db)) {
-        // Registered before any statement runs: SQLite refuses while one is active.
-        why = QStringLiteral("SQL functions could not be registered");
-    } else {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"));
-        q.addBindValue(markerTable);
-        if (!q.exec() || !q.next())
-            why = q.lastError().text();
-        else if (q.value(0).toInt() != 1)
-            why = QStringLiteral("not a database of this system: ") + file;
-    }
-    if (why.isEmpty()) {
-        // Several programs share the files: readers must not block the writer.
-        QSqlQuery wal(db);
-        wal.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    }
-    if (!why.isEmpty()) {
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        // mode=rw: opening must never create the file.
+        const QString uri = QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded);
+        db.setDatabaseName(uri + QStringLiteral("?mode=rw"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
+        result = checkConnection(db, info.absoluteFilePath(), requiredTables);
+        if (result.ok())
+            return result;
         db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connection);
     }
-    return why;
+    QSqlDatabase::removeDatabase(connection);
+    return result;
+}
+
+QString TDM1::OpenFaultMessage(const QString &dataName, const QString &file, const OpenResult &result)
+{
+    const QString end = QStringLiteral("．．．プログラムを終了します。");
+    const QString path = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+    switch (result.fault) {
+    case OpenFault::None:
+        return {};
+    case OpenFault::Missing:
+        return dataName + QStringLiteral("が見つかりませんでした") + end;
+    case OpenFault::NotOurs:
+        return dataName + QStringLiteral("のファイルではありません") + end + QLatin1Char('\n') + path;
+    case OpenFault::Damaged:
+        return dataName + QStringLiteral("のファイルが壊れています") + end + QLatin1Char('\n') + path;
+    case OpenFault::InUse:
+        return dataName + QStringLiteral("のファイルは他のプログラムが使用中です") + end + QLatin1Char('\n') + path;
+    case OpenFault::ReadOnly:
+        return dataName + QStringLiteral("のファイルは読み取り専用です") + end + QLatin1Char('\n') + path;
+    case OpenFault::FolderReadOnly:
+        return dataName + QStringLiteral("のフォルダに書き込めません") + end + QLatin1Char('\n')
+            + QDir::toNativeSeparators(QFileInfo(file).absolutePath());
+    case OpenFault::CannotOpen:
+        break;
+    }
+    return dataName + QStringLiteral("のファイルを開けませんでした") + end + QLatin1Char('\n') + path
+        + QLatin1Char('\n') + result.detail;
+}
+
+QStringList TDM1::IryoTables()
+{
+    return {QStringLiteral("T_患者"), QStringLiteral("T_傷病名"), QStringLiteral("T_月次診療"),
+            QStringLiteral("T_月次診療明細"), QStringLiteral("T_月次診療点数"), QStringLiteral("TEMP_月次診療明細"),
+            QStringLiteral("TEMP_月次診療点数"), QStringLiteral("T_医療機関マスター"), QStringLiteral("T_法別番号"),
+            QStringLiteral("T_保険者マスター"), QStringLiteral("T_診療区分")};
+}
+
+QStringList TDM1::YakuzaiTables()
+{
+    return {QStringLiteral("T_薬剤"), QStringLiteral("Ｐコード"), QStringLiteral("T_約束処方名"),
+            QStringLiteral("T_約束処方"), QStringLiteral("T_セット検査名"), QStringLiteral("T_セット検査")};
 }
 
 bool TDM1::DM1Create()
 {
     DM1 = this;
-    const QString iryoFolder = DataFolder(IniReadString(QStringLiteral("MDBSetting"), QStringLiteral("IryoPath"), QString()));
-    if (!OpenDatabase(QLatin1String(IryoName), iryoFolder + QStringLiteral("IryoData.Mdb"), QStringLiteral("T_患者")).isEmpty()) {
-        Messages::show(Messages::Icon::Information,
-                       QStringLiteral("Orvaneデータが見つかりませんでした．．．プログラムを終了します。"));
-        return false;
+    struct File {
+        const char *connection;
+        const char *iniKey;
+        const char *fileName;
+        QString dataName;
+        QStringList tables;
+    };
+    const File files[] = {
+        {IryoName, "IryoPath", "IryoData.Mdb", QStringLiteral("Orvaneデータ"), IryoTables()},
+        {YakuzaiName, "YakuzaiPath", "YakuzaiData.Mdb", QStringLiteral("点数マスタデータ"), YakuzaiTables()},
+    };
+    for (const File &f : files) {
+        const QString folder = DataFolder(IniReadString(QStringLiteral("MDBSetting"), QLatin1String(f.iniKey), QString()));
+        const QString path = folder + QLatin1String(f.fileName);
+        const OpenResult r = OpenDatabase(QLatin1String(f.connection), path, f.tables);
+        if (!r.ok()) {
+            Messages::show(r.fault == OpenFault::Missing ? Messages::Icon::Information : Messages::Icon::Error,
+                           OpenFaultMessage(f.dataName, path, r));
+            Close();
+            return false;
+        }
     }
-    const QString drugFolder = DataFolder(IniReadString(QStringLiteral("MDBSetting"), QStringLiteral("YakuzaiPath"), QString()));
-    if (!OpenDatabase(QLatin1String(YakuzaiName), drugFolder + QStringLiteral("YakuzaiData.Mdb"), QStringLiteral("T_薬剤")).isEmpty()) {
-        Messages::show(Messages::Icon::Information,
-                       QStringLiteral("点数マスタデータが見つかりませんでした．．．プログラムを終了します。"));
+    if (!UpdateTables().isEmpty()) {
         Close();
         return false;
     }
-    UpdateTables();
     return true;
 }
 
@@ -100,21 +260,35 @@ QStringList TDM1::UpgradeStatements()
 
 QStringList TDM1::UpdateTables()
 {
-    QStringList shown;
     QSqlDatabase db = DBIryo();
-    for (const QString &sql : UpgradeStatements()) {
-        QSqlQuery q(db);
-        if (q.exec(sql))
-            continue;
-        const QString err = q.lastError().databaseText();
-        // The usual case on an up-to-date file: nothing to do.
-        if (err.contains(QLatin1String("duplicate column name")) || err.contains(QLatin1String("already exists")))
-            continue;
-        const QString text = QStringLiteral("データベースの更新に失敗しました。\n") + sql + QLatin1Char('\n') + err;
-        Messages::show(Messages::Icon::Error, text);
-        shown << text;
+    QString failed;
+    QSqlQuery q(db);
+    // IMMEDIATE: waits for another program's write to end instead of failing.
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        failed = q.lastError().databaseText();
+    } else {
+        for (const QString &sql : UpgradeStatements()) {
+            if (q.exec(sql))
+                continue;
+            const QString err = q.lastError().databaseText();
+            // The usual case on an up-to-date file: nothing to do.
+            if (err.contains(QLatin1String("duplicate column name")) || err.contains(QLatin1String("already exists")))
+                continue;
+            failed = sql.section(QLatin1Char('\n'), 0, 0) + QLatin1Char('\n') + err;
+            break;
+        }
+        if (failed.isEmpty() && !q.exec(QStringLiteral("COMMIT")))
+            failed = q.lastError().databaseText();
+        if (!failed.isEmpty())
+            q.exec(QStringLiteral("ROLLBACK"));
     }
-    return shown;
+    if (failed.isEmpty())
+        return {};
+    const QString file = QUrl(db.databaseName().section(QLatin1Char('?'), 0, 0)).toLocalFile();
+    const QString text = QStringLiteral("データベースの更新に失敗しました．．．プログラムを終了します。\n")
+        + QDir::toNativeSeparators(file) + QLatin1Char('\n') + failed;
+    Messages::show(Messages::Icon::Error, text);
+    return {text};
 }
 
 void TDM1::Close()

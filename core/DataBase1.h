@@ -12,14 +12,15 @@ public:
     static constexpr const char *IryoName = "Orvane";
     static constexpr const char *YakuzaiName = "Yakuzai";
 
-    // Reads the folders, opens both files and upgrades the schema. On a
-    // missing or foreign file shows the message and returns false: the
-    // program then ends. Never creates a file.
+    // Reads the folders, opens both files and upgrades the schema. When a
+    // file cannot be used, shows one message saying why and returns false:
+    // the program then ends. Never creates or changes a file it refuses.
     bool DM1Create();
 
-    // Runs the schema upgrade on the main file. Statements whose column or
-    // table exists already are passed over; any other failure is shown.
-    // Returns the failures that were shown.
+    // Runs the schema upgrade on the main file in one transaction.
+    // Statements whose column or table exists already are passed over; any
+    // other failure rolls the upgrade back and is shown. Returns the
+    // message shown (at most one).
     QStringList UpdateTables();
 
     // Closes both connections.
@@ -32,9 +33,36 @@ public:
     // program's own folder; otherwise the value with a trailing separator.
     static QString DataFolder(const QString &iniValue);
 
-    // Opens one file as the named connection: it must exist and be a
-    // database holding markerTable. Empty on success, else why not.
-    static QString OpenDatabase(const QString &connection, const QString &file, const QString &markerTable);
+    // Why a data file cannot be used.
+    enum class OpenFault {
+        None,
+        Missing,          // no such file
+        NotOurs,          // not a database, or one without this system's tables
+        Damaged,          // a database file cut short or broken
+        InUse,            // locked by another program past the wait
+        ReadOnly,         // the file is marked read-only
+        FolderReadOnly,   // its folder cannot take the working files
+        CannotOpen,       // any other failure, with the reason
+    };
+    struct OpenResult {
+        OpenFault fault = OpenFault::None;
+        QString detail;   // the database's own reason, where there is one
+        bool ok() const { return fault == OpenFault::None; }
+    };
+
+    // Opens one file as the named connection for reading and writing. The
+    // file must exist and hold every table of requiredTables. A file that
+    // is refused is left as it was: the checks that need no database run
+    // first, and the connection is closed again before returning.
+    static OpenResult OpenDatabase(const QString &connection, const QString &file, const QStringList &requiredTables);
+
+    // The message of a refused file; dataName is "Orvaneデータ" or
+    // "点数マスタデータ".
+    static QString OpenFaultMessage(const QString &dataName, const QString &file, const OpenResult &result);
+
+    // The tables each file must hold.
+    static QStringList IryoTables();
+    static QStringList YakuzaiTables();
 
     // The upgrade statements, in the order they run.
     static QStringList UpgradeStatements();

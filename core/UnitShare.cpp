@@ -1,5 +1,6 @@
 #include "core/UnitShare.h"
 #include "core/AppPaths.h"
+#include "core/IniFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,25 +58,12 @@ QString UserSettingsPath() { return AppPaths::userConfigDir() + QStringLiteral("
 
 QString IniReadString(const QString &section, const QString &ident, const QString &def)
 {
-    const QString file = IniFilePath();
-    if (!QFileInfo::exists(file))
-        return def;
-    QSettings s(file, QSettings::IniFormat);
-    const QVariant v = s.value(section + QLatin1Char('/') + ident);
-    if (!v.isValid())
-        return def;
-    // A value with commas reads back as a list; keep it as written.
-    if (v.metaType().id() == QMetaType::QStringList)
-        return v.toStringList().join(QLatin1Char(','));
-    return v.toString();
+    return IniFile(IniFilePath()).readString(section, ident, def);
 }
 
 bool IniWriteString(const QString &section, const QString &ident, const QString &value)
 {
-    QSettings s(IniFilePath(), QSettings::IniFormat);
-    s.setValue(section + QLatin1Char('/') + ident, value);
-    s.sync();
-    return s.status() == QSettings::NoError;
+    return IniFile(IniFilePath()).writeString(section, ident, value);
 }
 
 bool RegWriteInteger(const QString &name, int value)

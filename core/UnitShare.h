@@ -12,7 +12,8 @@
 // an integer, as with the registry. None of these functions throws; errors
 // give the stated result.
 
-// IRYO.INI beside the running program.
+// IRYO.INI beside the running program, read and written as Windows does
+// (see IniFile).
 QString IniReadString(const QString &section, const QString &ident, const QString &def);
 bool IniWriteString(const QString &section, const QString &ident, const QString &value);
 

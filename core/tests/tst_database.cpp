@@ -5,12 +5,117 @@
 #include "core/SqlFunctions.h"
 #include "core/UnitShare.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
 
+#include <cstdio>
+#include <memory>
+
 using namespace TestSupport;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every file of the folder with its size, time and content.
+QMap<QString, QString> folderState(const QString &dir)
+{
+    QMap<QString, QString> state;
+    for (const QFileInfo &fi : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden)) {
+        const QByteArray hash = QCryptographicHash::hash(readFile(fi.absoluteFilePath()), QCryptographicHash::Md5);
+        state.insert(fi.fileName(), QStringLiteral("%1 %2 %3 %4")
+                                        .arg(fi.size())
+                                        .arg(fi.lastModified().toMSecsSinceEpoch())
+                                        .arg(QString::number(fi.permissions(), 8), QString::fromLatin1(hash.toHex())));
+    }
+    return state;
+}
+
+// Holds a database file as another program can: every other connection
+// is locked out until it lets go.
+bool lockExclusively(const QString &connection, const QString &path)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    db.setDatabaseName(path);
+    if (!db.open())
+        return false;
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")) && q.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+}
+
+void unlock(const QString &connection)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection, false);
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+const char *const kHoldOption = "--hold-lock";
+
+// The child's side: holds the lock until its input closes.
+int holdLockUntilInputEnds(const QString &path)
+{
+    const QString conn = QStringLiteral("held");
+    if (!lockExclusively(conn, path))
+        return 1;
+    std::fputs("locked\n", stdout);
+    std::fflush(stdout);
+    while (std::fgetc(stdin) != EOF) {
+    }
+    unlock(conn);
+    return 0;
+}
+
+// The lock of another connection of this program, or of another process.
+class LockHolder {
+public:
+    LockHolder(const QString &path, bool inChild)
+    {
+        if (!inChild) {
+            m_held = lockExclusively(m_connection, path);
+            return;
+        }
+        m_child.start(QCoreApplication::applicationFilePath(), {QLatin1String(kHoldOption), path});
+        m_held = m_child.waitForStarted() && m_child.waitForReadyRead(60000)
+            && m_child.readLine().trimmed() == "locked";
+    }
+    ~LockHolder()
+    {
+        if (m_child.state() != QProcess::NotRunning) {
+            m_child.closeWriteChannel();
+            m_child.waitForFinished(60000);
+        } else if (QSqlDatabase::contains(m_connection)) {
+            unlock(m_connection);
+        }
+    }
+    bool holding() const { return m_held; }
+
+private:
+    QString m_connection = QStringLiteral("lock-holder");
+    QProcess m_child;
+    bool m_held = false;
+};
+
+} // namespace
 
 class TestDatabase : public QObject {
     Q_OBJECT
@@ -18,11 +123,11 @@ private slots:
     void folderRule_data();
     void folderRule();
     void opensShippedFilesAndUpgrades();
-    void missingFileEndsStartWithoutCreating_data();
-    void missingFileEndsStartWithoutCreating();
-    void foreignFileIsRefused();
+    void unusableFileEndsStart_data();
+    void unusableFileEndsStart();
     void folderFromIni();
     void upgradeShowsOtherErrors();
+    void unexpectedUpgradeFailureEndsStart();
 };
 
 void TestDatabase::folderRule_data()
@@ -66,63 +171,159 @@ void TestDatabase::opensShippedFilesAndUpgrades()
     QCOMPARE(scalar(TDM1::DBYakuzai(), QStringLiteral("SELECT IsNumeric('12')")).toInt(), 1);
 }
 
-void TestDatabase::missingFileEndsStartWithoutCreating_data()
+// How a data file can be unusable at start-up.
+enum class Damage {
+    Missing,
+    ReadOnly,
+    Text,
+    Empty,
+    Truncated,
+    CutInPage,
+    Scrambled,
+    Garbage,
+    OtherSchema,
+    LockedByConnection,
+    LockedByProcess,
+};
+
+void TestDatabase::unusableFileEndsStart_data()
 {
-    QTest::addColumn<QString>("missing");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("damage");
     QTest::addColumn<QString>("message");
-    QTest::newRow("main") << QStringLiteral("IryoData.Mdb")
-                          << QStringLiteral("Orvaneデータが見つかりませんでした．．．プログラムを終了します。");
-    QTest::newRow("drug") << QStringLiteral("YakuzaiData.Mdb")
-                          << QStringLiteral("点数マスタデータが見つかりませんでした．．．プログラムを終了します。");
+    const QString iryo = QStringLiteral("IryoData.Mdb");
+    const QString drug = QStringLiteral("YakuzaiData.Mdb");
+    const QString end = QStringLiteral("．．．プログラムを終了します。");
+    const QString main = QStringLiteral("Orvaneデータ");
+    const QString master = QStringLiteral("点数マスタデータ");
+    auto row = [&](const char *name, const QString &file, Damage d, const QString &message) {
+        QTest::newRow(name) << file << int(d) << message + end;
+    };
+    row("main missing", iryo, Damage::Missing, main + QStringLiteral("が見つかりませんでした"));
+    row("drug missing", drug, Damage::Missing, master + QStringLiteral("が見つかりませんでした"));
+    row("main read-only", iryo, Damage::ReadOnly, main + QStringLiteral("のファイルは読み取り専用です"));
+    row("drug read-only", drug, Damage::ReadOnly, master + QStringLiteral("のファイルは読み取り専用です"));
+    row("main text file", iryo, Damage::Text, main + QStringLiteral("のファイルではありません"));
+    // SQLite takes an empty file for an empty database: it lacks the tables.
+    row("main 0 bytes", iryo, Damage::Empty, main + QStringLiteral("のファイルではありません"));
+    row("drug 0 bytes", drug, Damage::Empty, master + QStringLiteral("のファイルではありません"));
+    row("main truncated", iryo, Damage::Truncated, main + QStringLiteral("のファイルが壊れています"));
+    row("drug cut inside a page", drug, Damage::CutInPage, master + QStringLiteral("のファイルが壊れています"));
+    row("main scrambled schema", iryo, Damage::Scrambled, main + QStringLiteral("のファイルが壊れています"));
+    row("drug garbage", drug, Damage::Garbage, master + QStringLiteral("のファイルではありません"));
+    row("main of another schema", iryo, Damage::OtherSchema, main + QStringLiteral("のファイルではありません"));
+    row("drug of another schema", drug, Damage::OtherSchema, master + QStringLiteral("のファイルではありません"));
+    row("main locked by a connection", iryo, Damage::LockedByConnection,
+        main + QStringLiteral("のファイルは他のプログラムが使用中です"));
+    row("drug locked by a process", drug, Damage::LockedByProcess,
+        master + QStringLiteral("のファイルは他のプログラムが使用中です"));
 }
 
-void TestDatabase::missingFileEndsStartWithoutCreating()
+void TestDatabase::unusableFileEndsStart()
 {
-    QFETCH(QString, missing);
+    QFETCH(QString, file);
+    QFETCH(int, damage);
     QFETCH(QString, message);
     TestEnv env;
     env.copyShippedDatabases();
-    QVERIFY(QFile::remove(env.path(missing)));
+    const QString path = env.path(file);
+    const QString other = env.path(file == QLatin1String("IryoData.Mdb") ? QStringLiteral("YakuzaiData.Mdb")
+                                                                         : QStringLiteral("IryoData.Mdb"));
+    std::unique_ptr<LockHolder> holder;
+    switch (Damage(damage)) {
+    case Damage::Missing:
+        QVERIFY(QFile::remove(path));
+        break;
+    case Damage::ReadOnly:
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        break;
+    case Damage::Text:
+        writeFile(path, "[MDBSetting]\nIryoPath=/data\n");
+        break;
+    case Damage::Empty:
+        writeFile(path, QByteArray());
+        break;
+    case Damage::Truncated:
+        writeFile(path, readFile(path).left(2 * 4096));
+        break;
+    case Damage::CutInPage:
+        writeFile(path, readFile(path).chopped(100));
+        break;
+    case Damage::Scrambled: {
+        QByteArray bytes = readFile(path);
+        for (qsizetype i = 100; i < 4096; ++i)
+            bytes[i] = char(i * 7);
+        writeFile(path, bytes);
+        break;
+    }
+    case Damage::Garbage: {
+        QByteArray bytes(20000, Qt::Uninitialized);
+        QRandomGenerator gen(14);
+        for (char &c : bytes)
+            c = char(gen.bounded(256));
+        writeFile(path, bytes);
+        break;
+    }
+    case Damage::OtherSchema:
+        // The other file of the pair: a database of this system, but not this one.
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::copy(other, path));
+        break;
+    case Damage::LockedByConnection:
+        holder = std::make_unique<LockHolder>(path, false);
+        QVERIFY(holder->holding());
+        break;
+    case Damage::LockedByProcess:
+        holder = std::make_unique<LockHolder>(path, true);
+        QVERIFY(holder->holding());
+        break;
+    }
+    const auto before = folderState(env.dir());
+
     TDM1 dm;
     QVERIFY(!dm.DM1Create());
     QCOMPARE(env.messages.shown.size(), 1);
-    QCOMPARE(env.messages.lastText(), message);
+    const QStringList lines = env.messages.lastText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.first(), message);
+    if (Damage(damage) == Damage::Missing)
+        QCOMPARE(lines.size(), 1);
+    else
+        QCOMPARE(lines.value(1), QDir::toNativeSeparators(path));
     QCOMPARE(env.messages.shown.first().caption, QStringLiteral("Orvane"));
-    QVERIFY(!QFile::exists(env.path(missing)));
     QVERIFY(!QSqlDatabase::contains(QLatin1String(TDM1::IryoName)));
     QVERIFY(!QSqlDatabase::contains(QLatin1String(TDM1::YakuzaiName)));
-}
-
-void TestDatabase::foreignFileIsRefused()
-{
-    TestEnv env;
-    env.copyShippedDatabases();
-    // A text file, then a database of another program.
-    {
-        QFile f(env.path(QStringLiteral("IryoData.Mdb")));
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("not a database at all, just some text\n");
+    // Nothing made, nothing changed: no working files left beside either file.
+    QCOMPARE(folderState(env.dir()), before);
+    if (!holder) {
+        for (const QString &name : before.keys())
+            QVERIFY2(!name.endsWith(QLatin1String("-wal")) && !name.endsWith(QLatin1String("-shm")), qPrintable(name));
     }
-    TDM1 dm;
-    QVERIFY(!dm.DM1Create());
-    QCOMPARE(env.messages.lastText(), QStringLiteral("Orvaneデータが見つかりませんでした．．．プログラムを終了します。"));
-
-    QFile::remove(env.path(QStringLiteral("IryoData.Mdb")));
-    QFile::copy(env.path(QStringLiteral("YakuzaiData.Mdb")), env.path(QStringLiteral("IryoData.Mdb")));
-    env.messages.clear();
-    QVERIFY(!dm.DM1Create());
-    QCOMPARE(env.messages.shown.size(), 1);
+    holder.reset();
+    // Mended, the same folder starts.
+    if (Damage(damage) == Damage::LockedByConnection || Damage(damage) == Damage::LockedByProcess) {
+        env.messages.clear();
+        QVERIFY(dm.DM1Create());
+        QVERIFY(env.messages.shown.isEmpty());
+        dm.Close();
+    }
 }
-
 void TestDatabase::folderFromIni()
 {
     TestEnv env;
     env.copyShippedDatabases();
-    QDir(env.dir()).mkdir(QStringLiteral("data"));
-    QVERIFY(QFile::rename(env.path(QStringLiteral("IryoData.Mdb")), env.path(QStringLiteral("data/IryoData.Mdb"))));
-    QVERIFY(IniWriteString(QStringLiteral("MDBSetting"), QStringLiteral("IryoPath"), env.path(QStringLiteral("data"))));
+    // A folder name with the characters a settings parser might split on.
+    const QString folder = QStringLiteral("da;ta, 1");
+    QDir(env.dir()).mkdir(folder);
+    QVERIFY(QFile::rename(env.path(QStringLiteral("IryoData.Mdb")), env.path(folder + QStringLiteral("/IryoData.Mdb"))));
+    QVERIFY(IniWriteString(QStringLiteral("MDBSetting"), QStringLiteral("IryoPath"), env.path(folder)));
     QVERIFY(IniWriteString(QStringLiteral("MDBSetting"), QStringLiteral("YakuzaiPath"), QStringLiteral("  ")));
     TDM1 dm;
+    QVERIFY(dm.DM1Create());
+    QVERIFY(env.messages.shown.isEmpty());
+    dm.Close();
+
+    // Edited by hand: other spellings, blanks around the value.
+    writeFile(IniFilePath(), ("[mdbsetting]\r\niryopath =  " + env.path(folder) + "  \r\n").toUtf8());
     QVERIFY(dm.DM1Create());
     QVERIFY(env.messages.shown.isEmpty());
     dm.Close();
@@ -140,5 +341,53 @@ void TestDatabase::upgradeShowsOtherErrors()
     QCOMPARE(env.messages.shown.size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestDatabase)
+// A file the upgrade cannot bring up to date: one message, the start
+// ends, and the statements that did run are undone.
+void TestDatabase::unexpectedUpgradeFailureEndsStart()
+{
+    TestEnv env;
+    env.copyShippedDatabases();
+    {
+        const QString conn = QStringLiteral("prepare");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+            db.setDatabaseName(env.path(QStringLiteral("IryoData.Mdb")));
+            QVERIFY(db.open());
+            QVERIFY(exec(db, QStringLiteral("CREATE INDEX T_TMP ON T_患者 (患者ID)")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(conn);
+    }
+    TDM1 dm;
+    QVERIFY(!dm.DM1Create());
+    QCOMPARE(env.messages.shown.size(), 1);
+    const QString text = env.messages.lastText();
+    QVERIFY2(text.startsWith(QStringLiteral("データベースの更新に失敗しました．．．プログラムを終了します。\n")
+                             + QDir::toNativeSeparators(env.path(QStringLiteral("IryoData.Mdb")))),
+             qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("T_TMP")));
+    QVERIFY(!QSqlDatabase::contains(QLatin1String(TDM1::IryoName)));
+    QVERIFY(!QSqlDatabase::contains(QLatin1String(TDM1::YakuzaiName)));
+
+    // The columns added before the failure were rolled back with it.
+    const QString conn = QStringLiteral("look");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        db.setDatabaseName(env.path(QStringLiteral("IryoData.Mdb")));
+        QVERIFY(db.open());
+        QVERIFY(!db.record(QStringLiteral("T_月次診療")).contains(QStringLiteral("保険一部負担金額修正")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], kHoldOption) == 0)
+        return holdLockUntilInputEnds(QString::fromLocal8Bit(argv[2]));
+    TestDatabase tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_database.moc"

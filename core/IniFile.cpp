@@ -1,0 +1,216 @@
+#include "core/IniFile.h"
+#include "core/Cp932.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+
+bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+
+// Drops spaces and tabs at both ends; other white space (an ideographic
+// space, for one) belongs to the text.
+QString trimBlanks(const QString &s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && isBlank(s.at(b)))
+        ++b;
+    while (e > b && isBlank(s.at(e - 1)))
+        --e;
+    return s.mid(b, e - b);
+}
+
+struct Line {
+    QString text;   // without its line end
+    QString end;    // "\r\n", "\n" or empty on a last line without one
+};
+
+// The file as lines, with what it takes to write it back unchanged.
+struct Content {
+    std::vector<Line> lines;
+    bool cp932 = false;
+    bool bom = false;
+    bool writable = true;   // false when the bytes could not be decoded exactly
+};
+
+std::optional<Content> load(const QString &path)
+{
+    QFile f(path);
+    if (!f.exists())
+        return Content{};
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = f.readAll();
+    Content c;
+    if (bytes.startsWith(kUtf8Bom)) {
+        c.bom = true;
+        bytes.remove(0, kUtf8Bom.size());
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        if (auto sjis = Cp932DecodeStrict(bytes)) {
+            text = *sjis;
+            c.cp932 = true;
+        } else {
+            text = Cp932Decode(bytes);
+            c.cp932 = true;
+            c.writable = false;
+        }
+    }
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        const qsizetype nl = text.indexOf(QLatin1Char('\n'), pos);
+        Line line;
+        if (nl < 0) {
+            line.text = text.mid(pos);
+            pos = text.size();
+        } else {
+            line.text = text.mid(pos, nl - pos);
+            line.end = QStringLiteral("\n");
+            pos = nl + 1;
+        }
+        if (line.text.endsWith(QLatin1Char('\r'))) {
+            line.text.chop(1);
+            line.end.prepend(QLatin1Char('\r'));
+        }
+        c.lines.push_back(line);
+    }
+    return c;
+}
+
+// A section line's name, or nothing when the line is no section line.
+std::optional<QString> sectionName(const QString &line)
+{
+    const QString t = trimBlanks(line);
+    if (!t.startsWith(QLatin1Char('[')))
+        return std::nullopt;
+    const qsizetype close = t.lastIndexOf(QLatin1Char(']'));
+    return trimBlanks(close > 0 ? t.mid(1, close - 1) : t.mid(1));
+}
+
+// Where a key stands in the file.
+struct Place {
+    int section = -1;   // line of the section, -1 when missing
+    int key = -1;       // line of the key, -1 when missing
+    int last = -1;      // last line of the section that is not blank
+};
+
+Place find(const Content &c, const QString &section, const QString &key)
+{
+    Place p;
+    bool inSection = false;
+    for (int i = 0; i < int(c.lines.size()); ++i) {
+        const QString &line = c.lines[size_t(i)].text;
+        if (const auto name = sectionName(line)) {
+            if (inSection)
+                break;
+            if (name->compare(section, Qt::CaseInsensitive) == 0) {
+                inSection = true;
+                p.section = p.last = i;
+            }
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (!trimBlanks(line).isEmpty())
+            p.last = i;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (p.key < 0 && eq >= 0 && trimBlanks(line.left(eq)).compare(key, Qt::CaseInsensitive) == 0)
+            p.key = i;
+    }
+    return p;
+}
+
+QString valueOf(const QString &line)
+{
+    QString v = trimBlanks(line.mid(line.indexOf(QLatin1Char('=')) + 1));
+    if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\''))
+        && v.back() == v.front())
+        v = v.mid(1, v.size() - 2);
+    return v;
+}
+
+bool hasLineBreak(const QString &s)
+{
+    return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
+}
+
+} // namespace
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
+{
+    const auto c = load(m_path);
+    if (!c)
+        return def;
+    const Place p = find(*c, section, key);
+    if (p.key < 0)
+        return def;
+    return valueOf(c->lines[size_t(p.key)].text);
+}
+
+bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value) || section.contains(QLatin1Char(']'))
+        || key.contains(QLatin1Char('=')) || trimBlanks(key).isEmpty() || trimBlanks(key).startsWith(QLatin1Char('['))
+        || trimBlanks(key).startsWith(QLatin1Char(';')))
+        return false;
+    auto c = load(m_path);
+    if (!c || !c->writable)
+        return false;
+
+    QString eol = QStringLiteral("\n");
+    for (const Line &l : c->lines) {
+        if (!l.end.isEmpty()) {
+            eol = l.end;
+            break;
+        }
+    }
+    const Place p = find(*c, section, key);
+    if (p.key >= 0) {
+        // The key keeps its spelling and what stands before the "=".
+        QString &text = c->lines[size_t(p.key)].text;
+        text = text.left(text.indexOf(QLatin1Char('=')) + 1) + value;
+    } else {
+        std::vector<Line> add;
+        if (p.section < 0)
+            add.push_back({QLatin1Char('[') + section + QLatin1Char(']'), eol});
+        add.push_back({key + QLatin1Char('=') + value, eol});
+        const size_t at = p.section < 0 ? c->lines.size() : size_t(p.last) + 1;
+        if (at > 0 && c->lines[at - 1].end.isEmpty())
+            c->lines[at - 1].end = eol;
+        c->lines.insert(c->lines.begin() + qsizetype(at), add.begin(), add.end());
+    }
+
+    QString text;
+    for (const Line &l : c->lines)
+        text += l.text + l.end;
+    QByteArray bytes;
+    if (c->cp932) {
+        const auto encoded = Cp932EncodeStrict(text);
+        if (!encoded)
+            return false;
+        bytes = *encoded;
+    } else {
+        bytes = text.toUtf8();
+        if (c->bom)
+            bytes.prepend(kUtf8Bom);
+    }
+    QSaveFile out(m_path);
+    // A file that may be written in a folder that may not: write it in place.
+    out.setDirectWriteFallback(true);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
