@@ -1,17 +1,16 @@
 #include "prints/ui/FormSinryoKarte.h"
 
-#include "core/CodeTables.h"
 #include "core/DataBase1.h"
 #include "core/Gengou.h"
 #include "core/Messages.h"
 #include "core/ui/Common.h"
+#include "core/ui/PrintSelGroups.h"
 #include "prints/SinryoKarte.h"
 #include "prints/ui/RepSinryoKarte.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,29 +28,17 @@ TfrmSinryoKarte::TfrmSinryoKarte(QWidget *parent) : QWidget(parent)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto *layout = new QVBoxLayout(this);
 
-    auto *orderBox = new QGroupBox(QStringLiteral("印刷順番を選択してください"), this);
-    auto *orderLayout = new QVBoxLayout(orderBox);
-    rbFurigana = new QRadioButton(QStringLiteral("ﾌﾘｶﾞﾅ順で印刷する"), orderBox);
-    rbNo = new QRadioButton(QStringLiteral("患者番号順で印刷する"), orderBox);
-    orderLayout->addWidget(rbFurigana);
-    orderLayout->addWidget(rbNo);
-    layout->addWidget(orderBox);
-
-    auto *typeBox = new QGroupBox(QStringLiteral("保険種別を選択してください"), this);
-    auto *typeLayout = new QVBoxLayout(typeBox);
-    rbAll = new QRadioButton(QStringLiteral("すべてを印刷する"), typeBox);
-    rbType = new QRadioButton(QStringLiteral("種別を選択して印刷する"), typeBox);
-    cmbReceptType = new QComboBox(typeBox);
-    for (const TComboType &t : HokenTypeList)
-        cmbReceptType->addItem(t.Name);
+    const TPrintSelGroups groups = AddPrintSelGroups(this, layout);
+    rbFurigana = groups.rbFurigana;
+    rbNo = groups.rbNo;
+    rbAll = groups.rbAll;
+    rbType = groups.rbType;
+    cmbReceptType = groups.cmbType;
     cmbReceptType->setMaxVisibleItems(15);
-    typeLayout->addWidget(rbAll);
-    typeLayout->addWidget(rbType);
     auto *typeRow = new QHBoxLayout;
-    typeRow->addWidget(new QLabel(QStringLiteral("保険種別"), typeBox));
+    typeRow->addWidget(new QLabel(QStringLiteral("保険種別"), this));
     typeRow->addWidget(cmbReceptType, 1);
-    typeLayout->addLayout(typeRow);
-    layout->addWidget(typeBox);
+    groups.typeLayout->addLayout(typeRow);
 
     auto *monthRow = new QHBoxLayout;
     monthRow->addWidget(new QLabel(QStringLiteral("診療年月"), this));
@@ -156,13 +143,6 @@ void TfrmSinryoKarte::closeEvent(QCloseEvent *e)
 
 void TfrmSinryoKarte::keyPressEvent(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        btnClose->click();
-        return;
-    }
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        btnPrintMeisai->click();
-        return;
-    }
-    QWidget::keyPressEvent(e);
+    if (!PrintSelKey(e, btnPrintMeisai, btnClose))
+        QWidget::keyPressEvent(e);
 }

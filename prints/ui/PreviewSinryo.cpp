@@ -6,6 +6,7 @@
 #include "core/ui/FormPreviewing.h"
 #include "core/ui/FormPrinting.h"
 #include "core/ui/ListReport.h"
+#include "core/ui/RepPreview.h"
 #include "prints/PreviewSinryoOwner.h"
 #include "prints/ui/PrintSetSinryo.h"
 #include "prints/ui/SinryoKanjaMove.h"
@@ -21,7 +22,6 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -66,13 +66,7 @@ TrptPreviewSinryo::TrptPreviewSinryo(QWidget *owner) : QWidget(owner, Qt::Window
     }
     bar->addStretch();
     v->addLayout(bar);
-    ScrollBox1 = new QScrollArea(this);
-    ScrollBox1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    ScrollBox1->setFocusPolicy(Qt::NoFocus);
-    ScrollBox1->setBackgroundRole(QPalette::Dark);
-    Image1 = new QLabel;
-    ScrollBox1->setWidget(Image1);
-    v->addWidget(ScrollBox1, 1);
+    ScrollBox1 = AddPageArea(this, v, &Image1);
 
     CloseFlag = 0;
     EnsurePrintSetSinryo(this);
@@ -208,34 +202,23 @@ void TrptPreviewSinryo::closeEvent(QCloseEvent *e)
 
 void TrptPreviewSinryo::keyPressEvent(QKeyEvent *e)
 {
-    QScrollBar *bar = nullptr;
-    int delta = 0;
-    switch (e->key()) {
-    case Qt::Key_Left: bar = ScrollBox1->horizontalScrollBar(); delta = -1; break;
-    case Qt::Key_Right: bar = ScrollBox1->horizontalScrollBar(); delta = 1; break;
-    case Qt::Key_Up: bar = ScrollBox1->verticalScrollBar(); delta = -1; break;
-    case Qt::Key_Down: bar = ScrollBox1->verticalScrollBar(); delta = 1; break;
-    default: QWidget::keyPressEvent(e); return;
-    }
-    bar->setValue(qBound(bar->minimum(), bar->value() + delta * bar->singleStep(), bar->maximum()));
+    if (!ScrollPageByKey(ScrollBox1, e->key()))
+        QWidget::keyPressEvent(e);
 }
 
 bool TrptPreviewSinryo::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        if (watched == Ed_Page && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (watched == Ed_Page && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
             // Enter in the page box opens the report's patient jump.
             btnMovePage->click();
             return true;
         }
-        if (k->key() == Qt::Key_Left || k->key() == Qt::Key_Right || k->key() == Qt::Key_Up
-            || k->key() == Qt::Key_Down) {
-            if (watched == Ed_Page && (k->key() == Qt::Key_Left || k->key() == Qt::Key_Right))
-                return QWidget::eventFilter(watched, event);
-            keyPressEvent(k);
+        // Arrows scroll the page, also from the buttons; left and right still edit the page box.
+        const bool editKey = watched == Ed_Page && (key == Qt::Key_Left || key == Qt::Key_Right);
+        if (!editKey && ScrollPageByKey(ScrollBox1, key))
             return true;
-        }
     } else if (event->type() == QEvent::FocusOut && watched == Ed_Page && m_owner) {
         // Digits typed but not used go back to the page shown.
         Ed_Page->setText(QString::number(m_owner->CurrentPage()));
@@ -245,9 +228,7 @@ bool TrptPreviewSinryo::eventFilter(QObject *watched, QEvent *event)
 
 void TrptPreviewSinryo::changeEvent(QEvent *e)
 {
-    // The preview stays maximised: restoring or minimising is undone.
-    if (e->type() == QEvent::WindowStateChange && isVisible() && !(windowState() & Qt::WindowMaximized))
-        QTimer::singleShot(0, this, [this] { setWindowState(Qt::WindowMaximized); });
+    KeepMaximised(this, e);
     QWidget::changeEvent(e);
 }
 

@@ -24,8 +24,13 @@ TrptSinryoKarte::TrptSinryoKarte(QObject *owner) : QObject(owner)
 
 TrptSinryoKarte::~TrptSinryoKarte()
 {
-    SinryoPreview::SetKarteLink(nullptr);
     // The preview never outlives the report whose pages it shows.
+    detach();
+}
+
+void TrptSinryoKarte::detach()
+{
+    SinryoPreview::SetKarteLink(nullptr);
     if (ownsPreview()) {
         rptPreviewSinryo->CloseFlag = 1;
         rptPreviewSinryo->close();
@@ -227,12 +232,6 @@ void TrptSinryoKarte::Close()
     if (m_closing)
         return;
     m_closing = true;
-    SinryoPreview::SetKarteLink(nullptr);
-    if (ownsPreview()) {
-        rptPreviewSinryo->CloseFlag = 1;
-        rptPreviewSinryo->close();
-    }
-    if (rptSinryoKarte == this)
-        rptSinryoKarte = nullptr;
+    detach();
     deleteLater();
 }

@@ -56,6 +56,8 @@ private:
     void showPage(int n);
     void refreshNow();
     bool ownsPreview() const;
+    // Off the treatment-entry link, the preview closed, the global cleared.
+    void detach();
 
     TSinryoKarteListing m_listing;
     int m_current = 0;
