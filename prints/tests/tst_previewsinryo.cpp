@@ -11,6 +11,7 @@
 #include "prints/ui/SinryoKanjaMove.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -81,6 +82,13 @@ void TestPreviewSinryo::initTestCase()
 {
     m_env = std::make_unique<TestEnv>();
     QVERIFY(m_env->openDatabases());
+    QVERIFY(execScript(TDM1::DBIryo(), QStringLiteral(
+        "INSERT INTO T_患者 (患者ID, 氏名, フリカナ) VALUES (1, '青木', 'ｱｵｷ'), (2, '伊藤', 'ｲﾄｳ'), (3, '上田', 'ｳｴﾀﾞ');\n"
+        "INSERT INTO T_月次診療 (患者ID, 診療年月) VALUES (1, 202404), (2, 202404), (3, 202404);\n")));
+    // Four pages: patient 1 on pages 1-2, patient 2 on 3, patient 3 on 4.
+    insertRows(1, 60, QStringLiteral("青"));
+    insertRows(2, 5, QStringLiteral("伊"));
+    insertRows(3, 5, QStringLiteral("上"));
 }
 
 void TestPreviewSinryo::cleanupTestCase()
@@ -204,14 +212,6 @@ void TestPreviewSinryo::jumpListChoiceAndEscape()
 
 void TestPreviewSinryo::listingNavigationAndJump()
 {
-    QVERIFY(execScript(TDM1::DBIryo(), QStringLiteral(
-        "DELETE FROM T_患者; DELETE FROM T_月次診療明細; DELETE FROM T_月次診療;\n"
-        "INSERT INTO T_患者 (患者ID, 氏名, フリカナ) VALUES (1, '青木', 'ｱｵｷ'), (2, '伊藤', 'ｲﾄｳ'), (3, '上田', 'ｳｴﾀﾞ');\n"
-        "INSERT INTO T_月次診療 (患者ID, 診療年月) VALUES (1, 202404), (2, 202404), (3, 202404);\n")));
-    insertRows(1, 60, QStringLiteral("青"));
-    insertRows(2, 5, QStringLiteral("伊"));
-    insertRows(3, 5, QStringLiteral("上"));
-
     auto *rep = new TrptSinryoKarte;
     QVERIFY(rep->PreviewMonth(202404, 2, -1, -1));
     QVERIFY(rptPreviewSinryo && rptPreviewSinryo->isVisible());
@@ -271,6 +271,9 @@ void TestPreviewSinryo::treatmentEntryAndRefresh()
 
     // Treatment entry saved twice and lost the focus: one rebuild, after the calls.
     insertRows(2, 50, QStringLiteral("追加"));
+    const auto removeAdded = qScopeGuard([] {
+        exec(TDM1::DBIryo(), QStringLiteral("DELETE FROM T_月次診療明細 WHERE 診療行為名 LIKE '追加%'"));
+    });
     TSinryoPreviewLink *link = SinryoPreview::RefreshTarget();
     QCOMPARE(link, static_cast<TSinryoPreviewLink *>(rep));
     link->RefreshPreview();

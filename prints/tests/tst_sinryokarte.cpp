@@ -147,8 +147,8 @@ void TestSinryoKarte::load_data()
     QTest::addColumn<int>("order");
     QTest::addColumn<int>("type");
     QTest::addColumn<QList<int>>("ids");
-    // By reading ｱｷﾔﾏ, ｶﾄｳ, ｶﾞｸﾀ (the voiced kana after the plain one).
-    QTest::newRow("reading") << 2 << -1 << QList<int>{2, 10, 5};
+    // By reading ｱｷﾔﾏ, ｶﾞｸﾀ, ｶﾄｳ: the voicing mark counts only where the kana are alike.
+    QTest::newRow("reading") << 2 << -1 << QList<int>{2, 5, 10};
     QTest::newRow("number") << 1 << -1 << QList<int>{2, 5, 10};
     QTest::newRow("type 2") << 2 << 2 << QList<int>{2, 5};
     QTest::newRow("type 0 by number") << 1 << 0 << QList<int>{10};
@@ -260,11 +260,11 @@ void TestSinryoKarte::candidates_data()
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<QList<int>>("ids");
     QTest::newRow("one") << QStringLiteral("ｱｷ") << QList<int>{2};
-    QTest::newRow("several") << QStringLiteral("ｶ") << QList<int>{10, 5};  // ｶﾞ is ｶ and a voicing mark
+    QTest::newRow("several") << QStringLiteral("ｶ") << QList<int>{5, 10};  // ｶﾞ is ｶ and a voicing mark
     QTest::newRow("voiced") << QStringLiteral("ｶﾞ") << QList<int>{5};
     QTest::newRow("trimmed") << QStringLiteral(" ｶﾞｸ ") << QList<int>{5};
     QTest::newRow("none") << QStringLiteral("ﾝ") << QList<int>{};
-    QTest::newRow("empty lists all") << QString() << QList<int>{2, 10, 5};
+    QTest::newRow("empty lists all") << QString() << QList<int>{2, 5, 10};
 }
 
 void TestSinryoKarte::candidates()
