@@ -170,6 +170,7 @@ void TestPreviewSinryo::jump_data()
     QTest::newRow("several are listed") << "ｲﾄｳ" << -1 << 2;
     QTest::newRow("empty prefix lists all") << "" << -1 << 3;
     QTest::newRow("none changes nothing") << "ﾝ" << -1 << 0;
+    QTest::newRow("typed in full width") << "アオ" << 3 << 1;
 }
 
 void TestPreviewSinryo::jump()

@@ -1,4 +1,5 @@
 #include "prints/ui/SinryoKanjaMove.h"
+#include "core/ui/KeyFilters.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -28,6 +29,7 @@ TfrmSinryoKanjaMove::TfrmSinryoKanjaMove(const QList<TPreviewSinryoCandidate> &c
     h->addWidget(new QLabel(QStringLiteral("ﾌﾘｶﾞﾅ"), pnlTop));
     edtFurigana = new QLineEdit(pnlTop);
     edtFurigana->setMaxLength(16);
+    InstallHankakuKana(edtFurigana);
     h->addWidget(edtFurigana, 1);
     btnSearch = new QPushButton(QStringLiteral("検索"), pnlTop);
     btnCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), pnlTop);
@@ -81,6 +83,8 @@ void TfrmSinryoKanjaMove::showEvent(QShowEvent *e)
 
 void TfrmSinryoKanjaMove::btnSearchClick()
 {
+    // Readings are stored in half-width katakana.
+    ApplyHankakuKana(edtFurigana);
     m_listed = FilterCandidates(m_candidates, edtFurigana->text());
     lstKanja->clear();
     for (const TPreviewSinryoCandidate &c : m_listed)
