@@ -2,6 +2,7 @@
 
 #include "core/DataBase1.h"
 #include "core/report/ReportLayout.h"
+#include "core/ui/FormPrinting.h"
 #include "daily/SinryoPreviewLink.h"
 #include "daily/ui/FormSinryo.h"
 #include "prints/ui/FormSinryoKarte.h"
@@ -242,12 +243,27 @@ void TestPreviewSinryo::listingNavigationAndJump()
 
     // Printing the current page prints the page shown, not digits left in the page box.
     rptPreviewSinryo->Ed_Page->setText(QStringLiteral("1"));
-    QTimer::singleShot(0, qApp, [] {
+    bool printingSeen = false;
+    bool modal = false;
+    QTimer::singleShot(0, qApp, [rep, &printingSeen, &modal] {
         frmPrintSetSinryo->ComboPrinter->setCurrentText(Printers::pdfPrinterName());
         frmPrintSetSinryo->RadioNow->click();
+        // While printing, navigation waits: the page shown stays.
+        QTimer::singleShot(0, qApp, [rep, &printingSeen, &modal] {
+            printingSeen = rep->IsPrinting();
+            // The printing window, shown next, is modal to the whole program.
+            QTimer::singleShot(0, qApp, [&modal] {
+                modal = frmPrinting && frmPrinting->isVisible() && frmPrinting->windowModality() == Qt::ApplicationModal;
+            });
+            rptPreviewSinryo->btnNext->click();
+            QVERIFY(!rep->MoveToPatient(1));
+        });
         frmPrintSetSinryo->btnPrint->click();
     });
     rptPreviewSinryo->btnPrint->click();
+    QVERIFY(printingSeen);
+    QVERIFY(modal);
+    QCOMPARE(rep->CurrentPage(), 3);
     const QStringList pages = pdfPages(rep->LastPdfPath());
     QCOMPARE(pages.size(), 1);
     QVERIFY(pages.first().contains(QStringLiteral("003")));

@@ -158,12 +158,10 @@ void TrptSinryoKarte::RefreshPreview()
     m_refreshQueued = true;
     QTimer::singleShot(0, this, [this] {
         m_refreshQueued = false;
-        if (m_printing) {
-            // After the print run.
-            RefreshPreview();
-            return;
-        }
-        refreshNow();
+        if (m_printing)
+            m_refreshAfterPrint = true;  // the print run ends first
+        else
+            refreshNow();
     });
 }
 
@@ -201,13 +199,14 @@ void TrptSinryoKarte::PrintAll()
 {
     if (m_printing)
         return;
+    // From here on, entry operations, navigation and refreshes wait.
+    m_printing = true;
     ReportLayout &rep = Layout();
     const QString printer = frmPrintSetSinryo ? frmPrintSetSinryo->PrinterName() : QString();
-    if (rptPreviewSinryo)
-        rptPreviewSinryo->HidePrintSet();
     const int first = qMax(1, rep.firstPage);
     const int last = qMin(rep.lastPage, m_listing.PageCount());
-    m_printing = true;
+    if (rptPreviewSinryo)
+        rptPreviewSinryo->HidePrintSet();
     // The pages printed are the pages previewed.
     PrintSinryoPages(printer, rep.title, rep.page, first, last,
                      [this](int n) -> const ReportPage * {
@@ -218,6 +217,10 @@ void TrptSinryoKarte::PrintAll()
     m_printing = false;
     if (frmPrintSetSinryo)
         frmPrintSetSinryo->close();
+    if (m_refreshAfterPrint) {
+        m_refreshAfterPrint = false;
+        RefreshPreview();
+    }
 }
 
 void TrptSinryoKarte::ClosePreview()

@@ -63,6 +63,7 @@ private:
     int m_current = 0;
     bool m_printing = false;
     bool m_refreshQueued = false;
+    bool m_refreshAfterPrint = false;
     bool m_closing = false;
     QString m_lastPdf;
 };
