@@ -327,6 +327,13 @@ void TestPreviewSinryo::ownerClosesPreview()
     win->setAttribute(Qt::WA_DeleteOnClose, false);
     QCOMPARE(win->cmbYYMM->currentData().toInt(), 202404);
     QCOMPARE(win->GetPrintOrder(), 2);
+    // The type combo is for the one-type choice only; choosing it untouched means 00.
+    QVERIFY(!win->cmbReceptType->isEnabled());
+    win->rbType->click();
+    QVERIFY(win->cmbReceptType->isEnabled());
+    QCOMPARE(win->cmbReceptType->currentIndex(), 0);
+    win->rbAll->click();
+    QVERIFY(!win->cmbReceptType->isEnabled());
     win->btnPrintMeisai->click();
     QVERIFY(rptSinryoKarte && rptPreviewSinryo);
     // The selection window goes: its listing and the preview go with it.
