@@ -16,6 +16,15 @@ class TPreviewSinryoOwner;
 // top-level window of its own, modeless and kept maximised; it frees
 // itself and its print dialog when closed. One at a time, in
 // rptPreviewSinryo.
+//
+// A report shown here implements TPreviewSinryoOwner and:
+//   TrptPreviewSinryo *p = EnsurePreviewSinryo();
+//   p->SetOwner(this);      // the last report set owns the buttons
+//   p->ShowPage();          // after every change of the page shown
+//   p->ShowMaximised();
+// Its PrintAll reads the range from Layout().firstPage/lastPage, calls
+// HidePrintSet and prints with PrintSinryoPages; closing the report
+// closes the preview when Owner() is the report (CloseFlag := 1 first).
 class TrptPreviewSinryo : public QWidget {
     Q_OBJECT
 public:
