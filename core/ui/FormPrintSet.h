@@ -60,13 +60,16 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    // The previewed report's page count and the page it shows; a dialog
+    // of a report that draws its pages on demand asks the report instead.
+    virtual int pageCount() const;
+    virtual int currentPage() const;
+
 private:
     void FormActivate();
     void setPageEditEnabled(bool on);
     void setNowPageEnabled(bool on);
     bool checkBeforePrint();
-    int pageCount() const;
-    int currentPage() const;
 
     ReportLayout *m_rep = nullptr;
     const ReportPreview *m_pages = nullptr;

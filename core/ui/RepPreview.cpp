@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -56,14 +57,7 @@ TrptPreview::TrptPreview(QWidget *owner) : QDialog(owner, Qt::Window)
     bar->addWidget(lblMaxPage);
     bar->addStretch();
     v->addLayout(bar);
-    ScrollBox1 = new QScrollArea(this);
-    ScrollBox1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    ScrollBox1->setFocusPolicy(Qt::NoFocus);
-    ScrollBox1->setBackgroundRole(QPalette::Dark);
-    Image1 = new QLabel;
-    Image1->setScaledContents(false);
-    ScrollBox1->setWidget(Image1);
-    v->addWidget(ScrollBox1, 1);
+    ScrollBox1 = AddPageArea(this, v, &Image1);
 
     // FormCreate
     CloseFlag = 0;
@@ -174,39 +168,63 @@ void TrptPreview::closeEvent(QCloseEvent *e)
 
 void TrptPreview::keyPressEvent(QKeyEvent *e)
 {
-    QScrollBar *bar = nullptr;
-    int delta = 0;
-    switch (e->key()) {
-    case Qt::Key_Left: bar = ScrollBox1->horizontalScrollBar(); delta = -1; break;
-    case Qt::Key_Right: bar = ScrollBox1->horizontalScrollBar(); delta = 1; break;
-    case Qt::Key_Up: bar = ScrollBox1->verticalScrollBar(); delta = -1; break;
-    case Qt::Key_Down: bar = ScrollBox1->verticalScrollBar(); delta = 1; break;
-    case Qt::Key_Escape: return;  // the preview closes by its close button or the window's close box only
-    default: QDialog::keyPressEvent(e); return;
-    }
-    bar->setValue(qBound(bar->minimum(), bar->value() + delta * bar->singleStep(), bar->maximum()));
+    if (e->key() == Qt::Key_Escape)
+        return;  // the preview closes by its close button or the window's close box only
+    if (!ScrollPageByKey(ScrollBox1, e->key()))
+        QDialog::keyPressEvent(e);
 }
 
 bool TrptPreview::eventFilter(QObject *watched, QEvent *event)
 {
     // The window previews the keys: arrows scroll the page even when a button has the focus.
-    if (event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        if (k->key() == Qt::Key_Left || k->key() == Qt::Key_Right || k->key() == Qt::Key_Up
-            || k->key() == Qt::Key_Down) {
-            keyPressEvent(k);
-            return true;
-        }
-    }
+    if (event->type() == QEvent::KeyPress && ScrollPageByKey(ScrollBox1, static_cast<QKeyEvent *>(event)->key()))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 
 void TrptPreview::changeEvent(QEvent *e)
 {
-    // The preview stays maximised: restoring or minimising is undone.
-    if (e->type() == QEvent::WindowStateChange && isVisible() && !(windowState() & Qt::WindowMaximized))
-        QTimer::singleShot(0, this, [this] { setWindowState(Qt::WindowMaximized); });
+    KeepMaximised(this, e);
     QDialog::changeEvent(e);
+}
+
+QScrollArea *AddPageArea(QWidget *parent, QBoxLayout *layout, QLabel **image)
+{
+    auto *area = new QScrollArea(parent);
+    area->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    area->setFocusPolicy(Qt::NoFocus);
+    area->setBackgroundRole(QPalette::Dark);
+    *image = new QLabel;
+    (*image)->setScaledContents(false);
+    area->setWidget(*image);
+    layout->addWidget(area, 1);
+    return area;
+}
+
+bool ScrollPageByKey(QScrollArea *area, int key)
+{
+    QScrollBar *bar = nullptr;
+    int delta = 0;
+    switch (key) {
+    case Qt::Key_Left: bar = area->horizontalScrollBar(); delta = -1; break;
+    case Qt::Key_Right: bar = area->horizontalScrollBar(); delta = 1; break;
+    case Qt::Key_Up: bar = area->verticalScrollBar(); delta = -1; break;
+    case Qt::Key_Down: bar = area->verticalScrollBar(); delta = 1; break;
+    default: return false;
+    }
+    bar->setValue(qBound(bar->minimum(), bar->value() + delta * bar->singleStep(), bar->maximum()));
+    return true;
+}
+
+void KeepMaximised(QWidget *window, const QEvent *e)
+{
+    if (e->type() == QEvent::WindowStateChange && window->isVisible() && !(window->windowState() & Qt::WindowMaximized)) {
+        const QPointer<QWidget> w(window);
+        QTimer::singleShot(0, window, [w] {
+            if (w)
+                w->setWindowState(Qt::WindowMaximized);
+        });
+    }
 }
 
 TrptPreview *EnsurePreview(QWidget *owner)

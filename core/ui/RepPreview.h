@@ -3,6 +3,7 @@
 
 #include <functional>
 
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -58,4 +59,14 @@ protected:
 };
 
 extern TrptPreview *rptPreview;
+
+// The page area of a preview: a scroll area on a dark ground holding the
+// page image, added to layout below the toolbar.
+QScrollArea *AddPageArea(QWidget *parent, QBoxLayout *layout, QLabel **image);
+
+// The previews' keys: an arrow key moves the page area's scroll bar by one
+// step, within its range. False for any other key.
+bool ScrollPageByKey(QScrollArea *area, int key);
+// The previews stay maximised: from changeEvent, a restore or minimise is undone.
+void KeepMaximised(QWidget *window, const QEvent *e);
 TrptPreview *EnsurePreview(QWidget *owner = nullptr);

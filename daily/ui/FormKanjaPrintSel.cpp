@@ -1,11 +1,10 @@
 #include "daily/ui/FormKanjaPrintSel.h"
 #include "daily/ui/RepKanjaList.h"
 
-#include "core/CodeTables.h"
 #include "core/ui/FormMenu.h"
+#include "core/ui/PrintSelGroups.h"
 
 #include <QComboBox>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -20,26 +19,14 @@ TfrmKanjaPrintSel::TfrmKanjaPrintSel(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("患者印刷の選択"));
     auto *layout = new QVBoxLayout(this);
 
-    auto *orderBox = new QGroupBox(QStringLiteral("印刷順番を選択してください"), this);
-    auto *orderLayout = new QVBoxLayout(orderBox);
-    rbFurigana = new QRadioButton(QStringLiteral("ﾌﾘｶﾞﾅ順で印刷する"), orderBox);
-    rbNo = new QRadioButton(QStringLiteral("患者番号順で印刷する"), orderBox);
-    orderLayout->addWidget(rbFurigana);
-    orderLayout->addWidget(rbNo);
-    layout->addWidget(orderBox);
-
-    auto *typeBox = new QGroupBox(QStringLiteral("保険種別を選択してください"), this);
-    auto *typeLayout = new QVBoxLayout(typeBox);
-    rbAll = new QRadioButton(QStringLiteral("すべてを印刷する"), typeBox);
-    rbType = new QRadioButton(QStringLiteral("種別を選択して印刷する"), typeBox);
-    TypeComboBox = new QComboBox(typeBox);
+    const TPrintSelGroups groups = AddPrintSelGroups(this, layout);
+    rbFurigana = groups.rbFurigana;
+    rbNo = groups.rbNo;
+    rbAll = groups.rbAll;
+    rbType = groups.rbType;
+    TypeComboBox = groups.cmbType;
     TypeComboBox->setToolTip(QStringLiteral("保険種別"));
-    for (const TComboType &t : HokenTypeList)
-        TypeComboBox->addItem(t.Name);
-    typeLayout->addWidget(rbAll);
-    typeLayout->addWidget(rbType);
-    typeLayout->addWidget(TypeComboBox);
-    layout->addWidget(typeBox);
+    groups.typeLayout->addWidget(TypeComboBox);
 
     auto *buttons = new QHBoxLayout;
     btnPrint = new QPushButton(QStringLiteral("　印　刷"), this);
@@ -109,13 +96,6 @@ void TfrmKanjaPrintSel::showEvent(QShowEvent *e)
 
 void TfrmKanjaPrintSel::keyPressEvent(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        btnClose->click();
-        return;
-    }
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        btnPrint->click();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    if (!PrintSelKey(e, btnPrint, btnClose))
+        QDialog::keyPressEvent(e);
 }

@@ -435,14 +435,19 @@ void PrintListReport(const PrintChoice &choice, const std::function<void()> &sta
             });
         }
     });
+    poll.start(5);
+    WithPrintingCancel(start);
+    poll.stop();
+}
+
+void WithPrintingCancel(const std::function<void()> &start)
+{
     if (g_recording)
         g_recording->cancel = [] {
             if (frmPrinting)
                 frmPrinting->btnPrintCancel->click();
         };
-    poll.start(5);
     start();
-    poll.stop();
     if (g_recording)
         g_recording->cancel = nullptr;
 }

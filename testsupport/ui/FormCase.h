@@ -55,6 +55,10 @@ struct FormEntry {
 // range typed in), the printing window's cancel, then the preview's close.
 void PrintListReport(const PrintChoice &choice, const std::function<void()> &start);
 
+// Runs start() with the case's cancel-after wired to the printing window's
+// cancel button (for forms whose print path is not a list report).
+void WithPrintingCancel(const std::function<void()> &start);
+
 // Runs the cases found under each folder (a folder holding case.ini is a
 // case; any other is searched below, in sorted order), writing one line
 // per case. Returns the process exit code: 0 when every case passed.
