@@ -506,9 +506,12 @@ TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(TSeikyu &s, const TSum
         }
         TMonthSum month;
         month.Sum(rows, *from->Sections);
-        s.MedicalCost = TruncToInt(static_cast<long double>(month.MonthPoints) * 10);
-        if (s.ManualCopay != 1)
+        const int cost = TruncToInt(static_cast<long double>(month.MonthPoints) * 10);
+        // The automatic copay follows a cost that moved, as the month sums
+        // would have done; a copay typed on the same cost stays as typed.
+        if (s.ManualCopay != 1 && cost != s.MedicalCost)
             s.Copay = AutoCopay(month.MonthPoints, from->OutpatientShare);
+        s.MedicalCost = cost;
         if (!from->DaysTyped) {
             // The days this program added or took away, on top of what is
             // stored now.
