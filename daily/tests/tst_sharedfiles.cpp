@@ -297,13 +297,19 @@ void TestSharedFiles::summaryFromStaleWorkCopyCountsStoredRows()
     QVERIFY(w.Calendar->dateTextFormat(QDate(2002, 10, 15)).background().style() != Qt::NoBrush);
     QCOMPARE(a.Month.MonthPoints, qint64(stored));
 
-    // Another day while the window waits at the patient number: shown when
-    // it is activated again.
+    // The user turns to another window while the other program adds a day;
+    // back at treatment entry (waiting at the patient number), it shows it.
+    w.EditCode->setFocus();
+    QLineEdit elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
     b = startChild(env->dir(), QStringLiteral("day"), {QStringLiteral("20")});
     QVERIFY(finished(*b));
     QVERIFY(!a.TreatmentDayList.contains(20));
-    w.FormActivate();
-    QVERIFY(a.TreatmentDayList.contains(20));
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTRY_VERIFY(a.TreatmentDayList.contains(20));
     QVERIFY(w.Calendar->dateTextFormat(QDate(2002, 10, 20)).background().style() != Qt::NoBrush);
     QCOMPARE(a.Month.MonthPoints, qint64(stored + 72));
     QCOMPARE(a.TreatmentDays(), 2);
