@@ -494,7 +494,7 @@ TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(TSeikyu &s, const TSum
         return SummaryWrite::Failed;
     }
     const bool existed = q.next();
-    if (from) {
+    if (from && from->Sections) {
         // What the stored rows give now: another program may have saved
         // days of this month since they were read into the work copy.
         m_lastError.clear();
