@@ -3,6 +3,7 @@
 #include "core/Messages.h"
 #include "core/SqlFunctions.h"
 #include "core/UnitShare.h"
+#include "core/WriteTransaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -282,13 +283,51 @@ QStringList TDM1::UpdateTables()
         if (!failed.isEmpty())
             q.exec(QStringLiteral("ROLLBACK"));
     }
-    if (failed.isEmpty())
+    if (failed.isEmpty()) {
+        UniquePatientNumbers(db);
         return {};
+    }
     const QString file = QUrl(db.databaseName().section(QLatin1Char('?'), 0, 0)).toLocalFile();
     const QString text = QStringLiteral("データベースの更新に失敗しました．．．プログラムを終了します。\n")
         + QDir::toNativeSeparators(file) + QLatin1Char('\n') + failed;
     Messages::show(Messages::Icon::Error, text);
     return {text};
+}
+
+bool TDM1::UniquePatientNumbers(const QSqlDatabase &db)
+{
+    // Files shipped before the number index was unique: it becomes unique
+    // when no number is taken twice. A file that has such numbers keeps its
+    // index as it is; the patient register still refuses a taken number.
+    const QString unique = QStringLiteral("SELECT \"unique\" FROM pragma_index_list('T_患者') WHERE name = ?");
+    auto isUnique = [&db, &unique] {
+        QSqlQuery q(db);
+        q.prepare(unique);
+        q.addBindValue(QStringLiteral("IX_患者_患者ID"));
+        return q.exec() && q.next() && q.value(0).toInt() == 1;
+    };
+    auto exists = [&db] {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?"));
+        q.addBindValue(QStringLiteral("IX_患者_患者ID"));
+        return q.exec() && q.next() && q.value(0).toInt() == 1;
+    };
+    if (!exists() || isUnique())
+        return true;
+    TWriteTransaction t(db);
+    if (!t.isOpen())
+        return false;
+    // Checked again under the lock: another program may be doing the same.
+    if (!exists() || isUnique())
+        return true;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT 1 FROM T_患者 WHERE 患者ID IS NOT NULL GROUP BY 患者ID HAVING count(*) > 1 LIMIT 1"))
+        || q.next())
+        return false;
+    q.finish();
+    const bool ok = q.exec(QStringLiteral("DROP INDEX IX_患者_患者ID"))
+                    && q.exec(QStringLiteral("CREATE UNIQUE INDEX IX_患者_患者ID ON T_患者 (患者ID)"));
+    return ok && t.commit();
 }
 
 void TDM1::Close()

@@ -23,6 +23,12 @@ public:
     // message shown (at most one).
     QStringList UpdateTables();
 
+    // Makes the index on T_患者.患者ID unique in a file that was shipped
+    // with a plain one, when no number is taken twice; otherwise leaves
+    // the file as it is. Part of UpdateTables. True when the index is
+    // unique (or the file has none of that name).
+    static bool UniquePatientNumbers(const QSqlDatabase &db);
+
     // Closes both connections.
     void Close();
 

@@ -1,4 +1,5 @@
 #include "core/IryoKikan.h"
+#include "core/WriteTransaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -29,6 +30,14 @@ QVariant textOrNull(const QString &s)
 
 bool SaveIryoKikan(const QSqlDatabase &db, const TIryoKikan &r, QString *error)
 {
+    // The first row is found and written under one lock: two programs
+    // saving a clinic that has no row yet must not insert two.
+    TWriteTransaction t(db);
+    if (!t.isOpen()) {
+        if (error)
+            *error = t.lastError();
+        return false;
+    }
     QSqlQuery first(db);
     if (!first.exec(QStringLiteral("SELECT min(rowid) FROM T_医療機関マスター")) || !first.next()) {
         if (error)
@@ -53,6 +62,12 @@ bool SaveIryoKikan(const QSqlDatabase &db, const TIryoKikan &r, QString *error)
     if (!q.exec()) {
         if (error)
             *error = q.lastError().text();
+        return false;
+    }
+    q.finish();
+    if (!t.commit()) {
+        if (error)
+            *error = t.lastError();
         return false;
     }
     return true;

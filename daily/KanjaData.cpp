@@ -1,6 +1,7 @@
 #include "daily/KanjaData.h"
 
 #include "core/Messages.h"
+#include "core/WriteTransaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -52,6 +53,24 @@ bool TKanjaData::KanjaExists(const QSqlDatabase &db, int kanjaId)
     return firstValue(db, QStringLiteral("SELECT Count(*) FROM T_患者 WHERE 患者ID=?"), {kanjaId}).toInt() > 0;
 }
 
+bool TKanjaData::HasPatientRows(const QSqlDatabase &db, int kanjaId)
+{
+    for (const char *t : kPatientTables) {
+        if (firstValue(db, QStringLiteral("SELECT Count(*) FROM %1 WHERE 患者ID=?").arg(QString::fromUtf8(t)), {kanjaId})
+                .toInt()
+            > 0)
+            return true;
+    }
+    return false;
+}
+
+QString TKanjaData::LeftoverRowsMessage(int kanjaId)
+{
+    return QStringLiteral("患者番号 %1 には登録されていない患者の傷病名または診療データが残っています．"
+                          "別の番号を入力してください．")
+        .arg(kanjaId);
+}
+
 bool TKanjaData::NameExists(const QSqlDatabase &db, const QString &name, int excludeId)
 {
     return firstValue(db, QStringLiteral("SELECT Count(*) FROM T_患者 WHERE 氏名=? AND 患者ID IS NOT ?"),
@@ -84,26 +103,43 @@ int TKanjaData::Save(const QSqlDatabase &db, TKanjaRecord &rec, Mode mode, const
     if (mode == Mode::None)
         return 0;
     const int ownId = mode == Mode::Edit ? rec.loadedId() : 0;
-    int id = NumberOf(numberBox);
-    if (id == 0)
-        id = mode == Mode::New ? NextKanjaID(db) : ownId;
-    if (id != ownId && KanjaExists(db, id)) {
-        Messages::warning(QStringLiteral("患者番号 %1 は他の患者に登録されています．別の番号を入力してください．").arg(id),
-                          kInputError);
+
+    // The number is chosen and checked inside the writing transaction:
+    // another program adding a patient at the same time cannot take it
+    // between the check and the write.
+    TWriteTransaction t(db);
+    if (!t.isOpen()) {
+        Messages::error(QStringLiteral("患者データを登録できませんでした．\n") + t.lastError());
         return 0;
+    }
+    QString error;
+    int id = NumberOf(numberBox);
+    if (id == 0 && mode == Mode::New) {
+        id = NextKanjaID(db);
+        // Numbers that still carry another patient's rows are passed over.
+        while (HasPatientRows(db, id))
+            ++id;
+    } else if (id == 0) {
+        id = ownId;
+    }
+    if (id != ownId) {
+        QString refusal;
+        if (KanjaExists(db, id))
+            refusal = QStringLiteral("患者番号 %1 は他の患者に登録されています．別の番号を入力してください．").arg(id);
+        else if (HasPatientRows(db, id))
+            refusal = LeftoverRowsMessage(id);
+        if (!refusal.isEmpty()) {
+            t.rollback();
+            Messages::warning(refusal, kInputError);
+            return 0;
+        }
     }
 
     TKanjaRecord row = rec;
     row.Derive(today);
     row.setValue(QStringLiteral("患者ID"), id);
 
-    QSqlDatabase conn = db;
-    if (!conn.transaction()) {
-        Messages::error(QStringLiteral("患者データを登録できませんでした．\n") + conn.lastError().text());
-        return 0;
-    }
-    QString error;
-    QSqlQuery q(conn);
+    QSqlQuery q(db);
     QVariantList values;
     QStringList cols;
     for (const QString &c : row.columns()) {
@@ -131,19 +167,20 @@ int TKanjaData::Save(const QSqlDatabase &db, TKanjaRecord &rec, Mode mode, const
         }
         // A new number takes the patient's diseases and months along, so
         // that nothing is left under a number that no patient has.
-        for (const char *t : kPatientTables) {
+        for (const char *tbl : kPatientTables) {
             if (!ok || id == ownId)
                 break;
-            ok = run(q, QStringLiteral("UPDATE %1 SET 患者ID=? WHERE 患者ID=?").arg(QString::fromUtf8(t)),
+            ok = run(q, QStringLiteral("UPDATE %1 SET 患者ID=? WHERE 患者ID=?").arg(QString::fromUtf8(tbl)),
                      {id, ownId}, &error);
         }
     }
-    if (ok && !conn.commit()) {
+    q.finish();
+    if (ok && !t.commit()) {
         ok = false;
-        error = conn.lastError().text();
+        error = t.lastError();
     }
     if (!ok) {
-        conn.rollback();
+        t.rollback();
         Messages::error(QStringLiteral("患者データを登録できませんでした．\n") + error);
         return 0;
     }
@@ -154,12 +191,12 @@ int TKanjaData::Save(const QSqlDatabase &db, TKanjaRecord &rec, Mode mode, const
 
 bool TKanjaData::Delete(const QSqlDatabase &db, int kanjaId)
 {
-    QSqlDatabase conn = db;
+    TWriteTransaction t(db);
     QString error;
-    bool ok = conn.transaction();
+    bool ok = t.isOpen();
     if (!ok)
-        error = conn.lastError().text();
-    QSqlQuery q(conn);
+        error = t.lastError();
+    QSqlQuery q(db);
     if (ok)
         ok = run(q, QStringLiteral("DELETE FROM T_患者 WHERE 患者ID=?"), {kanjaId}, &error);
     for (const char *t : kPatientTables) {
@@ -167,12 +204,13 @@ bool TKanjaData::Delete(const QSqlDatabase &db, int kanjaId)
             break;
         ok = run(q, QStringLiteral("DELETE FROM %1 WHERE 患者ID=?").arg(QString::fromUtf8(t)), {kanjaId}, &error);
     }
-    if (ok && !conn.commit()) {
+    q.finish();
+    if (ok && !t.commit()) {
         ok = false;
-        error = conn.lastError().text();
+        error = t.lastError();
     }
     if (!ok) {
-        conn.rollback();
+        t.rollback();
         Messages::error(QStringLiteral("患者データを削除できませんでした．データは元のままです．\n") + error);
     }
     return ok;

@@ -17,6 +17,11 @@ public:
     // The number a new patient gets: Max(患者ID)+1, 1 for an empty table.
     static int NextKanjaID(const QSqlDatabase &db);
     static bool KanjaExists(const QSqlDatabase &db, int kanjaId);
+    // Whether T_傷病名, T_月次診療, T_月次診療点数 or T_月次診療明細 hold
+    // rows under the number (left by a patient no longer registered).
+    static bool HasPatientRows(const QSqlDatabase &db, int kanjaId);
+    // The refusal of such a number.
+    static QString LeftoverRowsMessage(int kanjaId);
     // Whether another patient (not excludeId) has exactly this name.
     static bool NameExists(const QSqlDatabase &db, const QString &name, int excludeId = 0);
     // The question for a name that is already registered: true when the name
@@ -27,11 +32,13 @@ public:
     static int NumberOf(const QString &numberBox);
 
     // Saves the record in the given mode under the number in the box (empty
-    // or 0: a new patient takes Max+1, an edited one keeps its own number).
-    // Refuses an empty name and a number that another patient has, with a
-    // message; a patient saved under a new number takes its diseases and
-    // monthly rows along. Everything runs in one transaction. Returns the
-    // saved number, 0 when nothing was saved.
+    // or 0: a new patient takes Max+1, passing over numbers that still have
+    // rows in the patient's tables; an edited one keeps its own number).
+    // Refuses an empty name, a number that another patient has and a number
+    // that still has rows in the patient's tables, with a message; a
+    // patient saved under a new number takes its diseases and monthly rows
+    // along. The number is chosen, checked and written in one transaction.
+    // Returns the saved number, 0 when nothing was saved.
     static int Save(const QSqlDatabase &db, TKanjaRecord &rec, Mode mode, const QString &numberBox,
                     const QDate &today);
 

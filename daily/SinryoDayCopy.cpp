@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Messages.h"
+#include "core/WriteTransaction.h"
 #include "daily/SinryoCalc.h"
 #include "daily/SinryoModel.h"
 
@@ -92,9 +93,9 @@ bool TSinryoDayCopy::CopyDay(int patientId, int sourceDate, int yearMonth, int d
                              const std::function<bool()> &savePage)
 {
     m_error.clear();
-    QSqlDatabase db = m_db;
-    if (!db.transaction()) {
-        m_error = db.lastError().text();
+    TWriteTransaction t(m_db);
+    if (!t.isOpen()) {
+        m_error = t.lastError();
         Messages::error(FailureMessage() + QLatin1Char('\n') + m_error);
         return false;
     }
@@ -102,7 +103,7 @@ bool TSinryoDayCopy::CopyDay(int patientId, int sourceDate, int yearMonth, int d
                         && (!loadPage || loadPage());
     const int copied = m_copied;
     // The page now holds the copied rows; the save writes them for good.
-    db.rollback();
+    t.rollback();
     if (!loaded) {
         m_copied = 0;
         Messages::error(m_error.isEmpty() ? FailureMessage()

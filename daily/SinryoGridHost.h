@@ -38,6 +38,8 @@ public:
     // The month's treatment days (保険診療日数), held to the month.
     virtual int TreatmentDays() const = 0;
     virtual void SetTreatmentDays(int days) = 0;
+    // The days typed in their field.
+    virtual void TypeTreatmentDays(int days) { SetTreatmentDays(days); }
 
     // 1 when the master item counts treatment days, else 0.
     virtual int IsTreatmentDayItem(int id) = 0;

@@ -111,6 +111,8 @@ void TSinryoModel::SetCalendarDate(const QDate &date)
     m_date = date;
     if (!HasPatient())
         return;
+    if (CurrentYearMonth() == LoadedYearMonth)
+        RefillIfChanged();
     if (CurrentYearMonth() != LoadedYearMonth) {
         LoadMonthSummary();
         CopyMonthToWork();
@@ -150,6 +152,7 @@ void TSinryoModel::ShowPatientMonth(int patientID, int yearMonth)
 
 void TSinryoModel::SetFocusArea(int area)
 {
+    const bool enteringPatientArea = area != m_focusArea && area == AreaPatient && HasPatient();
     if (area != m_focusArea && HasPatient()) {
         if (m_focusArea == AreaDiseases)
             SaveDiseases();
@@ -163,13 +166,48 @@ void TSinryoModel::SetFocusArea(int area)
         }
     }
     m_focusArea = area;
+    if (enteringPatientArea)
+        RefillIfChanged();
 }
 
 // ---- month data ----
 
 bool TSinryoModel::CopyMonthToWork()
 {
-    return HasPatient() && m_store.CopyMonthToWork(m_patientID, CurrentYearMonth());
+    if (!HasPatient())
+        return false;
+    // Read first: a change committed while copying is then seen as one.
+    const qint64 version = m_store.DataVersion();
+    if (!m_store.CopyMonthToWork(m_patientID, CurrentYearMonth()))
+        return false;
+    m_dataVersion = version;
+    return true;
+}
+
+bool TSinryoModel::RefillIfChanged()
+{
+    if (!HasPatient() || LoadedYearMonth != CurrentYearMonth())
+        return false;
+    const qint64 version = m_store.DataVersion();
+    if (version == m_dataVersion)
+        return false;
+    const std::optional<TSeikyu> row = m_store.LoadMonthSummary(m_patientID, LoadedYearMonth);
+    const int storedDays = row ? row->TreatmentDays : 0;
+    if (storedDays == m_daysBase && m_store.WorkCopyCurrent(m_patientID, LoadedYearMonth)) {
+        m_dataVersion = version;
+        return false;
+    }
+    if (!m_daysTyped)
+        SetTreatmentDays(storedDays + Seikyu.TreatmentDays - m_daysBase);
+    m_daysBase = storedDays;
+    CopyMonthToWork();
+    LoadPage(true);
+    RecalcPage();
+    SumMonthBySection();
+    MarkTreatmentDays();
+    if (OnRefilled)
+        OnRefilled();
+    return true;
 }
 
 bool TSinryoModel::LoadMonthSummary()
@@ -179,6 +217,8 @@ bool TSinryoModel::LoadMonthSummary()
     Seikyu.PatientID = m_patientID;
     Seikyu.YearMonth = CurrentYearMonth();
     SetTreatmentDays(row ? row->TreatmentDays : 0);
+    m_daysBase = row ? row->TreatmentDays : 0;
+    m_daysTyped = false;
     if (ExpectedCopay(Seikyu.MedicalCost, OutpatientShare) == Seikyu.Copay || Seikyu.ManualCopay == 1)
         return true;
     Seikyu.ManualCopay = 1;
@@ -189,7 +229,19 @@ bool TSinryoModel::SaveMonthSummary()
 {
     if (Seikyu.PatientID <= 0)
         return true;
-    return m_store.SaveMonthSummary(Seikyu) != TSinryoStore::SummaryWrite::Failed;
+    TSummaryFromRows from;
+    from.Sections = &m_sections;
+    from.OutpatientShare = OutpatientShare;
+    from.DaysBase = m_daysBase;
+    from.DaysTyped = m_daysTyped;
+    from.MonthDays = GetMonthDays(Seikyu.YearMonth);
+    const TSinryoStore::SummaryWrite written = m_store.SaveMonthSummary(Seikyu, from);
+    if (written == TSinryoStore::SummaryWrite::Failed)
+        return false;
+    // What the row holds now: a month without cost has none.
+    m_daysBase = Seikyu.MedicalCost > 0 ? Seikyu.TreatmentDays : 0;
+    m_daysTyped = false;
+    return true;
 }
 
 void TSinryoModel::MarkTreatmentDays()
@@ -312,9 +364,13 @@ void TSinryoModel::LoadPage(bool force)
 void TSinryoModel::RecalcPage()
 {
     Page.RecalcPage(m_sections);
-    if (HasPatient() && !Page.RowsToRewrite.isEmpty())
+    const bool rewrite = HasPatient() && !Page.RowsToRewrite.isEmpty();
+    if (rewrite)
         m_store.SaveRows(m_patientID, CurrentYearMonth(), Day(), Page, Page.RowsToRewrite, m_sections);
     Page.RowsToRewrite.clear();
+    // Points rows were written: the month's sums follow them.
+    if (rewrite)
+        SumMonthBySection();
 }
 
 bool TSinryoModel::SavePage()
@@ -373,6 +429,12 @@ void TSinryoModel::SetMonthPoints(qint64 points)
 void TSinryoModel::SetTreatmentDays(int days)
 {
     Seikyu.TreatmentDays = ClampTreatmentDays(days, GetMonthDays(CurrentYearMonth()));
+}
+
+void TSinryoModel::TypeTreatmentDays(int days)
+{
+    SetTreatmentDays(days);
+    m_daysTyped = true;
 }
 
 // ---- closing ----

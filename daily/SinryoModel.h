@@ -63,6 +63,9 @@ public:
     QVector<TSyobyoGridRow> Diseases; // the last row is the empty row for typing
     TKanjaHeader Header;
 
+    // Run after the shown patient-month was refilled because another
+    // program changed it (the window shows everything again).
+    std::function<void()> OnRefilled;
     // Run when entering area 0 or leaving area 1 (editors of the window).
     std::function<void()> OnHideEditors;
     std::function<void()> OnRemovePendingItemRow;
@@ -127,6 +130,18 @@ public:
 
     int TreatmentDays() const { return Seikyu.TreatmentDays; }
     void SetTreatmentDays(int days);
+    // The days typed in the field: written as they stand, not moved by
+    // what other programs stored meanwhile.
+    void TypeTreatmentDays(int days);
+
+    // When another program changed the shown patient-month since it was
+    // read (its rows or its summary's days), reads it again: work copy,
+    // day page, month sums, treatment days (keeping what this program
+    // changed and has not written yet) and calendar marks; then runs
+    // OnRefilled. True when it refilled. Runs before a page is shown and
+    // when the patient area is entered; the window also runs it when it
+    // is activated.
+    bool RefillIfChanged();
 
     // The nearest day with rows before or after the calendar day; 0 when none.
     int PrevTreatmentDay() const;
@@ -165,4 +180,10 @@ private:
     QList<int> m_list;
     int m_listIndex = -1;
     int m_pagePatient = -1, m_pageMonth = 0, m_pageDay = 0;
+    // The stored treatment days the shown count started from, and whether
+    // the count was typed since.
+    int m_daysBase = 0;
+    bool m_daysTyped = false;
+    // The database's data version when the work copy was made.
+    qint64 m_dataVersion = -1;
 };

@@ -18,6 +18,7 @@ public:
     const TMonthSum &MonthSum() const override;
     int TreatmentDays() const override;
     void SetTreatmentDays(int days) override;
+    void TypeTreatmentDays(int days) override;
     int IsTreatmentDayItem(int id) override;
     QString SectionNameOf(int code) override;
 

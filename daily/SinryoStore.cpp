@@ -2,6 +2,7 @@
 #include "daily/SinryoCalc.h"
 
 #include "core/Messages.h"
+#include "core/WriteTransaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,29 +16,6 @@ const QString DetailTable = QStringLiteral("T_月次診療明細");
 const QString PointsTable = QStringLiteral("T_月次診療点数");
 const QString WorkDetailTable = QStringLiteral("temp.TEMP_月次診療明細");
 const QString WorkPointsTable = QStringLiteral("temp.TEMP_月次診療点数");
-
-// Rolls back unless committed.
-class Transaction {
-public:
-    explicit Transaction(QSqlDatabase &db) : m_db(db) { m_open = m_db.transaction(); }
-    ~Transaction()
-    {
-        if (m_open)
-            m_db.rollback();
-    }
-    bool isOpen() const { return m_open; }
-    bool commit()
-    {
-        if (!m_open || !m_db.commit())
-            return false;
-        m_open = false;
-        return true;
-    }
-
-private:
-    QSqlDatabase &m_db;
-    bool m_open = false;
-};
 
 int intOf(const QVariant &v) { return v.isNull() ? 0 : v.toInt(); }
 
@@ -98,6 +76,25 @@ bool TSinryoStore::execBound(const QString &sql, const QVariantList &values)
     return true;
 }
 
+bool TSinryoStore::begun(const TWriteTransaction &t)
+{
+    if (!t.isOpen())
+        m_lastError = t.lastError();
+    return t.isOpen();
+}
+
+bool TSinryoStore::finish(TWriteTransaction &t, bool ok)
+{
+    // Rolled back before any message is shown: no other program waits on
+    // the lock while a box is open.
+    if (ok && t.commit())
+        return true;
+    if (ok && m_lastError.isEmpty())
+        m_lastError = t.lastError();
+    t.rollback();
+    return false;
+}
+
 bool TSinryoStore::PrepareWorkTables()
 {
     // Same columns in the same order as the tables they copy.
@@ -118,9 +115,9 @@ bool TSinryoStore::CopyMonthToWork(int patientID, int yearMonth)
     m_lastError.clear();
     if (!PrepareWorkTables())
         return fail(QStringLiteral("作業用テーブルを作成できませんでした。"), m_lastError);
-    Transaction t(m_iryo);
+    TWriteTransaction t(m_iryo);
     const QVariantList key{patientID, yearMonth};
-    const bool ok = t.isOpen() && execBound(QStringLiteral("DELETE FROM temp.TEMP_月次診療明細"), {})
+    bool ok = begun(t) && execBound(QStringLiteral("DELETE FROM temp.TEMP_月次診療明細"), {})
                     && execBound(QStringLiteral("INSERT INTO temp.TEMP_月次診療明細 SELECT T_月次診療明細.* "
                                                 "FROM main.T_月次診療明細 AS T_月次診療明細 "
                                                 "WHERE 患者ID=? AND 診療年月=? AND ページ日>0"),
@@ -129,10 +126,40 @@ bool TSinryoStore::CopyMonthToWork(int patientID, int yearMonth)
                     && execBound(QStringLiteral("INSERT INTO temp.TEMP_月次診療点数 SELECT T_月次診療点数.* "
                                                 "FROM main.T_月次診療点数 AS T_月次診療点数 "
                                                 "WHERE 患者ID=? AND 診療年月=? AND ページ日>0"),
-                                 key)
-                    && t.commit();
+                                 key);
+    ok = finish(t, ok);
     if (!ok)
         return fail(QStringLiteral("診療データを読み込めませんでした。"), m_lastError);
+    return true;
+}
+
+qint64 TSinryoStore::DataVersion()
+{
+    QSqlQuery q(m_iryo);
+    return q.exec(QStringLiteral("PRAGMA main.data_version")) && q.next() ? q.value(0).toLongLong() : -1;
+}
+
+bool TSinryoStore::WorkCopyCurrent(int patientID, int yearMonth)
+{
+    for (const auto &pair : {qMakePair(DetailTable, WorkDetailTable), qMakePair(PointsTable, WorkPointsTable)}) {
+        // Rows on one side only, either way; the work copy holds one patient-month.
+        QSqlQuery q(m_iryo);
+        q.prepare(QStringLiteral("SELECT (SELECT count(*) FROM (SELECT * FROM main.%1 WHERE 患者ID=? AND 診療年月=? "
+                                 "AND ページ日>0 EXCEPT SELECT * FROM %2)), "
+                                 "(SELECT count(*) FROM (SELECT * FROM %2 EXCEPT SELECT * FROM main.%1 "
+                                 "WHERE 患者ID=? AND 診療年月=? AND ページ日>0)), "
+                                 "(SELECT count(*) FROM main.%1 WHERE 患者ID=? AND 診療年月=? AND ページ日>0), "
+                                 "(SELECT count(*) FROM %2)")
+                      .arg(pair.first, pair.second));
+        for (int i = 0; i < 3; ++i) {
+            q.addBindValue(patientID);
+            q.addBindValue(yearMonth);
+        }
+        if (!q.exec() || !q.next())
+            return false;
+        if (q.value(0).toInt() != 0 || q.value(1).toInt() != 0 || q.value(2).toInt() != q.value(3).toInt())
+            return false;
+    }
     return true;
 }
 
@@ -285,8 +312,8 @@ bool TSinryoStore::SavePage(int patientID, int yearMonth, int day, const TSinryo
     QList<int> all;
     for (int i = 0; i < page.Rows.size(); ++i)
         all.append(TSinryoPage::GridRowOf(i));
-    Transaction t(m_iryo);
-    bool ok = t.isOpen();
+    TWriteTransaction t(m_iryo);
+    bool ok = begun(t);
     const QVariantList key{patientID, yearMonth, day};
     for (const auto &pair : {qMakePair(DetailTable, PointsTable), qMakePair(WorkDetailTable, WorkPointsTable)}) {
         ok = ok
@@ -297,7 +324,7 @@ bool TSinryoStore::SavePage(int patientID, int yearMonth, int day, const TSinryo
                           key)
              && insertPoints(patientID, yearMonth, day, page, sections, pair.second);
     }
-    ok = ok && t.commit();
+    ok = finish(t, ok);
     if (!ok)
         return fail(QStringLiteral("診療データの保存に失敗しました。"), m_lastError);
     return true;
@@ -342,8 +369,8 @@ bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryo
     if (!StoredRowsMatch(patientID, yearMonth, day, page))
         return SavePage(patientID, yearMonth, day, page, sections);
     m_lastError.clear();
-    Transaction t(m_iryo);
-    bool ok = t.isOpen();
+    TWriteTransaction t(m_iryo);
+    bool ok = begun(t);
     const QVariantList key{patientID, yearMonth, day};
     for (const auto &pair : {qMakePair(DetailTable, PointsTable), qMakePair(WorkDetailTable, WorkPointsTable)}) {
         for (int gridRow : gridRows) {
@@ -359,7 +386,7 @@ bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryo
                           key)
              && insertPoints(patientID, yearMonth, day, page, sections, pair.second);
     }
-    ok = ok && t.commit();
+    ok = finish(t, ok);
     if (!ok)
         return fail(QStringLiteral("診療データの保存に失敗しました。"), m_lastError);
     return true;
@@ -368,30 +395,39 @@ bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryo
 bool TSinryoStore::DeleteDay(int patientID, int yearMonth, int day)
 {
     m_lastError.clear();
-    Transaction t(m_iryo);
-    bool ok = t.isOpen();
+    TWriteTransaction t(m_iryo);
+    bool ok = begun(t);
     for (const QString &table : {DetailTable, WorkDetailTable, PointsTable, WorkPointsTable})
         ok = ok
              && execBound(QStringLiteral("DELETE FROM %1 WHERE 患者ID=? AND 診療年月=? AND ページ日=?").arg(table),
                           {patientID, yearMonth, day});
-    ok = ok && t.commit();
+    ok = finish(t, ok);
     if (!ok)
         return fail(QStringLiteral("診療データの削除に失敗しました。"), m_lastError);
     return true;
 }
 
-QVector<TPointsSumRow> TSinryoStore::MonthPointsRows(int patientID, int yearMonth)
+QVector<TPointsSumRow> TSinryoStore::pointsRows(const QString &table, int patientID, int yearMonth)
 {
     QVector<TPointsSumRow> rows;
     QSqlQuery q(m_iryo);
-    q.prepare(QStringLiteral("SELECT Ｐコード, Sum(点数), Sum(回数), Sum(内加算点数) FROM temp.TEMP_月次診療点数 "
-                             "WHERE 患者ID=? AND 診療年月=? GROUP BY 患者ID, 診療年月, Ｐコード ORDER BY Ｐコード"));
+    q.prepare(QStringLiteral("SELECT Ｐコード, Sum(点数), Sum(回数), Sum(内加算点数) FROM %1 "
+                             "WHERE 患者ID=? AND 診療年月=? AND ページ日>0 "
+                             "GROUP BY 患者ID, 診療年月, Ｐコード ORDER BY Ｐコード")
+                  .arg(table));
     q.addBindValue(patientID);
     q.addBindValue(yearMonth);
     if (q.exec())
         while (q.next())
             rows.append({intOf(q.value(0)), q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong()});
+    else
+        m_lastError = q.lastError().text();
     return rows;
+}
+
+QVector<TPointsSumRow> TSinryoStore::MonthPointsRows(int patientID, int yearMonth)
+{
+    return pointsRows(WorkPointsTable, patientID, yearMonth);
 }
 
 std::optional<TSeikyu> TSinryoStore::LoadMonthSummary(int patientID, int yearMonth)
@@ -418,13 +454,24 @@ std::optional<TSeikyu> TSinryoStore::LoadMonthSummary(int patientID, int yearMon
 
 TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(const TSeikyu &s)
 {
+    TSeikyu written = s;
+    return SaveMonthSummary(written, nullptr);
+}
+
+TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(TSeikyu &s, const TSummaryFromRows &from)
+{
+    return SaveMonthSummary(s, &from);
+}
+
+TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(TSeikyu &s, const TSummaryFromRows *from)
+{
     m_lastError.clear();
     if (s.PatientID <= 0)
         return SummaryWrite::Unchanged;
     const QVariantList key{s.PatientID, s.YearMonth};
-    Transaction t(m_iryo);
+    TWriteTransaction t(m_iryo);
     if (!t.isOpen()) {
-        fail(QStringLiteral("月次データの保存に失敗しました。"), QString());
+        fail(QStringLiteral("月次データの保存に失敗しました。"), t.lastError());
         return SummaryWrite::Failed;
     }
     const QString welfare = storedWelfareNumber(s.WelfareNumber);
@@ -437,18 +484,43 @@ TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(const TSeikyu &s)
                              QStringLiteral("公費②請求点"), QStringLiteral("公費②薬剤一部負担金額"),
                              QStringLiteral("公費②一部負担金額"), QStringLiteral("生保受給者番号"),
                              QStringLiteral("保険一部負担金額修正"), QStringLiteral("全額自己負担")};
-    const QVariantList values = {s.TreatmentDays, 0, 0, s.MedicalCost, s.DrugCopay, s.Copay, 0, 0, 0, 0, 0, 0,
-                                 welfare, s.ManualCopay, s.FullSelfPay};
-
     QSqlQuery q(m_iryo);
     q.prepare(QStringLiteral("SELECT %1 FROM T_月次診療 WHERE 患者ID=? AND 診療年月=?").arg(own.join(QLatin1Char(','))));
     q.addBindValue(s.PatientID);
     q.addBindValue(s.YearMonth);
     if (!q.exec()) {
+        t.rollback();
         fail(QStringLiteral("月次データの保存に失敗しました。"), q.lastError().text());
         return SummaryWrite::Failed;
     }
     const bool existed = q.next();
+    if (from && from->Sections) {
+        // What the stored rows give now: another program may have saved
+        // days of this month since they were read into the work copy.
+        m_lastError.clear();
+        const QVector<TPointsSumRow> rows = pointsRows(PointsTable, s.PatientID, s.YearMonth);
+        if (!m_lastError.isEmpty()) {
+            t.rollback();
+            fail(QStringLiteral("月次データの保存に失敗しました。"), m_lastError);
+            return SummaryWrite::Failed;
+        }
+        TMonthSum month;
+        month.Sum(rows, *from->Sections);
+        const int cost = TruncToInt(static_cast<long double>(month.MonthPoints) * 10);
+        // The automatic copay follows a cost that moved, as the month sums
+        // would have done; a copay typed on the same cost stays as typed.
+        if (s.ManualCopay != 1 && cost != s.MedicalCost)
+            s.Copay = AutoCopay(month.MonthPoints, from->OutpatientShare);
+        s.MedicalCost = cost;
+        if (!from->DaysTyped) {
+            // The days this program added or took away, on top of what is
+            // stored now.
+            const int stored = existed ? intOf(q.value(0)) : 0;
+            s.TreatmentDays = ClampTreatmentDays(stored + s.TreatmentDays - from->DaysBase, from->MonthDays);
+        }
+    }
+    const QVariantList values = {s.TreatmentDays, 0, 0, s.MedicalCost, s.DrugCopay, s.Copay, 0, 0, 0, 0, 0, 0,
+                                 welfare, s.ManualCopay, s.FullSelfPay};
     bool changed = !existed;
     if (existed) {
         for (int c = 0; c < own.size() && !changed; ++c) {
@@ -504,7 +576,7 @@ TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(const TSeikyu &s)
         ok = execBound(QStringLiteral("UPDATE T_月次診療 SET %1 WHERE 患者ID=? AND 診療年月=?").arg(sets.join(QLatin1Char(','))), v);
         result = SummaryWrite::Updated;
     }
-    if (!ok || !t.commit()) {
+    if (!finish(t, ok)) {
         fail(QStringLiteral("月次データの保存に失敗しました。"), m_lastError);
         return SummaryWrite::Failed;
     }
@@ -534,8 +606,8 @@ QVector<TSyobyoRow> TSinryoStore::LoadDiseases(int patientID)
 bool TSinryoStore::SaveDiseases(int patientID, const QVector<TSyobyoRow> &rows)
 {
     m_lastError.clear();
-    Transaction t(m_iryo);
-    bool ok = t.isOpen() && execBound(QStringLiteral("DELETE FROM T_傷病名 WHERE 患者ID=?"), {patientID});
+    TWriteTransaction t(m_iryo);
+    bool ok = begun(t) && execBound(QStringLiteral("DELETE FROM T_傷病名 WHERE 患者ID=?"), {patientID});
     auto dateValue = [](const QString &d) { return d.isEmpty() ? QVariant() : QVariant(d); };
     for (int i = 0; i < rows.size() && ok; ++i) {
         const TSyobyoRow &r = rows[i];
@@ -545,7 +617,7 @@ bool TSinryoStore::SaveDiseases(int patientID, const QVector<TSyobyoRow> &rows)
                                       "VALUES (?,?,?,?,?,?,?)"),
                        {patientID, i + 1, r.Name, dateValue(r.StartDate), r.Tenki, dateValue(r.TenkiDate), r.SyuSyobyo});
     }
-    ok = ok && t.commit();
+    ok = finish(t, ok);
     if (!ok)
         return fail(QStringLiteral("傷病名の保存に失敗しました。"), m_lastError);
     return true;

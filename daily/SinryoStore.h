@@ -9,6 +9,19 @@
 #include <QVector>
 #include <optional>
 
+class TWriteTransaction;
+
+// How the month summary takes its derived values when it is written: from
+// the rows stored at that moment, read inside the writing transaction, so
+// that days another program saved meanwhile are counted.
+struct TSummaryFromRows {
+    const TSinryoSections *Sections = nullptr; // sums the stored points rows
+    int OutpatientShare = 0;                   // for the automatic copay
+    int DaysBase = 0;       // the stored treatment days the shown count started from
+    bool DaysTyped = false; // the count was typed: it is written as it stands
+    int MonthDays = 31;     // the most days the month can have
+};
+
 // Reads and writes of treatment entry: the work copies of one
 // patient-month, day pages, the day points rows, the month summary row of
 // T_月次診療 and the diseases. Every write of several rows runs in one
@@ -27,6 +40,13 @@ public:
 
     // Refills the work copies with the patient-month (rows with ページ日 > 0).
     bool CopyMonthToWork(int patientID, int yearMonth);
+
+    // SQLite's data version of the main file: it changes when another
+    // connection (another program) commits a change to it.
+    qint64 DataVersion();
+    // Whether the work copies still hold exactly the stored rows of the
+    // patient-month.
+    bool WorkCopyCurrent(int patientID, int yearMonth);
 
     // Days of the month that have item rows, ascending.
     QVector<int> TreatmentDayList(int patientID, int yearMonth);
@@ -62,6 +82,11 @@ public:
     // the row. An update keeps the columns other windows write (控除金額,
     // the payer numbers) and puts the issued flags back to their defaults.
     SummaryWrite SaveMonthSummary(const TSeikyu &seikyu);
+    // The same, with the medical cost (and, unless typed by hand, the
+    // copay) summed from the stored points rows and the treatment days
+    // moved by what this program changed since from.DaysBase; seikyu
+    // receives the values written.
+    SummaryWrite SaveMonthSummary(TSeikyu &seikyu, const TSummaryFromRows &from);
 
     QVector<TSyobyoRow> LoadDiseases(int patientID);
     // Rewrites the patient's diseases: rows[i] is grid row i + 1 and keeps
@@ -79,6 +104,11 @@ private:
     // Whether the day's stored rows carry the numbers of the page's rows.
     bool StoredRowsMatch(int patientID, int yearMonth, int day, const TSinryoPage &page);
     bool fail(const QString &what, const QString &error);
+    bool begun(const TWriteTransaction &t);
+    // Commits when ok, else rolls back; false when nothing was written.
+    bool finish(TWriteTransaction &t, bool ok);
+    SummaryWrite SaveMonthSummary(TSeikyu &seikyu, const TSummaryFromRows *from);
+    QVector<TPointsSumRow> pointsRows(const QString &table, int patientID, int yearMonth);
     bool insertRows(int patientID, int yearMonth, int day, const TSinryoPage &page, const QList<int> &gridRows,
                     const QString &table);
     bool insertPoints(int patientID, int yearMonth, int day, const TSinryoPage &page,

@@ -41,7 +41,7 @@ CREATE TABLE T_患者 (
   登録日 TEXT,
   備考 TEXT
 );
-CREATE INDEX IX_患者_患者ID ON T_患者 (患者ID);
+CREATE UNIQUE INDEX IX_患者_患者ID ON T_患者 (患者ID);
 CREATE INDEX IX_患者_保険者番号 ON T_患者 (保険者番号);
 CREATE INDEX IX_患者_公費①受給番号 ON T_患者 (公費①受給番号);
 CREATE INDEX IX_患者_公費①負担番号 ON T_患者 (公費①負担番号);

@@ -26,7 +26,7 @@ int main(int argc, char **argv)
         return 1;
     }
     char *err = nullptr;
-    const std::string text = "PRAGMA journal_mode=WAL; BEGIN;" + sql.str() + "\nCOMMIT;";
+    const std::string text = "PRAGMA journal_mode=WAL; BEGIN IMMEDIATE;" + sql.str() + "\nCOMMIT;";
     if (sqlite3_exec(db, text.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
         std::fprintf(stderr, "mkdb: %s\n", err ? err : "error");
         sqlite3_free(err);

@@ -128,6 +128,8 @@ private slots:
     void folderFromIni();
     void upgradeShowsOtherErrors();
     void unexpectedUpgradeFailureEndsStart();
+    void patientNumberIndexBecomesUnique_data();
+    void patientNumberIndexBecomesUnique();
 };
 
 void TestDatabase::folderRule_data()
@@ -379,6 +381,47 @@ void TestDatabase::unexpectedUpgradeFailureEndsStart()
         db.close();
     }
     QSqlDatabase::removeDatabase(conn);
+}
+
+static int patientIndexUnique(const QSqlDatabase &db)
+{
+    return scalar(db, QStringLiteral("SELECT \"unique\" FROM pragma_index_list('T_患者') WHERE name = 'IX_患者_患者ID'"))
+        .toInt();
+}
+
+void TestDatabase::patientNumberIndexBecomesUnique_data()
+{
+    QTest::addColumn<QString>("patients");
+    QTest::addColumn<int>("unique");
+    QTest::newRow("no number twice") << QStringLiteral("(1, 'A'), (2, 'B'), (NULL, 'C'), (NULL, 'D')") << 1;
+    QTest::newRow("a number twice stays as it is") << QStringLiteral("(1, 'A'), (2, 'B'), (2, 'C')") << 0;
+}
+
+void TestDatabase::patientNumberIndexBecomesUnique()
+{
+    QFETCH(QString, patients);
+    QFETCH(int, unique);
+    TestEnv env;
+    QVERIFY(env.openDatabases());
+    QSqlDatabase db = TDM1::DBIryo();
+    // The shipped file refuses a number twice.
+    QCOMPARE(patientIndexUnique(db), 1);
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO T_患者 (患者ID, 氏名) VALUES (1, 'A')")));
+    QVERIFY(!QSqlQuery(db).exec(QStringLiteral("INSERT INTO T_患者 (患者ID, 氏名) VALUES (1, 'B')")));
+
+    // A file of the time when the index was a plain one.
+    QVERIFY(exec(db, QStringLiteral("DELETE FROM T_患者")));
+    QVERIFY(exec(db, QStringLiteral("DROP INDEX IX_患者_患者ID")));
+    QVERIFY(exec(db, QStringLiteral("CREATE INDEX IX_患者_患者ID ON T_患者 (患者ID)")));
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO T_患者 (患者ID, 氏名) VALUES ") + patients));
+    const int rows = scalar(db, QStringLiteral("SELECT count(*) FROM T_患者")).toInt();
+    QVERIFY(DM1->UpdateTables().isEmpty());
+    QCOMPARE(patientIndexUnique(db), unique);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM T_患者")).toInt(), rows);
+    QVERIFY(env.messages.shown.isEmpty());
+    // The next start finds it as it left it.
+    QVERIFY(DM1->UpdateTables().isEmpty());
+    QCOMPARE(patientIndexUnique(db), unique);
 }
 
 int main(int argc, char **argv)

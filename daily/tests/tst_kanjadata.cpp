@@ -60,6 +60,8 @@ private slots:
     void saveRefusesEmptyName();
     void saveOfPatientDeletedMeanwhileFails();
     void saveRefusesNumberOfAnotherPatient();
+    void numberWithLeftoverRowsIsRefused_data();
+    void numberWithLeftoverRowsIsRefused();
     void renumberTakesRowsAlong();
     void renumberFailureLeavesEverything();
     void deleteRemovesExactlyOnePatient();
@@ -295,6 +297,60 @@ void TestKanjaData::saveRefusesNumberOfAnotherPatient()
     // Its own number is no duplicate.
     QCOMPARE(TKanjaData::Save(db, rec, TKanjaData::Mode::Edit, QStringLiteral("7"), QDate(2024, 5, 1)), 7);
     QCOMPARE(scalar(db, QStringLiteral("SELECT 氏名 FROM T_患者 WHERE 患者ID=7")).toString(), QStringLiteral("乙2"));
+}
+
+void TestKanjaData::numberWithLeftoverRowsIsRefused_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("insert"); // one row under the number bound
+    QTest::newRow("diseases") << QStringLiteral("T_傷病名")
+                              << QStringLiteral("INSERT INTO T_傷病名 (患者ID, 行, 傷病名) VALUES (?, 1, '感冒')");
+    QTest::newRow("summary") << QStringLiteral("T_月次診療")
+                             << QStringLiteral("INSERT INTO T_月次診療 (患者ID, 診療年月, 保険請求点) VALUES (?, 202401, 1000)");
+    QTest::newRow("points") << QStringLiteral("T_月次診療点数")
+                            << QStringLiteral("INSERT INTO T_月次診療点数 (患者ID, 診療年月, ページ日, Ｐコード, 点数) "
+                                              "VALUES (?, 202401, 5, 1110, 288)");
+    QTest::newRow("items") << QStringLiteral("T_月次診療明細")
+                           << QStringLiteral("INSERT INTO T_月次診療明細 (患者ID, 診療年月, ページ日, 行, Ｐコード) "
+                                             "VALUES (?, 202401, 5, 1, 1110)");
+}
+
+void TestKanjaData::numberWithLeftoverRowsIsRefused()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, insert);
+    TestEnv env;
+    QVERIFY(env.openDatabases());
+    QSqlDatabase db = TDM1::DBIryo();
+    QVERIFY(addPatient(db, 7, QStringLiteral("乙"), QStringLiteral("ｵﾂ")));
+    // Numbers 8 and 30 belong to no patient but still have a row in the table.
+    QVERIFY(exec(db, insert, {8}));
+    QVERIFY(exec(db, insert, {30}));
+    QCOMPARE(rowsOf(db, table, 30), 1);
+
+    // A new patient typed under 30, and patient 7 renumbered to 30: refused.
+    TKanjaRecord rec;
+    rec.Clear(db);
+    rec.setValue(QStringLiteral("氏名"), QStringLiteral("丙"));
+    QCOMPARE(TKanjaData::Save(db, rec, TKanjaData::Mode::New, QStringLiteral("30"), QDate(2024, 5, 1)), 0);
+    QCOMPARE(env.messages.lastText(), TKanjaData::LeftoverRowsMessage(30));
+    QCOMPARE(env.messages.shown.last().caption, QStringLiteral("入力エラー"));
+    TKanjaRecord seven;
+    QVERIFY(seven.Load(db, 7));
+    seven.setValue(QStringLiteral("氏名"), QStringLiteral("乙2"));
+    QCOMPARE(TKanjaData::Save(db, seven, TKanjaData::Mode::Edit, QStringLiteral("30"), QDate(2024, 5, 1)), 0);
+    QCOMPARE(env.messages.shown.size(), 2);
+    QCOMPARE(env.messages.lastText(), TKanjaData::LeftoverRowsMessage(30));
+    QCOMPARE(rowsOf(db, QStringLiteral("T_患者"), 30), 0);
+    QCOMPARE(rowsOf(db, table, 30), 1);
+    for (const QString &t : kTables)
+        QCOMPARE(rowsOf(db, t, 7), 1);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 氏名 FROM T_患者 WHERE 患者ID=7")).toString(), QStringLiteral("乙"));
+
+    // Without a typed number the new patient passes over 8 (Max + 1).
+    QCOMPARE(TKanjaData::Save(db, rec, TKanjaData::Mode::New, QString(), QDate(2024, 5, 1)), 9);
+    QCOMPARE(rowsOf(db, table, 8), 1);
+    QCOMPARE(env.messages.shown.size(), 2);
 }
 
 void TestKanjaData::renumberTakesRowsAlong()

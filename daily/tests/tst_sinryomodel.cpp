@@ -21,6 +21,8 @@ private slots:
     void storedCopayThatDiffersCountsAsTyped();
     void focusAreaSaves();
     void editedRowSavesDayAndMonth();
+    void calendarRewriteSumsMonthAgain();
+    void summaryCountsWhatAnotherProgramStored();
     void patientListInReadingOrder();
     void showPatientMonth();
     void showPatientMonthSavesTheShownMonth();
@@ -183,6 +185,77 @@ void TestSinryoModel::editedRowSavesDayAndMonth()
     QCOMPARE(model->Month.MonthPoints, qint64(72 + 42 + 72));
     QCOMPARE(model->Seikyu.MedicalCost, 1860);
     QCOMPARE(model->Seikyu.Copay, 560); // 558 rounded to 10 yen
+}
+
+void TestSinryoModel::calendarRewriteSumsMonthAgain()
+{
+    // 薬Ａ left the master: day 1 shows 再診 and 薬Ｃ alone, whose block is
+    // now 1 point a day (7 for the day, 21 before).
+    QVERIFY(exec(TDM1::DBYakuzai(), QStringLiteral("DELETE FROM T_薬剤 WHERE ID=2")));
+    model->SetCalendarDate(QDate(2002, 10, 8));
+    model->LoadPatient(101);
+    QCOMPARE(model->Month.MonthPoints, qint64(165));
+    // Moving the calendar onto day 1 rewrites its points.
+    model->SetCalendarDate(QDate(2002, 10, 1));
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT Sum(点数) FROM T_月次診療点数 WHERE 患者ID=101 "
+                                                   "AND 診療年月=200210 AND ページ日>0")).toInt(),
+             151);
+    QCOMPARE(model->Month.MonthPoints, qint64(151));
+    QCOMPARE(model->Seikyu.MedicalCost, 1510);
+    model->SetFocusArea(TSinryoModel::AreaPatient);
+    QCOMPARE(summaryValue(QStringLiteral("保険請求点")).toInt(), 1510);
+    QCOMPARE(summaryValue(QStringLiteral("保険一部負担金額")).toInt(), 450); // 453 rounded
+}
+
+void TestSinryoModel::summaryCountsWhatAnotherProgramStored()
+{
+    // A second connection to the same file stands for another program.
+    const QString otherName = QStringLiteral("another program");
+    QVERIFY(TDM1::OpenDatabase(otherName, env->path(QStringLiteral("IryoData.Mdb")), QStringLiteral("T_患者")).isEmpty());
+    {
+        TSinryoModel other(QSqlDatabase::database(otherName, false), TDM1::DBYakuzai());
+        model->SetCalendarDate(QDate(2002, 10, 1));
+        model->LoadPatient(101);
+        model->SetFocusArea(TSinryoModel::AreaItems);
+
+        // The other program adds day 15 (one treatment day) and writes the summary.
+        other.SetCalendarDate(QDate(2002, 10, 15));
+        other.LoadPatient(101);
+        other.SetFocusArea(TSinryoModel::AreaItems);
+        other.Page.Rows.insert(0, makeRow(QStringLiteral("1210"), 1, QStringLiteral("72"), QStringLiteral("-"),
+                                          QStringLiteral("1"), 0, 1, 1));
+        QVERIFY(other.SavePage());
+        other.SetTreatmentDays(other.TreatmentDays() + 1);
+        other.SetFocusArea(TSinryoModel::AreaPatient);
+        QCOMPARE(summaryValue(QStringLiteral("保険診療日数")).toInt(), 1);
+
+        // This one adds a treatment day of its own and a copay typed by hand.
+        model->SetTreatmentDays(model->TreatmentDays() + 1);
+        model->Seikyu.ManualCopay = 1;
+        model->Seikyu.Copay = 990;
+        model->Seikyu.DrugCopay = 120;
+        model->SetFocusArea(TSinryoModel::AreaPatient);
+        QCOMPARE(summaryValue(QStringLiteral("保険診療日数")).toInt(), 2);
+        QCOMPARE(summaryValue(QStringLiteral("保険請求点")).toInt(), (165 + 72) * 10);
+        QCOMPARE(summaryValue(QStringLiteral("保険一部負担金額")).toInt(), 990);
+        QCOMPARE(summaryValue(QStringLiteral("保険薬剤一部負担金額")).toInt(), 120);
+        QCOMPARE(model->Seikyu.MedicalCost, 2370);
+        QCOMPARE(model->TreatmentDays(), 2);
+        QVERIFY(model->TreatmentDayList.contains(15));
+
+        // Days typed in the field are written as typed.
+        model->SetFocusArea(TSinryoModel::AreaBilling);
+        model->TypeTreatmentDays(5);
+        other.SetFocusArea(TSinryoModel::AreaItems);
+        other.SetTreatmentDays(other.TreatmentDays() + 1);
+        other.SetFocusArea(TSinryoModel::AreaPatient);
+        QCOMPARE(summaryValue(QStringLiteral("保険診療日数")).toInt(), 3);
+        model->SetFocusArea(TSinryoModel::AreaPatient);
+        QCOMPARE(summaryValue(QStringLiteral("保険診療日数")).toInt(), 5);
+    }
+    QSqlDatabase::database(otherName, false).close();
+    QSqlDatabase::removeDatabase(otherName);
+    QVERIFY(env->messages.shown.isEmpty());
 }
 
 void TestSinryoModel::patientListInReadingOrder()

@@ -202,6 +202,11 @@ public:
         TSinryoModelGridHost::SetTreatmentDays(days);
         notify(true);
     }
+    void TypeTreatmentDays(int days) override
+    {
+        TSinryoModelGridHost::TypeTreatmentDays(days);
+        notify(true);
+    }
 
 private:
     bool notify(bool ok)
@@ -453,6 +458,7 @@ void TfrmSinryo::FormCreate()
         if (m_hooks.RemovePendingRow)
             m_hooks.RemovePendingRow();
     };
+    m_model->OnRefilled = [this] { RefreshAll(); };
     CreateItemPage();
     AttachSeikyuPanel();
 
@@ -933,6 +939,17 @@ void TfrmSinryo::focusChanged(QWidget *old, QWidget *now)
         SetFocusArea(TSinryoModel::AreaItems);
     else if (isInside(now, pnlSeikyu) || now == btnSyobyoZoom)
         SetFocusArea(TSinryoModel::AreaBilling);
+    if (!wasIn)
+        FormActivate();
+}
+
+void TfrmSinryo::FormActivate()
+{
+    // Only while the patient area has the focus: no editor holds typed
+    // text that a reload would lose. The other areas refill when the
+    // patient area is entered again.
+    if (m_model->FocusArea() == TSinryoModel::AreaPatient)
+        m_model->RefillIfChanged();
 }
 
 void TfrmSinryo::FormDeactivate()

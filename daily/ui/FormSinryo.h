@@ -35,6 +35,9 @@ public:
     int CurrentYearMonth() const { return m_model->CurrentYearMonth(); }
     int CurrentDate() const { return m_model->CurrentDate(); }
     void SetFocusArea(int area);
+    // The window became active (the focus came in from outside it): shows
+    // again what another program changed of the shown patient-month.
+    void FormActivate();
 
     // The function keys' handler, key 1..12.
     void FuncOnClick(int key);

@@ -268,7 +268,7 @@ void TfrmSinryoSinryo::CommitTreatmentDays()
     // Only typed text is taken: after a patient or month change the field
     // still shows the days of the one before until it is refreshed.
     if (memSinryoNisu->isModified())
-        m_host.SetTreatmentDays(SinryoCalc::CellInt(memSinryoNisu->text(), 0));
+        m_host.TypeTreatmentDays(SinryoCalc::CellInt(memSinryoNisu->text(), 0));
     memSinryoNisu->setText(QString::number(m_host.TreatmentDays())); // clears the modified flag
 }
 
