@@ -211,7 +211,7 @@ void TestSinryoModel::summaryCountsWhatAnotherProgramStored()
 {
     // A second connection to the same file stands for another program.
     const QString otherName = QStringLiteral("another program");
-    QVERIFY(TDM1::OpenDatabase(otherName, env->path(QStringLiteral("IryoData.Mdb")), QStringLiteral("T_患者")).isEmpty());
+    QVERIFY(TDM1::OpenDatabase(otherName, env->path(QStringLiteral("IryoData.Mdb")), TDM1::IryoTables()).ok());
     {
         TSinryoModel other(QSqlDatabase::database(otherName, false), TDM1::DBYakuzai());
         model->SetCalendarDate(QDate(2002, 10, 1));
