@@ -11,6 +11,25 @@ QString FormatYen(qint64 yen)
     return yen < 0 ? QLatin1Char('-') + digits : digits;
 }
 
+std::optional<int> TypedAmount(const QString &text)
+{
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(','));
+    if (t.isEmpty())
+        return 0;
+    if (t.size() > 6)
+        return std::nullopt;
+    for (QChar ch : t)
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            return std::nullopt;
+    return t.toInt();
+}
+
+QString AmountRefusal()
+{
+    return QStringLiteral("金額は0から999,999までの整数で入力してください。");
+}
+
 int AmountOf(const QString &text)
 {
     QString t = text;

@@ -59,7 +59,9 @@ public:
     QString EditorText(int row, int col) const;
     // An editor of column 2, 3 or 5 was left with text; modified when the
     // user changed it. The row is recalculated and written when modified.
-    void CommitEdit(int row, int col, const QString &text, bool modified);
+    // False when the text was refused (no such count or quantity, or points
+    // beyond the receipt): the message is shown and the row stays as it was.
+    bool CommitEdit(int row, int col, const QString &text, bool modified);
 
     // Puts the picker's choice on the current row. False when refused.
     bool InsertPickedItem(int mode, const TPickerRow &choice);
@@ -126,6 +128,10 @@ private:
     bool DayHasItems() const;
 
     bool SavePage();
+    // The page recalculated with the rows as they are now: every value
+    // fits the receipt, and so does the month with the page's new points
+    // in place of pageBefore. Else the refusal is shown.
+    bool PageFitsReceipt(int pageBefore);
     // Writes one edited row; the whole page while the stored line numbers
     // may still differ from the grid rows (first write after a load).
     void SaveEditedRow(int row);

@@ -21,3 +21,4 @@ int TSinryoModelGridHost::TreatmentDays() const { return m_model.TreatmentDays()
 void TSinryoModelGridHost::SetTreatmentDays(int days) { m_model.SetTreatmentDays(days); }
 int TSinryoModelGridHost::IsTreatmentDayItem(int id) { return m_model.Store().IsTreatmentDayItem(id); }
 QString TSinryoModelGridHost::SectionNameOf(int code) { return m_model.Store().SectionNameOf(code); }
+const TSinryoSections &TSinryoModelGridHost::Sections() const { return m_model.Sections(); }

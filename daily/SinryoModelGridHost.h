@@ -20,6 +20,7 @@ public:
     void SetTreatmentDays(int days) override;
     int IsTreatmentDayItem(int id) override;
     QString SectionNameOf(int code) override;
+    const TSinryoSections &Sections() const override;
 
 private:
     TSinryoModel &m_model;

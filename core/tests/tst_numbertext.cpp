@@ -11,6 +11,8 @@ class TestNumberText : public QObject {
 private slots:
     void zeroPad_data();
     void zeroPad();
+    void plainNumber_data();
+    void plainNumber();
 };
 
 void TestNumberText::zeroPad_data()
@@ -34,6 +36,28 @@ void TestNumberText::zeroPad()
     QFETCH(int, digits);
     QFETCH(QString, text);
     QCOMPARE(ZeroPad(value, digits), text);
+}
+
+void TestNumberText::plainNumber_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("100000") << 100000.0 << u"100000"_s;
+    QTest::newRow("200000") << 200000.0 << u"200000"_s;
+    QTest::newRow("1000000") << 1000000.0 << u"1000000"_s;
+    QTest::newRow("1e15") << 1e15 << u"1000000000000000"_s;
+    QTest::newRow("fraction") << 12.3 << u"12.3"_s;
+    QTest::newRow("small") << 0.00005 << u"0.00005"_s;
+    QTest::newRow("negative") << -250000.5 << u"-250000.5"_s;
+    QTest::newRow("zero") << 0.0 << u"0"_s;
+    QTest::newRow("negative zero") << -0.0 << u"0"_s;
+}
+
+void TestNumberText::plainNumber()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(PlainNumber(value), text);
 }
 
 QTEST_GUILESS_MAIN(TestNumberText)
