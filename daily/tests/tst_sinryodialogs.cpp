@@ -26,6 +26,7 @@ class TestSinryoDialogs : public QObject {
     Q_OBJECT
 private slots:
     void panelTypedCopay();
+    void panelAmountsKeepTheirDigits();
     void panelAutoBoxRecomputesInBillingArea();
     void panelTreatmentClass();
     void panelInTreatmentEntry();
@@ -80,6 +81,49 @@ void TestSinryoDialogs::panelTypedCopay()
     QVERIFY(!panel->memoYakuzaiFutan->text().contains(QLatin1Char('a')));
     QTest::keyClick(panel->memoYakuzaiFutan, Qt::Key_Return);
     QVERIFY(panel->memoItibuFutan->hasFocus());
+}
+
+void TestSinryoDialogs::panelAmountsKeepTheirDigits()
+{
+    TestEnv env;
+    TSeikyu s;
+    const int share = 3;
+    QWidget host;
+    auto *other = new QLineEdit(&host);
+    auto *panel = new TSeikyuPanel(&host);
+    panel->Model.Bind(&s, &share);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    panel->SetMedicalCost(401470);
+    panel->SetCopay(120440);
+
+    // An amount of six digits shows whole; entering and leaving the field
+    // keeps it.
+    QCOMPARE(panel->memoItibuFutan->text(), QStringLiteral("120,440"));
+    panel->memoItibuFutan->setFocus();
+    other->setFocus();
+    QCOMPARE(s.Copay, 120440);
+    QCOMPARE(panel->memoItibuFutan->text(), QStringLiteral("120,440"));
+    QTest::keyClick(panel->memoItibuFutan, Qt::Key_Return);
+    QCOMPARE(s.ManualCopay, 0);
+
+    // Pasted or dropped text is held to digits, as typing is.
+    panel->memoYakuzaiFutan->setFocus();
+    panel->memoYakuzaiFutan->clear();
+    panel->memoYakuzaiFutan->insert(QStringLiteral("-5"));
+    QCOMPARE(panel->memoYakuzaiFutan->text(), QString());
+    panel->memoYakuzaiFutan->insert(QStringLiteral("1234567"));
+    QCOMPARE(panel->memoYakuzaiFutan->text(), QString());
+
+    // A text that is no amount is refused when the field is left, and the
+    // stored amount stays.
+    panel->SetDrugCopay(500);
+    panel->memoYakuzaiFutan->setFocus();
+    panel->memoYakuzaiFutan->setText(QStringLiteral("1.5"));
+    other->setFocus();
+    QCOMPARE(env.messages.lastText(), QStringLiteral("金額は0から999,999までの整数で入力してください。"));
+    QCOMPARE(s.DrugCopay, 500);
+    QCOMPARE(panel->memoYakuzaiFutan->text(), QStringLiteral("500"));
 }
 
 void TestSinryoDialogs::panelAutoBoxRecomputesInBillingArea()
