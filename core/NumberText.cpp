@@ -35,3 +35,16 @@ QString ValueText(const QVariant &value)
         return value.toString();
     }
 }
+
+std::optional<qint64> DigitsValue(const QString &text, int maxDigits)
+{
+    if (text.isEmpty() || text.size() > maxDigits || maxDigits > 18)
+        return std::nullopt;
+    qint64 v = 0;
+    for (QChar ch : text) {
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            return std::nullopt;
+        v = v * 10 + (ch.unicode() - '0');
+    }
+    return v;
+}

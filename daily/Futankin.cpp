@@ -1,5 +1,7 @@
 #include "daily/Futankin.h"
 
+#include "core/NumberText.h"
+
 
 namespace Futankin {
 
@@ -17,12 +19,10 @@ std::optional<int> TypedAmount(const QString &text)
     t.remove(QLatin1Char(','));
     if (t.isEmpty())
         return 0;
-    if (t.size() > 6)
+    const std::optional<qint64> v = DigitsValue(t, 6);
+    if (!v)
         return std::nullopt;
-    for (QChar ch : t)
-        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
-            return std::nullopt;
-    return t.toInt();
+    return int(*v);
 }
 
 QString AmountRefusal()

@@ -1,5 +1,7 @@
 #include "daily/SinryoCalc.h"
 
+#include "core/NumberText.h"
+
 #include <cmath>
 #include <limits>
 
@@ -19,15 +21,10 @@ std::optional<int> TypedCount(const QString &text)
     const QString t = text.trimmed();
     if (t.isEmpty() || t == QLatin1String("-"))
         return 0;
-    if (t.size() > 9)
+    const std::optional<qint64> n = DigitsValue(t, 9);
+    if (!n || *n > MaxCount)
         return std::nullopt;
-    for (QChar ch : t)
-        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
-            return std::nullopt;
-    const int n = t.toInt();
-    if (n > MaxCount)
-        return std::nullopt;
-    return n;
+    return int(*n);
 }
 
 std::optional<qint64> TypedQuantity(const QString &text)

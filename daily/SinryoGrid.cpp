@@ -699,10 +699,23 @@ StepResult TSinryoGrid::PasteRows()
     return StepResult::confirm(QStringLiteral("切り取った行をクリアしますか？"), true);
 }
 
+void TSinryoGrid::BeginChange()
+{
+    m_rowsBeforeChange = Page.Rows;
+    m_pageBeforeChange = Page.PageTotal;
+}
+
 bool TSinryoGrid::ApplyChangeResult(int result)
 {
     if (!RowSelecting)
         return false;
+    if (result == -2 && !m_rowsBeforeChange.isEmpty() && !PageFitsReceipt(m_pageBeforeChange)) {
+        Page.Rows = m_rowsBeforeChange;
+        m_rowsBeforeChange.clear();
+        EndSelection();
+        return false;
+    }
+    m_rowsBeforeChange.clear();
     const int top = SelectionTop();
     const int bottom = SelectionBottom();
     if (result == -1) {

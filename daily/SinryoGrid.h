@@ -105,7 +105,12 @@ public:
     StepResult PasteRows();
     // The change dialog's result for the selected rows: -1 nothing, -2 the
     // prices in column 8 were changed, else a new receipt code.
+    // False when nothing changed, or when the prices written would bring
+    // points the receipt cannot hold (the refusal is shown and the rows of
+    // BeginChange come back).
     bool ApplyChangeResult(int result);
+    // Before the change dialog runs: keeps the rows as they are.
+    void BeginChange();
 
     // The whole day: a beep when no row holds an item, else the question.
     StepResult AskDeleteDay();
@@ -149,4 +154,6 @@ private:
     QSqlDatabase m_yakuzai;
     bool m_linesInStep = false;
     TLoadedPage m_stepPage; // the page m_linesInStep speaks of
+    QVector<TSinryoRow> m_rowsBeforeChange;
+    int m_pageBeforeChange = 0;
 };

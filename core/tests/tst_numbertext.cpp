@@ -13,6 +13,7 @@ private slots:
     void zeroPad();
     void plainNumber_data();
     void plainNumber();
+    void digitsValue();
 };
 
 void TestNumberText::zeroPad_data()
@@ -58,6 +59,14 @@ void TestNumberText::plainNumber()
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(PlainNumber(value), text);
+}
+
+void TestNumberText::digitsValue()
+{
+    QCOMPARE(DigitsValue(u"120440"_s, 6), std::optional<qint64>(120440));
+    QCOMPARE(DigitsValue(u"007"_s, 3), std::optional<qint64>(7));
+    for (const QString &no : {u""_s, u"1234567"_s, u"-5"_s, u"+5"_s, u"1 2"_s, u"1.5"_s, u"1e5"_s, u"１２"_s})
+        QVERIFY2(!DigitsValue(no, 6), qPrintable(no));
 }
 
 QTEST_GUILESS_MAIN(TestNumberText)

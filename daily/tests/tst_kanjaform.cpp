@@ -43,6 +43,13 @@ struct Fixture {
         w->activateWindow();
         return QTest::qWaitForWindowActive(w);
     }
+    // Shows a patient by typing its number and leaving the number box.
+    void showPatient(const QString &number)
+    {
+        w->edtCode->setText(number);
+        w->dbeSimei->setFocus();
+        QTest::qWait(1);
+    }
     ~Fixture() { delete w; }
 };
 
@@ -448,9 +455,7 @@ void TestKanjaForm::pastedNumbersAreFiltered()
     Fixture fx;
     QVERIFY(fx.open());
     TfrmKanja &w = *fx.w;
-    w.edtCode->setText(QStringLiteral("1"));
-    w.dbeSimei->setFocus();
-    QTest::qWait(1);
+    fx.showPatient(QStringLiteral("1"));
     QCOMPARE(w.dbeSimei->text(), QStringLiteral("阿部"));
     // Pasting (menu, middle click) and dropping insert the text as a whole.
     for (QLineEdit *field : {w.dbeGairai, w.dbeHojo}) {
@@ -471,9 +476,7 @@ void TestKanjaForm::closeStopsOnRefusedValue()
     QVERIFY(fx.open());
     TfrmKanja &w = *fx.w;
     QSqlDatabase db = TDM1::DBIryo();
-    w.edtCode->setText(QStringLiteral("1"));
-    w.dbeSimei->setFocus();
-    QTest::qWait(1);
+    fx.showPatient(QStringLiteral("1"));
     w.dbeGairai->setFocus();
     w.dbeGairai->selectAll();
     QTest::keyClicks(w.dbeGairai, QStringLiteral("15"));

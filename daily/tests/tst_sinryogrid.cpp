@@ -503,6 +503,17 @@ void TestSinryoGrid::changeResult()
     QCOMPARE(g.Cell(3, ColKubun), QString());
     QVERIFY(StoredPoints(101, 5, 2300).isValid());
     QVERIFY(!StoredPoints(101, 5, 2100).isValid());
+
+    // Prices the dialog wrote whose points the receipt cannot hold are
+    // taken back, with the refusal.
+    QVERIFY(g.StartSelection(1));
+    g.BeginChange();
+    g.Page.Rows[0][ColTensuYakka] = QStringLiteral("2147483647");
+    m_env->messages.clear();
+    QVERIFY(!g.ApplyChangeResult(-2));
+    QCOMPARE(m_env->messages.lastText(), SinryoCalc::PointsRefusal());
+    QCOMPARE(g.Cell(1, ColTensuYakka), QStringLiteral("69"));
+    QCOMPARE(StoredPoints(101, 5, 1210).toInt(), 69);
 }
 
 void TestSinryoGrid::deleteDay()

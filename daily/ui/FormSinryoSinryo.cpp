@@ -611,6 +611,7 @@ void TfrmSinryoSinryo::ChangeRows()
     }
     HideEditors();
     const int first = m_grid.SelectionTop();
+    m_grid.BeginChange();
     const int result = ChangeDialog ? ChangeDialog(SinryoCalc::CellInt(m_grid.Cell(first, ColPCode), 0)) : -1;
     m_grid.ApplyChangeResult(result);
     RefreshView();
