@@ -165,6 +165,14 @@ void TestFormSinryoSinryo::refusedNumbersKeepTheCell()
     QCOMPARE(shown(form, 1, 3), QStringLiteral("3.00"));
     QVERIFY(form.MemoSuryo->isVisible());
     QCOMPARE(form.MemoSuryo->text(), QStringLiteral("3.00"));
+
+    // The month's treatment days take no pasted sign either.
+    const QString days = form.memSinryoNisu->text();
+    form.memSinryoNisu->setFocus();
+    form.memSinryoNisu->selectAll();
+    form.memSinryoNisu->insert(QStringLiteral("-3"));
+    QCOMPARE(form.memSinryoNisu->text(), days);
+    QCOMPARE(page.model.TreatmentDays(), days.toInt());
 }
 
 void TestFormSinryoSinryo::rowSelectionByMouse()
