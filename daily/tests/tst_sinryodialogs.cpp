@@ -22,6 +22,27 @@
 
 using namespace TestSupport;
 
+namespace {
+
+// The billing panel over its own month summary at share 3, shown in a host
+// with another field to move the focus to.
+struct ShownPanel {
+    TestEnv env;
+    TSeikyu s;
+    const int share = 3;
+    QWidget host;
+    QLineEdit *other = new QLineEdit(&host);
+    TSeikyuPanel *panel = new TSeikyuPanel(&host);
+    bool show()
+    {
+        panel->Model.Bind(&s, &share);
+        host.show();
+        return QTest::qWaitForWindowActive(&host);
+    }
+};
+
+} // namespace
+
 class TestSinryoDialogs : public QObject {
     Q_OBJECT
 private slots:
@@ -39,17 +60,13 @@ private slots:
 
 void TestSinryoDialogs::panelTypedCopay()
 {
-    TestEnv env;
-    TSeikyu s;
-    const int share = 3;
-    QWidget host;
-    auto *other = new QLineEdit(&host);
-    auto *panel = new TSeikyuPanel(&host);
-    panel->Model.Bind(&s, &share);
+    ShownPanel fx;
+    TSeikyu &s = fx.s;
+    QLineEdit *other = fx.other;
+    TSeikyuPanel *panel = fx.panel;
     int entered = 0;
     connect(panel, &TSeikyuPanel::billingAreaEntered, [&] { ++entered; });
-    host.show();
-    QVERIFY(QTest::qWaitForWindowActive(&host));
+    QVERIFY(fx.show());
     panel->SetMedicalCost(12340);
     panel->SetCopay(3702);
     QCOMPARE(panel->memoItibuFutan->text(), QStringLiteral("3,700"));
@@ -85,15 +102,11 @@ void TestSinryoDialogs::panelTypedCopay()
 
 void TestSinryoDialogs::panelAmountsKeepTheirDigits()
 {
-    TestEnv env;
-    TSeikyu s;
-    const int share = 3;
-    QWidget host;
-    auto *other = new QLineEdit(&host);
-    auto *panel = new TSeikyuPanel(&host);
-    panel->Model.Bind(&s, &share);
-    host.show();
-    QVERIFY(QTest::qWaitForWindowActive(&host));
+    ShownPanel fx;
+    TSeikyu &s = fx.s;
+    QLineEdit *other = fx.other;
+    TSeikyuPanel *panel = fx.panel;
+    QVERIFY(fx.show());
     panel->SetMedicalCost(401470);
     panel->SetCopay(120440);
 
@@ -121,7 +134,7 @@ void TestSinryoDialogs::panelAmountsKeepTheirDigits()
     panel->memoYakuzaiFutan->setFocus();
     panel->memoYakuzaiFutan->setText(QStringLiteral("1.5"));
     other->setFocus();
-    QCOMPARE(env.messages.lastText(), QStringLiteral("金額は0から999,999までの整数で入力してください。"));
+    QCOMPARE(fx.env.messages.lastText(), QStringLiteral("金額は0から999,999までの整数で入力してください。"));
     QCOMPARE(s.DrugCopay, 500);
     QCOMPARE(panel->memoYakuzaiFutan->text(), QStringLiteral("500"));
 }
