@@ -149,8 +149,14 @@ bool TSinryoGrid::PageFitsReceipt(int pageBefore)
 {
     TSinryoPage trial = Page;
     trial.RecalcPage(m_host.Sections());
-    const qint64 month = MonthSum().MonthPoints - pageBefore + qint64(trial.PageTotal);
-    if (trial.FitsReceipt() && month <= SinryoCalc::MaxPoints && month >= -SinryoCalc::MaxPoints)
+    const qint64 monthBefore = MonthSum().MonthPoints;
+    const qint64 month = monthBefore - pageBefore + qint64(trial.PageTotal);
+    // A page or month already beyond the receipt (stored before these
+    // checks) may still be mended: only a change that makes it worse is
+    // refused.
+    const bool pageFits = trial.FitsReceipt() || trial.LargestPoints <= Page.LargestPoints;
+    const bool monthFits = qAbs(month) <= SinryoCalc::MaxPoints || qAbs(month) <= qAbs(monthBefore);
+    if (pageFits && monthFits)
         return true;
     Messages::error(SinryoCalc::PointsRefusal());
     return false;
