@@ -31,7 +31,10 @@ void THoubetuBango::Load(const QSqlDatabase &db)
     QSqlQuery q(db);
     q.setForwardOnly(true);
     qint64 highest = 0;
-    if (q.exec(QStringLiteral("SELECT MAX(法別番号) AS 法別番号の最大 FROM T_法別番号")) && q.next())
+    // Only integer numbers count: a text or a fraction in the column sorts
+    // above every integer and would hide all the names.
+    if (q.exec(QStringLiteral("SELECT MAX(法別番号) AS 法別番号の最大 FROM T_法別番号 "
+                              "WHERE typeof(法別番号) = 'integer'")) && q.next())
         highest = q.value(0).toLongLong(); // NULL for an empty table reads as 0
     m_size = highest + 1;
 
@@ -39,7 +42,8 @@ void THoubetuBango::Load(const QSqlDatabase &db)
     // stray large or negative number in the table cannot blow up the cache.
     // Rows with equal numbers come in the order they were stored; the last
     // one wins.
-    if (!q.exec(QStringLiteral("SELECT 法別名,法別番号 FROM T_法別番号 ORDER BY 法別番号, rowid")))
+    if (!q.exec(QStringLiteral("SELECT 法別名,法別番号 FROM T_法別番号 WHERE typeof(法別番号) = 'integer' "
+                               "ORDER BY 法別番号, rowid")))
         return;
     while (q.next()) {
         bool ok = false;

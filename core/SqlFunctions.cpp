@@ -1,4 +1,5 @@
 #include "core/SqlFunctions.h"
+#include "core/StoredDate.h"
 
 #include <QSqlDriver>
 #include <QRegularExpression>
@@ -121,17 +122,12 @@ void datePart(sqlite3_context *ctx, sqlite3_value *v, int part)
         sqlite3_result_null(ctx);
         return;
     }
-    const QString s = argText(v).trimmed();
-    const QStringList fields = s.left(10).split(QRegularExpression(QStringLiteral("[-/]")));
-    bool ok = false;
-    int value = 0;
-    if (fields.size() == 3)
-        value = fields.at(part).toInt(&ok);
-    if (!ok) {
+    const QDate d = ReadStoredDate(argText(v));
+    if (!d.isValid()) {
         sqlite3_result_null(ctx);
         return;
     }
-    sqlite3_result_int(ctx, value);
+    sqlite3_result_int(ctx, part == 0 ? d.year() : part == 1 ? d.month() : d.day());
 }
 
 void fnYear(sqlite3_context *ctx, int, sqlite3_value **argv) { datePart(ctx, argv[0], 0); }

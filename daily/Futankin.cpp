@@ -1,5 +1,7 @@
 #include "daily/Futankin.h"
 
+#include "core/NumberText.h"
+
 
 namespace Futankin {
 
@@ -9,6 +11,23 @@ QString FormatYen(qint64 yen)
     for (int i = digits.size() - 3; i > 0; i -= 3)
         digits.insert(i, QLatin1Char(','));
     return yen < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+std::optional<int> TypedAmount(const QString &text)
+{
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(','));
+    if (t.isEmpty())
+        return 0;
+    const std::optional<qint64> v = DigitsValue(t, 6);
+    if (!v)
+        return std::nullopt;
+    return int(*v);
+}
+
+QString AmountRefusal()
+{
+    return QStringLiteral("金額は0から999,999までの整数で入力してください。");
 }
 
 int AmountOf(const QString &text)

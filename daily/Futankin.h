@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <optional>
+
 // Rules of the billing panel that need neither a window nor a database:
 // how amounts are shown and read back, and where the welfare recipient
 // number comes from.
@@ -12,6 +14,15 @@ QString FormatYen(qint64 yen);
 // A typed amount: every "," removed, read as an integer; 0 when the rest
 // is not an integer.
 int AmountOf(const QString &text);
+
+// The most a copay field holds: six digits.
+inline constexpr int MaxFieldYen = 999999;
+// A typed amount the copay fields hold: empty is 0; else digits (with
+// thousands separators and blanks around) up to MaxFieldYen. Empty when
+// the text is no such amount ("-5", "1e5", seven digits).
+std::optional<int> TypedAmount(const QString &text);
+// The refusal of a typed amount.
+QString AmountRefusal();
 
 // Law number of public assistance (生活保護).
 inline constexpr int SeihoHoubetu = 12;

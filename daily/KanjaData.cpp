@@ -102,6 +102,12 @@ int TKanjaData::Save(const QSqlDatabase &db, TKanjaRecord &rec, Mode mode, const
     }
     if (mode == Mode::None)
         return 0;
+    // Whatever reached the record (a paste, a drop), a number the register
+    // would refuse is never written.
+    if (const QString why = rec.NumberRefusal(); !why.isEmpty()) {
+        Messages::warning(why, kInputError);
+        return 0;
+    }
     const int ownId = mode == Mode::Edit ? rec.loadedId() : 0;
 
     // The number is chosen and checked inside the writing transaction:

@@ -2,6 +2,7 @@
 
 #include "core/CodeTables.h"
 #include "core/Gengou.h"
+#include "core/StoredDate.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -12,12 +13,8 @@ namespace {
 
 int dateInt(const QVariant &v)
 {
-    if (v.isNull())
-        return 0;
-    QDate d = QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid())
-        d = QDate::fromString(v.toString().left(10), QStringLiteral("yyyy/MM/dd"));
-    return DateToInt(d);
+    const QDate d = ReadStoredDate(v);
+    return d.isValid() ? DateToInt(d) : 0;
 }
 
 QString shareText(const QVariant &v)

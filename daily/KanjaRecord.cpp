@@ -1,5 +1,7 @@
 #include "daily/KanjaRecord.h"
 
+#include "core/StoredDate.h"
+
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -142,16 +144,47 @@ bool TKanjaRecord::ApplyNumberCells(const QString &column, const QString &cells,
 
 QDate TKanjaRecord::DateOf(const QVariant &stored)
 {
-    if (stored.isNull())
-        return {};
-    if (stored.metaType().id() == QMetaType::QDate)
-        return stored.toDate();
-    QString s = stored.toString().trimmed().left(10);
-    s.replace(QLatin1Char('/'), QLatin1Char('-'));
-    QDate d = QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid())
-        d = QDate::fromString(s, QStringLiteral("yyyy-M-d"));
-    return d;
+    return ReadStoredDate(stored);
+}
+
+const QList<TKanjaRecord::NumberRule> &TKanjaRecord::NumberRules()
+{
+    static const QList<NumberRule> rules = {
+        {"性別", 0},           {"レセプト様式", 0},     {"職務上の事由", 3},   {"特記事項", 0},
+        {"特記事項１", 0},     {"本人家族区分", 2},     {"保険者外来負担割合", 10}, {"診療区分", 0},
+        {"年齢種別", 3},       {"市町村負担割合", 10},  {"公費①負担割合", 10}, {"公費②負担割合", 10},
+        {"補助割合", 100},     {"職員区分", 1},
+    };
+    return rules;
+}
+
+QString TKanjaRecord::NumberRefusal(const QString &column, const QVariant &value)
+{
+    for (const NumberRule &rule : NumberRules()) {
+        if (column != QString::fromUtf8(rule.column))
+            continue;
+        if (value.isNull())
+            return QString();
+        bool ok = false;
+        const qint64 n = value.toString().trimmed().toLongLong(&ok);
+        if (ok && n >= 0 && (rule.most == 0 || n <= rule.most))
+            return QString();
+        if (rule.most == 0)
+            return QStringLiteral("%1は0以上の整数で入力してください．").arg(column);
+        return QStringLiteral("%1は0から%2までの整数で入力してください．").arg(column).arg(rule.most);
+    }
+    return QString();
+}
+
+QString TKanjaRecord::NumberRefusal() const
+{
+    for (const NumberRule &rule : NumberRules()) {
+        const QString column = QString::fromUtf8(rule.column);
+        const QString why = NumberRefusal(column, value(column));
+        if (!why.isEmpty())
+            return why;
+    }
+    return QString();
 }
 
 QVariant TKanjaRecord::StoredDate(const QDate &date)

@@ -36,6 +36,19 @@ public:
     bool isNew() const { return m_loadedId == 0; }
 
     bool isModified() const;
+
+    // The numeric columns the register edits, each with the highest value
+    // it takes (0: no upper limit); none takes a value below 0.
+    struct NumberRule {
+        const char *column;
+        int most;
+    };
+    static const QList<NumberRule> &NumberRules();
+    // The refusal of a number in a column of NumberRules: "" when it holds.
+    static QString NumberRefusal(const QString &column, const QVariant &value);
+    // The refusal of the first such column that holds a value the register
+    // would not take (no integer, below 0, above its limit); "" when none.
+    QString NumberRefusal() const;
     // Takes the current values as the stored ones, under the given number.
     void markSaved(int kanjaId);
     // Throws away the changes.

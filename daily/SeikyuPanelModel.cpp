@@ -24,22 +24,32 @@ void TSeikyuPanelModel::SetCopay(long double yen)
     m_seikyu->Copay = SinryoCalc::RoundTo10Yen(yen);
 }
 
-void TSeikyuPanelModel::DrugCopayExit(const QString &text)
+StepResult TSeikyuPanelModel::DrugCopayExit(const QString &text)
 {
-    m_seikyu->DrugCopay = Futankin::AmountOf(text);
+    const std::optional<int> yen = Futankin::TypedAmount(text);
+    if (!yen)
+        return StepResult::refused(Futankin::AmountRefusal());
+    m_seikyu->DrugCopay = *yen;
+    return StepResult::done();
 }
 
 bool TSeikyuPanelModel::CopayReturn(const QString &text)
 {
-    if (Futankin::AmountOf(text) == m_seikyu->Copay)
+    // A text the field cannot hold is refused when the field is left.
+    const std::optional<int> yen = Futankin::TypedAmount(text);
+    if (!yen || *yen == m_seikyu->Copay)
         return false;
     m_seikyu->ManualCopay = 1;
     return true;
 }
 
-void TSeikyuPanelModel::CopayExit(const QString &text)
+StepResult TSeikyuPanelModel::CopayExit(const QString &text)
 {
-    SetCopay(Futankin::AmountOf(text));
+    const std::optional<int> yen = Futankin::TypedAmount(text);
+    if (!yen)
+        return StepResult::refused(Futankin::AmountRefusal());
+    SetCopay(*yen);
+    return StepResult::done();
 }
 
 void TSeikyuPanelModel::AutoCopayChanged(bool checked, bool billingArea)

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Step.h"
 #include "daily/Seikyu.h"
 
 #include <QString>
@@ -25,14 +26,15 @@ public:
     void SetManualCopay(int flag) { m_seikyu->ManualCopay = flag == 1 ? 1 : 0; }
     void SetFullSelfPay(int flag) { m_seikyu->FullSelfPay = flag == 1 ? 1 : 0; }
 
-    // Leaving the drug copay field: the typed amount (0 when unreadable).
-    void DrugCopayExit(const QString &text);
+    // Leaving the drug copay field: the typed amount (empty is 0). A text
+    // that is no amount the field holds is refused and nothing changes.
+    StepResult DrugCopayExit(const QString &text);
     // Enter in the copay field: a typed amount other than the copay makes
     // it typed by hand. True when that happened.
     bool CopayReturn(const QString &text);
     // Leaving the copay field: the typed amount, rounded to 10 yen. The
-    // manual flag is left as it is.
-    void CopayExit(const QString &text);
+    // manual flag is left as it is. Refused as DrugCopayExit.
+    StepResult CopayExit(const QString &text);
     // The automatic box changed. Checked clears the manual flag and, while
     // the billing area has the focus, recomputes the copay from the cost;
     // unchecked makes the copay manual.

@@ -1,5 +1,7 @@
 #include "daily/SinryoCalc.h"
 
+#include "core/NumberText.h"
+
 #include <cmath>
 #include <limits>
 
@@ -12,6 +14,73 @@ int CellInt(const QString &text, int def, bool *ok)
     if (ok)
         *ok = good;
     return good ? v : def;
+}
+
+std::optional<int> TypedCount(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t == QLatin1String("-"))
+        return 0;
+    const std::optional<qint64> n = DigitsValue(t, 9);
+    if (!n || *n > MaxCount)
+        return std::nullopt;
+    return int(*n);
+}
+
+std::optional<qint64> TypedQuantity(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t == QLatin1String("-"))
+        return 0;
+    if (t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-')))
+        return std::nullopt;
+    const std::optional<qint64> v = CellDecimal(t);
+    if (!v || *v < 0 || *v > MaxQuantity4)
+        return std::nullopt;
+    return v;
+}
+
+std::optional<double> StoredNumber(const QVariant &value)
+{
+    if (value.isNull())
+        return 0.0;
+    switch (value.metaType().id()) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        bool ok = false;
+        const double d = value.toString().trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(d))
+            return std::nullopt;
+        return d;
+    }
+    default: {
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        if (!ok || !std::isfinite(d))
+            return std::nullopt;
+        return d;
+    }
+    }
+}
+
+QString PriceRefusal(const QString &name)
+{
+    return QStringLiteral("「%1」の点数・薬価が数値ではないため、登録できません。").arg(name);
+}
+
+QString CountRefusal()
+{
+    return QStringLiteral("回数は0から%1までの整数で入力してください。").arg(MaxCount);
+}
+
+QString QuantityRefusal()
+{
+    return QStringLiteral("数量は0から9999.99までの数値で入力してください。");
+}
+
+QString PointsRefusal()
+{
+    return QStringLiteral("点数が%1点を超えるため、入力できません。").arg(QStringLiteral("9,999,999"));
 }
 
 std::optional<qint64> CellDecimal(const QString &text)

@@ -2,6 +2,7 @@
 #include "daily/SinryoRow.h"
 
 #include <QString>
+#include <QVariant>
 #include <QVector>
 #include <optional>
 
@@ -9,6 +10,31 @@
 // database: values of item rows, rounding of money, code folding, the
 // copayment and the treatment days of a page.
 namespace SinryoCalc {
+
+// What a value may reach so that the receipt can print it: points in the
+// 7-digit points boxes (so that the month's cost in yen, points x 10, keeps
+// to 8 digits), a row's count and quantity as the item grid shows them.
+constexpr qint64 MaxPoints = 9999999;
+constexpr int MaxCount = 99; // the count editor takes two digits
+constexpr qint64 MaxQuantity4 = 99999900; // 9999.99
+
+// A typed count: empty (or "-") is 0; else an integer 0..MaxCount. Empty
+// when the text is no such count.
+std::optional<int> TypedCount(const QString &text);
+// A typed quantity x 10000: empty is 0; else a decimal 0..9999.99. Empty
+// when the text is no such quantity ("1e5", "-3").
+std::optional<qint64> TypedQuantity(const QString &text);
+// Refusals of the two.
+QString CountRefusal();
+QString QuantityRefusal();
+// A value whose points the receipt cannot hold.
+QString PointsRefusal();
+
+// A number as a table holds it: NULL is 0; a text must read wholly as a
+// number (blanks around allowed). Empty when it is no number.
+std::optional<double> StoredNumber(const QVariant &value);
+// The refusal of an item whose 点数・薬価 is no number.
+QString PriceRefusal(const QString &name);
 
 // Grid text as an integer; def when the text is no integer.
 int CellInt(const QString &text, int def, bool *ok = nullptr);

@@ -1,5 +1,7 @@
 #include "daily/SinryoDayList.h"
 
+#include "core/NumberText.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
@@ -67,7 +69,7 @@ QString TSinryoDayList::SuryoText(double suryo)
     // The quantity shows when it rounds (halves to even) to more than 0.
     if (std::nearbyint(suryo) <= 0)
         return QString();
-    return QString::number(suryo, 'g', 15);
+    return PlainNumber(suryo);
 }
 
 QString TSinryoDayList::KaisuText(int kaisu)

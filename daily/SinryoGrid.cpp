@@ -4,6 +4,7 @@
 #include "core/CodeTables.h"
 #include "core/DataBase1.h"
 #include "core/Messages.h"
+#include "core/NumberText.h"
 #include "core/StrConv.h"
 #include "daily/SinryoCalc.h"
 
@@ -22,7 +23,7 @@ bool CodeOf(const QString &cell, int &code)
 
 QString PriceText(double price)
 {
-    return QString::number(price, 'g', QLocale::FloatingPointShortest);
+    return PlainNumber(price);
 }
 
 } // namespace
@@ -144,6 +145,23 @@ void TSinryoGrid::SaveEditedRow(int row)
         SavePage();
 }
 
+bool TSinryoGrid::PageFitsReceipt(int pageBefore)
+{
+    TSinryoPage trial = Page;
+    trial.RecalcPage(m_host.Sections());
+    const qint64 monthBefore = MonthSum().MonthPoints;
+    const qint64 month = monthBefore - pageBefore + qint64(trial.PageTotal);
+    // A page or month already beyond the receipt (stored before these
+    // checks) may still be mended: only a change that makes it worse is
+    // refused.
+    const bool pageFits = trial.FitsReceipt() || trial.LargestPoints <= Page.LargestPoints;
+    const bool monthFits = qAbs(month) <= SinryoCalc::MaxPoints || qAbs(month) <= qAbs(monthBefore);
+    if (pageFits && monthFits)
+        return true;
+    Messages::error(SinryoCalc::PointsRefusal());
+    return false;
+}
+
 void TSinryoGrid::LoadPage(bool force)
 {
     m_host.LoadPage(force);
@@ -222,27 +240,45 @@ QString TSinryoGrid::EditorText(int row, int col) const
     return text;
 }
 
-void TSinryoGrid::CommitEdit(int row, int col, const QString &text, bool modified)
+bool TSinryoGrid::CommitEdit(int row, int col, const QString &text, bool modified)
 {
     if (row < 1 || row >= RowCount())
-        return;
+        return true;
     if (!HasItem(row) && col != ColName) {
         if (col == ColSuryo || col == ColKaisu)
             SetCell(row, col, QString());
-        return;
+        return true;
     }
     const bool setRow = SetLine(row) != 0;
+    const TSinryoRow rowBefore = Page.Rows[row - 1];
+    const int pageBefore = Page.PageTotal;
+    // A number is taken only when it is one the row and the receipt can
+    // hold; a text left unchanged is the cell's own and passes.
+    auto refuse = [&](const QString &why) {
+        Page.Rows[row - 1] = rowBefore;
+        Messages::error(why);
+        return false;
+    };
     if (col == ColName) {
         SetCell(row, ColName, text);
     } else if (col == ColSuryo) {
         if (QuantityNotApplicable(row) || setRow) {
             SetCell(row, ColSuryo, QStringLiteral("-"));
         } else {
-            const qint64 v = SinryoCalc::CellDecimal(text).value_or(0);
-            SetCell(row, ColSuryo, FormatQuantity(v));
+            const std::optional<qint64> v = SinryoCalc::TypedQuantity(text);
+            if (!v && modified)
+                return refuse(SinryoCalc::QuantityRefusal());
+            SetCell(row, ColSuryo, FormatQuantity(v.value_or(SinryoCalc::CellDecimal(text).value_or(0))));
+            if (modified && !PageFitsReceipt(pageBefore)) {
+                Page.Rows[row - 1] = rowBefore;
+                return false;
+            }
         }
     } else if (col == ColKaisu) {
-        const int n = SinryoCalc::CellInt(text, 0);
+        const std::optional<int> typed = SinryoCalc::TypedCount(text);
+        if (!typed && modified)
+            return refuse(SinryoCalc::CountRefusal());
+        const int n = typed.value_or(SinryoCalc::CellInt(text, 0));
         const int before = TreatmentDaysOfRow(row);
         if (setRow) {
             const bool lastLine = SetLine(row) >= SetLine(row + 1);
@@ -250,15 +286,20 @@ void TSinryoGrid::CommitEdit(int row, int col, const QString &text, bool modifie
         } else {
             SetCell(row, ColKaisu, n == 0 ? QString() : QString::number(n));
         }
+        if (modified && !PageFitsReceipt(pageBefore)) {
+            Page.Rows[row - 1] = rowBefore;
+            return false;
+        }
         MoveTreatmentDays(TreatmentDaysOfRow(row) - before);
     } else {
-        return;
+        return true;
     }
     int code = 0;
     if (modified && CodeOf(Cell(row, ColPCode), code)) {
         SaveEditedRow(row);
         RefreshDashes();
     }
+    return true;
 }
 
 bool TSinryoGrid::InsertPickedItem(int mode, const TPickerRow &choice)
@@ -326,11 +367,18 @@ bool TSinryoGrid::PutSetKensa(const TPickerRow &choice)
     };
     QVector<Line> lines;
     while (q.next())
-        lines.append({q.value(0).toString(), q.value(1).toString(), q.value(3).toString(), q.value(7).toString(),
+        lines.append({q.value(0).toString(), q.value(1).toString(), ValueText(q.value(3)), q.value(7).toString(),
                       q.value(6).toString()});
     if (lines.isEmpty())
         return true;
+    for (const Line &l : lines)
+        if (!SinryoCalc::CellDecimal(l.points)) {
+            Messages::error(SinryoCalc::PriceRefusal(l.text));
+            return false;
+        }
 
+    const QVector<TSinryoRow> rowsBefore = Page.Rows;
+    const int pageBefore = Page.PageTotal;
     int r = CurrentRow;
     for (int i = 0; i < lines.size(); ++i) {
         if (i > 0)
@@ -353,6 +401,10 @@ bool TSinryoGrid::PutSetKensa(const TPickerRow &choice)
     SetCell(r, ColKeisan, QStringLiteral("1"));
     SetCell(r, ColTensu, Cell(r, ColTensuYakka));
     SetCell(r, ColKaisu, QStringLiteral("1"));
+    if (!PageFitsReceipt(pageBefore)) {
+        Page.Rows = rowsBefore;
+        return false;
+    }
     SavePage();
     EnsureTypingRow();
     CurrentRow = r;
@@ -374,6 +426,8 @@ bool TSinryoGrid::PutYakusoku(const TPickerRow &choice)
     if (!q.exec())
         return true;
     const int before = CountTreatmentDays();
+    const QVector<TSinryoRow> rowsBefore = Page.Rows;
+    const int pageBefore = Page.PageTotal;
     int r = CurrentRow;
     bool first = true;
     while (q.next()) {
@@ -382,10 +436,16 @@ bool TSinryoGrid::PutYakusoku(const TPickerRow &choice)
         first = false;
         const QString id = q.value(2).toString();
         SetCell(r, ColIjiID, id);
-        SetCell(r, ColSuryo, FormatQuantity(SinryoCalc::CellDecimal(q.value(3).toString()).value_or(0)));
+        SetCell(r, ColSuryo, FormatQuantity(SinryoCalc::CellDecimal(ValueText(q.value(3))).value_or(0)));
         SetCell(r, ColKaisu, QString());
         SetCell(r, ColPCode, q.value(4).toString());
-        SetCell(r, ColTensuYakka, PriceText(q.value(5).toDouble()));
+        const std::optional<double> price = SinryoCalc::StoredNumber(q.value(5));
+        if (!price) {
+            Page.Rows = rowsBefore;
+            Messages::error(SinryoCalc::PriceRefusal(q.value(6).toString()));
+            return false;
+        }
+        SetCell(r, ColTensuYakka, PriceText(*price));
         SetCell(r, ColName, q.value(6).toString());
         SetCell(r, ColTani, q.value(7).toString());
         SetCell(r, ColKeisan, q.value(8).toString());
@@ -397,6 +457,10 @@ bool TSinryoGrid::PutYakusoku(const TPickerRow &choice)
     }
     if (first)
         return true;
+    if (!PageFitsReceipt(pageBefore)) {
+        Page.Rows = rowsBefore;
+        return false;
+    }
     SavePage();
     RefreshSectionNames();
     EnsureTypingRow();
@@ -412,6 +476,12 @@ bool TSinryoGrid::PutTandoku(const TPickerRow &choice)
     const int r = CurrentRow;
     if (r < 1 || r >= RowCount() || choice.ID.isEmpty())
         return true;
+    if (!choice.PriceIsNumber) {
+        Messages::error(SinryoCalc::PriceRefusal(choice.Name));
+        return false;
+    }
+    const TSinryoRow rowBefore = Page.Rows[r - 1];
+    const int pageBefore = Page.PageTotal;
     const QString old = Cell(r, ColIjiID).trimmed();
     const QString id = choice.ID;
     int drop = 0;
@@ -441,6 +511,11 @@ bool TSinryoGrid::PutTandoku(const TPickerRow &choice)
     }
     const int code = choice.Code;
     SetCell(r, ColKubun, Cell(r - 1, ColPCode).trimmed() == QString::number(code) ? QString() : SectionNameOf(code));
+    if (!PageFitsReceipt(pageBefore)) {
+        Page.Rows[r - 1] = rowBefore;
+        PresetSkipsQuantity = false;
+        return false;
+    }
     // The same item again keeps its count, and with it its treatment days.
     if (changed)
         MoveTreatmentDays(-drop);
@@ -630,10 +705,23 @@ StepResult TSinryoGrid::PasteRows()
     return StepResult::confirm(QStringLiteral("切り取った行をクリアしますか？"), true);
 }
 
+void TSinryoGrid::BeginChange()
+{
+    m_rowsBeforeChange = Page.Rows;
+    m_pageBeforeChange = Page.PageTotal;
+}
+
 bool TSinryoGrid::ApplyChangeResult(int result)
 {
     if (!RowSelecting)
         return false;
+    if (result == -2 && !m_rowsBeforeChange.isEmpty() && !PageFitsReceipt(m_pageBeforeChange)) {
+        Page.Rows = m_rowsBeforeChange;
+        m_rowsBeforeChange.clear();
+        EndSelection();
+        return false;
+    }
+    m_rowsBeforeChange.clear();
     const int top = SelectionTop();
     const int bottom = SelectionBottom();
     if (result == -1) {

@@ -59,7 +59,9 @@ public:
     QString EditorText(int row, int col) const;
     // An editor of column 2, 3 or 5 was left with text; modified when the
     // user changed it. The row is recalculated and written when modified.
-    void CommitEdit(int row, int col, const QString &text, bool modified);
+    // False when the text was refused (no such count or quantity, or points
+    // beyond the receipt): the message is shown and the row stays as it was.
+    bool CommitEdit(int row, int col, const QString &text, bool modified);
 
     // Puts the picker's choice on the current row. False when refused.
     bool InsertPickedItem(int mode, const TPickerRow &choice);
@@ -103,7 +105,12 @@ public:
     StepResult PasteRows();
     // The change dialog's result for the selected rows: -1 nothing, -2 the
     // prices in column 8 were changed, else a new receipt code.
+    // False when nothing changed, or when the prices written would bring
+    // points the receipt cannot hold (the refusal is shown and the rows of
+    // BeginChange come back).
     bool ApplyChangeResult(int result);
+    // Before the change dialog runs: keeps the rows as they are.
+    void BeginChange();
 
     // The whole day: a beep when no row holds an item, else the question.
     StepResult AskDeleteDay();
@@ -126,6 +133,10 @@ private:
     bool DayHasItems() const;
 
     bool SavePage();
+    // The page recalculated with the rows as they are now: every value
+    // fits the receipt, and so does the month with the page's new points
+    // in place of pageBefore. Else the refusal is shown.
+    bool PageFitsReceipt(int pageBefore);
     // Writes one edited row; the whole page while the stored line numbers
     // may still differ from the grid rows (first write after a load).
     void SaveEditedRow(int row);
@@ -143,4 +154,6 @@ private:
     QSqlDatabase m_yakuzai;
     bool m_linesInStep = false;
     TLoadedPage m_stepPage; // the page m_linesInStep speaks of
+    QVector<TSinryoRow> m_rowsBeforeChange;
+    int m_pageBeforeChange = 0;
 };

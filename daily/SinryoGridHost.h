@@ -45,4 +45,6 @@ public:
     virtual int IsTreatmentDayItem(int id) = 0;
     // 医事名称 of a receipt code; empty when none.
     virtual QString SectionNameOf(int code) = 0;
+    // The receipt rows the page is recalculated with.
+    virtual const TSinryoSections &Sections() const { return DefaultSinryoSections(); }
 };

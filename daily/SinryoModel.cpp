@@ -1,4 +1,6 @@
 #include "daily/SinryoModel.h"
+
+#include "core/StoredDate.h"
 #include "daily/KanjaData.h"
 #include "daily/SinryoCalc.h"
 
@@ -278,14 +280,6 @@ QString TSinryoModel::ShortEraDate(const QDate &date)
     return w.Letter + w.Year + QLatin1Char('.') + w.Month + QLatin1Char('.') + w.Day;
 }
 
-static QDate storedDate(const QString &text)
-{
-    QDate d = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid())
-        d = QDate::fromString(text.left(10), QStringLiteral("yyyy/MM/dd"));
-    return d;
-}
-
 // "yyyy/mm/dd" or "yyyy.mm.dd" as a date.
 static QDate normalizedDate(const QString &normalized)
 {
@@ -319,9 +313,9 @@ void TSinryoModel::LoadDiseases()
         for (const TSyobyoRow &r : m_store.LoadDiseases(m_patientID)) {
             TSyobyoGridRow g;
             g.Name = r.Name;
-            g.StartDate = ShortEraDate(storedDate(r.StartDate));
+            g.StartDate = ShortEraDate(ReadStoredDate(r.StartDate));
             g.Tenki = QString::number(r.Tenki);
-            g.TenkiDate = ShortEraDate(storedDate(r.TenkiDate));
+            g.TenkiDate = ShortEraDate(ReadStoredDate(r.TenkiDate));
             g.SyuSyobyo = r.SyuSyobyo;
             Diseases.append(g);
         }
@@ -479,7 +473,7 @@ void TSinryoModel::readHeader()
     Header.Furigana = text("フリカナ");
     Header.SexKind = num("性別") == 1 || num("性別") == 2 ? num("性別") : 0;
     Header.Sex = Header.SexKind == 1 ? QStringLiteral("男") : Header.SexKind == 2 ? QStringLiteral("女") : QString();
-    const QDate birth = storedDate(text("生年月日"));
+    const QDate birth = ReadStoredDate(text("生年月日"));
     if (birth.isValid()) {
         const int b = DateToInt(birth);
         const TWarekiStr w = SeirekiToWarekiStr(b);

@@ -22,3 +22,4 @@ void TSinryoModelGridHost::SetTreatmentDays(int days) { m_model.SetTreatmentDays
 void TSinryoModelGridHost::TypeTreatmentDays(int days) { m_model.TypeTreatmentDays(days); }
 int TSinryoModelGridHost::IsTreatmentDayItem(int id) { return m_model.Store().IsTreatmentDayItem(id); }
 QString TSinryoModelGridHost::SectionNameOf(int code) { return m_model.Store().SectionNameOf(code); }
+const TSinryoSections &TSinryoModelGridHost::Sections() const { return m_model.Sections(); }

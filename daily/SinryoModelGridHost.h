@@ -21,6 +21,7 @@ public:
     void TypeTreatmentDays(int days) override;
     int IsTreatmentDayItem(int id) override;
     QString SectionNameOf(int code) override;
+    const TSinryoSections &Sections() const override;
 
 private:
     TSinryoModel &m_model;

@@ -1,11 +1,29 @@
 #include "daily/SinryoPage.h"
 #include "daily/SinryoCalc.h"
 
+#include <limits>
+
 using namespace SinryoCalc;
 
 namespace {
 
 bool isAmountKind(int kind) { return kind == 3 || kind == 4; }
+
+// Sums that cannot wrap: they stop at the ends of the 64-bit range.
+qint64 addHeld(qint64 a, qint64 b)
+{
+    qint64 r = 0;
+    if (__builtin_add_overflow(a, b, &r))
+        return b < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return r;
+}
+
+qint64 magnitude(qint64 v) { return v == std::numeric_limits<qint64>::min() ? std::numeric_limits<qint64>::max() : qAbs(v); }
+
+int heldToInt(qint64 v)
+{
+    return int(qBound(qint64(std::numeric_limits<int>::min()), v, qint64(std::numeric_limits<int>::max())));
+}
 
 // The first two characters of the code as a number, -1 when they are none.
 int codePrefix(const QString &code)
@@ -22,8 +40,14 @@ void TSinryoPage::RecalcPage(const TSinryoSections &sections)
     int lastSection = -2;
     int prevPrefix = -1;
     PageTotal = 0;
+    LargestPoints = 0;
     RowsToRewrite.clear();
     SectionTotals.fill(TSectionTotal{});
+    struct Sum {
+        qint64 Count = 0, Points = 0, Added = 0;
+    };
+    std::array<Sum, TSinryoSections::Count> sums{};
+    qint64 pageTotal = 0;
 
     for (int i = 0; i < Rows.size(); ++i) {
         TSinryoRow &row = Rows[i];
@@ -84,16 +108,34 @@ void TSinryoPage::RecalcPage(const TSinryoSections &sections)
             block = 0.0;
         }
 
-        TSectionTotal &total = SectionTotals[s];
-        const int points = TruncToInt(static_cast<long double>(TruncToInt(value)) * n);
+        // Both factors are ints: their product is exact in 64 bits.
+        const qint64 points = qint64(TruncToInt(value)) * n;
+        LargestPoints = qMax(LargestPoints, magnitude(points));
+        Sum &total = sums[std::size_t(s)];
         if (kind == 2)
-            total.AddedPoints += points;
+            total.Added = addHeld(total.Added, points);
         else
-            total.Count += n;
-        total.Points += points;
-        PageTotal += points;
+            total.Count = addHeld(total.Count, n);
+        total.Points = addHeld(total.Points, points);
+        pageTotal = addHeld(pageTotal, points);
 
         prevSection = s;
         prevPrefix = codePrefix(row[ColPCode]);
     }
+
+    for (int s = 0; s < TSinryoSections::Count; ++s) {
+        const Sum &sum = sums[std::size_t(s)];
+        TSectionTotal &total = SectionTotals[std::size_t(s)];
+        total.Count = heldToInt(sum.Count);
+        total.Points = heldToInt(sum.Points);
+        total.AddedPoints = heldToInt(sum.Added);
+        LargestPoints = qMax(LargestPoints, qMax(magnitude(sum.Points), magnitude(sum.Added)));
+    }
+    PageTotal = heldToInt(pageTotal);
+    LargestPoints = qMax(LargestPoints, magnitude(pageTotal));
+}
+
+bool TSinryoPage::FitsReceipt() const
+{
+    return LargestPoints <= MaxPoints;
 }

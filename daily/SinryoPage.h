@@ -22,11 +22,19 @@ public:
     std::array<TSectionTotal, TSinryoSections::Count> SectionTotals{};
     QList<int> RowsToRewrite; // grid rows whose 点数 changed in the last recalculation
     int PageTotal = 0;
+    // The largest points, as an amount, of any row, section or the page in
+    // the last recalculation, summed in 64 bits; the totals above are held
+    // to the int range, so a page is only stored while this fits the
+    // receipt (FitsReceipt).
+    qint64 LargestPoints = 0;
 
     // Recomputes 点数 of every row, the section totals and the page total.
     // Drug and amount rows form blocks that are rounded together and closed
     // by a row with a count.
     void RecalcPage(const TSinryoSections &sections);
+    // True when every row, section and the page total of the last
+    // recalculation fit the receipt's points boxes.
+    bool FitsReceipt() const;
 
     static int GridRowOf(int index) { return index + 1; }
     static int IndexOf(int gridRow) { return gridRow - 1; }

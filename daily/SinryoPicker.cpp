@@ -2,7 +2,9 @@
 
 #include "core/CodeTables.h"
 #include "core/DataBase1.h"
+#include "core/NumberText.h"
 #include "core/SqlFunctions.h"
+#include "daily/SinryoCalc.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -142,8 +144,10 @@ bool TSinryoPicker::SearchSetKensa(const QString &text, const TPickerContext &co
         row.ID = q.value(0).toString();
         row.Code = q.value(1).toInt();
         row.Name = q.value(2).toString();
-        row.Price = q.value(3).toDouble();
-        row.Cells = {row.ID, row.Name, q.value(3).toString()};
+        const std::optional<double> price = SinryoCalc::StoredNumber(q.value(3));
+        row.Price = price.value_or(0);
+        row.PriceIsNumber = price.has_value();
+        row.Cells = {row.ID, row.Name, ValueText(q.value(3))};
         m_rows.append(row);
     }
     return true;
@@ -205,7 +209,9 @@ bool TSinryoPicker::SearchTandoku(const QString &text, const TPickerContext &con
         row.Code = q.value(1).toInt();
         row.Name = q.value(2).toString();
         row.Unit = q.value(3).toString();
-        row.Price = q.value(4).toDouble();
+        const std::optional<double> price = SinryoCalc::StoredNumber(q.value(4));
+        row.Price = price.value_or(0);
+        row.PriceIsNumber = price.has_value();
         row.Kind = q.value(5).toInt();
         row.Cells = {q.value(1).toString(), row.Name, FormatPrice(row.Price)};
         if (!text.isEmpty() && m_currentRow < 0 && KanaFold(row.Name).startsWith(folded))

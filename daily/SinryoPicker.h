@@ -18,6 +18,7 @@ struct TPickerRow {
     QString Name;        // 薬剤名, 検査名 or 約束処方名
     QString Unit;        // 単位 (single items)
     double Price = 0;    // 点数・薬価, or the set's 点数
+    bool PriceIsNumber = true; // false when the master holds no number there
     int Kind = 0;        // 計算区分 (single items)
     QStringList Cells;   // the three list columns as shown
 };

@@ -2,6 +2,7 @@
 #include "daily/SinryoCalc.h"
 
 #include "core/Messages.h"
+#include "core/NumberText.h"
 #include "core/WriteTransaction.h"
 
 #include <QSqlError>
@@ -232,7 +233,7 @@ QVector<TSinryoRow> TSinryoStore::LoadPage(int patientID, int yearMonth, int day
             r[ColKaisu] = kind == 0 ? QStringLiteral("-") : (count != 0 ? QString::number(count) : QString());
             r[ColPCode] = QString::number(code);
             r[ColIjiID] = QString::number(id);
-            r[ColTensuYakka] = QString::number(q.value(4).toDouble(), 'g', 15);
+            r[ColTensuYakka] = PlainNumber(q.value(4).toDouble());
             r[ColName] = q.value(6).toString();
             r[ColTensu] = QString::number(intOf(q.value(7)));
             r[ColSetKensa] = QString::number(setLine);
@@ -468,6 +469,16 @@ TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(TSeikyu &s, const TSum
     m_lastError.clear();
     if (s.PatientID <= 0)
         return SummaryWrite::Unchanged;
+    // Values the month's row and the receipt cannot hold are never written
+    // (a negative cost would even delete the row).
+    constexpr int maxYen = int(SinryoCalc::MaxPoints * 10);
+    const auto held = [](int v, int most) { return v >= 0 && v <= most; };
+    if (!held(s.TreatmentDays, 31) || !held(s.MedicalCost, maxYen) || !held(s.DrugCopay, maxYen)
+        || !held(s.Copay, maxYen)) {
+        fail(QStringLiteral("月次データの保存に失敗しました。"),
+             QStringLiteral("診療日数または金額が範囲外です。"));
+        return SummaryWrite::Failed;
+    }
     const QVariantList key{s.PatientID, s.YearMonth};
     TWriteTransaction t(m_iryo);
     if (!t.isOpen()) {

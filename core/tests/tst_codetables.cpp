@@ -26,6 +26,7 @@ private slots:
     void lawCacheEmptyTable();
     void lawCacheNamesAndLimits();
     void lawCacheRebuildSeesNewNames();
+    void lawCacheSkipsNumbersThatAreNoIntegers();
     void lawCacheFreedWithOwner();
 };
 
@@ -218,6 +219,27 @@ void TestCodeTables::lawCacheNamesAndLimits()
 
     big.ClearNames();
     QCOMPARE(big.GetName(12), QString());
+}
+
+void TestCodeTables::lawCacheSkipsNumbersThatAreNoIntegers()
+{
+    TestEnv env;
+    QVERIFY(env.openDatabases());
+    // Texts and fractions sort above every integer in SQLite: they must
+    // neither name a number nor set the cache's size.
+    QVERIFY(execScript(TDM1::DBIryo(), QStringLiteral(
+        "INSERT INTO T_法別番号 (ID, 法別番号, 法別名) VALUES (1, 12, '生活保護');\n"
+        "INSERT INTO T_法別番号 (ID, 法別番号, 法別名) VALUES (2, 'abc', '文字');\n"
+        "INSERT INTO T_法別番号 (ID, 法別番号, 法別名) VALUES (3, '54x', '混在');\n"
+        "INSERT INTO T_法別番号 (ID, 法別番号, 法別名) VALUES (4, 27.5, '小数');\n"
+        "INSERT INTO T_法別番号 (ID, 法別番号, 法別名) VALUES (5, 1000.5, '大きな小数');\n"
+        "INSERT INTO T_法別番号 (ID, 法別番号, 法別名) VALUES (6, 27, '老人');\n")));
+    THoubetuBango cache;
+    QCOMPARE(cache.Size(), 28);
+    QCOMPARE(cache.GetName(12), u"生活保護"_s);
+    QCOMPARE(cache.GetName(27), u"老人"_s);
+    QCOMPARE(cache.GetName(0), QString());
+    QCOMPARE(cache.GetName(54), QString());
 }
 
 void TestCodeTables::lawCacheRebuildSeesNewNames()

@@ -21,6 +21,7 @@ private slots:
     void emptyWindowWritesRowOfNulls();
     void editsTheFirstRowAndUpdatesMenu();
     void enterMovesToNextField();
+    void failedWriteKeepsMenuName();
 };
 
 void TestIryoKikan::caption_data()
@@ -101,6 +102,28 @@ void TestIryoKikan::enterMovesToNextField()
     QTRY_VERIFY(w.Fields[2]->hasFocus());
     QTest::keyClick(w.Fields[2], Qt::Key_Return);
     QVERIFY(w.Fields[3]->hasFocus());
+}
+
+void TestIryoKikan::failedWriteKeepsMenuName()
+{
+    TestEnv env;
+    QVERIFY(env.openDatabases());
+    QSqlDatabase db = TDM1::DBIryo();
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO T_医療機関マスター (表示名称) VALUES ('旧名')")));
+    QVERIFY(exec(db, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON T_医療機関マスター "
+                                    "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+    TfrmMenu menu;
+    QVERIFY(menu.FormCreate());
+    menu.show();
+    const QString before = menu.stIryoKikan->text();
+    TfrmIryoKikan *w = TfrmIryoKikan::Open(&menu);
+    w->Fields[0]->setText(QStringLiteral("新名"));
+    w->btnClose->click();
+    QTRY_VERIFY(frmIryoKikan == nullptr);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 表示名称 FROM T_医療機関マスター")).toString(), QStringLiteral("旧名"));
+    QCOMPARE(menu.stIryoKikan->text(), before);
+    QCOMPARE(env.messages.shown.size(), 1);
+    QVERIFY(env.messages.lastText().startsWith(QStringLiteral("医療機関を登録できませんでした。")));
 }
 
 QTEST_MAIN(TestIryoKikan)

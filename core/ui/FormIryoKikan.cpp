@@ -98,10 +98,11 @@ void TfrmIryoKikan::closeEvent(QCloseEvent *e)
         for (int i = 0; i < 9; ++i)
             *fieldOf(record, i) = Fields[i]->text();
         QString error;
-        // A failed write is shown; the window closes all the same.
+        // A failed write is shown and the menu keeps the stored name; the
+        // window closes all the same.
         if (!SaveIryoKikan(TDM1::DBIryo(), record, &error))
-            Messages::error(error);
-        if (frmMenu)
+            Messages::error(QStringLiteral("医療機関を登録できませんでした。\n") + error);
+        else if (frmMenu)
             frmMenu->SetClinicCaption(ClinicMenuCaption(record));
     }
     e->accept();

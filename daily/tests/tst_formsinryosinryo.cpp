@@ -5,6 +5,7 @@
 
 #include "core/Clock.h"
 #include "core/DataBase1.h"
+#include "daily/SinryoCalc.h"
 #include "daily/ui/FormSinryoSinryo.h"
 #include "daily/ui/FormSinryoView.h"
 
@@ -47,6 +48,7 @@ private slots:
     void rowSelectionByMouse();
     void renameWithEnterIsStored();
     void rowQuestionsAskedByTheWindow();
+    void refusedNumbersKeepTheCell();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -133,6 +135,44 @@ void TestFormSinryoSinryo::typeDrugBlock()
     QTest::keyClick(form.MemoKoui, Qt::Key_Escape);
     QVERIFY(!form.Picker()->isVisible());
     QCOMPARE(form.GridMeisai->rowCount(), 3);
+}
+
+void TestFormSinryoSinryo::refusedNumbersKeepTheCell()
+{
+    QVERIFY(LoadGridFixture());
+    ShownPage page;
+    TfrmSinryoSinryo &form = page.form;
+    form.SelectCell(1, 2);
+    commitText(form.MemoKoui, QStringLiteral("がす"));
+    QTest::keyClick(form.MemoKoui, Qt::Key_Return);
+    QVERIFY(form.MemoKaisu->isVisible());
+
+    // Pasted or dropped text is held to what typing lets through.
+    form.MemoKaisu->insert(QStringLiteral("-5"));
+    QCOMPARE(form.MemoKaisu->text(), QString());
+    form.MemoKaisu->insert(QStringLiteral("1e5"));
+    QCOMPARE(form.MemoKaisu->text(), QString());
+
+    // A quantity the row cannot hold is refused with its message; the
+    // quantity stays and its editor opens again on the same cell.
+    form.SelectCell(1, 3);
+    QVERIFY(form.MemoSuryo->isVisible());
+    form.MemoSuryo->selectAll();
+    QTest::keyClicks(form.MemoSuryo, QStringLiteral("10000"));
+    m_env->messages.clear();
+    QTest::keyClick(form.MemoSuryo, Qt::Key_Return);
+    QCOMPARE(m_env->messages.lastText(), SinryoCalc::QuantityRefusal());
+    QCOMPARE(shown(form, 1, 3), QStringLiteral("3.00"));
+    QVERIFY(form.MemoSuryo->isVisible());
+    QCOMPARE(form.MemoSuryo->text(), QStringLiteral("3.00"));
+
+    // The month's treatment days take no pasted sign either.
+    const QString days = form.memSinryoNisu->text();
+    form.memSinryoNisu->setFocus();
+    form.memSinryoNisu->selectAll();
+    form.memSinryoNisu->insert(QStringLiteral("-3"));
+    QCOMPARE(form.memSinryoNisu->text(), days);
+    QCOMPARE(page.model.TreatmentDays(), days.toInt());
 }
 
 void TestFormSinryoSinryo::rowSelectionByMouse()

@@ -58,6 +58,8 @@ private slots:
     void saveDerivesColumns();
     void saveKeepsColumnsWithoutEditor();
     void saveRefusesEmptyName();
+    void saveRefusesNumbersOutOfRange_data();
+    void saveRefusesNumbersOutOfRange();
     void saveOfPatientDeletedMeanwhileFails();
     void saveRefusesNumberOfAnotherPatient();
     void numberWithLeftoverRowsIsRefused_data();
@@ -178,6 +180,43 @@ void TestKanjaData::nextNumberOnEmptyAndFilledTable()
     QCOMPARE(TKanjaData::Save(db, rec, TKanjaData::Mode::New, QStringLiteral("5"), QDate(2024, 5, 1)), 5);
     QCOMPARE(scalar(db, QStringLiteral("SELECT 氏名 FROM T_患者 WHERE 患者ID=5")).toString(), QStringLiteral("佐藤 一郎"));
     QVERIFY(env.messages.shown.isEmpty());
+}
+
+void TestKanjaData::saveRefusesNumbersOutOfRange_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("refusal");
+    const QString none;
+    QTest::newRow("share -7") << "保険者外来負担割合" << QVariant(-7)
+                              << "保険者外来負担割合は0から10までの整数で入力してください．";
+    QTest::newRow("share 15") << "保険者外来負担割合" << QVariant(15)
+                              << "保険者外来負担割合は0から10までの整数で入力してください．";
+    QTest::newRow("share 10") << "保険者外来負担割合" << QVariant(10) << none;
+    QTest::newRow("subsidy -50") << "補助割合" << QVariant(-50) << "補助割合は0から100までの整数で入力してください．";
+    QTest::newRow("subsidy 100") << "補助割合" << QVariant(100) << none;
+    QTest::newRow("subsidy text") << "補助割合" << QVariant(QStringLiteral("5a")) << "補助割合は0から100までの整数で入力してください．";
+    QTest::newRow("sex -1") << "性別" << QVariant(-1) << "性別は0以上の整数で入力してください．";
+    QTest::newRow("sex empty") << "性別" << QVariant() << none;
+}
+
+void TestKanjaData::saveRefusesNumbersOutOfRange()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    QFETCH(QString, refusal);
+    TestEnv env;
+    QVERIFY(env.openDatabases());
+    QSqlDatabase db = TDM1::DBIryo();
+    TKanjaRecord rec;
+    rec.Clear(db);
+    rec.setValue(QStringLiteral("氏名"), QStringLiteral("山田 太郎"));
+    rec.setValue(column, value);
+    QCOMPARE(rec.NumberRefusal(), refusal);
+    const int id = TKanjaData::Save(db, rec, TKanjaData::Mode::New, QString(), QDate(2024, 5, 1));
+    QCOMPARE(id, refusal.isEmpty() ? 1 : 0);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM T_患者")).toInt(), refusal.isEmpty() ? 1 : 0);
+    QCOMPARE(env.messages.lastText(), refusal);
 }
 
 void TestKanjaData::saveDerivesColumns()

@@ -43,6 +43,13 @@ struct Fixture {
         w->activateWindow();
         return QTest::qWaitForWindowActive(w);
     }
+    // Shows a patient by typing its number and leaving the number box.
+    void showPatient(const QString &number)
+    {
+        w->edtCode->setText(number);
+        w->dbeSimei->setFocus();
+        QTest::qWait(1);
+    }
     ~Fixture() { delete w; }
 };
 
@@ -73,6 +80,8 @@ private slots:
     void optionPanelsAndCodeLists();
     void moveAsksBeforeLeavingChanges();
     void blankInNumberBoxSearches();
+    void pastedNumbersAreFiltered();
+    void closeStopsOnRefusedValue();
 };
 
 void TestKanjaForm::opensInNewModeAndDisabledKeysDoNothing()
@@ -439,6 +448,53 @@ void TestKanjaForm::blankInNumberBoxSearches()
     QTest::keyClick(w.dbeMemo, Qt::Key_Return);
     QVERIFY(!w.dbeMemo->hasFocus());
     QCOMPARE(w.Register().record().text(QStringLiteral("備考")), QStringLiteral("a\nb"));
+}
+
+void TestKanjaForm::pastedNumbersAreFiltered()
+{
+    Fixture fx;
+    QVERIFY(fx.open());
+    TfrmKanja &w = *fx.w;
+    fx.showPatient(QStringLiteral("1"));
+    QCOMPARE(w.dbeSimei->text(), QStringLiteral("阿部"));
+    // Pasting (menu, middle click) and dropping insert the text as a whole.
+    for (QLineEdit *field : {w.dbeGairai, w.dbeHojo}) {
+        field->setFocus();
+        field->clear();
+        for (const QString &text : {QStringLiteral("-7"), QStringLiteral("-50"), QStringLiteral("1e5")}) {
+            field->insert(text);
+            QCOMPARE(field->text(), QString());
+        }
+        field->insert(QStringLiteral("5"));
+        QCOMPARE(field->text(), QStringLiteral("5"));
+    }
+}
+
+void TestKanjaForm::closeStopsOnRefusedValue()
+{
+    Fixture fx;
+    QVERIFY(fx.open());
+    TfrmKanja &w = *fx.w;
+    QSqlDatabase db = TDM1::DBIryo();
+    fx.showPatient(QStringLiteral("1"));
+    w.dbeGairai->setFocus();
+    w.dbeGairai->selectAll();
+    QTest::keyClicks(w.dbeGairai, QStringLiteral("15"));
+    fx.env.messages.answers = {true};
+    QVERIFY(!w.close());
+    QVERIFY(w.isVisible());
+    QCOMPARE(fx.env.messages.lastText(), QStringLiteral("保険者外来負担割合は0から10までの整数で入力してください．"));
+    QVERIFY(fx.env.messages.questions.isEmpty());
+    QTRY_VERIFY(w.dbeGairai->hasFocus());
+    QVERIFY(scalar(db, QStringLiteral("SELECT 保険者外来負担割合 FROM T_患者 WHERE 患者ID=1")).isNull());
+
+    // Mended, the close asks and saves.
+    w.dbeGairai->selectAll();
+    QTest::keyClicks(w.dbeGairai, QStringLiteral("3"));
+    fx.env.messages.clear();
+    fx.env.messages.answers = {true};
+    QVERIFY(w.close());
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 保険者外来負担割合 FROM T_患者 WHERE 患者ID=1")).toInt(), 3);
 }
 
 QTEST_MAIN(TestKanjaForm)

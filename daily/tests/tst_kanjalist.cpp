@@ -16,6 +16,8 @@ private slots:
     void orderAndFilter_data();
     void orderAndFilter();
     void headerTexts();
+    void birthDateForms_data();
+    void birthDateForms();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -91,6 +93,30 @@ void TestKanjaList::orderAndFilter()
     for (const TKanjaListLine &l : TKanjaList::Build(TDM1::DBIryo(), {order, typeMode, type}, 20240110))
         got << l.KanjaID;
     QCOMPARE(got, ids);
+}
+
+void TestKanjaList::birthDateForms_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("birth");
+    QTest::newRow("short month and day") << "1950-1-5" << "S25.01.05";
+    QTest::newRow("slashes") << "1950/01/05" << "S25.01.05";
+    QTest::newRow("with time") << "1950-01-05 00:00:00" << "S25.01.05";
+    QTest::newRow("trailing text") << "1950-01-05'--" << "";
+    QTest::newRow("no such day") << "1950-02-30" << "";
+}
+
+void TestKanjaList::birthDateForms()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, birth);
+    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("UPDATE T_患者 SET 生年月日 = ? WHERE 患者ID = 7"), {stored}));
+    const QList<TKanjaListLine> lines = TKanjaList::Build(TDM1::DBIryo(), {1, 0, 0}, 20240110);
+    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("UPDATE T_患者 SET 生年月日 = NULL WHERE 患者ID = 7")));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(1).KanjaID, QStringLiteral("00000007"));
+    QCOMPARE(lines.at(1).Birth, birth);
+    QCOMPARE(lines.at(1).Age, birth.isEmpty() ? QString() : QStringLiteral("74"));
 }
 
 void TestKanjaList::headerTexts()

@@ -43,14 +43,18 @@ void TestSeikyuPanel::typedCopay_data()
     QTest::addColumn<int>("copay");
     QTest::addColumn<int>("manual");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("1234 left with the mouse") << "1234" << false << 1230 << 0 << "1,230";
-    QTest::newRow("1234 with Enter") << "1234" << true << 1230 << 1 << "1,230";
-    QTest::newRow("1235 rounds up") << "1235" << true << 1240 << 1 << "1,240";
-    QTest::newRow("same value with Enter") << "3700" << true << 3700 << 0 << "3,700";
-    QTest::newRow("same value with commas") << "3,700" << true << 3700 << 0 << "3,700";
-    QTest::newRow("commas removed") << "12,345" << false << 12350 << 0 << "12,350";
-    QTest::newRow("not a number counts 0") << "12.5" << true << 0 << 1 << "0";
-    QTest::newRow("empty counts 0") << "" << false << 0 << 0 << "0";
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("1234 left with the mouse") << "1234" << false << 1230 << 0 << "1,230" << false;
+    QTest::newRow("1234 with Enter") << "1234" << true << 1230 << 1 << "1,230" << false;
+    QTest::newRow("1235 rounds up") << "1235" << true << 1240 << 1 << "1,240" << false;
+    QTest::newRow("same value with Enter") << "3700" << true << 3700 << 0 << "3,700" << false;
+    QTest::newRow("same value with commas") << "3,700" << true << 3700 << 0 << "3,700" << false;
+    QTest::newRow("commas removed") << "12,345" << false << 12350 << 0 << "12,350" << false;
+    QTest::newRow("a fraction is refused") << "12.5" << true << 3700 << 0 << "3,700" << true;
+    QTest::newRow("a negative amount is refused") << "-50" << true << 3700 << 0 << "3,700" << true;
+    QTest::newRow("seven digits are refused") << "1,234,560" << false << 3700 << 0 << "3,700" << true;
+    QTest::newRow("six digits with commas") << "120,440" << true << 120440 << 1 << "120,440" << false;
+    QTest::newRow("empty counts 0") << "" << false << 0 << 0 << "0" << false;
 }
 
 void TestSeikyuPanel::typedCopay()
@@ -60,6 +64,7 @@ void TestSeikyuPanel::typedCopay()
     QFETCH(int, copay);
     QFETCH(int, manual);
     QFETCH(QString, shown);
+    QFETCH(bool, refused);
     TSeikyu s;
     const int share = 3;
     TSeikyuPanelModel m;
@@ -69,14 +74,18 @@ void TestSeikyuPanel::typedCopay()
     QCOMPARE(s.Copay, 3700);
     if (enter)
         QCOMPARE(m.CopayReturn(typed), manual == 1);
-    m.CopayExit(typed);
+    QCOMPARE(m.CopayExit(typed).kind == StepResult::Kind::Refused, refused);
     QCOMPARE(s.Copay, copay);
     QCOMPARE(s.ManualCopay, manual);
     QCOMPARE(Futankin::FormatYen(s.Copay), shown);
 
     m.DrugCopayExit(QStringLiteral("1,234"));
     QCOMPARE(s.DrugCopay, 1234); // the drug copay is not rounded
-    m.DrugCopayExit(QStringLiteral("1 234"));
+    QCOMPARE(m.DrugCopayExit(QStringLiteral("-5")).kind, StepResult::Kind::Refused);
+    QCOMPARE(s.DrugCopay, 1234); // refused: never stored as 0 or wrapped
+    QCOMPARE(m.DrugCopayExit(QStringLiteral("1 234")).kind, StepResult::Kind::Refused);
+    QCOMPARE(s.DrugCopay, 1234);
+    QCOMPARE(m.DrugCopayExit(QString()).kind, StepResult::Kind::Done);
     QCOMPARE(s.DrugCopay, 0);
 }
 

@@ -22,10 +22,32 @@
 
 using namespace TestSupport;
 
+namespace {
+
+// The billing panel over its own month summary at share 3, shown in a host
+// with another field to move the focus to.
+struct ShownPanel {
+    TestEnv env;
+    TSeikyu s;
+    const int share = 3;
+    QWidget host;
+    QLineEdit *other = new QLineEdit(&host);
+    TSeikyuPanel *panel = new TSeikyuPanel(&host);
+    bool show()
+    {
+        panel->Model.Bind(&s, &share);
+        host.show();
+        return QTest::qWaitForWindowActive(&host);
+    }
+};
+
+} // namespace
+
 class TestSinryoDialogs : public QObject {
     Q_OBJECT
 private slots:
     void panelTypedCopay();
+    void panelAmountsKeepTheirDigits();
     void panelAutoBoxRecomputesInBillingArea();
     void panelTreatmentClass();
     void panelInTreatmentEntry();
@@ -38,17 +60,13 @@ private slots:
 
 void TestSinryoDialogs::panelTypedCopay()
 {
-    TestEnv env;
-    TSeikyu s;
-    const int share = 3;
-    QWidget host;
-    auto *other = new QLineEdit(&host);
-    auto *panel = new TSeikyuPanel(&host);
-    panel->Model.Bind(&s, &share);
+    ShownPanel fx;
+    TSeikyu &s = fx.s;
+    QLineEdit *other = fx.other;
+    TSeikyuPanel *panel = fx.panel;
     int entered = 0;
     connect(panel, &TSeikyuPanel::billingAreaEntered, [&] { ++entered; });
-    host.show();
-    QVERIFY(QTest::qWaitForWindowActive(&host));
+    QVERIFY(fx.show());
     panel->SetMedicalCost(12340);
     panel->SetCopay(3702);
     QCOMPARE(panel->memoItibuFutan->text(), QStringLiteral("3,700"));
@@ -80,6 +98,45 @@ void TestSinryoDialogs::panelTypedCopay()
     QVERIFY(!panel->memoYakuzaiFutan->text().contains(QLatin1Char('a')));
     QTest::keyClick(panel->memoYakuzaiFutan, Qt::Key_Return);
     QVERIFY(panel->memoItibuFutan->hasFocus());
+}
+
+void TestSinryoDialogs::panelAmountsKeepTheirDigits()
+{
+    ShownPanel fx;
+    TSeikyu &s = fx.s;
+    QLineEdit *other = fx.other;
+    TSeikyuPanel *panel = fx.panel;
+    QVERIFY(fx.show());
+    panel->SetMedicalCost(401470);
+    panel->SetCopay(120440);
+
+    // An amount of six digits shows whole; entering and leaving the field
+    // keeps it.
+    QCOMPARE(panel->memoItibuFutan->text(), QStringLiteral("120,440"));
+    panel->memoItibuFutan->setFocus();
+    other->setFocus();
+    QCOMPARE(s.Copay, 120440);
+    QCOMPARE(panel->memoItibuFutan->text(), QStringLiteral("120,440"));
+    QTest::keyClick(panel->memoItibuFutan, Qt::Key_Return);
+    QCOMPARE(s.ManualCopay, 0);
+
+    // Pasted or dropped text is held to digits, as typing is.
+    panel->memoYakuzaiFutan->setFocus();
+    panel->memoYakuzaiFutan->clear();
+    panel->memoYakuzaiFutan->insert(QStringLiteral("-5"));
+    QCOMPARE(panel->memoYakuzaiFutan->text(), QString());
+    panel->memoYakuzaiFutan->insert(QStringLiteral("1234567"));
+    QCOMPARE(panel->memoYakuzaiFutan->text(), QString());
+
+    // A text that is no amount is refused when the field is left, and the
+    // stored amount stays.
+    panel->SetDrugCopay(500);
+    panel->memoYakuzaiFutan->setFocus();
+    panel->memoYakuzaiFutan->setText(QStringLiteral("1.5"));
+    other->setFocus();
+    QCOMPARE(fx.env.messages.lastText(), QStringLiteral("金額は0から999,999までの整数で入力してください。"));
+    QCOMPARE(s.DrugCopay, 500);
+    QCOMPARE(panel->memoYakuzaiFutan->text(), QStringLiteral("500"));
 }
 
 void TestSinryoDialogs::panelAutoBoxRecomputesInBillingArea()

@@ -4,6 +4,7 @@
 
 #include "core/Clock.h"
 #include "core/DataBase1.h"
+#include "daily/SinryoCalc.h"
 #include "daily/SinryoGrid.h"
 #include "daily/SinryoPicker.h"
 
@@ -73,6 +74,12 @@ private slots:
     void insertedRowLifecycle();
     void quantityAndCountEdits_data();
     void quantityAndCountEdits();
+    void largePricesStoredAsTyped_data();
+    void largePricesStoredAsTyped();
+    void numbersTheRowCannotHoldAreRefused_data();
+    void numbersTheRowCannotHoldAreRefused();
+    void pointsBeyondTheReceiptAreRefused();
+    void priceThatIsNoNumberIsRefused();
     void changeResult();
     void deleteDay();
     void deleteDayNeedsItems();
@@ -456,7 +463,7 @@ void TestSinryoGrid::quantityAndCountEdits_data()
     QTest::addColumn<int>("expectedDays");
     QTest::newRow("quantity rounded to two decimals") << 2 << int(ColSuryo) << "2.345" << "2.35" << 1;
     QTest::newRow("quantity zero is empty") << 2 << int(ColSuryo) << "0" << "" << 1;
-    QTest::newRow("quantity not a number") << 2 << int(ColSuryo) << "abc" << "" << 1;
+    QTest::newRow("quantity not a number is refused") << 2 << int(ColSuryo) << "abc" << "2.00" << 1;
     QTest::newRow("quantity on a points row") << 1 << int(ColSuryo) << "5" << "-" << 1;
     QTest::newRow("count on a day item") << 1 << int(ColKaisu) << "3" << "3" << 3;
     QTest::newRow("count zero") << 1 << int(ColKaisu) << "0" << "" << 0;
@@ -496,6 +503,17 @@ void TestSinryoGrid::changeResult()
     QCOMPARE(g.Cell(3, ColKubun), QString());
     QVERIFY(StoredPoints(101, 5, 2300).isValid());
     QVERIFY(!StoredPoints(101, 5, 2100).isValid());
+
+    // Prices the dialog wrote whose points the receipt cannot hold are
+    // taken back, with the refusal.
+    QVERIFY(g.StartSelection(1));
+    g.BeginChange();
+    g.Page.Rows[0][ColTensuYakka] = QStringLiteral("2147483647");
+    m_env->messages.clear();
+    QVERIFY(!g.ApplyChangeResult(-2));
+    QCOMPARE(m_env->messages.lastText(), SinryoCalc::PointsRefusal());
+    QCOMPARE(g.Cell(1, ColTensuYakka), QStringLiteral("69"));
+    QCOMPARE(StoredPoints(101, 5, 1210).toInt(), 69);
 }
 
 void TestSinryoGrid::deleteDay()
@@ -593,6 +611,115 @@ void TestSinryoGrid::rowOfDeletedItemDroppedOnLoad()
     QCOMPARE(StoredLines(101, 7, QStringLiteral("T_月次診療明細")), (QList<int>{1, 2}));
     QCOMPARE(scalar(TDM1::DBIryo(), "SELECT 回数 FROM T_月次診療明細 WHERE 患者ID = 101 AND ページ日 = 7 AND 行 = 2")
                  .toInt(), 5);
+}
+
+// A master item of the examination section (points, kind 1) at a price.
+static void AddPointsItem(int id, const QVariant &price)
+{
+    QVERIFY(exec(TDM1::DBYakuzai(),
+                 QStringLiteral("INSERT INTO T_薬剤 (ID, Ｐコード, 薬剤名, 単位, 点数・薬価, 計算区分, 診療日数, プリセット) "
+                                "VALUES (?, 6020, ?, '', ?, 1, 0, 0)"),
+                 {id, QStringLiteral("ｹﾝｻ%1").arg(id), price}));
+}
+
+void TestSinryoGrid::largePricesStoredAsTyped_data()
+{
+    QTest::addColumn<int>("price");
+    QTest::newRow("100000") << 100000;
+    QTest::newRow("200000") << 200000;
+    QTest::newRow("1000000") << 1000000;
+}
+
+void TestSinryoGrid::largePricesStoredAsTyped()
+{
+    QFETCH(int, price);
+    AddPointsItem(50, double(price));
+    TSinryoGrid &g = *m_grid;
+    g.CurrentRow = 1;
+    QVERIFY(g.InsertPickedItem(0, Choice(0, 50)));
+    QCOMPARE(g.Cell(1, ColTensuYakka), QString::number(price));
+    QVERIFY(g.CommitEdit(1, ColKaisu, "1", true));
+    QCOMPARE(g.Cell(1, ColTensu), QString::number(price));
+    QCOMPARE(StoredRowCount(101, 5), 1);
+    QCOMPARE(StoredPoints(101, 5, 6020).toInt(), price);
+    // Read back, the row keeps its price and points.
+    g.LoadPage(true);
+    QCOMPARE(g.Cell(1, ColTensuYakka), QString::number(price));
+    QCOMPARE(g.PageTotal(), price);
+}
+
+void TestSinryoGrid::numbersTheRowCannotHoldAreRefused_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");
+    const QString count = SinryoCalc::CountRefusal();
+    const QString quantity = SinryoCalc::QuantityRefusal();
+    QTest::newRow("count -5") << 3 << int(ColKaisu) << "-5" << count;
+    QTest::newRow("count 99999999999") << 3 << int(ColKaisu) << "99999999999" << count;
+    QTest::newRow("count beyond the editor") << 3 << int(ColKaisu) << "100" << count;
+    QTest::newRow("count 1.5") << 3 << int(ColKaisu) << "1.5" << count;
+    QTest::newRow("quantity 1e5") << 3 << int(ColSuryo) << "1e5" << quantity;
+    QTest::newRow("quantity -3") << 3 << int(ColSuryo) << "-3" << quantity;
+    QTest::newRow("quantity 10000") << 3 << int(ColSuryo) << "10000" << quantity;
+}
+
+void TestSinryoGrid::numbersTheRowCannotHoldAreRefused()
+{
+    QFETCH(int, row);
+    QFETCH(int, col);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    fillPage();
+    const QString before = m_grid->Cell(row, col);
+    const QVariant points = StoredPoints(101, 5, 2100);
+    m_env->messages.clear();
+    QVERIFY(!m_grid->CommitEdit(row, col, typed, true));
+    QCOMPARE(m_env->messages.lastText(), refusal);
+    QCOMPARE(m_grid->Cell(row, col), before);
+    QCOMPARE(StoredPoints(101, 5, 2100), points);
+    QCOMPARE(days(), 1);
+}
+
+void TestSinryoGrid::pointsBeyondTheReceiptAreRefused()
+{
+    AddPointsItem(50, 9000000.0);
+    AddPointsItem(51, 2000000000.0); // two of them wrap a 32-bit sum
+    TSinryoGrid &g = *m_grid;
+    g.CurrentRow = 1;
+    QVERIFY(g.InsertPickedItem(0, Choice(0, 50)));
+    QVERIFY(g.CommitEdit(1, ColKaisu, "1", true));
+    QCOMPARE(g.PageTotal(), 9000000);
+    m_env->messages.clear();
+    // Twice: 18,000,000 points do not fit the receipt's boxes.
+    QVERIFY(!g.CommitEdit(1, ColKaisu, "2", true));
+    QCOMPARE(m_env->messages.lastText(), SinryoCalc::PointsRefusal());
+    QCOMPARE(g.Cell(1, ColKaisu), QStringLiteral("1"));
+    QCOMPARE(StoredPoints(101, 5, 6020).toInt(), 9000000);
+
+    // Another 2,000,000,000 points are refused when the item is put on a
+    // row that counts them, and the row stays empty.
+    g.CurrentRow = 2;
+    QVERIFY(g.InsertPickedItem(0, Choice(0, 51)));
+    m_env->messages.clear();
+    QVERIFY(!g.CommitEdit(2, ColKaisu, "1", true));
+    QCOMPARE(m_env->messages.lastText(), SinryoCalc::PointsRefusal());
+    QCOMPARE(StoredPoints(101, 5, 6020).toInt(), 9000000);
+    QCOMPARE(g.PageTotal(), 9000000);
+}
+
+void TestSinryoGrid::priceThatIsNoNumberIsRefused()
+{
+    AddPointsItem(50, QStringLiteral("abc"));
+    TSinryoGrid &g = *m_grid;
+    g.CurrentRow = 1;
+    const TPickerRow choice = Choice(0, 50);
+    QCOMPARE(choice.ID, QStringLiteral("50"));
+    QVERIFY(!g.InsertPickedItem(0, choice));
+    QCOMPARE(m_env->messages.lastText(), SinryoCalc::PriceRefusal(QStringLiteral("ｹﾝｻ50")));
+    QVERIFY(!g.HasItem(1));
+    QCOMPARE(StoredRowCount(101, 5), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSinryoGrid)

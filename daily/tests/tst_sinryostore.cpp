@@ -26,6 +26,8 @@ private slots:
     void deleteDay();
     void summaryWaitsForCost();
     void summaryDeletedWhenCostFallsToZero();
+    void summaryRefusesValuesItCannotHold_data();
+    void summaryRefusesValuesItCannotHold();
     void summaryUpdateKeepsOtherColumns_data();
     void summaryUpdateKeepsOtherColumns();
     void summaryFailureRollsBack();
@@ -273,6 +275,31 @@ void TestSinryoStore::summaryDeletedWhenCostFallsToZero()
     QCOMPARE(store->SaveMonthSummary(summary(1440, 430)), TSinryoStore::SummaryWrite::Inserted);
     QCOMPARE(store->SaveMonthSummary(summary(0, 0)), TSinryoStore::SummaryWrite::Deleted);
     QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT count(*) FROM T_月次診療")).toInt(), 0);
+}
+
+void TestSinryoStore::summaryRefusesValuesItCannotHold_data()
+{
+    QTest::addColumn<int>("days");
+    QTest::addColumn<int>("cost");
+    QTest::addColumn<int>("copay");
+    QTest::newRow("negative cost") << 2 << -5 << 0;
+    QTest::newRow("negative days") << -3 << 1440 << 430;
+    QTest::newRow("days beyond a month") << 32 << 1440 << 430;
+    QTest::newRow("negative copay") << 2 << 1440 << -10;
+    QTest::newRow("cost beyond the receipt") << 2 << 100000000 << 430;
+}
+
+void TestSinryoStore::summaryRefusesValuesItCannotHold()
+{
+    QFETCH(int, days);
+    QFETCH(int, cost);
+    QFETCH(int, copay);
+    QCOMPARE(store->SaveMonthSummary(summary(1440, 430)), TSinryoStore::SummaryWrite::Inserted);
+    const QStringList before = dump(QStringLiteral("T_月次診療"));
+    TSeikyu s = summary(cost, copay);
+    s.TreatmentDays = days;
+    QCOMPARE(store->SaveMonthSummary(s), TSinryoStore::SummaryWrite::Failed);
+    QCOMPARE(dump(QStringLiteral("T_月次診療")), before);
 }
 
 void TestSinryoStore::summaryUpdateKeepsOtherColumns_data()

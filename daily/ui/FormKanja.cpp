@@ -5,8 +5,10 @@
 #include "core/CodeTables.h"
 #include "core/DataBase1.h"
 #include "core/ui/FormFunction.h"
+#include "core/ui/DigitsValidator.h"
 #include "core/ui/KeyFilters.h"
 #include "core/Messages.h"
+#include "core/NumberText.h"
 #include "daily/ui/FormKanjaSearch.h"
 #include "daily/KanjaBirthDate.h"
 #include "daily/ui/NumberCells.h"
@@ -94,8 +96,11 @@ TfrmKanja::TfrmKanja(QWidget *parent) : QWidget(parent)
     FormCreate();
     InstallNumKeyFilter(edtCode);
     for (Field *f : std::as_const(m_fields))
-        if (f->integer)
+        if (f->integer) {
             InstallNumKeyFilter(f->edit);
+            // Pasted and dropped text is held to what typing lets through.
+            InstallDigitsValidator(f->edit, f->edit->maxLength(), QStringLiteral(" "));
+        }
 }
 
 TfrmKanja::~TfrmKanja()
@@ -517,7 +522,7 @@ void TfrmKanja::ShowRecord()
     edtCode->setText(m_reg->numberBox);
     for (Field *f : std::as_const(m_fields)) {
         const QVariant v = rec.value(f->column);
-        f->edit->setText(v.isNull() ? QString() : v.toString());
+        f->edit->setText(ValueText(v));
     }
     dbeMemo->setPlainText(rec.text(QStringLiteral("備考")));
     pnlMessage->setText(rec.text(QStringLiteral("備考")));
@@ -662,14 +667,19 @@ bool TfrmKanja::fieldLeft(Field &f)
     if (f.integer && !text.trimmed().isEmpty() && !readInt(text, &value)) {
         // Not a number: the field gets the stored value back and the focus.
         const QVariant v = m_reg->record().value(f.column);
-        f.edit->setText(v.isNull() ? QString() : v.toString());
+        f.edit->setText(ValueText(v));
+        m_refusal = TKanjaRecord::NumberRefusal(f.column, text);
         return false;
     }
-    if (f.limit > 0 && value > f.limit)
+    if ((f.limit > 0 && value > f.limit) || (f.integer && value < 0)) {
+        m_refusal = TKanjaRecord::NumberRefusal(f.column, value);
         return false;
+    }
     if ((f.kind == ListKind::ReceiptType || f.kind == ListKind::TreatmentClass) && !text.isEmpty()
-        && f.list->currentIndex() < 0)
+        && f.list->currentIndex() < 0) {
+        m_refusal = QStringLiteral("%1に該当する項目がありません．").arg(f.column);
         return false;
+    }
     if (f.column == QStringLiteral("フリカナ"))
         syncFurigana();
     if (f.column == QStringLiteral("保険者記号・番号") && text.isEmpty()
@@ -730,6 +740,7 @@ void TfrmKanja::nameLeft()
 // does it for the focused one. False: the entry was refused.
 bool TfrmKanja::takeFocusedEntry()
 {
+    m_refusal.clear();
     if (m_showing)
         return true;
     if (BirthDayMaskEdit->hasFocus()) {
@@ -868,7 +879,14 @@ void TfrmKanja::FormShow()
 
 void TfrmKanja::closeEvent(QCloseEvent *event)
 {
-    takeFocusedEntry();
+    // A value the field refuses is never saved by closing: the window stays
+    // open with the focus on it and says why.
+    if (!takeFocusedEntry()) {
+        if (!m_refusal.isEmpty())
+            Messages::warning(m_refusal, QStringLiteral("入力エラー"));
+        event->ignore();
+        return;
+    }
     m_busy = true;
     m_reg->CloseQuery();
     m_busy = false;

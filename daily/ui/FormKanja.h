@@ -154,6 +154,7 @@ private:
     QPointer<TfrmFunction> m_bar;
     QList<QPair<int, QString>> m_classes;
     bool m_showing = false; // the display is being filled: edits are not the user's
+    QString m_refusal;      // why the focused entry was refused last ("" when it was taken)
     bool m_busy = false;    // a key or exit is being handled: focus changes are ours
     bool m_shown = false;
 };

@@ -2,6 +2,8 @@
 
 #include "core/CodeTables.h"
 #include "core/ui/AskStep.h"
+#include "core/ui/DigitsValidator.h"
+#include "core/Messages.h"
 #include "core/ui/KeyFilters.h"
 #include "daily/ui/FormSinryoView.h"
 #include "daily/SinryoCalc.h"
@@ -132,6 +134,9 @@ TfrmSinryoSinryo::TfrmSinryoSinryo(TSinryoGridHost &host, QWidget *parent)
     MemoKaisu = makeEditor(2, Qt::AlignRight | Qt::AlignVCenter);
     MemoKaisu->setObjectName(QStringLiteral("MemoKaisu"));
     MemoKaisu->setAttribute(Qt::WA_InputMethodEnabled, false);
+    // Pasted and dropped text is held to what typing lets through.
+    InstallDigitsValidator(MemoSuryo, 6, QStringLiteral(". "));
+    InstallDigitsValidator(MemoKaisu, 2, QStringLiteral(" "));
     // A typed name (a key, or a string the input method commits) searches once.
     connect(MemoKoui, &QLineEdit::textEdited, this, [this] {
         m_grid.NameTyped = true;
@@ -159,7 +164,7 @@ TfrmSinryoSinryo::TfrmSinryoSinryo(TSinryoGridHost &host, QWidget *parent)
     auto *panel3 = new QHBoxLayout;
     panel3->addWidget(new QLabel(QStringLiteral("診療日数"), this));
     memSinryoNisu = new QLineEdit(this);
-    memSinryoNisu->setMaxLength(2);
+    InstallDigitsValidator(memSinryoNisu, 2, QStringLiteral(" "));
     memSinryoNisu->setMaximumWidth(40);
     memSinryoNisu->setAlignment(Qt::AlignRight);
     InstallNumKeyFilter(memSinryoNisu);
@@ -267,25 +272,31 @@ void TfrmSinryoSinryo::CommitTreatmentDays()
 {
     // Only typed text is taken: after a patient or month change the field
     // still shows the days of the one before until it is refreshed.
-    if (memSinryoNisu->isModified())
-        m_host.TypeTreatmentDays(SinryoCalc::CellInt(memSinryoNisu->text(), 0));
+    if (memSinryoNisu->isModified()) {
+        // Only a count of days is taken; anything else is refused, not read as 0.
+        if (const std::optional<int> days = SinryoCalc::TypedCount(memSinryoNisu->text()))
+            m_host.TypeTreatmentDays(*days);
+        else
+            Messages::error(QStringLiteral("診療日数は0以上の整数で入力してください。"));
+    }
     memSinryoNisu->setText(QString::number(m_host.TreatmentDays())); // clears the modified flag
 }
 
-void TfrmSinryoSinryo::CommitEditor()
+bool TfrmSinryoSinryo::CommitEditor()
 {
     QLineEdit *editor = m_openEditor;
     if (!editor)
-        return;
+        return true;
     m_openEditor = nullptr;
     editor->hide();
     const bool modified = editor->isModified();
     if (modified)
         QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_grid.CommitEdit(m_editRow, m_editCol, editor->text(), modified);
+    const bool taken = m_grid.CommitEdit(m_editRow, m_editCol, editor->text(), modified);
     if (modified)
         QApplication::restoreOverrideCursor();
     RefreshView();
+    return taken;
 }
 
 void TfrmSinryoSinryo::SelectCell(int row, int col)
@@ -315,7 +326,13 @@ void TfrmSinryoSinryo::SelectCell(int row, int col)
 
 void TfrmSinryoSinryo::MoveTo(int row, int col)
 {
-    CommitEditor();
+    const int editRow = m_editRow;
+    const int editCol = m_editCol;
+    // A refused value keeps the user on its cell.
+    if (!CommitEditor()) {
+        row = editRow;
+        col = editCol;
+    }
     SelectCell(row, col);
 }
 
@@ -594,6 +611,7 @@ void TfrmSinryoSinryo::ChangeRows()
     }
     HideEditors();
     const int first = m_grid.SelectionTop();
+    m_grid.BeginChange();
     const int result = ChangeDialog ? ChangeDialog(SinryoCalc::CellInt(m_grid.Cell(first, ColPCode), 0)) : -1;
     m_grid.ApplyChangeResult(result);
     RefreshView();

@@ -91,7 +91,8 @@ protected:
 
 private:
     void OpenEditor(int col);
-    void CommitEditor();
+    // False when the editor's value was refused (the message is shown).
+    bool CommitEditor();
     void MoveTo(int row, int col);
     void EditorKeyPress(QLineEdit *editor, QKeyEvent *key, bool &handled);
     void MemoKouiChange();

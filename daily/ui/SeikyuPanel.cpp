@@ -1,7 +1,9 @@
 #include "daily/ui/SeikyuPanel.h"
 
 #include "core/DataBase1.h"
+#include "core/ui/DigitsValidator.h"
 #include "core/ui/KeyFilters.h"
+#include "core/ui/AskStep.h"
 #include "core/Messages.h"
 #include "core/StrConv.h"
 #include "daily/Futankin.h"
@@ -18,12 +20,14 @@
 
 namespace {
 
-QLineEdit *amountEdit(int maxLength, QWidget *parent)
+QLineEdit *amountEdit(int maxDigits, QWidget *parent)
 {
     auto *e = new QLineEdit(parent);
-    e->setMaxLength(maxLength);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     InstallNumKeyFilter(e);
+    // The limit is one of typing: an amount the program shows, such as
+    // "120,440", is never cut to the field's length.
+    InstallDigitsValidator(e, maxDigits, QStringLiteral(", "));
     return e;
 }
 
@@ -122,17 +126,28 @@ void TSeikyuPanel::ShowAmounts()
     memoItibuFutan->setText(Futankin::FormatYen(Model.Seikyu().Copay));
 }
 
-void TSeikyuPanel::CommitEdits()
+bool TSeikyuPanel::CommitEdits()
 {
-    if (memoYakuzaiFutan->hasFocus()) {
-        Model.DrugCopayExit(memoYakuzaiFutan->text());
-        ShowAmounts();
-    } else if (memoItibuFutan->hasFocus()) {
-        Model.CopayExit(memoItibuFutan->text());
-        ShowAmounts();
-    } else if (EditSeihoBango->hasFocus()) {
+    if (memoYakuzaiFutan->hasFocus())
+        return amountLeft(memoYakuzaiFutan, Model.DrugCopayExit(memoYakuzaiFutan->text()));
+    if (memoItibuFutan->hasFocus())
+        return amountLeft(memoItibuFutan, Model.CopayExit(memoItibuFutan->text()));
+    if (EditSeihoBango->hasFocus())
         Model.WelfareExit(EditSeihoBango->text());
-    }
+    return true;
+}
+
+bool TSeikyuPanel::amountLeft(QLineEdit *field, const StepResult &step)
+{
+    // A refused amount is said; the field shows the stored amount again
+    // and keeps the focus.
+    const bool refused = step.kind == StepResult::Kind::Refused;
+    if (refused)
+        AskStep(step);
+    ShowAmounts();
+    if (refused)
+        field->setFocus();
+    return !refused;
 }
 
 void TSeikyuPanel::SetMedicalCost(int yen)
@@ -231,13 +246,11 @@ bool TSeikyuPanel::eventFilter(QObject *watched, QEvent *event)
         emit billingAreaEntered();
     } else if (event->type() == QEvent::FocusOut) {
         if (watched == memoYakuzaiFutan) {
-            Model.DrugCopayExit(memoYakuzaiFutan->text());
-            ShowAmounts();
-            emit amountsChanged();
+            if (amountLeft(memoYakuzaiFutan, Model.DrugCopayExit(memoYakuzaiFutan->text())))
+                emit amountsChanged();
         } else if (watched == memoItibuFutan) {
-            Model.CopayExit(memoItibuFutan->text());
-            ShowAmounts();
-            emit amountsChanged();
+            if (amountLeft(memoItibuFutan, Model.CopayExit(memoItibuFutan->text())))
+                emit amountsChanged();
         } else if (watched == EditSeihoBango) {
             Model.WelfareExit(EditSeihoBango->text());
         }

@@ -42,7 +42,8 @@ public:
     void ShowAmounts();
     // Takes the text of the amount or welfare field that still has the
     // focus, as leaving it would, before the month summary is written.
-    void CommitEdits();
+    // False when a typed amount was refused (the stored one stays).
+    bool CommitEdits();
     void SetMedicalCost(int yen);
     void SetDrugCopay(int yen);
     // Stores the copay rounded to 10 yen and shows it.
@@ -101,6 +102,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Shows a refusal of a left amount field and the stored amounts; true
+    // when the typed amount was taken.
+    bool amountLeft(QLineEdit *field, const StepResult &step);
     void ckAutoItibuhutanClick();
     void ckAllPayKrankeClick();
     void showWelfare(const TSeikyuPanelModel::TWelfareField &field);
