@@ -151,8 +151,11 @@ void TSinryoModel::ShowPatientMonth(int patientID, int yearMonth)
 void TSinryoModel::SetFocusArea(int area)
 {
     if (area != m_focusArea && HasPatient()) {
-        if (m_focusArea == AreaDiseases)
+        if (m_focusArea == AreaDiseases) {
+            if (OnLeaveDiseases)
+                OnLeaveDiseases();
             SaveDiseases();
+        }
         if (OnRemovePendingItemRow)
             OnRemovePendingItemRow();
         if (area == AreaPatient) {
@@ -252,6 +255,11 @@ QString TSinryoModel::NormalizeDiseaseDate(const QString &text)
     if (n.isEmpty())
         return QString();
     return ShortEraDate(normalizedDate(StrConv(n, scUpperCase)));
+}
+
+bool TSinryoModel::IsDiseaseDate(const QString &text)
+{
+    return text.trimmed().isEmpty() || !NormalizeDiseaseDate(text).isEmpty();
 }
 
 QString TSinryoModel::StoredDiseaseDate(const QString &text)
@@ -386,8 +394,11 @@ void TSinryoModel::SaveForPreview()
 {
     if (!HasPatient())
         return;
-    if (m_focusArea == AreaDiseases)
+    if (m_focusArea == AreaDiseases) {
+        if (OnLeaveDiseases)
+            OnLeaveDiseases();
         SaveDiseases();
+    }
     SaveMonthSummary();
 }
 
