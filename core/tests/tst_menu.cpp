@@ -310,6 +310,11 @@ void TestMenu::childWindowProtocol()
     QTRY_VERIFY(second.isNull());
     QVERIFY(menu->pnlMenu->isVisible());
     QTRY_COMPARE(menu->MdiArea()->subWindowList().size(), 0);
+    // The main window going while a task window is open takes it along.
+    QPointer<QWidget> third = new QWidget;
+    OpenChildWindow(third);
+    menu.reset();
+    QVERIFY(third.isNull());
 }
 
 void TestMenu::centerForm()

@@ -89,6 +89,8 @@ void OpenChildWindow(QWidget *form)
     QObject::connect(form, &QObject::destroyed, frmMenu, [guard] {
         if (guard)
             guard->close();
+        if (!frmMenu)
+            return; // the main window is going, and its task windows with it
         // The menu comes back only when no other task window is open.
         for (QMdiSubWindow *other : frmMenu->MdiArea()->subWindowList())
             if (other != guard && other->widget())
