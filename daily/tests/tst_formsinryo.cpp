@@ -61,6 +61,7 @@ private:
     void typeInCell(TfrmSinryo &w, int row, int col, const QString &text);
     QLineEdit *openEditor(TfrmSinryo &w);
     QLineEdit *openCell(TfrmSinryo &w, int row, int col);
+    void typeTwoDiseases(TfrmSinryo &w);
     std::unique_ptr<TestEnv> env;
 };
 
@@ -123,6 +124,24 @@ static void showPatient(TfrmSinryo &w, int id)
     w.EditCode->setFocus();
     w.EditCode->setText(QString::number(id));
     QTest::keyClick(w.EditCode, Qt::Key_Return);
+}
+
+// Shows the window with a patient; false when it does not become active.
+static bool openOnPatient(TfrmSinryo &w, int id)
+{
+    w.show();
+    if (!QTest::qWaitForWindowActive(&w))
+        return false;
+    showPatient(w, id);
+    return w.Model().PatientID() == id;
+}
+
+// 高血圧症 and 感冒 in the first two rows, the empty row below them.
+void TestFormSinryo::typeTwoDiseases(TfrmSinryo &w)
+{
+    typeInCell(w, 0, 1, QStringLiteral("高血圧症"));
+    typeInCell(w, 1, 1, QStringLiteral("感冒"));
+    QCOMPARE(w.GridSyobyo->rowCount(), 3);
 }
 
 void TestFormSinryo::focusAreasSave()
@@ -315,9 +334,7 @@ void TestFormSinryo::functionKeysTakeTheOpenDiseaseEditor()
     QFETCH(int, key);
     QFETCH(bool, button);
     TfrmSinryo w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    showPatient(w, 102); // F1 goes on to 101
+    QVERIFY(openOnPatient(w, 102)); // F1 goes on to 101
     QLineEdit *e = openCell(w, 0, 1);
     QVERIFY(e);
     typeText(e, QStringLiteral("感冒"));
@@ -340,9 +357,7 @@ void TestFormSinryo::functionKeysTakeTheOpenDiseaseEditor()
 void TestFormSinryo::f9KeepsTheTypedStartDate()
 {
     TfrmSinryo w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    showPatient(w, 101);
+    QVERIFY(openOnPatient(w, 101));
     typeInCell(w, 0, 1, QStringLiteral("感冒")); // Enter goes on to the start date
     QCOMPARE(w.GridSyobyo->currentColumn(), 2);
     QLineEdit *e = openEditor(w);
@@ -391,9 +406,7 @@ void TestFormSinryo::diseaseDateRefused()
     QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("INSERT INTO T_傷病名 (患者ID, 行, 傷病名, 診療開始日, 転帰, 転帰年月日) "
                                                 "VALUES (101, 1, '感冒', '2002-10-01', 1, '2002-10-20')")));
     TfrmSinryo w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    showPatient(w, 101);
+    QVERIFY(openOnPatient(w, 101));
     const QString before = w.GridSyobyo->item(0, col)->text();
     QLineEdit *e = openCell(w, 0, col);
     QVERIFY(e);
@@ -464,11 +477,8 @@ void moveMouse(QWidget *viewport, const QPoint &pos)
 void TestFormSinryo::numberColumnDeletesWithCrossAndNavy()
 {
     TfrmSinryo w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    showPatient(w, 101);
-    typeInCell(w, 0, 1, QStringLiteral("高血圧症"));
-    typeInCell(w, 1, 1, QStringLiteral("感冒"));
+    QVERIFY(openOnPatient(w, 101));
+    typeTwoDiseases(w);
     QWidget *viewport = w.GridSyobyo->viewport();
     moveMouse(viewport, w.GridSyobyo->visualItemRect(w.GridSyobyo->item(1, 0)).center());
     QCOMPARE(viewport->cursor().shape(), Qt::CrossCursor);
@@ -513,11 +523,8 @@ void TestFormSinryo::numberColumnDeletesWithCrossAndNavy()
 void TestFormSinryo::deleteKeyInAnEditorDeletesTheRow()
 {
     TfrmSinryo w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    showPatient(w, 101);
-    typeInCell(w, 0, 1, QStringLiteral("高血圧症"));
-    typeInCell(w, 1, 1, QStringLiteral("感冒"));
+    QVERIFY(openOnPatient(w, 101));
+    typeTwoDiseases(w);
     QLineEdit *e = openCell(w, 0, 2);
     QVERIFY(e);
     QTest::keyClick(e, Qt::Key_Delete);
@@ -543,9 +550,7 @@ void TestFormSinryo::scrollingClosesTheEditor()
         QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("INSERT INTO T_傷病名 (患者ID, 行, 傷病名, 転帰) VALUES (101, ?, ?, 0)"),
                      {i, QStringLiteral("病名%1").arg(i)}));
     TfrmSinryo w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    showPatient(w, 101);
+    QVERIFY(openOnPatient(w, 101));
     QCOMPARE(w.GridSyobyo->rowCount(), 41);
     QScrollBar *bar = w.GridSyobyo->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 0);
