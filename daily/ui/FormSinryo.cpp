@@ -866,7 +866,7 @@ void TfrmSinryo::AskDeleteDiseaseRow(int row)
     m_deletingDiseaseRow = row;
     PaintDiseaseRow(row, QBrush(DeletingRowColor), QBrush(Qt::white));
     const bool yes = Messages::okCancel(QStringLiteral("選択行を削除します。\rよろしいですか？"), QString(), false,
-                                        Messages::Icon::None);
+                                        Messages::Icon::Question);
     m_deletingDiseaseRow = -1;
     if (m_closed)
         return;
