@@ -11,7 +11,7 @@
 // returns its refusal (the system's message) and the window asks.
 namespace Messages {
 
-enum class Icon { Information, Warning, Error, None };
+enum class Icon { Information, Warning, Error, None, Question };
 
 // The application title, the caption of every message box.
 QString appTitle();

@@ -156,8 +156,11 @@ void TSinryoModel::SetFocusArea(int area)
 {
     const bool enteringPatientArea = area != m_focusArea && area == AreaPatient && HasPatient();
     if (area != m_focusArea && HasPatient()) {
-        if (m_focusArea == AreaDiseases)
+        if (m_focusArea == AreaDiseases) {
+            if (OnLeaveDiseases)
+                OnLeaveDiseases();
             SaveDiseases();
+        }
         if (OnRemovePendingItemRow)
             OnRemovePendingItemRow();
         if (area == AreaPatient) {
@@ -298,6 +301,11 @@ QString TSinryoModel::NormalizeDiseaseDate(const QString &text)
     if (n.isEmpty())
         return QString();
     return ShortEraDate(normalizedDate(StrConv(n, scUpperCase)));
+}
+
+bool TSinryoModel::IsDiseaseDate(const QString &text)
+{
+    return text.trimmed().isEmpty() || !NormalizeDiseaseDate(text).isEmpty();
 }
 
 QString TSinryoModel::StoredDiseaseDate(const QString &text)
@@ -442,8 +450,11 @@ void TSinryoModel::SaveForPreview()
 {
     if (!HasPatient())
         return;
-    if (m_focusArea == AreaDiseases)
+    if (m_focusArea == AreaDiseases) {
+        if (OnLeaveDiseases)
+            OnLeaveDiseases();
         SaveDiseases();
+    }
     SaveMonthSummary();
 }
 

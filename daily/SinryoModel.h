@@ -68,6 +68,9 @@ public:
     std::function<void()> OnRefilled;
     // Run when entering area 0 or leaving area 1 (editors of the window).
     std::function<void()> OnHideEditors;
+    // Run when leaving area 2, before the diseases are written: the
+    // window takes what its open disease editor holds.
+    std::function<void()> OnLeaveDiseases;
     std::function<void()> OnRemovePendingItemRow;
 
     int PatientID() const { return m_patientID; }
@@ -158,6 +161,8 @@ public:
     // A typed disease date shown again in the short era form; empty when
     // it is no date.
     static QString NormalizeDiseaseDate(const QString &text);
+    // Whether a typed disease date may be taken: empty (no date) or a date.
+    static bool IsDiseaseDate(const QString &text);
     // A shown disease date as stored ('YYYY-MM-DD'), empty when none.
     static QString StoredDiseaseDate(const QString &text);
     // Highlight of the amounts: born on 30 September 1932 or earlier and

@@ -18,9 +18,14 @@
 #include <QLabel>
 #include <QFile>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QRadioButton>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace TestSupport;
 
@@ -41,6 +46,9 @@ private slots:
     void endDialogKeys();
     void childWindowProtocol();
     void centerForm();
+    void childWindowPlacement_data();
+    void childWindowPlacement();
+    void calendarShowsItsMonthOnly();
     void japaneseTextHasGlyphs();
 };
 
@@ -302,6 +310,11 @@ void TestMenu::childWindowProtocol()
     QTRY_VERIFY(second.isNull());
     QVERIFY(menu->pnlMenu->isVisible());
     QTRY_COMPARE(menu->MdiArea()->subWindowList().size(), 0);
+    // The main window going while a task window is open takes it along.
+    QPointer<QWidget> third = new QWidget;
+    OpenChildWindow(third);
+    menu.reset();
+    QVERIFY(third.isNull());
 }
 
 void TestMenu::centerForm()
@@ -312,10 +325,115 @@ void TestMenu::centerForm()
     form.resize(100, 101);
     CenterForm(&panel, &form);
     QCOMPARE(form.pos(), QPoint(150, 99));
+    // Larger than the panel: at its left and top sides, never outside.
     form.resize(500, 400);
     CenterForm(&panel, &form);
-    // Larger than the panel: negative, truncated toward zero.
-    QCOMPARE(form.pos(), QPoint(-49, -50));
+    QCOMPARE(form.pos(), QPoint(0, 0));
+    form.resize(500, 100);
+    CenterForm(&panel, &form);
+    QCOMPARE(form.pos(), QPoint(0, 100));
+    // The working areas of the menu on 1024 x 768 and 1280 x 1024 screens
+    // (the menu panel's 161 taken off) with the patient register, 997 wide.
+    QCOMPARE(ChildWindowPos(QSize(1024 - 161, 700), QSize(997, 640)), QPoint(0, 30));
+    QCOMPARE(ChildWindowPos(QSize(1280 - 161, 956), QSize(997, 640)), QPoint(61, 158));
+}
+
+// Task windows on the menu of a small and a common screen: never outside
+// the window area, and a window larger than the area is reached by its
+// scroll bars.
+void TestMenu::childWindowPlacement_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("1024x768, patient register") << QSize(1024, 768) << QSize(997, 600);
+    QTest::newRow("1024x768, larger than the area") << QSize(1024, 768) << QSize(1100, 900);
+    QTest::newRow("1280x1024, patient register") << QSize(1280, 1024) << QSize(997, 600);
+    QTest::newRow("1280x1024, treatment entry") << QSize(1280, 1024) << QSize(989, 632);
+}
+
+void TestMenu::childWindowPlacement()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QSize, window);
+    TestEnv env;
+    auto menu = makeMenu(env);
+    menu->resize(screen);
+    QVERIFY(QTest::qWaitForWindowExposed(menu.get()));
+    QTRY_COMPARE(menu->width(), screen.width());
+    QPointer<QWidget> child = new QWidget;
+    child->resize(window);
+    OpenChildWindow(child);
+    auto *sub = qobject_cast<QMdiSubWindow *>(child->parentWidget());
+    QVERIFY(sub);
+    QMdiArea *area = menu->MdiArea();
+    QTRY_VERIFY(sub->isVisible());
+    QApplication::processEvents();
+    QVERIFY2(sub->x() >= 0 && sub->y() >= 0, qPrintable(QStringLiteral("at %1,%2").arg(sub->x()).arg(sub->y())));
+    const QSize shown = area->viewport()->size();
+    // What lies beyond the shown area is reached by scrolling.
+    const int overRight = sub->geometry().right() - (shown.width() - 1);
+    const int overBottom = sub->geometry().bottom() - (shown.height() - 1);
+    if (overRight > 0)
+        QTRY_VERIFY(area->horizontalScrollBar()->isVisible() && area->horizontalScrollBar()->maximum() >= overRight);
+    if (overBottom > 0)
+        QTRY_VERIFY(area->verticalScrollBar()->isVisible() && area->verticalScrollBar()->maximum() >= overBottom);
+    if (window.width() + 20 < shown.width())
+        QCOMPARE(overRight <= 0, true);
+    child->close();
+    QTRY_VERIFY(child.isNull());
+}
+
+// The menu calendar shows its month alone: the days of the neighbouring
+// months are drawn in the background colour, and the day colours (Sunday
+// red, Saturday blue, holidays teal) read on the background.
+void TestMenu::calendarShowsItsMonthOnly()
+{
+    TestEnv env;
+    Clock::setFixed(QDateTime(QDate(2026, 11, 5), QTime(9, 0)));
+    auto menu = makeMenu(env);
+    Clock::setFixed(QDateTime());
+    QVERIFY(!menu->CalendarEx1->isEnabled());
+    auto *view = menu->CalendarEx1->findChild<QTableView *>();
+    QVERIFY(view);
+    QAbstractItemModel *model = view->model();
+    auto luminance = [](const QColor &c) {
+        auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+    };
+    auto contrast = [&](const QColor &a, const QColor &b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    // Cells in order: the last days of October, November 1 to 30, the
+    // first days of December.
+    int month = 10, previous = 0, inMonth = 0, hidden = 0;
+    for (int r = 1; r < model->rowCount(); ++r) {
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QModelIndex i = model->index(r, c);
+            const int day = i.data(Qt::DisplayRole).toInt();
+            if (day < previous || (previous == 0 && day == 1))
+                ++month;
+            previous = day;
+            const QColor fg = i.data(Qt::ForegroundRole).value<QColor>();
+            const QColor bg = i.data(Qt::BackgroundRole).value<QColor>();
+            if (month != 11 || day == 0) {
+                QCOMPARE(fg, bg);
+                ++hidden;
+                continue;
+            }
+            ++inMonth;
+            const QDate date(2026, 11, day);
+            QVERIFY2(contrast(fg, bg) >= 3.0, qPrintable(date.toString(Qt::ISODate)));
+            if (date.day() == 3 || date.day() == 23) // 文化の日, 勤労感謝の日
+                QCOMPARE(fg, QColor(0, 128, 128));
+            else if (date.dayOfWeek() == 6)
+                QCOMPARE(fg, QColor(Qt::blue));
+            else if (date.dayOfWeek() == 7)
+                QCOMPARE(fg, QColor(Qt::red));
+        }
+    }
+    QCOMPARE(inMonth, 30);
+    QVERIFY(hidden > 0);
 }
 
 void TestMenu::japaneseTextHasGlyphs()

@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QPointer>
 
+#include <algorithm>
+
 void HideMenu()
 {
     if (!frmMenu)
@@ -28,9 +30,14 @@ void ShowMenu()
     frmMenu->pnlSubMenu->show();
 }
 
+QPoint ChildWindowPos(const QSize &area, const QSize &window)
+{
+    return QPoint(std::max(0, (area.width() - window.width()) / 2), std::max(0, (area.height() - window.height()) / 2));
+}
+
 void CenterForm(const QWidget *panel, QWidget *form)
 {
-    form->move((panel->width() - form->width()) / 2, (panel->height() - form->height()) / 2);
+    form->move(ChildWindowPos(panel->size(), form->size()));
 }
 
 namespace {
@@ -44,8 +51,12 @@ public:
     {
         if (e->type() == QEvent::Show) {
             HideMenu();
-            if (frmMenu && m_sub)
-                CenterForm(frmMenu->SubMenuPanel(), m_sub);
+            if (frmMenu && m_sub) {
+                // Centred in the menu's working area, and inside what the
+                // window area shows.
+                const QSize area = frmMenu->SubMenuPanel()->size().boundedTo(frmMenu->MdiArea()->viewport()->size());
+                m_sub->move(ChildWindowPos(area, m_sub->size()));
+            }
         }
         return false;
     }
@@ -78,6 +89,8 @@ void OpenChildWindow(QWidget *form)
     QObject::connect(form, &QObject::destroyed, frmMenu, [guard] {
         if (guard)
             guard->close();
+        if (!frmMenu)
+            return; // the main window is going, and its task windows with it
         // The menu comes back only when no other task window is open.
         for (QMdiSubWindow *other : frmMenu->MdiArea()->subWindowList())
             if (other != guard && other->widget())

@@ -1,12 +1,19 @@
 #pragma once
+#include <QPoint>
+#include <QSize>
+
 class QWidget;
 
 // What every window opened from the main menu uses to take the working
 // area: the menu panels hide while it is open and show again when it closes.
 void HideMenu();
 void ShowMenu();
-// Centres form in panel's size: (panel - form) / 2, truncated toward zero,
-// so a form larger than the panel gets a negative offset.
+// Where a window of the given size goes in a working area: centred,
+// (area - window) / 2 truncated toward zero, but never left of or above the
+// area, so that its left and top sides can always be reached (the area
+// scrolls to the rest of a window larger than it).
+QPoint ChildWindowPos(const QSize &area, const QSize &window);
+// Moves form to ChildWindowPos in panel's size.
 void CenterForm(const QWidget *panel, QWidget *form);
 
 // Opens form as a child window of the main window with that protocol: on

@@ -54,6 +54,34 @@ QColor bgr(unsigned v)
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
 
+const QColor CalendarBackground(Qt::white);
+
+// The menu's calendar shows the month alone, on white so that its day
+// colours read: weekdays black, Sunday red, Saturday blue, holidays teal
+// (set with the date). The calendar is disabled, and the days of the
+// neighbouring months are drawn in the disabled text colour: the
+// background's, so that they do not show.
+void setUpMenuCalendar(QCalendarWidget *calendar)
+{
+    QPalette pal = calendar->palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        pal.setColor(g, QPalette::Base, CalendarBackground);
+        pal.setColor(g, QPalette::Window, CalendarBackground);
+        pal.setColor(g, QPalette::AlternateBase, QColor(0xE0, 0xE0, 0xE0)); // the weekday names
+        pal.setColor(g, QPalette::Text, g == QPalette::Disabled ? CalendarBackground : QColor(Qt::black));
+    }
+    calendar->setPalette(pal);
+    calendar->setAutoFillBackground(true);
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day) {
+        QTextCharFormat f;
+        f.setForeground(day == Qt::Sunday ? QColor(Qt::red) : day == Qt::Saturday ? QColor(Qt::blue) : QColor(Qt::black));
+        calendar->setWeekdayTextFormat(Qt::DayOfWeek(day), f);
+    }
+    QTextCharFormat header;
+    header.setForeground(Qt::black);
+    calendar->setHeaderTextFormat(header);
+}
+
 } // namespace
 
 const std::vector<TMenuEntry> &MenuEntries()
@@ -90,6 +118,9 @@ TfrmMenu::TfrmMenu(QWidget *parent) : QMainWindow(parent)
     auto *stack = new QGridLayout(central);
     stack->setContentsMargins(0, 0, 0, 0);
     mdiArea = new QMdiArea(central);
+    // A task window larger than the area is reached by scrolling.
+    mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     stack->addWidget(mdiArea, 0, 0);
     auto *menuLayer = new QWidget(central);
     auto *menuRow = new QHBoxLayout(menuLayer);
@@ -189,17 +220,7 @@ TfrmMenu::TfrmMenu(QWidget *parent) : QMainWindow(parent)
     CalendarEx1->setNavigationBarVisible(false);
     CalendarEx1->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
     CalendarEx1->setFirstDayOfWeek(Qt::Sunday);
-    {
-        QTextCharFormat sunday;
-        sunday.setForeground(Qt::red);
-        QTextCharFormat saturday;
-        saturday.setForeground(Qt::blue);
-        CalendarEx1->setWeekdayTextFormat(Qt::Sunday, sunday);
-        CalendarEx1->setWeekdayTextFormat(Qt::Saturday, saturday);
-        QTextCharFormat header;
-        header.setForeground(Qt::black);
-        CalendarEx1->setHeaderTextFormat(header);
-    }
+    setUpMenuCalendar(CalendarEx1);
     side->addWidget(CalendarEx1);
     auto *printerLabel = new QLabel(QStringLiteral("使用可能プリンタ"), grpMenu);
     setColors(printerLabel, bgr(0x400000), Qt::white);

@@ -19,6 +19,7 @@ QMessageBox::Icon boxIcon(Messages::Icon icon)
     case Messages::Icon::Information: return QMessageBox::Information;
     case Messages::Icon::Warning: return QMessageBox::Warning;
     case Messages::Icon::Error: return QMessageBox::Critical;
+    case Messages::Icon::Question: return QMessageBox::Question;
     case Messages::Icon::None: break;
     }
     return QMessageBox::NoIcon;

@@ -2,6 +2,8 @@
 #include "daily/SinryoPreviewLink.h"
 #include "sinryo_support.h"
 
+#include "core/ui/FormFunction.h"
+
 #include "core/Clock.h"
 #include "core/DataBase1.h"
 #include "core/UnitShare.h"
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -44,10 +47,21 @@ private slots:
     void diseaseDateTyped();
     void unknownPatientNumber();
     void diseaseRowsInsertedAndDeleted();
+    void functionKeysTakeTheOpenDiseaseEditor_data();
+    void functionKeysTakeTheOpenDiseaseEditor();
+    void f9KeepsTheTypedStartDate();
+    void diseaseDateRefused_data();
+    void diseaseDateRefused();
+    void numberColumnDeletesWithCrossAndNavy();
+    void deleteKeyInAnEditorDeletesTheRow();
+    void scrollingClosesTheEditor();
+    void deletedWhileEditing();
 
 private:
     void typeInCell(TfrmSinryo &w, int row, int col, const QString &text);
     QLineEdit *openEditor(TfrmSinryo &w);
+    QLineEdit *openCell(TfrmSinryo &w, int row, int col);
+    void typeTwoDiseases(TfrmSinryo &w);
     std::unique_ptr<TestEnv> env;
 };
 
@@ -83,6 +97,15 @@ QLineEdit *TestFormSinryo::openEditor(TfrmSinryo &w)
     return qobject_cast<QLineEdit *>(w.GridSyobyo->indexWidget(w.GridSyobyo->currentIndex()));
 }
 
+QLineEdit *TestFormSinryo::openCell(TfrmSinryo &w, int row, int col)
+{
+    w.GridSyobyo->setFocus();
+    w.GridSyobyo->setCurrentCell(row, col);
+    if (!openEditor(w))
+        w.GridSyobyo->editItem(w.GridSyobyo->item(row, col));
+    return openEditor(w);
+}
+
 void TestFormSinryo::typeInCell(TfrmSinryo &w, int row, int col, const QString &text)
 {
     w.GridSyobyo->setFocus();
@@ -101,6 +124,24 @@ static void showPatient(TfrmSinryo &w, int id)
     w.EditCode->setFocus();
     w.EditCode->setText(QString::number(id));
     QTest::keyClick(w.EditCode, Qt::Key_Return);
+}
+
+// Shows the window with a patient; false when it does not become active.
+static bool openOnPatient(TfrmSinryo &w, int id)
+{
+    w.show();
+    if (!QTest::qWaitForWindowActive(&w))
+        return false;
+    showPatient(w, id);
+    return w.Model().PatientID() == id;
+}
+
+// 高血圧症 and 感冒 in the first two rows, the empty row below them.
+void TestFormSinryo::typeTwoDiseases(TfrmSinryo &w)
+{
+    typeInCell(w, 0, 1, QStringLiteral("高血圧症"));
+    typeInCell(w, 1, 1, QStringLiteral("感冒"));
+    QCOMPARE(w.GridSyobyo->rowCount(), 3);
 }
 
 void TestFormSinryo::focusAreasSave()
@@ -252,6 +293,12 @@ void TestFormSinryo::diseaseRowsInsertedAndDeleted()
     QApplication::processEvents();
     QCOMPARE(w.GridSyobyo->rowCount(), 4);
     QCOMPARE(w.GridSyobyo->item(2, 1)->text(), QStringLiteral("感冒"));
+    // The inserted row is drawn in its own colour, the others as ever.
+    const QColor inserted(0xF7, 0xFD, 0xD8);
+    QCOMPARE(w.GridSyobyo->item(1, 1)->background().color(), inserted);
+    QCOMPARE(w.GridSyobyo->item(1, 0)->background().color(), inserted);
+    QCOMPARE(w.GridSyobyo->item(1, 1)->foreground().color(), QColor(Qt::black));
+    QCOMPARE(w.GridSyobyo->item(2, 1)->background().style(), Qt::NoBrush);
     // Left empty, it goes again when another cell is chosen.
     w.GridSyobyo->setCurrentCell(0, 2);
     QApplication::processEvents();
@@ -267,6 +314,283 @@ void TestFormSinryo::diseaseRowsInsertedAndDeleted()
     QTest::keyClick(&w, Qt::Key_F12);
     QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT group_concat(行 || ':' || 傷病名) FROM T_傷病名")).toString(),
              QStringLiteral("1:感冒"));
+}
+
+// A disease typed into an open cell is written by every way out of the
+// disease area: the function keys take the editor before they act.
+void TestFormSinryo::functionKeysTakeTheOpenDiseaseEditor_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("button");
+    QTest::newRow("F12") << int(Qt::Key_F12) << false;
+    QTest::newRow("F1") << int(Qt::Key_F1) << false;
+    QTest::newRow("F6") << int(Qt::Key_F6) << false;
+    QTest::newRow("F8") << int(Qt::Key_F8) << false;
+    QTest::newRow("F1 button") << int(Qt::Key_F1) << true;
+}
+
+void TestFormSinryo::functionKeysTakeTheOpenDiseaseEditor()
+{
+    QFETCH(int, key);
+    QFETCH(bool, button);
+    TfrmSinryo w;
+    QVERIFY(openOnPatient(w, 102)); // F1 goes on to 101
+    QLineEdit *e = openCell(w, 0, 1);
+    QVERIFY(e);
+    typeText(e, QStringLiteral("感冒"));
+    if (button) {
+        TfrmFunction *bar = w.PanelFunction->findChild<TfrmFunction *>();
+        QVERIFY(bar);
+        QTest::mouseClick(bar->FuncButton(key - Qt::Key_F1 + 1), Qt::LeftButton);
+    } else {
+        QTest::keyClick(e, Qt::Key(key));
+    }
+    QApplication::processEvents();
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT group_concat(行 || ':' || 傷病名) FROM T_傷病名 WHERE 患者ID=102"))
+                 .toString(),
+             QStringLiteral("1:感冒"));
+    w.close();
+}
+
+// F9 in the disease grid takes the start date still being typed before it
+// inserts the new row.
+void TestFormSinryo::f9KeepsTheTypedStartDate()
+{
+    TfrmSinryo w;
+    QVERIFY(openOnPatient(w, 101));
+    typeInCell(w, 0, 1, QStringLiteral("感冒")); // Enter goes on to the start date
+    QCOMPARE(w.GridSyobyo->currentColumn(), 2);
+    QLineEdit *e = openEditor(w);
+    QVERIFY(e);
+    QTest::keyClicks(e, QStringLiteral("h14.10.1"));
+    QTest::keyClick(e, Qt::Key_F9);
+    QApplication::processEvents();
+    QCOMPARE(w.GridSyobyo->rowCount(), 3);
+    QCOMPARE(w.GridSyobyo->item(1, 1)->text(), QStringLiteral("感冒"));
+    QCOMPARE(w.GridSyobyo->item(1, 2)->text(), QStringLiteral("H14.10.01"));
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT 傷病名 || '|' || 診療開始日 FROM T_傷病名 WHERE 患者ID=101")).toString(),
+             QStringLiteral("感冒|2002-10-01"));
+    // The name editor of the inserted row has the focus; what is typed
+    // there is written on leaving as well.
+    QCOMPARE(w.GridSyobyo->currentRow(), 0);
+    QCOMPARE(w.GridSyobyo->currentColumn(), 1);
+    e = openEditor(w);
+    QVERIFY(e);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(e));
+    typeText(e, QStringLiteral("高血圧症"));
+    QTest::keyClick(e, Qt::Key_F12);
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT group_concat(行 || ':' || 傷病名) FROM T_傷病名 WHERE 患者ID=101"))
+                 .toString(),
+             QStringLiteral("1:高血圧症,2:感冒"));
+}
+
+// A start or outcome date that is no date is refused where it is typed,
+// whichever way the editor is left: a message, and the editor opens again
+// with the text and the focus. Nothing is stored as no date meanwhile.
+void TestFormSinryo::diseaseDateRefused_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<int>("col");
+    QTest::newRow("Enter") << QStringLiteral("enter") << 2;
+    QTest::newRow("Right at the end") << QStringLiteral("right") << 2;
+    QTest::newRow("F12") << QStringLiteral("f12") << 2;
+    QTest::newRow("patient number") << QStringLiteral("editcode") << 2;
+    QTest::newRow("close box") << QStringLiteral("close") << 2;
+    QTest::newRow("outcome date, F1") << QStringLiteral("f1") << 4;
+}
+
+void TestFormSinryo::diseaseDateRefused()
+{
+    QFETCH(QString, way);
+    QFETCH(int, col);
+    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("INSERT INTO T_傷病名 (患者ID, 行, 傷病名, 診療開始日, 転帰, 転帰年月日) "
+                                                "VALUES (101, 1, '感冒', '2002-10-01', 1, '2002-10-20')")));
+    TfrmSinryo w;
+    QVERIFY(openOnPatient(w, 101));
+    const QString before = w.GridSyobyo->item(0, col)->text();
+    QLineEdit *e = openCell(w, 0, col);
+    QVERIFY(e);
+    e->selectAll();
+    QTest::keyClicks(e, QStringLiteral("H14.13.45"));
+    env->messages.clear();
+    if (way == QLatin1String("enter"))
+        QTest::keyClick(e, Qt::Key_Return);
+    else if (way == QLatin1String("right"))
+        QTest::keyClick(e, Qt::Key_Right);
+    else if (way == QLatin1String("f12"))
+        QTest::keyClick(e, Qt::Key_F12);
+    else if (way == QLatin1String("f1"))
+        QTest::keyClick(e, Qt::Key_F1);
+    else if (way == QLatin1String("editcode"))
+        w.EditCode->setFocus();
+    else
+        QVERIFY(!w.close());
+    QApplication::processEvents();
+    QVERIFY(w.isVisible());
+    QCOMPARE(env->messages.shown.size(), 1);
+    QCOMPARE(env->messages.lastText(), col == 2 ? QStringLiteral("開始日の日付を入力してください．")
+                                                : QStringLiteral("転帰日の日付を入力してください．"));
+    QCOMPARE(env->messages.shown.last().caption, QStringLiteral("入力エラー"));
+    // The cell keeps its date; the editor holds the typed text, with the focus.
+    QCOMPARE(w.GridSyobyo->item(0, col)->text(), before);
+    QCOMPARE(w.GridSyobyo->currentRow(), 0);
+    QCOMPARE(w.GridSyobyo->currentColumn(), col);
+    e = openEditor(w);
+    QVERIFY(e);
+    QCOMPARE(e->text(), QStringLiteral("H14.13.45"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(e));
+    QCOMPARE(w.Model().PatientID(), 101);
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT count(*) FROM T_傷病名 WHERE 診療開始日 IS NULL OR 転帰年月日 IS NULL")).toInt(), 0);
+    // Corrected, it is taken.
+    e->selectAll();
+    QTest::keyClicks(e, QStringLiteral("H14.10.5"));
+    QTest::keyClick(e, Qt::Key_F12);
+    QVERIFY(!w.isVisible());
+    QCOMPARE(scalar(TDM1::DBIryo(), col == 2 ? QStringLiteral("SELECT 診療開始日 FROM T_傷病名 WHERE 患者ID=101")
+                                             : QStringLiteral("SELECT 転帰年月日 FROM T_傷病名 WHERE 患者ID=101"))
+                 .toString(),
+             QStringLiteral("2002-10-05"));
+}
+
+namespace {
+// Messages that let the test look at the window while a question is open.
+class ProbeMessages : public FakeMessages {
+public:
+    bool question(const QString &text, const QString &caption, bool defaultNo) override
+    {
+        if (during)
+            during();
+        return FakeMessages::question(text, caption, defaultNo);
+    }
+    std::function<void()> during;
+};
+
+void moveMouse(QWidget *viewport, const QPoint &pos)
+{
+    QMouseEvent move(QEvent::MouseMove, pos, viewport->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+}
+} // namespace
+
+// The number column deletes a row: a cross cursor over it, and the row in
+// navy with white text while the question is open (further clicks wait).
+void TestFormSinryo::numberColumnDeletesWithCrossAndNavy()
+{
+    TfrmSinryo w;
+    QVERIFY(openOnPatient(w, 101));
+    typeTwoDiseases(w);
+    QWidget *viewport = w.GridSyobyo->viewport();
+    moveMouse(viewport, w.GridSyobyo->visualItemRect(w.GridSyobyo->item(1, 0)).center());
+    QCOMPARE(viewport->cursor().shape(), Qt::CrossCursor);
+    moveMouse(viewport, w.GridSyobyo->visualItemRect(w.GridSyobyo->item(1, 1)).center());
+    QCOMPARE(viewport->cursor().shape(), Qt::ArrowCursor);
+
+    ProbeMessages probe;
+    Messages::setBackend(&probe);
+    QColor background, text;
+    int questionsDuring = -1;
+    bool probed = false;
+    probe.during = [&] {
+        if (probed)
+            return;
+        probed = true;
+        background = w.GridSyobyo->item(0, 1)->background().color();
+        text = w.GridSyobyo->item(0, 1)->foreground().color();
+        // Another click on a number meanwhile does nothing.
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, w.GridSyobyo->visualItemRect(w.GridSyobyo->item(1, 0)).center());
+        questionsDuring = probe.questions.size();
+    };
+    probe.answers = {false, true};
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, w.GridSyobyo->visualItemRect(w.GridSyobyo->item(0, 0)).center());
+    QCOMPARE(background, QColor(0, 0, 0x80));
+    QCOMPARE(text, QColor(Qt::white));
+    QCOMPARE(questionsDuring, 0);
+    QCOMPARE(probe.questions, QStringList{QStringLiteral("選択行を削除します。\rよろしいですか？")});
+    // Cancel: the row stays, in the grid's own colours again.
+    QCOMPARE(w.GridSyobyo->rowCount(), 3);
+    QCOMPARE(w.GridSyobyo->item(0, 1)->background().style(), Qt::NoBrush);
+    QVERIFY(!w.GridSyobyo->item(0, 1)->data(Qt::ForegroundRole).isValid());
+    // OK: it goes.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, w.GridSyobyo->visualItemRect(w.GridSyobyo->item(0, 0)).center());
+    QCOMPARE(w.GridSyobyo->rowCount(), 2);
+    QCOMPARE(w.GridSyobyo->item(0, 1)->text(), QStringLiteral("感冒"));
+    Messages::setBackend(&env->messages);
+    w.close();
+}
+
+// Delete deletes the current row also while a cell editor has the focus;
+// the empty row for typing stays.
+void TestFormSinryo::deleteKeyInAnEditorDeletesTheRow()
+{
+    TfrmSinryo w;
+    QVERIFY(openOnPatient(w, 101));
+    typeTwoDiseases(w);
+    QLineEdit *e = openCell(w, 0, 2);
+    QVERIFY(e);
+    QTest::keyClick(e, Qt::Key_Delete);
+    QApplication::processEvents();
+    QCOMPARE(w.GridSyobyo->rowCount(), 2);
+    QCOMPARE(w.GridSyobyo->item(0, 1)->text(), QStringLiteral("感冒"));
+    QVERIFY(w.GridSyobyo->hasFocus() || w.GridSyobyo->isAncestorOf(QApplication::focusWidget()));
+    e = openCell(w, 1, 1);
+    QVERIFY(e);
+    QTest::keyClick(e, Qt::Key_Delete);
+    QApplication::processEvents();
+    QCOMPARE(w.GridSyobyo->rowCount(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT group_concat(行 || ':' || 傷病名) FROM T_傷病名")).toString(),
+             QStringLiteral("1:感冒"));
+}
+
+// Scrolling the disease grid takes and closes the open editor and gives
+// the grid the focus.
+void TestFormSinryo::scrollingClosesTheEditor()
+{
+    for (int i = 1; i <= 40; ++i)
+        QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("INSERT INTO T_傷病名 (患者ID, 行, 傷病名, 転帰) VALUES (101, ?, ?, 0)"),
+                     {i, QStringLiteral("病名%1").arg(i)}));
+    TfrmSinryo w;
+    QVERIFY(openOnPatient(w, 101));
+    QCOMPARE(w.GridSyobyo->rowCount(), 41);
+    QScrollBar *bar = w.GridSyobyo->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    QLineEdit *e = openCell(w, 0, 1);
+    QVERIFY(e);
+    e->selectAll();
+    typeText(e, QStringLiteral("感冒"));
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QApplication::processEvents();
+    QVERIFY(bar->value() > 0);
+    QVERIFY(!openEditor(w));
+    QCOMPARE(w.GridSyobyo->item(0, 1)->text(), QStringLiteral("感冒"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.GridSyobyo));
+    // A wheel turn as well.
+    bar->setValue(0);
+    QVERIFY(openCell(w, 0, 1));
+    const QPoint at = w.GridSyobyo->viewport()->rect().center();
+    QWheelEvent wheel(at, w.GridSyobyo->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.GridSyobyo->viewport(), &wheel);
+    QApplication::processEvents();
+    QVERIFY(bar->value() > 0);
+    QVERIFY(!openEditor(w));
+    w.close();
+}
+
+// A shown window deleted while a disease editor is open goes quietly.
+void TestFormSinryo::deletedWhileEditing()
+{
+    QPointer<TfrmSinryo> w = new TfrmSinryo;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    showPatient(*w, 101);
+    QLineEdit *e = openCell(*w, 0, 1);
+    QVERIFY(e);
+    typeText(e, QStringLiteral("感冒"));
+    delete w.data();
+    QApplication::processEvents();
+    QVERIFY(!w);
+    QVERIFY(frmSinryo == nullptr);
 }
 
 QTEST_MAIN(TestFormSinryo)

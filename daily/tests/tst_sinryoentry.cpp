@@ -96,8 +96,10 @@ void TestSinryoEntry::init()
 
 void TestSinryoEntry::cleanup()
 {
+    // A window is closed as a user closes it, never deleted while shown.
     if (m_window)
-        delete m_window.data();
+        m_window->close();
+    QTRY_VERIFY(!m_window);
     QTRY_VERIFY(frmSinryo == nullptr);
     Clock::setFixed(QDateTime());
     m_env.reset();

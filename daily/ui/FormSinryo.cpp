@@ -31,9 +31,11 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTextCharFormat>
@@ -47,13 +49,25 @@ enum { ColSyNo = 0, ColSyName = 1, ColSyStart = 2, ColSyTenki = 3, ColSyTenkiDat
 
 const QColor SpecialDayColor(0xD2, 0xEE, 0xA4); // treatment days on the calendar
 const QColor ElderlyColor(0x00, 0xFF, 0xFF);
+const QColor InsertedRowColor(0xF7, 0xFD, 0xD8); // a disease row inserted by F9
+const QColor DeletingRowColor(0x00, 0x00, 0x80); // navy while its delete question is open
 
 // The in-cell editors of the disease grid: name, the two dates and the
-// outcome, with their key rules. Enter moves on to the next cell.
+// outcome, with their key rules. Enter moves on to the next cell. A date
+// that is no date is not taken: the cell keeps what it had and the window
+// is told, so that it can say so and open the editor again.
 class SyobyoDelegate : public QStyledItemDelegate {
 public:
-    SyobyoDelegate(QTableWidget *grid, std::function<void(int row, int col)> moveNext)
-        : QStyledItemDelegate(grid), m_grid(grid), m_moveNext(std::move(moveNext)) {}
+    struct Hooks {
+        std::function<void(int row, int col)> moveNext;
+        std::function<void(int row, int col, const QString &text)> refused;
+        std::function<void()> deleteRow; // the Delete key in an editor
+    };
+
+    SyobyoDelegate(QTableWidget *grid, Hooks hooks) : QStyledItemDelegate(grid), m_grid(grid), m_hooks(std::move(hooks)) {}
+
+    // The window is going: nothing is reported to it any more.
+    void detach() { m_hooks = Hooks{}; }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
@@ -80,6 +94,13 @@ public:
         return e;
     }
 
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (editor == m_editor)
+            m_editor = nullptr;
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
         auto *e = static_cast<QLineEdit *>(editor);
@@ -90,8 +111,15 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
         QString t = static_cast<QLineEdit *>(editor)->text();
-        if (index.column() == ColSyStart || index.column() == ColSyTenkiDate)
+        if (index.column() == ColSyStart || index.column() == ColSyTenkiDate) {
+            if (!TSinryoModel::IsDiseaseDate(t)) {
+                m_refused = true;
+                if (m_hooks.refused)
+                    m_hooks.refused(index.row(), index.column(), t);
+                return;
+            }
             t = TSinryoModel::NormalizeDiseaseDate(t);
+        }
         if (model->data(index, Qt::EditRole).toString() != t)
             model->setData(index, t, Qt::EditRole);
     }
@@ -105,14 +133,27 @@ public:
         }
     }
 
-    // Ends the open edit, keeping its text.
-    void commitOpenEditor()
+    QLineEdit *openEditor() const { return m_editor; }
+
+    // Ends the open edit, keeping its text; false when the text was not
+    // taken (a date that is no date).
+    bool commitOpenEditor()
     {
-        if (m_editor) {
-            QWidget *e = m_editor;
-            emit commitData(e);
-            emit closeEditor(e, QAbstractItemDelegate::NoHint);
-        }
+        if (!m_editor)
+            return true;
+        QWidget *e = m_editor;
+        m_refused = false;
+        emit commitData(e);
+        const bool taken = !m_refused;
+        emit closeEditor(e, QAbstractItemDelegate::NoHint);
+        return taken;
+    }
+
+    // Ends the open edit without taking its text.
+    void dropOpenEditor()
+    {
+        if (m_editor)
+            emit closeEditor(m_editor, QAbstractItemDelegate::NoHint);
     }
 
 protected:
@@ -121,27 +162,31 @@ protected:
         auto *e = qobject_cast<QLineEdit *>(obj);
         if (e && ev->type() == QEvent::KeyPress) {
             auto *k = static_cast<QKeyEvent *>(ev);
+            const int row = m_grid->currentRow(), col = m_grid->currentColumn();
+            if (k->key() == Qt::Key_Delete && k->modifiers() == Qt::NoModifier) {
+                if (m_hooks.deleteRow)
+                    m_hooks.deleteRow();
+                return true;
+            }
             if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-                const int row = m_grid->currentRow(), col = m_grid->currentColumn();
-                commitOpenEditor();
-                m_moveNext(row, col);
+                if (commitOpenEditor() && m_hooks.moveNext)
+                    m_hooks.moveNext(row, col);
                 return true;
             }
             // Left at the start and Right at the end go to the neighbouring column.
-            const int row = m_grid->currentRow(), col = m_grid->currentColumn();
+            int to = -1, toCol = col;
             if (k->key() == Qt::Key_Left && e->cursorPosition() == 0 && col > ColSyName) {
-                commitOpenEditor();
-                m_grid->setCurrentCell(row, col - 1);
-                return true;
+                to = row;
+                toCol = col - 1;
+            } else if (k->key() == Qt::Key_Right && e->cursorPosition() == e->text().size() && col < ColSyTenkiDate) {
+                to = row;
+                toCol = col + 1;
+            } else if ((k->key() == Qt::Key_Up && row > 0) || (k->key() == Qt::Key_Down && row + 1 < m_grid->rowCount())) {
+                to = row + (k->key() == Qt::Key_Up ? -1 : 1);
             }
-            if (k->key() == Qt::Key_Right && e->cursorPosition() == e->text().size() && col < ColSyTenkiDate) {
-                commitOpenEditor();
-                m_grid->setCurrentCell(row, col + 1);
-                return true;
-            }
-            if ((k->key() == Qt::Key_Up && row > 0) || (k->key() == Qt::Key_Down && row + 1 < m_grid->rowCount())) {
-                commitOpenEditor();
-                m_grid->setCurrentCell(row + (k->key() == Qt::Key_Up ? -1 : 1), col);
+            if (to >= 0) {
+                if (commitOpenEditor())
+                    m_grid->setCurrentCell(to, toCol);
                 return true;
             }
             if (m_editorCol == ColSyTenki && !k->text().isEmpty() && k->key() != Qt::Key_Backspace
@@ -157,9 +202,10 @@ protected:
 
 private:
     QTableWidget *m_grid;
-    std::function<void(int, int)> m_moveNext;
-    mutable QPointer<QWidget> m_editor;
+    Hooks m_hooks;
+    mutable QPointer<QLineEdit> m_editor;
     mutable int m_editorCol = -1;
+    mutable bool m_refused = false;
 };
 
 QLabel *newLabel(QWidget *parent, int minWidth = 0)
@@ -256,6 +302,18 @@ TfrmSinryo::TfrmSinryo(QWidget *parent)
 
 TfrmSinryo::~TfrmSinryo()
 {
+    // The model goes before the children do: an editor still open in the
+    // disease grid must not reach it as the grid goes.
+    m_closed = true;
+    if (auto *d = static_cast<SyobyoDelegate *>(GridSyobyo->itemDelegate()))
+        d->detach();
+    GridSyobyo->disconnect(this);
+    GridSyobyo->verticalScrollBar()->disconnect(this);
+    GridSyobyo->removeEventFilter(this);
+    GridSyobyo->viewport()->removeEventFilter(this);
+    m_model->OnLeaveDiseases = nullptr;
+    m_model->OnHideEditors = nullptr;
+    m_model->OnRemovePendingItemRow = nullptr;
     // The children go before the window: their focus changes are no concern.
     disconnect(m_focusWatch);
     if (m_pickerKeys)
@@ -372,13 +430,23 @@ void TfrmSinryo::FormCreate()
     GridSyobyo->setSelectionMode(QAbstractItemView::SingleSelection);
     GridSyobyo->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked
                                 | QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed);
-    GridSyobyo->setItemDelegate(new SyobyoDelegate(GridSyobyo, [this](int row, int col) {
+    SyobyoDelegate::Hooks editorHooks;
+    editorHooks.moveNext = [this](int row, int col) {
         if (col >= ColSyName && col < ColSyTenkiDate)
             GridSyobyo->setCurrentCell(row, col + 1);
         else if (row + 1 < GridSyobyo->rowCount())
             GridSyobyo->setCurrentCell(row + 1, ColSyName);
-    }));
+    };
+    editorHooks.refused = [this](int row, int col, const QString &text) { DiseaseDateRefused(row, col, text); };
+    editorHooks.deleteRow = [this] { DeleteDiseaseRowByKey(); };
+    GridSyobyo->setItemDelegate(new SyobyoDelegate(GridSyobyo, std::move(editorHooks)));
     GridSyobyo->installEventFilter(this);
+    // The cross cursor over the row numbers.
+    GridSyobyo->viewport()->setMouseTracking(true);
+    GridSyobyo->viewport()->installEventFilter(this);
+    // Scrolling by the scroll bar or the wheel leaves no editor open.
+    connect(GridSyobyo->verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this] { QMetaObject::invokeMethod(this, [this] { DiseaseGridScrolled(); }, Qt::QueuedConnection); });
     sy->addWidget(GridSyobyo);
     pnlTenki = new QLabel(QStringLiteral("０：空白，１：治癒，２：中止，３：死亡"), pnlSyobyo);
     pnlTenki->hide();
@@ -388,7 +456,7 @@ void TfrmSinryo::FormCreate()
     connect(GridSyobyo, &QTableWidget::currentCellChanged, this, &TfrmSinryo::GridSyobyoCellChanged);
     connect(GridSyobyo, &QTableWidget::cellClicked, this, [this](int row, int col) {
         if (col == ColSyNo && row < GridSyobyo->rowCount() - 1)
-            DeleteDiseaseRow(row, true);
+            AskDeleteDiseaseRow(row);
     });
 
     // The item grid window plugs in here.
@@ -447,9 +515,10 @@ void TfrmSinryo::FormCreate()
     connect(btnPrev, &QPushButton::clicked, this, [this] { btnPrevNextClick(false); });
     connect(btnNext, &QPushButton::clicked, this, [this] { btnPrevNextClick(true); });
 
+    // What the disease editor holds is taken before the diseases are written.
+    m_model->OnLeaveDiseases = [this] { CommitDiseaseEditor(); };
     m_model->OnHideEditors = [this] {
-        if (auto *d = static_cast<SyobyoDelegate *>(GridSyobyo->itemDelegate()))
-            d->commitOpenEditor();
+        CommitDiseaseEditor();
         pnlTenki->hide();
         if (m_hooks.HideEditors)
             m_hooks.HideEditors();
@@ -712,9 +781,9 @@ void TfrmSinryo::ShowHeader()
 
 void TfrmSinryo::ShowDiseases()
 {
+    // The open editor's text reaches its row before the grid is built anew.
+    CommitDiseaseEditor();
     m_loadingGrid = true;
-    if (auto *d = static_cast<SyobyoDelegate *>(GridSyobyo->itemDelegate()))
-        d->commitOpenEditor();
     if (m_model->Diseases.isEmpty())
         m_model->Diseases.append(TSyobyoGridRow{});
     const QVector<TSyobyoGridRow> &rows = m_model->Diseases;
@@ -772,16 +841,133 @@ void TfrmSinryo::GridSyobyoCellChanged(int row, int col, int, int)
         const int pending = m_insertedDiseaseRow;
         m_insertedDiseaseRow = -1;
         if (pending < m_model->Diseases.size() && m_model->Diseases[pending].Name.isEmpty())
-            QMetaObject::invokeMethod(this, [this, pending] { DeleteDiseaseRow(pending, false); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this, pending] { DeleteDiseaseRow(pending); }, Qt::QueuedConnection);
+        else
+            PaintDiseaseRow(pending, QVariant(), QVariant()); // it stays, as any other row
     }
 }
 
-void TfrmSinryo::DeleteDiseaseRow(int row, bool ask)
+// Colours of one row's cells; invalid values give the grid's own.
+void TfrmSinryo::PaintDiseaseRow(int row, const QVariant &background, const QVariant &text)
+{
+    if (row < 0 || row >= GridSyobyo->rowCount())
+        return;
+    const bool loading = m_loadingGrid;
+    m_loadingGrid = true;
+    for (int c = ColSyNo; c <= ColSyTenkiDate; ++c) {
+        if (QTableWidgetItem *item = GridSyobyo->item(row, c)) {
+            item->setData(Qt::BackgroundRole, background);
+            item->setData(Qt::ForegroundRole, text);
+        }
+    }
+    m_loadingGrid = loading;
+}
+
+// A click on the number of a row: the row shows in navy while the
+// question is open, and further clicks wait for the answer.
+void TfrmSinryo::AskDeleteDiseaseRow(int row)
+{
+    if (m_deletingDiseaseRow >= 0)
+        return;
+    m_deletingDiseaseRow = row;
+    PaintDiseaseRow(row, QBrush(DeletingRowColor), QBrush(Qt::white));
+    const bool yes = Messages::okCancel(QStringLiteral("選択行を削除します。\rよろしいですか？"), QString(), false,
+                                        Messages::Icon::Question);
+    m_deletingDiseaseRow = -1;
+    if (m_closed)
+        return;
+    if (yes) {
+        DeleteDiseaseRow(row);
+        return;
+    }
+    if (row == m_insertedDiseaseRow)
+        PaintDiseaseRow(row, QBrush(InsertedRowColor), QBrush(Qt::black));
+    else
+        PaintDiseaseRow(row, QVariant(), QVariant());
+}
+
+// The Delete key, also while a cell editor has the focus: the current row
+// goes at once (the empty row for typing stays).
+void TfrmSinryo::DeleteDiseaseRowByKey()
+{
+    const int row = GridSyobyo->currentRow(), col = GridSyobyo->currentColumn();
+    if (row < 0 || row >= GridSyobyo->rowCount() - 1)
+        return;
+    // The row goes with whatever its editor held.
+    if (auto *d = static_cast<SyobyoDelegate *>(GridSyobyo->itemDelegate()))
+        d->dropOpenEditor();
+    DeleteDiseaseRow(row);
+    GridSyobyo->setFocus();
+    GridSyobyo->setCurrentCell(qMin(row, GridSyobyo->rowCount() - 1), col < ColSyName ? ColSyName : col);
+}
+
+bool TfrmSinryo::CommitDiseaseEditor()
+{
+    auto *d = static_cast<SyobyoDelegate *>(GridSyobyo->itemDelegate());
+    return !d || d->commitOpenEditor();
+}
+
+void TfrmSinryo::DiseaseDateRefused(int row, int col, const QString &text)
+{
+    m_refusedDate.patient = m_model->PatientID();
+    m_refusedDate.row = row;
+    m_refusedDate.col = col;
+    m_refusedDate.text = text;
+    // The editor is being closed now: it opens again once that is done.
+    if (!m_refusedDate.pending) {
+        m_refusedDate.pending = true;
+        QMetaObject::invokeMethod(this, [this] { ReopenRefusedDate(); }, Qt::QueuedConnection);
+    }
+}
+
+// Says that the typed date is no date and puts it back into its editor,
+// with the focus, for correcting.
+void TfrmSinryo::ReopenRefusedDate()
+{
+    const RefusedDate r = m_refusedDate;
+    m_refusedDate = RefusedDate{};
+    if (m_closed || !r.pending)
+        return;
+    Messages::warning(r.col == ColSyStart ? QStringLiteral("開始日の日付を入力してください．")
+                                          : QStringLiteral("転帰日の日付を入力してください．"),
+                      QStringLiteral("入力エラー"));
+    if (m_closed || r.patient != m_model->PatientID() || r.row < 0 || r.row >= GridSyobyo->rowCount()
+        || !GridSyobyo->isEnabled())
+        return;
+    auto *d = static_cast<SyobyoDelegate *>(GridSyobyo->itemDelegate());
+    d->commitOpenEditor();
+    GridSyobyo->setFocus();
+    GridSyobyo->setCurrentCell(r.row, r.col);
+    if (!d->openEditor())
+        GridSyobyo->editItem(GridSyobyo->item(r.row, r.col));
+    if (QLineEdit *e = d->openEditor()) {
+        e->setText(r.text);
+        e->setFocus();
+    }
+}
+
+// After the grid scrolled: the grid takes the focus and no editor stays open.
+void TfrmSinryo::DiseaseGridScrolled()
+{
+    if (m_closed)
+        return;
+    CommitDiseaseEditor();
+    pnlTenki->hide();
+    if (GridSyobyo->isEnabled() && QApplication::focusWidget() != GridSyobyo)
+        GridSyobyo->setFocus();
+}
+
+void TfrmSinryo::DeleteDiseaseRow(int row)
 {
     if (row < 0 || row >= m_model->Diseases.size())
         return;
-    if (ask && !Messages::question(QStringLiteral("選択行を削除します。\rよろしいですか？")))
-        return;
+    // A refused date waiting to be shown again follows its row.
+    if (m_refusedDate.pending && m_refusedDate.row == row)
+        m_refusedDate.row = -1;
+    else if (m_refusedDate.pending && m_refusedDate.row > row)
+        --m_refusedDate.row;
+    if (m_insertedDiseaseRow == row)
+        m_insertedDiseaseRow = -1;
     m_model->Diseases.remove(row);
     if (m_model->Diseases.isEmpty() || !m_model->Diseases.last().Name.isEmpty())
         m_model->Diseases.append(TSyobyoGridRow{});
@@ -796,8 +982,13 @@ void TfrmSinryo::InsertDiseaseRow()
     m_model->Diseases.insert(row, TSyobyoGridRow{});
     ShowDiseases();
     m_insertedDiseaseRow = row;
-    GridSyobyo->setCurrentCell(row, ColSyName);
+    PaintDiseaseRow(row, QBrush(InsertedRowColor), QBrush(Qt::black));
+    // The grid takes the focus first: the name editor that opens keeps it.
     GridSyobyo->setFocus();
+    GridSyobyo->setCurrentCell(row, ColSyName);
+    auto *d = static_cast<SyobyoDelegate *>(GridSyobyo->itemDelegate());
+    if (d && !d->openEditor() && GridSyobyo->isVisible())
+        GridSyobyo->editItem(GridSyobyo->item(row, ColSyName));
 }
 
 // ---- calendar ----
@@ -957,8 +1148,6 @@ void TfrmSinryo::FormDeactivate()
     if (m_model->OpenedFromPreview != 1)
         return;
     // The preview re-reads the patient: what it reads must be saved first.
-    if (auto *d = static_cast<SyobyoDelegate *>(GridSyobyo->itemDelegate()))
-        d->commitOpenEditor();
     m_model->SaveForPreview();
     if (TSinryoPreviewLink *link = SinryoPreview::RefreshTarget())
         link->RefreshPreview();
@@ -985,11 +1174,18 @@ bool TfrmSinryo::eventFilter(QObject *watched, QEvent *event)
             EditCode->setFocus();
             return true;
         } else if (watched == GridSyobyo && k->key() == Qt::Key_Delete) {
-            const int row = GridSyobyo->currentRow();
-            if (row >= 0 && row < GridSyobyo->rowCount() - 1)
-                DeleteDiseaseRow(row, false);
+            DeleteDiseaseRowByKey();
             return true;
         }
+    } else if (watched == GridSyobyo->viewport()
+               && (event->type() == QEvent::MouseMove || event->type() == QEvent::Leave)) {
+        const QModelIndex at = event->type() == QEvent::MouseMove
+                                   ? GridSyobyo->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint())
+                                   : QModelIndex();
+        if (at.isValid() && at.column() == ColSyNo)
+            GridSyobyo->viewport()->setCursor(Qt::CrossCursor);
+        else
+            GridSyobyo->viewport()->unsetCursor();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -1013,6 +1209,10 @@ void TfrmSinryo::FuncOnClick(int key)
 {
     static const int focusFirst[13] = {-1, 0, 0, 0, 1, -1, 0, 1, 1, 1, 1, 1, 0};
     if (key < 1 || key > 12)
+        return;
+    // Every key takes the open disease editor first; a date that is no date
+    // is shown again and the key does nothing.
+    if (!CommitDiseaseEditor())
         return;
     const int before = m_model->FocusArea();
     if (focusFirst[key] >= 0)
@@ -1083,9 +1283,12 @@ void TfrmSinryo::FuncOnClick(int key)
 void TfrmSinryo::closeEvent(QCloseEvent *event)
 {
     if (!m_closed) {
+        // A date that is no date stops the close: it is shown again for correcting.
+        if (!CommitDiseaseEditor()) {
+            event->ignore();
+            return;
+        }
         // Every way of closing saves as F12 does, then tells the preview.
-        if (auto *d = static_cast<SyobyoDelegate *>(GridSyobyo->itemDelegate()))
-            d->commitOpenEditor();
         m_model->SaveBeforeClose();
         RegWriteInteger(QStringLiteral("SinryoMode"), btnSyobyoZoom->isChecked() ? 1 : btnMeisaiZoom->isChecked() ? 2 : 0);
         RegWriteDate(QStringLiteral("LastUpDate"), QDateTime(Calendar->selectedDate(), QTime()));

@@ -139,7 +139,16 @@ private:
     void ShowMonthText();
     void GridSyobyoChanged(QTableWidgetItem *item);
     void GridSyobyoCellChanged(int row, int col, int prevRow, int prevCol);
-    void DeleteDiseaseRow(int row, bool ask);
+    void DeleteDiseaseRow(int row);
+    void AskDeleteDiseaseRow(int row);
+    void DeleteDiseaseRowByKey();
+    void PaintDiseaseRow(int row, const QVariant &background, const QVariant &text);
+    // Takes what the open disease editor holds; false when it holds a date
+    // that is no date (the editor opens again with it and a message).
+    bool CommitDiseaseEditor();
+    void DiseaseDateRefused(int row, int col, const QString &text);
+    void ReopenRefusedDate();
+    void DiseaseGridScrolled();
     void EnablePanels(bool on);
     void CreateItemPage();
     bool PickerKey(int key, bool press);
@@ -157,6 +166,12 @@ private:
     QVBoxLayout *m_itemLayout = nullptr;
     QVBoxLayout *m_billingLayout = nullptr;
     int m_insertedDiseaseRow = -1; // grid row of a pending inserted row, -1 none
+    int m_deletingDiseaseRow = -1; // the row whose delete question is open
+    struct RefusedDate {
+        int patient = -1, row = -1, col = -1;
+        QString text;
+        bool pending = false;
+    } m_refusedDate;
     bool m_loadingGrid = false;
     bool m_calendarBusy = false;
     bool m_shown = false;
