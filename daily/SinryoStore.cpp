@@ -471,12 +471,15 @@ TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(TSeikyu &s, const TSum
         return SummaryWrite::Unchanged;
     // Values the month's row and the receipt cannot hold are never written
     // (a negative cost would even delete the row).
-    constexpr int maxYen = int(SinryoCalc::MaxPoints * 10);
-    const auto held = [](int v, int most) { return v >= 0 && v <= most; };
-    if (!held(s.TreatmentDays, 31) || !held(s.MedicalCost, maxYen) || !held(s.DrugCopay, maxYen)
-        || !held(s.Copay, maxYen)) {
-        fail(QStringLiteral("月次データの保存に失敗しました。"),
-             QStringLiteral("診療日数または金額が範囲外です。"));
+    const auto outOfRange = [](const TSeikyu &v) {
+        constexpr int maxYen = int(SinryoCalc::MaxPoints * 10);
+        const auto held = [](int x, int most) { return x >= 0 && x <= most; };
+        return !held(v.TreatmentDays, 31) || !held(v.MedicalCost, maxYen) || !held(v.DrugCopay, maxYen)
+               || !held(v.Copay, maxYen);
+    };
+    const QString rangeText = QStringLiteral("診療日数または金額が範囲外です。");
+    if (outOfRange(s)) {
+        fail(QStringLiteral("月次データの保存に失敗しました。"), rangeText);
         return SummaryWrite::Failed;
     }
     const QVariantList key{s.PatientID, s.YearMonth};
@@ -528,6 +531,12 @@ TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(TSeikyu &s, const TSum
             // stored now.
             const int stored = existed ? intOf(q.value(0)) : 0;
             s.TreatmentDays = ClampTreatmentDays(stored + s.TreatmentDays - from->DaysBase, from->MonthDays);
+        }
+        // The stored rows may hold more than this program's copy did.
+        if (outOfRange(s)) {
+            t.rollback();
+            fail(QStringLiteral("月次データの保存に失敗しました。"), rangeText);
+            return SummaryWrite::Failed;
         }
     }
     const QVariantList values = {s.TreatmentDays, 0, 0, s.MedicalCost, s.DrugCopay, s.Copay, 0, 0, 0, 0, 0, 0,

@@ -28,6 +28,7 @@ private slots:
     void summaryDeletedWhenCostFallsToZero();
     void summaryRefusesValuesItCannotHold_data();
     void summaryRefusesValuesItCannotHold();
+    void summaryRefusesStoredRowsBeyondTheReceipt();
     void summaryUpdateKeepsOtherColumns_data();
     void summaryUpdateKeepsOtherColumns();
     void summaryFailureRollsBack();
@@ -299,6 +300,22 @@ void TestSinryoStore::summaryRefusesValuesItCannotHold()
     TSeikyu s = summary(cost, copay);
     s.TreatmentDays = days;
     QCOMPARE(store->SaveMonthSummary(s), TSinryoStore::SummaryWrite::Failed);
+    QCOMPARE(dump(QStringLiteral("T_月次診療")), before);
+}
+
+// The cost taken again from the stored rows is held to the same limits:
+// another program's days may carry the month beyond the receipt's boxes.
+void TestSinryoStore::summaryRefusesStoredRowsBeyondTheReceipt()
+{
+    QCOMPARE(store->SaveMonthSummary(summary(1440, 430)), TSinryoStore::SummaryWrite::Inserted);
+    const QStringList before = dump(QStringLiteral("T_月次診療"));
+    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("INSERT INTO T_月次診療点数 (患者ID, 診療年月, ページ日, Ｐコード, 点数, 回数, "
+                                                "内加算点数) VALUES (101, 200210, 9, 1210, 9999999, 1, 0)")));
+    TSeikyu s = summary(1650, 500);
+    TSummaryFromRows from;
+    from.Sections = &sections;
+    from.OutpatientShare = 3;
+    QCOMPARE(store->SaveMonthSummary(s, from), TSinryoStore::SummaryWrite::Failed);
     QCOMPARE(dump(QStringLiteral("T_月次診療")), before);
 }
 
