@@ -1,5 +1,6 @@
 #include "master_support.h"
 
+#include "core/DataBase1.h"
 #include "testsupport/TestSupport.h"
 
 bool MasterTestData::Load(const QSqlDatabase &db)
@@ -25,4 +26,9 @@ bool MasterTestData::Load(const QSqlDatabase &db)
         "INSERT INTO T_セット検査名 (ID, Ｐコード, 検査名, 点数, 登録年月日, 最終利用日) VALUES\n"
         " (1, 6000, 'ｾｲｶｶﾞｸｾｯﾄ', 1200, '2026-01-05', NULL);\n"
         "INSERT INTO T_セット検査 (ID, 行, 検査内容) VALUES (1, 1, 'AST'), (1, 2, 'ALT')"));
+}
+
+bool MasterTestData::Open(TestSupport::TestEnv &env)
+{
+    return env.openDatabases() && Load(TDM1::DBYakuzai());
 }

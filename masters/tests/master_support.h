@@ -1,6 +1,10 @@
 #pragma once
 #include <QSqlDatabase>
 
+namespace TestSupport {
+class TestEnv;
+}
+
 // A small points/drug master for the master window's tests: items of each
 // tab (one under a category the category table lacks, one with a
 // 計算区分 the editor cannot show), two presets and a set examination.
@@ -19,5 +23,7 @@ enum : int {
 
 // Fills YakuzaiData; false on error.
 bool Load(const QSqlDatabase &yakuzai);
+// Opens the test's database files and fills YakuzaiData.
+bool Open(TestSupport::TestEnv &env);
 
 } // namespace MasterTestData

@@ -48,8 +48,7 @@ private slots:
 void TestFormMaster::categoryCodeCompletes()
 {
     TestEnv env;
-    QVERIFY(env.openDatabases());
-    QVERIFY(MasterTestData::Load(TDM1::DBYakuzai()));
+    QVERIFY(MasterTestData::Open(env));
     TfrmMasterToroku dlg;
     dlg.PrepareNew(mkIji);
     dlg.show();
@@ -81,13 +80,19 @@ void TestFormMaster::categoryCodeCompletes()
     QVERIFY(!edit.edtCode->isEnabled());
     QCOMPARE(edit.lblMode->text(), QStringLiteral("修正登録"));
     QCOMPARE(edit.lblIjiKubun->text(), QStringLiteral("外用薬剤"));
+
+    // A stored code is shown as it is, not completed to a listed one.
+    QVERIFY(exec(TDM1::DBYakuzai(), QStringLiteral("UPDATE T_薬剤 SET Ｐコード = 23 WHERE ID = ?"), {MasterTestData::Lost}));
+    TfrmMasterToroku lost;
+    QVERIFY(lost.PrepareEdit(MasterTestData::Lost, mkIji));
+    QCOMPARE(lost.edtIjiKubun->text(), QStringLiteral("23"));
+    QCOMPARE(lost.cmbIjiKubun->currentIndex(), -1);
 }
 
 void TestFormMaster::codeFieldsAndAmountFollowTheKind()
 {
     TestEnv env;
-    QVERIFY(env.openDatabases());
-    QVERIFY(MasterTestData::Load(TDM1::DBYakuzai()));
+    QVERIFY(MasterTestData::Open(env));
     TfrmMasterToroku dlg;
     QVERIFY(dlg.PrepareEdit(MasterTestData::Gaster, mkNaifuku));
     dlg.show();
@@ -127,8 +132,7 @@ void TestFormMaster::codeFieldsAndAmountFollowTheKind()
 void TestFormMaster::saveOverAnotherItemAsks()
 {
     TestEnv env;
-    QVERIFY(env.openDatabases());
-    QVERIFY(MasterTestData::Load(TDM1::DBYakuzai()));
+    QVERIFY(MasterTestData::Open(env));
     TfrmMasterToroku dlg;
     QList<int> saved;
     dlg.OnSaved = [&saved](int kind, int id) { saved << kind << id; };
@@ -166,8 +170,7 @@ void TestFormMaster::saveOverAnotherItemAsks()
 void TestFormMaster::tabsSearchAndDelete()
 {
     TestEnv env;
-    QVERIFY(env.openDatabases());
-    QVERIFY(MasterTestData::Load(TDM1::DBYakuzai()));
+    QVERIFY(MasterTestData::Open(env));
     TfrmMaster frm;
     frm.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frm));

@@ -89,9 +89,8 @@ void TestMasterItem::newCodeFollowsHighest()
 void TestMasterItem::categoriesOfEachKind()
 {
     TestEnv env;
-    QVERIFY(env.openDatabases());
+    QVERIFY(MasterTestData::Open(env));
     const QSqlDatabase db = TDM1::DBYakuzai();
-    QVERIFY(MasterTestData::Load(db));
     const QList<TIjiKubunItem> gaiyo = TMasterItemEditor::IjiKubunList(db, mkGaiyo);
     QCOMPARE(gaiyo.size(), 1);
     QCOMPARE(gaiyo.first().Text(), QStringLiteral("2300|外用薬剤"));
@@ -146,9 +145,8 @@ void TestMasterItem::refusalsWriteNothing()
     QFETCH(QString, value);
     QFETCH(QString, message);
     TestEnv env;
-    QVERIFY(env.openDatabases());
+    QVERIFY(MasterTestData::Open(env));
     const QSqlDatabase db = TDM1::DBYakuzai();
-    QVERIFY(MasterTestData::Load(db));
     TMasterItemEditor editor;
     editor.StartNew(db, mkNaifuku);
     TMasterItemFields f = newItem(QStringLiteral("ﾃｽﾄ"));
@@ -170,9 +168,8 @@ void TestMasterItem::newItemStoresFields()
 {
     TestEnv env;
     Fixed clock;
-    QVERIFY(env.openDatabases());
+    QVERIFY(MasterTestData::Open(env));
     const QSqlDatabase db = TDM1::DBYakuzai();
-    QVERIFY(MasterTestData::Load(db));
     TMasterItemEditor editor;
     editor.StartNew(db, mkIji);
     TMasterItemFields f = newItem(QStringLiteral(" ｹﾝｻ "));
@@ -196,9 +193,8 @@ void TestMasterItem::newItemStoresFields()
 void TestMasterItem::overwriteAsksFirstAndKeepsOtherColumns()
 {
     TestEnv env;
-    QVERIFY(env.openDatabases());
+    QVERIFY(MasterTestData::Open(env));
     const QSqlDatabase db = TDM1::DBYakuzai();
-    QVERIFY(MasterTestData::Load(db));
     TMasterItemEditor editor;
     editor.StartNew(db, mkNaifuku);
     TMasterItemFields f = newItem(QStringLiteral("ｼﾝﾔｸ"));
@@ -219,9 +215,8 @@ void TestMasterItem::overwriteAsksFirstAndKeepsOtherColumns()
 void TestMasterItem::editKeepsWhatItCannotShow()
 {
     TestEnv env;
-    QVERIFY(env.openDatabases());
+    QVERIFY(MasterTestData::Open(env));
     const QSqlDatabase db = TDM1::DBYakuzai();
-    QVERIFY(MasterTestData::Load(db));
     TMasterItemEditor editor;
     QVERIFY(!editor.StartEdit(db, 99, mkNaifuku));
     QVERIFY(editor.StartEdit(db, MasterTestData::Aspirin, mkNaifuku));

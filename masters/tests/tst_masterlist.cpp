@@ -66,8 +66,7 @@ void TestMasterList::tabsListTheirRows()
     QFETCH(int, kind);
     QFETCH(QStringList, ids);
     TestEnv env;
-    QVERIFY(env.openDatabases());
-    QVERIFY(MasterTestData::Load(TDM1::DBYakuzai()));
+    QVERIFY(MasterTestData::Open(env));
     const TMasterList list = loaded(kind);
     QCOMPARE(column(list, 1), ids);
     QCOMPARE(column(list, 0).first(), QStringLiteral("1"));
@@ -77,8 +76,7 @@ void TestMasterList::tabsListTheirRows()
 void TestMasterList::itemRowCells()
 {
     TestEnv env;
-    QVERIFY(env.openDatabases());
-    QVERIFY(MasterTestData::Load(TDM1::DBYakuzai()));
+    QVERIFY(MasterTestData::Open(env));
     const TMasterList naifuku = loaded(mkNaifuku);
     const int gaster = naifuku.FindId(MasterTestData::Gaster);
     QCOMPARE(naifuku.Rows().at(gaster),
@@ -112,8 +110,7 @@ void TestMasterList::keisanNames()
     QFETCH(QVariant, stored);
     QFETCH(QString, name);
     TestEnv env;
-    QVERIFY(env.openDatabases());
-    QVERIFY(MasterTestData::Load(TDM1::DBYakuzai()));
+    QVERIFY(MasterTestData::Open(env));
     QVERIFY(exec(TDM1::DBYakuzai(), QStringLiteral("UPDATE T_薬剤 SET 計算区分 = ? WHERE ID = 3"), {stored}));
     QCOMPARE(loaded(mkTonpuku).Cell(0, 4), name);
 }
@@ -134,8 +131,7 @@ void TestMasterList::emptyListKeepsOneBlankRow()
 void TestMasterList::searchWrapsAndFoldsKana()
 {
     TestEnv env;
-    QVERIFY(env.openDatabases());
-    QVERIFY(MasterTestData::Load(TDM1::DBYakuzai()));
+    QVERIFY(MasterTestData::Open(env));
     const TMasterList list = loaded(mkNaifuku); // ｱｽﾋﾟﾘﾝ, ｶﾞｽﾀｰ錠, ﾑｺｽﾀ錠
     // Hiragana and full width find the half-width names.
     QCOMPARE(list.FindRow(0, QStringLiteral("がすたー")), 1);
@@ -173,9 +169,8 @@ void TestMasterList::deleteTakesPresetLinesAlong()
     QFETCH(bool, asksPresets);
     QFETCH(QStringList, left);
     TestEnv env;
-    QVERIFY(env.openDatabases());
+    QVERIFY(MasterTestData::Open(env));
     const QSqlDatabase db = TDM1::DBYakuzai();
-    QVERIFY(MasterTestData::Load(db));
     const TMasterList list = loaded(kind);
     const int last = list.RowCount() - 1;
     const StepResult ask = list.AskDelete(last, 0);
@@ -202,9 +197,8 @@ void TestMasterList::deleteTakesPresetLinesAlong()
 void TestMasterList::failedDeleteLeavesEverything()
 {
     TestEnv env;
-    QVERIFY(env.openDatabases());
+    QVERIFY(MasterTestData::Open(env));
     const QSqlDatabase db = TDM1::DBYakuzai();
-    QVERIFY(MasterTestData::Load(db));
     // The last of three rows cannot go: the rows and the preset lines
     // deleted before it come back.
     QVERIFY(exec(db, QStringLiteral("CREATE TRIGGER keep_mucosta BEFORE DELETE ON T_薬剤 WHEN OLD.ID = 2 "

@@ -226,8 +226,17 @@ void TfrmMasterToroku::setModeLabels()
 
 void TfrmMasterToroku::setFields(const TMasterItemFields &f)
 {
+    // A stored code shows its own category or none: completing it here
+    // would change the item without the user's doing.
+    m_comboChanging = true;
     edtIjiKubun->setText(f.IjiKubun);
-    edtIjiKubunExit();
+    int exact = -1;
+    const QList<TIjiKubunItem> &items = m_editor.IjiKubunItems();
+    for (int i = 0; i < items.size() && exact < 0; ++i)
+        if (QString::number(items.at(i).Code) == f.IjiKubun)
+            exact = i;
+    cmbIjiKubun->setCurrentIndex(exact);
+    m_comboChanging = false;
     edtCode->setText(f.Code);
     edtName->setText(f.Name);
     edtKeisan->setText(f.Keisan);
