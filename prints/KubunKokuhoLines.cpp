@@ -1,6 +1,5 @@
 #include "prints/KubunKokuhoLines.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 #include <optional>
@@ -160,16 +159,8 @@ bool TKubunKokuhoLines::Build(const QSqlDatabase &db, int yearMonth, bool versio
                        "AND T_患者.レセプト様式 IN (2,4,7,8) GROUP BY %1 ORDER BY %2")
             .arg(keys, order);
     QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        *error = q.lastError().text();
+    if (!RunMonthQuery(q, sql, yearMonth, error))
         return false;
-    }
-    q.addBindValue(yearMonth);
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
     QList<TKubunKokuhoRow> rows;
     while (q.next()) {
         TKubunKokuhoRow r;

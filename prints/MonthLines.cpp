@@ -53,19 +53,19 @@ TMonthLine MonthSumsFromRow(const QList<QVariant> &row, int first)
     return l;
 }
 
-QList<int> MonthReportMonths(const QSqlDatabase &db, QString *error)
+bool RunMonthQuery(QSqlQuery &q, const QString &sql, int yearMonth, QString *error)
 {
-    QList<int> months;
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT 診療年月 FROM T_月次診療 GROUP BY 診療年月 ORDER BY 診療年月 DESC"))) {
-        if (error)
-            *error = q.lastError().text();
-        return months;
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        *error = q.lastError().text();
+        return false;
     }
-    while (q.next())
-        if (!q.value(0).isNull())
-            months.append(q.value(0).toInt());
-    return months;
+    q.addBindValue(yearMonth);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    return true;
 }
 
 QString MonthReportTitle(const QString &name, int yearMonth)

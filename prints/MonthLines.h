@@ -36,8 +36,10 @@ TMonthLine MonthSumsFromRow(const QList<QVariant> &row, int first);
 // a number, read as 0.
 int MonthInt(const QVariant &v);
 
-// The months that have treatment records, newest first.
-QList<int> MonthReportMonths(const QSqlDatabase &db, QString *error = nullptr);
+class QSqlQuery;
+// Prepares sql on q (forward only), binds the month to its one '?' and
+// runs it; false with the error text.
+bool RunMonthQuery(QSqlQuery &q, const QString &sql, int yearMonth, QString *error);
 
 // 市 町 村 別 報告書 and the like: the name, a line break and the month in
 // full width, "（令和０６年０４月分）".

@@ -1,6 +1,5 @@
 #include "prints/SichosonLines.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 #include <array>
@@ -21,21 +20,6 @@ const QString kFrom = QStringLiteral(" FROM T_月次診療 INNER JOIN T_患者 O
 QString lawOf(const QString &column)
 {
     return QStringLiteral("IIf(IsNumeric(\"Left\"(%1,2)),CInt(\"Left\"(%1,2)),0)").arg(column);
-}
-
-bool run(QSqlQuery &q, const QString &sql, int yearMonth, QString *error)
-{
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        *error = q.lastError().text();
-        return false;
-    }
-    q.addBindValue(yearMonth);
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    return true;
 }
 
 QList<QVariant> rowValues(const QSqlQuery &q, int count)
@@ -309,7 +293,7 @@ bool TSichosonLines::Build(const QSqlDatabase &db, int yearMonth, bool version2,
     QList<TSichosonRow> rows;
     {
         QSqlQuery q(db);
-        if (!run(q, main, yearMonth, error))
+        if (!RunMonthQuery(q, main, yearMonth, error))
             return false;
         while (q.next()) {
             const QList<QVariant> v = rowValues(q, 13);
@@ -341,7 +325,7 @@ bool TSichosonLines::Build(const QSqlDatabase &db, int yearMonth, bool version2,
     QList<TSichosonRow> breakdown;
     {
         QSqlQuery q(db);
-        if (!run(q, breakdownSql, yearMonth, error))
+        if (!RunMonthQuery(q, breakdownSql, yearMonth, error))
             return false;
         while (q.next()) {
             const QList<QVariant> v = rowValues(q, 9);

@@ -4,7 +4,7 @@
 #include "core/Gengou.h"
 #include "core/Messages.h"
 #include "core/ui/Common.h"
-#include "prints/MonthLines.h"
+#include "prints/SinryoKarte.h"
 #include "prints/ui/KubunKokuhoReport.h"
 #include "prints/ui/SichosonReport.h"
 
@@ -59,7 +59,7 @@ TfrmSinryoMonthHokoku::TfrmSinryoMonthHokoku(QWidget *parent) : QWidget(parent)
     layout->addLayout(bottom);
 
     QString error;
-    for (int month : MonthReportMonths(TDM1::DBIryo(), &error))
+    for (int month : TSinryoKarte::Months(TDM1::DBIryo(), &error))
         cmbYYMM->addItem(WarekiNengetuBun(month), month);
     if (cmbYYMM->count() > 0)
         cmbYYMM->setCurrentIndex(0);
