@@ -6,6 +6,7 @@
 #include "daily/ui/FormSinryo.h"
 #include "masters/ui/FormMaster.h"
 #include "prints/ui/FormSinryoKarte.h"
+#include "prints/ui/MonthHokoku.h"
 
 int main(int argc, char **argv)
 {
@@ -15,5 +16,7 @@ int main(int argc, char **argv)
         menu.RegisterWindow(QStringLiteral("TfrmSinryo"), [](QWidget *) { OpenSinryoWindow(); });
         menu.RegisterWindow(QStringLiteral("TfrmSinryoKarte"), [](QWidget *owner) { TfrmSinryoKarte::Execute(owner); });
         menu.RegisterWindow(QStringLiteral("TfrmMaster"), [](QWidget *) { OpenChildWindow(new TfrmMaster); });
+        menu.RegisterWindow(QStringLiteral("TfrmSinryoMonthHokoku"),
+                            [](QWidget *owner) { TfrmSinryoMonthHokoku::Execute(owner); });
     });
 }

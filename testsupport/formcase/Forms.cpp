@@ -7,6 +7,7 @@
 #include "daily/ui/FormKanjaPrintSel.h"
 #include "prints/ReceiptSheet.h"
 #include "prints/ui/FormSinryoKarte.h"
+#include "prints/ui/MonthHokoku.h"
 #include "prints/ui/PreviewSinryo.h"
 #include "prints/ui/PrintSetSinryo.h"
 #include "prints/ui/RepSinryoKarte.h"
@@ -166,6 +167,23 @@ QString printRecord(FormRun &run)
     return QString();
 }
 
+// A monthly report: the month of case.ini chosen in the monthly report
+// window, then the report's button; its version follows the month.
+QString printMonthReport(FormRun &run, QPushButton *TfrmSinryoMonthHokoku::*button)
+{
+    const std::unique_ptr<TfrmSinryoMonthHokoku> win(new TfrmSinryoMonthHokoku);
+    win->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (!run.month.isEmpty()) {
+        const int index = win->cmbYYMM->findData(run.month.toInt());
+        if (index < 0)
+            return QStringLiteral("month %1 is not among the months of the monthly records").arg(run.month);
+        win->cmbYYMM->setCurrentIndex(index);
+    }
+    QPushButton *b = win.get()->*button;
+    PrintListReport(run.print, [b] { b->click(); });
+    return QString();
+}
+
 } // namespace
 
 std::vector<FormEntry> FormTable()
@@ -176,5 +194,11 @@ std::vector<FormEntry> FormTable()
          {QStringLiteral("type"), QStringLiteral("mode"), QStringLiteral("printmode"), QStringLiteral("paper")},
          printReceipt},
         {QStringLiteral("record"), {QStringLiteral("order"), QStringLiteral("type")}, printRecord},
+        // The municipality report and the national-insurance category
+        // summary: no options of their own; the month comes from case.ini.
+        {QStringLiteral("municipality"), {},
+         [](FormRun &run) { return printMonthReport(run, &TfrmSinryoMonthHokoku::btnSichoSon); }},
+        {QStringLiteral("category-kokuho"), {},
+         [](FormRun &run) { return printMonthReport(run, &TfrmSinryoMonthHokoku::BitBtn4); }},
     };
 }

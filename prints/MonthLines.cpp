@@ -1,0 +1,172 @@
+#include "prints/MonthLines.h"
+
+#include "core/Gengou.h"
+#include "core/HoubetuBango.h"
+#include "core/NumberText.h"
+#include "core/StrConv.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+void TMonthLine::AddSums(const TMonthLine &other)
+{
+    Kensu += other.Kensu;
+    JituNiti += other.JituNiti;
+    Tensu += other.Tensu;
+    YakuzaiFutan += other.YakuzaiFutan;
+    ItibuFutan += other.ItibuFutan;
+}
+
+void TMonthLine::ClearSums()
+{
+    Kensu = JituNiti = Tensu = YakuzaiFutan = ItibuFutan = 0;
+}
+
+int MonthInt(const QVariant &v)
+{
+    if (v.isNull())
+        return 0;
+    bool ok = false;
+    const qlonglong n = v.toString().trimmed().toLongLong(&ok);
+    if (!ok || n < INT_MIN || n > INT_MAX)
+        return 0;
+    return int(n);
+}
+
+static qint64 monthInt64(const QVariant &v)
+{
+    if (v.isNull())
+        return 0;
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+TMonthLine MonthSumsFromRow(const QList<QVariant> &row, int first)
+{
+    TMonthLine l;
+    l.Kensu = monthInt64(row.value(first));
+    l.JituNiti = monthInt64(row.value(first + 1));
+    l.Tensu = monthInt64(row.value(first + 2)) / 10;
+    l.YakuzaiFutan = monthInt64(row.value(first + 3));
+    l.ItibuFutan = monthInt64(row.value(first + 4));
+    return l;
+}
+
+bool RunMonthQuery(QSqlQuery &q, const QString &sql, int yearMonth, QString *error)
+{
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        *error = q.lastError().text();
+        return false;
+    }
+    q.addBindValue(yearMonth);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+QString MonthReportTitle(const QString &name, int yearMonth)
+{
+    return name + QStringLiteral("\n（") + StrConv(WarekiNengetuBun(yearMonth), scWide) + QStringLiteral("）");
+}
+
+QString MonthWideNumber(int n)
+{
+    return StrConv(QString::number(n), scWide);
+}
+
+static TMonthNames loadNames(const QSqlDatabase &db, const QString &sql, bool classes, QString *error)
+{
+    TMonthNames names;
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        if (error)
+            *error = q.lastError().text();
+        return names;
+    }
+    while (q.next()) {
+        if (classes) {
+            const int code = MonthInt(q.value(0));
+            names.Add(code, ZeroPad(code, 2) + QLatin1Char(':') + q.value(1).toString());
+        } else {
+            names.Add(MonthInt(q.value(1)), q.value(0).toString());
+        }
+    }
+    return names;
+}
+
+TMonthNames TMonthNames::Insurers(const QSqlDatabase &db, QString *error)
+{
+    return loadNames(db, QStringLiteral("SELECT 保険者名,保険者番号 FROM T_保険者マスター ORDER BY 保険者番号"), false, error);
+}
+
+TMonthNames TMonthNames::Classes(const QSqlDatabase &db, QString *error)
+{
+    return loadNames(db, QStringLiteral("SELECT 診療ID,診療区分名 FROM T_診療区分 ORDER BY 診療ID"), true, error);
+}
+
+void TMonthNames::Add(int code, const QString &name)
+{
+    // The first entry of a code is the one found.
+    if (!m_names.contains(code))
+        m_names.insert(code, name);
+}
+
+QString TMonthNames::Name(int code, const QString &fallback) const
+{
+    return m_names.value(code, fallback);
+}
+
+QString MonthKouhiTitle(int law1, int law2)
+{
+    QStringList parts;
+    for (int law : {law1, law2})
+        if (law != 0)
+            parts << HoubetuName(law) + QLatin1Char('[') + QString::number(law) + QLatin1Char(']');
+    return parts.join(QStringLiteral(", ")) + QStringLiteral("外来");
+}
+
+const TMonthSubPanel *TMonthLayout::Panel(int kind) const
+{
+    for (const TMonthSubPanel &p : Panels)
+        if (p.Kind == kind)
+            return &p;
+    return nullptr;
+}
+
+QList<QList<int>> PaginateMonthLines(const QList<TMonthLine> &lines, const TMonthLayout &layout)
+{
+    QList<QList<int>> pages;
+    const int count = int(lines.size());
+    int next = 0;
+    bool closed = false;
+    while (next < count) {
+        QList<int> page;
+        for (int row = 0; row < MonthRowsPerPage; ++row) {
+            if (next == count) {
+                if (!closed) {
+                    page.append(MonthRuleRow);
+                    closed = true;
+                }
+                break;
+            }
+            const bool lastRow = row == MonthRowsPerPage - 1;
+            const bool afterLine = !page.isEmpty() && page.last() != MonthRuleRow;
+            if (layout.PageEndRule && lastRow && afterLine) {
+                page.append(MonthRuleRow);
+                break;
+            }
+            if (layout.HeadingRule && row == MonthRowsPerPage - 2 && lines.at(next).Kind == 1 && afterLine) {
+                // The heading moves to the next page; the rule closes this one.
+                page.append(MonthRuleRow);
+                break;
+            }
+            page.append(next++);
+        }
+        pages.append(page);
+    }
+    return pages;
+}

@@ -1,0 +1,106 @@
+#pragma once
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+// The common build of the line-list monthly reports: each report's builder
+// turns its grouped rows into an ordered list of lines (a kind that picks
+// the printed sub-panel, a title and the five sums); one painter lays the
+// lines out on a 56-row grid by the report's layout below.
+
+struct TMonthLine {
+    int Kind = 0;          // the sub-panel, 1 = A, 2 = B, ...
+    QString Title;
+    int CityNo = 0;        // the municipality number of a heading line
+    QString TopLabel;      // insurance kind and public-expense labels of
+    QString MidLabel;      // the category summaries
+    qint64 Kensu = 0;      // patient-months
+    qint64 JituNiti = 0;   // treatment days
+    qint64 Tensu = 0;      // points: per group row the yen sum divided by 10
+    qint64 YakuzaiFutan = 0;
+    qint64 ItibuFutan = 0;
+
+    void AddSums(const TMonthLine &other);
+    void ClearSums();
+    bool operator==(const TMonthLine &) const = default;
+};
+
+// The five sums of a grouped row, read in the query's column order from
+// column first on: count, days, points (yen, divided by 10 here), drug
+// copayment, copayment. NULL reads as 0.
+TMonthLine MonthSumsFromRow(const QList<QVariant> &row, int first);
+
+// A value of a grouped row as a whole number: NULL, and text that is not
+// a number, read as 0.
+int MonthInt(const QVariant &v);
+
+class QSqlQuery;
+// Prepares sql on q (forward only), binds the month to its one '?' and
+// runs it; false with the error text.
+bool RunMonthQuery(QSqlQuery &q, const QString &sql, int yearMonth, QString *error);
+
+// 市 町 村 別 報告書 and the like: the name, a line break and the month in
+// full width, "（令和０６年０４月分）".
+QString MonthReportTitle(const QString &name, int yearMonth);
+
+// Digits of n in full width: 12 -> １２.
+QString MonthWideNumber(int n);
+
+// Names of a code table: the name of the first entry of the code, or the
+// fallback.
+class TMonthNames {
+public:
+    // Insurer names: T_保険者マスター, code 保険者番号.
+    static TMonthNames Insurers(const QSqlDatabase &db, QString *error = nullptr);
+    // Treatment-class names "01:name": T_診療区分, code 診療ID.
+    static TMonthNames Classes(const QSqlDatabase &db, QString *error = nullptr);
+
+    void Add(int code, const QString &name);
+    QString Name(int code, const QString &fallback = QString()) const;
+
+private:
+    QHash<int, QString> m_names;
+};
+
+// The public-expense title of a breakdown line: the law name of each
+// number that is not 0 with the number in brackets, joined by ", ", then
+// 外来: 生活保護[12]外来, or just 外来.
+QString MonthKouhiTitle(int law1, int law2);
+
+// The layout of a line-list report: what the painter needs besides lines.
+struct TMonthTextItem {
+    enum class Source { Literal, Title, BracketTitle, CityNo, TopLabel, MidLabel };
+    Source source = Source::Literal;
+    qreal x = 0;
+    qreal width = 0;
+    QString text;  // of a literal
+};
+
+struct TMonthSubPanel {
+    int Kind = 0;
+    QList<TMonthTextItem> Items;
+    bool Values = false;   // the five sums under the column headings
+    bool SolidTop = false; // a full top rule instead of the half-tone one
+};
+
+struct TMonthLayout {
+    QString Name;              // report name of the title
+    QString Caption;           // the preview's caption
+    QList<qreal> ColumnX;      // left edges of the five value columns
+    qreal ColumnWidth = 100;
+    qreal BlankHeadingX = -1;  // an empty heading cell from here to the first column
+    QString Mask;              // "#,##0" or "#,###"
+    QString ValueFont;         // empty: the report's body font
+    bool PageEndRule = false;  // every full page ends with a rule, 55 lines
+    bool HeadingRule = false;  // no heading line (kind 1) on row 55
+    QList<TMonthSubPanel> Panels;
+    const TMonthSubPanel *Panel(int kind) const;
+};
+
+// Paging of the lines: per page its rows, each the index of a line or
+// MonthRuleRow (the closing rule); rows after the last entry are empty.
+constexpr int MonthRowsPerPage = 56;
+constexpr int MonthRuleRow = -1;
+QList<QList<int>> PaginateMonthLines(const QList<TMonthLine> &lines, const TMonthLayout &layout);

@@ -1,0 +1,12 @@
+ALTER TABLE T_患者 ADD COLUMN 診療区分 INTEGER;
+ALTER TABLE T_患者 ADD COLUMN 年齢種別 INTEGER;
+INSERT INTO T_医療機関マスター (表示名称, 名称１) VALUES (NULL, '青空医院');
+INSERT INTO T_保険者マスター (ID, 保険者番号, 保険者名) VALUES (1, 138057, '青空市'), (2, 138065, '緑町');
+-- 53 classes in the first municipality: its heading and 53 lines.
+INSERT INTO T_患者 (患者ID, 氏名, 保険者番号, レセプト様式, 保険者外来負担割合, 本人家族区分, 診療区分, 年齢種別)
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 53)
+SELECT i, '患者' || i, '01138057', 2, 3, 1, i, 0 FROM n;
+INSERT INTO T_患者 (患者ID, 氏名, 保険者番号, レセプト様式, 保険者外来負担割合, 本人家族区分, 診療区分, 年齢種別)
+VALUES (54, '緑町の患者', '01138065', 2, 3, 1, 1, 0);
+INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, 保険薬剤一部負担金額, 保険一部負担金額)
+SELECT 患者ID, 202404, 1, 1000, 0, 300 FROM T_患者;

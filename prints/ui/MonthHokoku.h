@@ -1,0 +1,40 @@
+#pragma once
+#include <QWidget>
+
+class QComboBox;
+class QPushButton;
+class TrptMonthLines;
+
+// 月次報告書: the month's summary reports, one button each. A child window
+// of the main menu.
+class TfrmSinryoMonthHokoku : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmSinryoMonthHokoku(QWidget *parent = nullptr);
+    ~TfrmSinryoMonthHokoku() override;
+
+    // Opens the window from the menu.
+    static void Execute(QWidget *owner);
+
+    QComboBox *cmbYYMM;  // item data: YYYYMM
+    QPushButton *btnSichoSon, *BitBtn1, *BitBtn2, *btnSinryoHousyu, *BitBtn3, *BitBtn4, *btnClose;
+
+    void btnSichoSonClick();
+    void BitBtn4Click();
+
+    // The report of the month's version: false for months before October
+    // 2002 (the classes before the revision), true from it.
+    static bool IsVersion2(int yearMonth);
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    // The chosen month, 0 (after the message) when none is chosen.
+    int ChosenMonth();
+    // Builds and previews a fresh report; a report whose build failed is
+    // dropped with its error shown.
+    void RunReport(TrptMonthLines *report, int yearMonth);
+};
+
+extern TfrmSinryoMonthHokoku *frmSinryoMonthHokoku;

@@ -1,0 +1,188 @@
+#include "prints/ui/MonthLineReport.h"
+
+#include "core/Clock.h"
+#include "core/DataBase1.h"
+#include "core/IryoKikan.h"
+
+#include <stdexcept>
+
+namespace {
+
+constexpr qreal kWidth = 720;
+constexpr qreal kRow = 17;
+const ReportFont kBody(QStringLiteral("ＭＳ ゴシック"), 10);
+
+} // namespace
+
+TrptMonthLines::TrptMonthLines(const TMonthLayout &layout, Builder builder, QObject *owner)
+    : TListReport(owner), m_layout(layout), m_builder(std::move(builder))
+{
+    Design();
+}
+
+void TrptMonthLines::Design()
+{
+    LightRep1.title = m_layout.Caption;
+    LightRep1.page.paper = PageSetup::Paper::A4;
+    LightRep1.page.orientation = QPageLayout::Portrait;
+    LightRep1.page.setMargins(36, 36, 36, 36);
+    NoDataIcon = Messages::Icon::Warning;
+
+    ReportPanel &head = LightRep1.addPanel(QStringLiteral("LRLayoutPanel1"), ReportPanel::Align::Top, 70);
+    ReportItem &title = head.addItem(QStringLiteral("ItemTitle"), 0, 0, kWidth, 36);
+    title.setFont(ReportFont(QStringLiteral("ＭＳ 明朝"), 12, true))
+        .setAlignment(ReportItem::HAlign::Center, ReportItem::VAlign::Bottom)
+        .setWordWrap(true);
+    ReportItem &clinic = head.addItem(QStringLiteral("itemIryoKikan"), 0, 36, 252, 17);
+    clinic.setFont(kBody);
+    ReportItem &date = head.addItem(QStringLiteral("itemDate"), kWidth - 252, 36, 252, 17);
+    date.setFont(kBody).setAlignment(ReportItem::HAlign::Right);
+    ReportItem &page = head.addItem(QStringLiteral("itemPage"), kWidth - 252, 53, 252, 17);
+    page.setFont(kBody).setAlignment(ReportItem::HAlign::Right);
+    head.beforePrint = [this, &title, &clinic, &date, &page](const PrintEvent &e) {
+        title.setText(MonthReportTitle(m_layout.Name, m_month));
+        clinic.setText(m_clinic);
+        date.setText(QStringLiteral("印刷日 ") + Clock::today().toString(QStringLiteral("yyyy/MM/dd")));
+        page.setText(QString::asprintf("ﾍﾟｰｼﾞ ：%.3d", e.report.pageNumber()));
+    };
+
+    ReportPanel &headings = LightRep1.addPanel(QStringLiteral("LRLayoutPanel2"), ReportPanel::Align::Top, 20);
+    if (m_layout.BlankHeadingX >= 0 && !m_layout.ColumnX.isEmpty())
+        headings.addItem(QString(), m_layout.BlankHeadingX, 0, m_layout.ColumnX.first() - m_layout.BlankHeadingX, 20)
+            .setFrame(LineStyle::Solid);
+    const QStringList names = {QStringLiteral("件　数"), QStringLiteral("実日数"), QStringLiteral("点　数"),
+                               QStringLiteral("薬剤負担金"), QStringLiteral("一部負担金")};
+    for (int i = 0; i < m_layout.ColumnX.size() && i < names.size(); ++i)
+        headings.addItem(QString(), m_layout.ColumnX[i], 0, m_layout.ColumnWidth, 20, names[i])
+            .setFont(kBody)
+            .setAlignment(ReportItem::HAlign::Center)
+            .setFrame(LineStyle::Solid);
+
+    ReportGrid &grid = LightRep1.addGrid(QStringLiteral("GridList"), 1, MonthRowsPerPage, ReportPanel::Align::Top,
+                                         MonthRowsPerPage * kRow);
+
+    // One sub-panel per line kind, filled from the line of its row.
+    struct Filled {
+        ReportItem *item;
+        TMonthTextItem source;
+    };
+    struct Panel {
+        ReportPanel *panel;
+        std::vector<Filled> texts;
+        std::vector<ReportItem *> values;
+    };
+    auto panels = std::make_shared<std::map<int, Panel>>();
+    const ReportFont valueFont = m_layout.ValueFont.isEmpty() ? kBody : ReportFont(m_layout.ValueFont, 10);
+    for (const TMonthSubPanel &spec : m_layout.Panels) {
+        Panel p;
+        p.panel = &grid.addSubPanel(QStringLiteral("SubPanel%1").arg(QChar(u'A' + spec.Kind - 1)), kWidth, kRow);
+        const LineStyle top = spec.SolidTop ? LineStyle::Solid : LineStyle::Thin;
+        ReportItem *last = nullptr;
+        if (!spec.Items.isEmpty() && spec.Items.first().x > 0)
+            p.panel->addItem(QString(), 0, 0, spec.Items.first().x, kRow).setLine(ReportItem::Left, LineStyle::Thin);
+        qreal right = 0;
+        for (const TMonthTextItem &t : spec.Items) {
+            ReportItem &item = p.panel->addItem(QString(), t.x, 0, t.width, kRow, t.text);
+            item.setFont(kBody).setLine(ReportItem::Top, top);
+            if (t.source == TMonthTextItem::Source::CityNo)
+                item.setMargins(4, 0);
+            p.texts.push_back({&item, t});
+            last = &item;
+            right = t.x + t.width;
+        }
+        if (spec.Values) {
+            for (int i = 0; i < m_layout.ColumnX.size(); ++i) {
+                ReportItem &v = p.panel->addItem(QString(), m_layout.ColumnX[i], 0, m_layout.ColumnWidth, kRow);
+                v.setFont(valueFont).setMask(m_layout.Mask).setAlignment(ReportItem::HAlign::Right).setMargins(0, 2);
+                v.setLine(ReportItem::Top, top);
+                p.values.push_back(&v);
+                last = &v;
+            }
+        } else if (right < kWidth) {
+            last = &p.panel->addItem(QString(), right, 0, kWidth - right, kRow);
+            last->setLine(ReportItem::Top, top);
+        }
+        if (last)
+            last->setLine(ReportItem::Right, LineStyle::Thin);
+        (*panels)[spec.Kind] = p;
+    }
+    ReportPanel &clear = grid.addSubPanel(QStringLiteral("SubClearPanel"), kWidth, kRow);
+    clear.addItem(QString(), 0, 0, kWidth, kRow).setLine(ReportItem::Top, LineStyle::Solid);
+
+    grid.onCell = [this, panels, &clear](ReportGrid &g, int, int row, const QRectF &, ReportGrid::CellStatus &status) {
+        g.setSubPanel(nullptr);
+        if (m_page >= m_pages.size() || row >= m_pages[m_page].size()) {
+            status = ReportGrid::CellStatus::Skip;
+            return;
+        }
+        const int entry = m_pages[m_page][row];
+        if (entry == MonthRuleRow) {
+            g.setSubPanel(&clear);
+            return;
+        }
+        const TMonthLine &line = m_lines.at(entry);
+        const auto it = panels->find(line.Kind);
+        if (it == panels->end()) {
+            status = ReportGrid::CellStatus::Skip;
+            return;
+        }
+        Panel &p = it->second;
+        for (Filled &f : p.texts) {
+            switch (f.source.source) {
+            case TMonthTextItem::Source::Literal: f.item->setText(f.source.text); break;
+            case TMonthTextItem::Source::Title: f.item->setText(line.Title); break;
+            case TMonthTextItem::Source::BracketTitle:
+                f.item->setText(QStringLiteral("【") + line.Title + QStringLiteral("】"));
+                break;
+            case TMonthTextItem::Source::CityNo: f.item->setText(QString::number(line.CityNo)); break;
+            case TMonthTextItem::Source::TopLabel: f.item->setText(line.TopLabel); break;
+            case TMonthTextItem::Source::MidLabel: f.item->setText(line.MidLabel); break;
+            }
+        }
+        const qint64 sums[5] = {line.Kensu, line.JituNiti, line.Tensu, line.YakuzaiFutan, line.ItibuFutan};
+        for (size_t i = 0; i < p.values.size() && i < 5; ++i)
+            p.values[i]->setText(QString::number(sums[i]));
+        g.setSubPanel(p.panel);
+    };
+}
+
+bool TrptMonthLines::PreviewMonth(int yearMonth)
+{
+    if (!BuildMonth(yearMonth))
+        return false;
+    ShowPreview();
+    return true;
+}
+
+bool TrptMonthLines::BuildMonth(int yearMonth)
+{
+    m_month = yearMonth;
+    return Build();
+}
+
+bool TrptMonthLines::OpenData()
+{
+    m_clinic = CurrentClinicName(TDM1::DBIryo());
+    QString error;
+    if (!m_builder(TDM1::DBIryo(), m_month, &m_lines, &error))
+        throw std::runtime_error(error.toStdString());
+    m_pages = PaginateMonthLines(m_lines, m_layout);
+    ProgressMaximum = int(m_lines.size()) + 1;
+    ProgressStep = MonthRowsPerPage;
+    return !m_lines.isEmpty();
+}
+
+void TrptMonthLines::StartPass()
+{
+    m_page = 0;
+}
+
+bool TrptMonthLines::HasMorePages()
+{
+    return m_page < m_pages.size();
+}
+
+void TrptMonthLines::PageDone()
+{
+    ++m_page;
+}
