@@ -73,15 +73,15 @@ void TrptMonthLines::Design()
     };
     auto panels = std::make_shared<std::map<int, Panel>>();
     const ReportFont valueFont = m_layout.ValueFont.isEmpty() ? kBody : ReportFont(m_layout.ValueFont, 10);
-    for (const TMonthSubPanel &spec : m_layout.Panels) {
+    for (const TMonthSubPanel &sub : m_layout.Panels) {
         Panel p;
-        p.panel = &grid.addSubPanel(QStringLiteral("SubPanel%1").arg(QChar(u'A' + spec.Kind - 1)), kWidth, kRow);
-        const LineStyle top = spec.SolidTop ? LineStyle::Solid : LineStyle::Thin;
+        p.panel = &grid.addSubPanel(QStringLiteral("SubPanel%1").arg(QChar(u'A' + sub.Kind - 1)), kWidth, kRow);
+        const LineStyle top = sub.SolidTop ? LineStyle::Solid : LineStyle::Thin;
         ReportItem *last = nullptr;
-        if (!spec.Items.isEmpty() && spec.Items.first().x > 0)
-            p.panel->addItem(QString(), 0, 0, spec.Items.first().x, kRow).setLine(ReportItem::Left, LineStyle::Thin);
+        if (!sub.Items.isEmpty() && sub.Items.first().x > 0)
+            p.panel->addItem(QString(), 0, 0, sub.Items.first().x, kRow).setLine(ReportItem::Left, LineStyle::Thin);
         qreal right = 0;
-        for (const TMonthTextItem &t : spec.Items) {
+        for (const TMonthTextItem &t : sub.Items) {
             ReportItem &item = p.panel->addItem(QString(), t.x, 0, t.width, kRow, t.text);
             item.setFont(kBody).setLine(ReportItem::Top, top);
             if (t.source == TMonthTextItem::Source::CityNo)
@@ -90,7 +90,7 @@ void TrptMonthLines::Design()
             last = &item;
             right = t.x + t.width;
         }
-        if (spec.Values) {
+        if (sub.Values) {
             for (int i = 0; i < m_layout.ColumnX.size(); ++i) {
                 ReportItem &v = p.panel->addItem(QString(), m_layout.ColumnX[i], 0, m_layout.ColumnWidth, kRow);
                 v.setFont(valueFont).setMask(m_layout.Mask).setAlignment(ReportItem::HAlign::Right).setMargins(0, 2);
@@ -104,7 +104,7 @@ void TrptMonthLines::Design()
         }
         if (last)
             last->setLine(ReportItem::Right, LineStyle::Thin);
-        (*panels)[spec.Kind] = p;
+        (*panels)[sub.Kind] = p;
     }
     ReportPanel &clear = grid.addSubPanel(QStringLiteral("SubClearPanel"), kWidth, kRow);
     clear.addItem(QString(), 0, 0, kWidth, kRow).setLine(ReportItem::Top, LineStyle::Solid);
