@@ -129,6 +129,12 @@ void TestSinryoSeikyuPrint::openingChoicesAndDateOption()
     win.setAttribute(Qt::WA_DeleteOnClose, false);
     QVERIFY(win.RadioButtonNew->isChecked() && win.RadioButtonB5->isChecked());
     QVERIFY(!win.ckDatePrint->isChecked());
+    // Esc closes the window, which stores the option once more.
+    win.show();
+    win.ckDatePrint->setChecked(true);
+    QTest::keyClick(&win, Qt::Key_Escape);
+    QVERIFY(!win.isVisible());
+    QCOMPARE(RegReadInteger(QStringLiteral("SinryoSeikyuPrintDateView"), -1), 0);
 }
 
 void TestSinryoSeikyuPrint::previewMarksNothingPrintMarksItsPages()
