@@ -7,6 +7,7 @@
 #include "masters/ui/FormMaster.h"
 #include "prints/ui/FormSinryoKarte.h"
 #include "prints/ui/MonthHokoku.h"
+#include "prints/ui/FormSinryoSeikyuPrint.h"
 
 int main(int argc, char **argv)
 {
@@ -18,5 +19,6 @@ int main(int argc, char **argv)
         menu.RegisterWindow(QStringLiteral("TfrmMaster"), [](QWidget *) { OpenChildWindow(new TfrmMaster); });
         menu.RegisterWindow(QStringLiteral("TfrmSinryoMonthHokoku"),
                             [](QWidget *owner) { TfrmSinryoMonthHokoku::Execute(owner); });
+        menu.RegisterWindow(QStringLiteral("TfrmSinryoSeikyuPrint"), [](QWidget *owner) { TfrmSinryoSeikyuPrint::Execute(owner); });
     });
 }

@@ -7,6 +7,7 @@
 #include "daily/ui/FormKanjaPrintSel.h"
 #include "prints/ReceiptSheet.h"
 #include "prints/ui/FormSinryoKarte.h"
+#include "prints/ui/FormSinryoSeikyuPrint.h"
 #include "prints/ui/MonthHokoku.h"
 #include "prints/ui/PreviewSinryo.h"
 #include "prints/ui/PrintSetSinryo.h"
@@ -184,6 +185,43 @@ QString printMonthReport(FormRun &run, QPushButton *TfrmSinryoMonthHokoku::*butt
     return QString();
 }
 
+// Bills and payment receipts: the selection window's print button with
+// the case's month, type, mode, paper and date option.
+QString printBill(FormRun &run, bool a4)
+{
+    const std::unique_ptr<TfrmSinryoSeikyuPrint> win(new TfrmSinryoSeikyuPrint);
+    win->setAttribute(Qt::WA_DeleteOnClose, false);
+    bool ok = false;
+    const QString typeText = run.option(QStringLiteral("type"), QStringLiteral("0"));
+    const int type = typeText.toInt(&ok);
+    if (!ok || type < 0 || type >= win->cmbReceptType->count())
+        return QStringLiteral("type \"%1\" is not a receipt type code").arg(typeText);
+    win->cmbReceptType->setCurrentIndex(type);
+    const QString mode = run.option(QStringLiteral("mode"), QStringLiteral("1"));
+    if (mode == QLatin1String("1"))
+        win->RadioButtonNew->click();
+    else if (mode == QLatin1String("2"))
+        win->RadioButtonAll->click();
+    else
+        return QStringLiteral("mode \"%1\" is not 1 or 2").arg(mode);
+    if (run.hasOption(QStringLiteral("date"))) {
+        const QString date = run.option(QStringLiteral("date"));
+        if (date != QLatin1String("0") && date != QLatin1String("1"))
+            return QStringLiteral("date \"%1\" is not 0 or 1").arg(date);
+        if (win->ckDatePrint->isChecked() != (date == QLatin1String("1")))
+            win->ckDatePrint->click();
+    }
+    (a4 ? win->RadioButtonA4 : win->RadioButtonB5)->click();
+    if (!run.month.isEmpty()) {
+        const int index = win->cmbYYMM->findData(run.month.toInt());
+        if (index < 0)
+            return QStringLiteral("month %1 is not among the months of the monthly records").arg(run.month);
+        win->cmbYYMM->setCurrentIndex(index);
+    }
+    PrintListReport(run.print, [&win] { win->btnPrint->click(); });
+    return QString();
+}
+
 } // namespace
 
 std::vector<FormEntry> FormTable()
@@ -200,5 +238,9 @@ std::vector<FormEntry> FormTable()
          [](FormRun &run) { return printMonthReport(run, &TfrmSinryoMonthHokoku::btnSichoSon); }},
         {QStringLiteral("category-kokuho"), {},
          [](FormRun &run) { return printMonthReport(run, &TfrmSinryoMonthHokoku::BitBtn4); }},
+        {QStringLiteral("bill-a4"), {QStringLiteral("type"), QStringLiteral("mode"), QStringLiteral("date")},
+         [](FormRun &run) { return printBill(run, true); }},
+        {QStringLiteral("bill-b5"), {QStringLiteral("type"), QStringLiteral("mode"), QStringLiteral("date")},
+         [](FormRun &run) { return printBill(run, false); }},
     };
 }

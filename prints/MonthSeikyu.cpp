@@ -1,0 +1,159 @@
+#include "prints/MonthSeikyu.h"
+
+#include "core/Gengou.h"
+#include "core/IryoKikan.h"
+#include "core/StrConv.h"
+#include "core/WriteTransaction.h"
+#include "daily/Futankin.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+void fail(const QSqlQuery &q, QString *error)
+{
+    if (error)
+        *error = q.lastError().text();
+}
+
+QString wide(qint64 n) { return StrConv(QString::number(n), scWide); }
+
+} // namespace
+
+bool TMonthSeikyu::Load(const QSqlDatabase &iryo, int month, int receptType, bool newOnly,
+                        QList<TMonthSeikyuRow> *rows, QString *error)
+{
+    rows->clear();
+    // Empty amounts count as 0: a month row without a deduction still has
+    // its copay to claim.
+    QString sql = QStringLiteral(
+        "SELECT g.患者ID, g.診療年月, k.氏名, k.フリカナ, k.性別, k.保険者番号, k.保険者記号・番号,"
+        " k.レセプト様式, k.公費①法別番号, k.公費②法別番号, k.補助割合,"
+        " COALESCE(g.保険請求点, 0), COALESCE(g.保険薬剤一部負担金額, 0), COALESCE(g.保険一部負担金額, 0),"
+        " COALESCE(g.控除金額, 0), COALESCE(g.請求書発行済, 0), COALESCE(g.領収書発行済, 0)"
+        " FROM T_月次診療 g INNER JOIN T_患者 k ON g.患者ID = k.患者ID"
+        " WHERE g.診療年月 = ? AND k.レセプト様式 = ?"
+        " AND COALESCE(g.保険薬剤一部負担金額, 0) + COALESCE(g.保険一部負担金額, 0) - COALESCE(g.控除金額, 0) > 0");
+    if (newOnly)
+        sql += QStringLiteral(" AND COALESCE(g.請求書発行済, 0) = 0");
+    sql += QStringLiteral(" ORDER BY k.フリカナ, g.患者ID");
+    QSqlQuery q(iryo);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        fail(q, error);
+        return false;
+    }
+    q.addBindValue(month);
+    q.addBindValue(receptType);
+    if (!q.exec()) {
+        fail(q, error);
+        return false;
+    }
+    while (q.next()) {
+        TMonthSeikyuRow r;
+        r.KanjaID = q.value(0).toInt();
+        r.Month = q.value(1).toInt();
+        r.Simei = q.value(2).toString();
+        r.Furigana = q.value(3).toString();
+        r.Sex = q.value(4).toInt();
+        r.HokenNo = q.value(5).toString();
+        r.Kigo = q.value(6).toString();
+        r.ReceptType = q.value(7).toInt();
+        r.Kouhi1Houbetu = q.value(8).toInt();
+        r.Kouhi2Houbetu = q.value(9).toInt();
+        r.HojoWari = q.value(10).toInt();
+        r.IryoHi = q.value(11).toLongLong();
+        r.YakuzaiFutan = q.value(12).toLongLong();
+        r.ItibuFutan = q.value(13).toLongLong();
+        r.Kojo = q.value(14).toLongLong();
+        r.SeikyuIssued = q.value(15).toLongLong() != 0;
+        r.RyosyuIssued = q.value(16).toLongLong() != 0;
+        rows->append(r);
+    }
+    return true;
+}
+
+QString TMonthSeikyu::MoneyText(qint64 yen) { return Futankin::FormatYen(yen) + QLatin1Char(' '); }
+
+QString TMonthSeikyu::FutanTitleB5(const TMonthSeikyuRow &row)
+{
+    const bool itibu = row.ReceptType == 3 || row.ReceptType == 4 || row.Kouhi1Houbetu == 41 || row.Kouhi2Houbetu == 41;
+    return itibu ? QStringLiteral("一部負担金") : QStringLiteral("負担金");
+}
+
+TMonthSeikyuCell TMonthSeikyu::Cell(const TMonthSeikyuRow *row, bool receipt, TMonthSeikyuPaper paper)
+{
+    TMonthSeikyuCell c;
+    c.TopTitle = receipt ? QStringLiteral("医 療 負 担 金 領 収 書") : QStringLiteral("医 療 負 担 金 請 求 書");
+    c.SeikyuTitle = receipt ? QStringLiteral("領収金額") : QStringLiteral("請求金額");
+    c.Title3 = QStringLiteral("一部負担金");
+    // Past the last patient the cell is a blank form.
+    if (!row)
+        return c;
+    if (paper == TMonthSeikyuPaper::B5)
+        c.Title3 = FutanTitleB5(*row);
+    c.Month = StrConv(QString::asprintf("%2d", row->Month % 100), scWide);
+    c.Name = row->Simei;
+    c.IryoHi = MoneyText(row->IryoHi);
+    c.YakuzaiFutan = MoneyText(row->YakuzaiFutan);
+    c.ItibuFutan = MoneyText(row->ItibuFutan);
+    c.Sum = MoneyText(row->Sum());
+    if (row->Kojo >= 1) {
+        c.Kojo = QStringLiteral("△ ") + MoneyText(row->Kojo);
+        c.KojoTitle = QStringLiteral("控除 ") + wide(row->HojoWari / 10) + QStringLiteral("割");
+        c.KojoTani = QStringLiteral("円");
+    }
+    c.Seikyu = MoneyText(row->Seikyu());
+    return c;
+}
+
+QString TMonthSeikyu::DateLine(int today, TMonthSeikyuPaper paper)
+{
+    const TWareki w = SeirekiToWareki(today);
+    const QString era = GengouName(w.EraIndex);
+    return paper == TMonthSeikyuPaper::A4 ? era + QStringLiteral("　　　年　　　月　　　日")
+                                          : era + QStringLiteral("　　年　　月　　日");
+}
+
+QString TMonthSeikyu::ClinicBlock(const QSqlDatabase &iryo)
+{
+    TIryoKikan k;
+    if (!LoadIryoKikan(iryo, &k))
+        return QString();
+    const QString br = QStringLiteral("\n\r");
+    return k.住所１ + br + k.住所２ + br + k.名称１ + br + k.電話番号;
+}
+
+bool TMonthSeikyu::MarkIssued(const QSqlDatabase &iryo, const QList<Key> &keys, QString *error)
+{
+    if (keys.isEmpty())
+        return true;
+    TWriteTransaction tr(iryo);
+    if (!tr.isOpen()) {
+        if (error)
+            *error = tr.lastError();
+        return false;
+    }
+    QSqlQuery q(iryo);
+    if (!q.prepare(QStringLiteral("UPDATE T_月次診療 SET 請求書発行済 = 1, 領収書発行済 = 1"
+                                  " WHERE 患者ID = ? AND 診療年月 = ?"))) {
+        fail(q, error);
+        return false;
+    }
+    for (const Key &k : keys) {
+        q.addBindValue(k.KanjaID);
+        q.addBindValue(k.Month);
+        if (!q.exec()) {
+            fail(q, error);
+            return false;
+        }
+    }
+    if (!tr.commit()) {
+        if (error)
+            *error = tr.lastError();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,41 @@
+#pragma once
+#include "core/report/ReportLayout.h"
+#include "prints/MonthSeikyu.h"
+
+#include <functional>
+
+// The bill and payment-receipt form designed into a report layout: A4
+// landscape with two patients a sheet side by side (a blue dashed cut line
+// between them), or B5 portrait with one patient a sheet; in each column
+// the bill above the receipt of the same patient. The cells are filled
+// from Rows in order; past the last patient a cell prints a blank form.
+class TMonthSeikyuSheet {
+public:
+    TMonthSeikyuSheet(ReportLayout &rep, TMonthSeikyuPaper paper);
+    TMonthSeikyuSheet(const TMonthSeikyuSheet &) = delete;
+    TMonthSeikyuSheet &operator=(const TMonthSeikyuSheet &) = delete;
+
+    TMonthSeikyuPaper paper() const { return m_paper; }
+
+    QList<TMonthSeikyuRow> Rows;
+    bool DatePrint = true;   // the date line prints
+    QString DateLine;        // TMonthSeikyu::DateLine
+    QString Clinic;          // TMonthSeikyu::ClinicBlock
+    // Called when the receipt cell of a patient has been filled (the
+    // patient's bill and receipt are on the page being rendered).
+    std::function<void(const TMonthSeikyuRow &)> OnReceipt;
+
+    // Back to the first patient.
+    void Rewind() { m_next = 0; }
+    bool HasMore() const { return m_next < Rows.size(); }
+    // Sheets the rows fill.
+    int SheetCount() const;
+
+private:
+    void fill(int row);
+
+    TMonthSeikyuPaper m_paper;
+    int m_next = 0;
+    struct Items;
+    std::shared_ptr<Items> m_items;
+};
