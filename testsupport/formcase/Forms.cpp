@@ -13,6 +13,7 @@
 #include "prints/ui/PrintSetSinryo.h"
 #include "prints/ui/RepSinryoKarte.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QApplication>
 #include <QLineEdit>
