@@ -530,8 +530,3 @@ ReportPage TReceiptSheet::BuildSheet(const TReceiptSplit &split, TReceiptPaper p
     m_remarkRows = nullptr;
     return page;
 }
-
-ReportPage TReceiptSheet::Build(const TReceiptData &data, const TReceiptSheetOptions &options)
-{
-    return BuildSheet(TReceiptSplit(data, TReceiptMaster(), options.PrintMode), options.Paper, options.SheetNo);
-}

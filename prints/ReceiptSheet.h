@@ -37,8 +37,6 @@ public:
 
     // Sheet k (1 .. split.SheetCount()) of a patient.
     ReportPage BuildSheet(const TReceiptSplit &split, TReceiptPaper paper, int sheetNo);
-    // One sheet of the patient, its remark column without master items.
-    ReportPage Build(const TReceiptData &data, const TReceiptSheetOptions &options);
 
     // The form's label and line colour in the preview.
     static QColor DesignColor() { return QColor(0, 128, 0); }
