@@ -236,6 +236,20 @@ void TestReceiptRemarks::rowsOfOneSheet()
                              QStringLiteral("(60)")})
         QVERIFY2(texts.contains(t), qPrintable(t));
     QCOMPARE(texts.count(QStringLiteral("(21)")), 1);
+
+    // The dotted line is data: it prints on pre-printed forms too, across
+    // the column at the middle of its row (the second row: y 366 .. 382).
+    for (TReceiptPaper paper : {TReceiptPaper::Plain, TReceiptPaper::Preprinted}) {
+        const QImage img = sheet.BuildSheet(split, paper, 1).toImage(1.0);
+        int best = 0;
+        for (int y = 368; y <= 380; ++y) {
+            int dark = 0;
+            for (int x = 420; x < 760; ++x)
+                dark += QColor(img.pixel(x, y)).lightness() < 128;
+            best = qMax(best, dark);
+        }
+        QVERIFY2(best > 100, qPrintable(QString::number(best)));
+    }
 }
 
 void TestReceiptRemarks::longDiseaseName()
