@@ -76,6 +76,10 @@ inline constexpr qreal NisuLeft = 536, NisuRow = 29, NisuCaptionWidth = 24, Nisu
 inline constexpr QRectF SectionArea{0, 0, 366, 559};  // x 35, y 350 of the page
 inline constexpr QRectF RemarkArea{366, 0, 364, 559};
 inline constexpr int RemarkRows = 35;
+// The remark column's rows: the code column, the disease line's name, date
+// and outcome, the entry line's points at the right.
+inline constexpr qreal RemarkCode = 36, RemarkSyobyoName = 213, RemarkSyobyoDate = 68, RemarkSyobyoTenki = 47;
+inline constexpr qreal RemarkGokei = 90, RemarkGokeiMargin = 8;
 inline constexpr qreal SectionStrip = 18, SectionRow = 16, SectionBox = 74;
 inline constexpr qreal SectionGridWidth = 366 - 18 - 74;  // 274
 // The row panel's items, left to right.

@@ -207,6 +207,7 @@ void TReceiptSheet::buildForm()
     ReportPanel &sections = middle.addPanel(QStringLiteral("LayoutSinryoTensu"), G::SectionArea);
     m_remark = &middle.addPanel(QStringLiteral("LayoutTekiyou"), G::RemarkArea);
     frame(*m_remark, QStringLiteral("FrameTekiyou"), QRectF(0, 0, G::RemarkArea.width(), G::RemarkArea.height()));
+    buildRemarkColumn();
     size_t firstRow = 0;
     qreal blockTop = 0;
     for (const TReceiptSection &sec : ReceiptSections()) {
@@ -332,6 +333,75 @@ void TReceiptSheet::buildForm()
     data(genbaku, QStringLiteral("ItemGenbaku"), G::Genbaku, mincho(G::FontData), HA::Center);
 }
 
+void TReceiptSheet::buildRemarkColumn()
+{
+    const qreal width = G::RemarkArea.width();
+    const qreal height = G::RemarkArea.height() / G::RemarkRows;
+    ReportGrid &grid = m_remark->addGrid(QStringLiteral("GridMeisai"), 1, G::RemarkRows,
+                                         QRectF(0, 0, width, G::RemarkArea.height()));
+    // The code column at the left, closed by a rule.
+    const auto codeColumn = [height](ReportPanel &p, const QString &name, HA h = HA::Left) -> ReportItem & {
+        ReportItem &it = data(p, name, QRectF(0, 0, G::RemarkCode, height), mincho(G::FontRow), h);
+        it.setLine(ReportItem::Right, LineStyle::Solid);
+        return it;
+    };
+
+    ReportPanel *syobyoPanel = &grid.addSubPanel(QStringLiteral("SubPanelSyobyo"), width, height);
+    ReportPanel &syobyo = *syobyoPanel;
+    codeColumn(syobyo, QStringLiteral("ItemSyobyoDummy"));
+    ReportItem *syobyoName = &data(syobyo, QStringLiteral("ItemMeisaiSyobyo"),
+                                   QRectF(G::RemarkCode, 0, G::RemarkSyobyoName, height), mincho(G::FontRow));
+    ReportItem *syobyoDate = &data(syobyo, QStringLiteral("ItemMeisaiSyobyoDate"),
+                                   QRectF(G::RemarkCode + G::RemarkSyobyoName, 0, G::RemarkSyobyoDate, height),
+                                   mincho(G::FontRow), HA::Right);
+    ReportItem *syobyoTenki = &data(syobyo, QStringLiteral("ItemMeisaiSyobyoTenki"),
+                                    QRectF(width - G::RemarkSyobyoTenki, 0, G::RemarkSyobyoTenki, height),
+                                    mincho(G::FontRow), HA::Right);
+
+    ReportPanel *linePanel = &grid.addSubPanel(QStringLiteral("subPanelLine"), width, height);
+    ReportPanel &line = *linePanel;
+    codeColumn(line, QStringLiteral("LRItem1"));
+    data(line, QStringLiteral("LRItem2"), QRectF(G::RemarkCode, 0, width - G::RemarkCode, height));
+    // The dotted line is data: black on every paper.
+    ReportItem *dots = &data(line, QStringLiteral("LRItemDots"), QRectF(0, height / 2, width, height / 2));
+
+    ReportPanel *meisaiPanel = &grid.addSubPanel(QStringLiteral("SubPanelMeisai"), width, height);
+    ReportPanel &meisai = *meisaiPanel;
+    ReportItem *code = &codeColumn(meisai, QStringLiteral("ItemYakuzaiCode"), HA::Center);
+    ReportItem *name = &data(meisai, QStringLiteral("ItemYakuzaiName"),
+                             QRectF(G::RemarkCode, 0, width - G::RemarkCode - G::RemarkGokei, height), mincho(G::FontRow));
+    ReportItem *gokei = &data(meisai, QStringLiteral("ItemYakuzaiGokei"),
+                              QRectF(width - G::RemarkGokei, 0, G::RemarkGokei, height), mincho(G::FontRow), HA::Right);
+    gokei->setMargins(0, G::RemarkGokeiMargin);
+
+    grid.onCell = [=, this](ReportGrid &g, int, int row, const QRectF &, ReportGrid::CellStatus &) {
+        using Kind = TReceiptRemarkRow::Kind;
+        const TReceiptRemarkRow empty;
+        const TReceiptRemarkRow &r =
+            m_remarkRows && size_t(row) < m_remarkRows->size() ? (*m_remarkRows)[size_t(row)] : empty;
+        switch (r.kind) {
+        case Kind::Disease:
+            g.setSubPanel(syobyoPanel);
+            syobyoName->setWidth(G::RemarkSyobyoName + (r.Wide ? G::RemarkSyobyoDate : 0));
+            syobyoName->setText(r.Text);
+            syobyoDate->setText(r.Date);
+            syobyoTenki->setText(r.Outcome);
+            break;
+        case Kind::Line:
+            g.setSubPanel(linePanel);
+            dots->setLine(ReportItem::Top, LineStyle::Dashed).setLineColor(Qt::black);
+            break;
+        case Kind::Entry:
+        case Kind::Empty:
+            g.setSubPanel(meisaiPanel);
+            code->setText(r.Code);
+            name->setText(r.Text);
+            gokei->setText(r.Total);
+            break;
+        }
+    };
+}
+
 void TReceiptSheet::applyPaper(TReceiptPaper paper)
 {
     // Every sheet starts from the design.
@@ -450,10 +520,13 @@ void TReceiptSheet::fill(const TReceiptData &d, const TReceiptSheetOptions &o)
     m_rows = ReceiptSectionRows(d, m_rules, values);
 }
 
-ReportPage TReceiptSheet::Build(const TReceiptData &data, const TReceiptSheetOptions &options)
+ReportPage TReceiptSheet::BuildSheet(const TReceiptSplit &split, TReceiptPaper paper, int sheetNo)
 {
-    m_options = options;
-    applyPaper(options.Paper);
-    fill(data, options);
-    return m_layout.renderPage();
+    m_options = {paper, split.PrintMode(), sheetNo};
+    m_remarkRows = &split.RemarkRows(sheetNo);
+    applyPaper(paper);
+    fill(split.data(), m_options);
+    ReportPage page = m_layout.renderPage();
+    m_remarkRows = nullptr;
+    return page;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/report/ReportLayout.h"
+#include "prints/ReceiptRemarks.h"
 #include "prints/ReceiptRules.h"
 #include "prints/ReceiptSections.h"
 
@@ -19,8 +20,12 @@ struct TReceiptSheetOptions {
 };
 
 // The outpatient receipt form (診療報酬明細書 医科入院外) as a report layout,
-// filled sheet by sheet from a patient-month. The remark column is left to
-// its own builder, which adds its rows to remarkPanel().
+// filled sheet by sheet from a patient-month. A patient is split into its
+// sheets once (TReceiptSplit); sheet k of the split is drawn by BuildSheet.
+//
+//   TReceiptSplit split(data, master, printMode);
+//   for (int k = 1; k <= split.SheetCount(); ++k)
+//       job.printPage(sheet.BuildSheet(split, paper, k));
 class TReceiptSheet {
 public:
     explicit TReceiptSheet(const TReceiptRules &rules);
@@ -30,8 +35,8 @@ public:
     ReportLayout &layout() { return m_layout; }
     ReportPanel &remarkPanel() { return *m_remark; }
 
-    // One sheet of the patient.
-    ReportPage Build(const TReceiptData &data, const TReceiptSheetOptions &options);
+    // Sheet k (1 .. split.SheetCount()) of a patient.
+    ReportPage BuildSheet(const TReceiptSplit &split, TReceiptPaper paper, int sheetNo);
 
     // The form's label and line colour in the preview.
     static QColor DesignColor() { return QColor(0, 128, 0); }
@@ -52,8 +57,10 @@ private:
     std::vector<TReceiptSectionRow> m_rows;
     size_t m_rowIndex = 0;
     TReceiptSheetOptions m_options;
+    const std::vector<TReceiptRemarkRow> *m_remarkRows = nullptr;
 
     void buildForm();
+    void buildRemarkColumn();
     void fill(const TReceiptData &data, const TReceiptSheetOptions &options);
     void applyPaper(TReceiptPaper paper);
     ReportItem &item(const QString &name);

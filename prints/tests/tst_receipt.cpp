@@ -499,8 +499,8 @@ void TestReceipt::continuationSheet()
     d.Sums = {{1210, 73, 1, 0}};
     const TMainReceiptRules rules;
     TReceiptSheet sheet(rules);
-    const QStringList first = sheet.Build(d, {TReceiptPaper::Plain, 1, 1}).texts();
-    const QStringList next = sheet.Build(d, {TReceiptPaper::Plain, 1, 2}).texts();
+    const QStringList first = sheet.BuildSheet(TReceiptSplit(d, {}, 1), TReceiptPaper::Plain, 1).texts();
+    const QStringList next = sheet.BuildSheet(TReceiptSplit(d, {}, 1), TReceiptPaper::Plain, 2).texts();
     const QString zenko = QStringLiteral("※※※　前項のつづき　※※※");
     QVERIFY(first.contains(QStringLiteral("1234")));
     QVERIFY(first.contains(QStringLiteral("(1)感冒")));
@@ -520,9 +520,9 @@ void TestReceipt::paperModes()
     d.Kanja.insert(QStringLiteral("氏名"), QStringLiteral("山田太郎"));
     const TMainReceiptRules rules;
     TReceiptSheet sheet(rules);
-    const ReportPage preview = sheet.Build(d, {TReceiptPaper::Preview, 1, 1});
-    const ReportPage pre = sheet.Build(d, {TReceiptPaper::Preprinted, 1, 1});
-    const ReportPage plain = sheet.Build(d, {TReceiptPaper::Plain, 1, 1});
+    const ReportPage preview = sheet.BuildSheet(TReceiptSplit(d, {}, 1), TReceiptPaper::Preview, 1);
+    const ReportPage pre = sheet.BuildSheet(TReceiptSplit(d, {}, 1), TReceiptPaper::Preprinted, 1);
+    const ReportPage plain = sheet.BuildSheet(TReceiptSplit(d, {}, 1), TReceiptPaper::Plain, 1);
     QVERIFY(preview.texts().contains(QStringLiteral("国")));
     QVERIFY(preview.texts().contains(QStringLiteral("21")));
     QVERIFY(!pre.texts().contains(QStringLiteral("国")));
@@ -545,19 +545,19 @@ void TestReceipt::paperModes()
     const auto isInk = [](const QColor &c) { return c.lightness() < 128; };
     QVERIFY(count(pre.toImage(1.0), isInk) * 5 < count(black, isInk));
     // After a pre-printed sheet the next preview is the whole form again.
-    QCOMPARE(sheet.Build(d, {TReceiptPaper::Preview, 1, 1}).texts(), preview.texts());
+    QCOMPARE(sheet.BuildSheet(TReceiptSplit(d, {}, 1), TReceiptPaper::Preview, 1).texts(), preview.texts());
 
     // Each sheet starts from the design: a national receipt after a social
     // one with a local subsidy hides the marks, and the next social one
     // shows them again.
     const TReceiptData social = dataOf(0, {}, QStringLiteral("90123456$"));
-    const QStringList first = sheet.Build(social, {TReceiptPaper::Preview, 1, 1}).texts();
+    const QStringList first = sheet.BuildSheet(TReceiptSplit(social, {}, 1), TReceiptPaper::Preview, 1).texts();
     QVERIFY(first.contains(QStringLiteral("乳")) && first.contains(QStringLiteral("○")));
     QVERIFY(!first.contains(QStringLiteral("国")));
-    const QStringList national = sheet.Build(d, {TReceiptPaper::Preview, 1, 1}).texts();
+    const QStringList national = sheet.BuildSheet(TReceiptSplit(d, {}, 1), TReceiptPaper::Preview, 1).texts();
     QVERIFY(!national.contains(QStringLiteral("乳")));
     QCOMPARE(national.count(QStringLiteral("○")), 1);  // the 国 mark's only
-    QCOMPARE(sheet.Build(social, {TReceiptPaper::Preview, 1, 1}).texts(), first);
+    QCOMPARE(sheet.BuildSheet(TReceiptSplit(social, {}, 1), TReceiptPaper::Preview, 1).texts(), first);
 }
 
 void TestReceipt::formGeometry()
@@ -569,7 +569,7 @@ void TestReceipt::formGeometry()
     d.Sums = {{8000, 4321, 1, 0}};
     const TMainReceiptRules rules;
     TReceiptSheet sheet(rules);
-    const ReportPage page = sheet.Build(d, {TReceiptPaper::Preview, 1, 1});
+    const ReportPage page = sheet.BuildSheet(TReceiptSplit(d, {}, 1), TReceiptPaper::Preview, 1);
     QCOMPARE(page.size(), QSizeF(794, 1123));
     // Some run of the text starts in the box (its baseline inside it).
     const auto at = [&page](const QString &text, qreal left, qreal top, qreal width, qreal height) {

@@ -50,8 +50,8 @@ QString printPatientList(FormRun &run)
     return QString();
 }
 
-// The outpatient receipt: the first sheet of each patient-month of the
-// choice, drawn by the receipt sheet and printed on the PDF printer.
+// The outpatient receipt: every sheet of each patient-month of the choice,
+// in order, drawn by the receipt sheet and printed on the PDF printer.
 QString printReceipt(FormRun &run)
 {
     TReceiptChoice choice;
@@ -96,11 +96,15 @@ QString printReceipt(FormRun &run)
         Messages::info(QStringLiteral("印刷するデータは見つかりませんでした．"));
         return QString();
     }
+    TReceiptMaster master;
+    if (!LoadReceiptMaster(TDM1::DBYakuzai(), &master, &error))
+        return error;
     TMainReceiptRules rules;
     TReceiptSheet sheet(rules);
     PrintJob job;
     if (!job.begin(Printers::pdfPrinterName(), sheet.layout().title, sheet.layout().page))
         return QStringLiteral("the print job did not begin");
+    // The range counts patients; each prints all its sheets.
     for (int i = 0; i < ids.size(); ++i) {
         const int pageNo = i + 1;
         if (run.print.firstPage > 0 && (pageNo < run.print.firstPage || pageNo > run.print.lastPage))
@@ -108,10 +112,13 @@ QString printReceipt(FormRun &run)
         TReceiptData data;
         if (!TReceiptData::Load(db, ids[i], choice.Month, choice.PrintMode, &data, &error))
             return error.isEmpty() ? QStringLiteral("patient %1 did not load").arg(ids[i]) : error;
-        job.printPage(sheet.Build(data, options));
-        if (run.print.cancelAfter > 0 && job.pagesPrinted() == run.print.cancelAfter) {
-            job.abort();
-            return QString();
+        const TReceiptSplit split(data, master, options.PrintMode);
+        for (int k = 1; k <= split.SheetCount(); ++k) {
+            job.printPage(sheet.BuildSheet(split, options.Paper, k));
+            if (run.print.cancelAfter > 0 && job.pagesPrinted() == run.print.cancelAfter) {
+                job.abort();
+                return QString();
+            }
         }
     }
     job.end();

@@ -1,0 +1,392 @@
+#include "testsupport/TestSupport.h"
+
+#include "core/DataBase1.h"
+#include "prints/ReceiptRemarks.h"
+#include "prints/ReceiptSheet.h"
+
+#include <QtTest>
+
+using namespace TestSupport;
+
+namespace {
+
+using Kind = TReceiptRemarkRow::Kind;
+
+// A detail row: receipt code, master ID, calculation kind, name, quantity,
+// count, points, set examination.
+TReceiptDetail row(int code, int iji, int keisan, const QString &name, double quantity, int count, int points,
+                   int setKensa = 0)
+{
+    TReceiptDetail d;
+    d.Code = code;
+    d.Group = code / 100;
+    d.IjiID = iji;
+    d.Keisan = keisan;
+    d.Name = name;
+    d.Quantity = quantity;
+    d.Count = count;
+    d.Points = points;
+    d.SetKensa = setKensa;
+    return d;
+}
+
+// Master: 1 錠, 2 g, 3 no unit, 9 未表示.
+TReceiptMaster master()
+{
+    return {{1, {QStringLiteral("錠"), 1}}, {2, {QStringLiteral("g"), 1}}, {3, {QString(), 1}}, {9, {QString(), 0}}};
+}
+
+// A three-drug block of 32 points given on `days` days.
+std::vector<TReceiptDetail> block(int days)
+{
+    std::vector<TReceiptDetail> rows;
+    for (int i = 0; i < days; ++i) {
+        rows.push_back(row(2100, 1, 4, QStringLiteral("薬Ａ"), 3, 1, 0));
+        rows.push_back(row(2100, 2, 4, QStringLiteral("薬Ｂ"), 0.5, 1, 0));
+        rows.push_back(row(2100, 1, 4, QStringLiteral("薬Ｃ"), 2, 1, 32));
+    }
+    return rows;
+}
+
+// The groups as "section|item/item|points|count; ...".
+QString groupsText(const std::vector<TReceiptRemarkGroup> &groups)
+{
+    QStringList out;
+    for (const TReceiptRemarkGroup &g : groups)
+        out << QStringLiteral("%1|%2|%3|%4").arg(g.Section).arg(g.Items.join(QLatin1Char('/'))).arg(g.Points).arg(g.Count);
+    return out.join(QStringLiteral("; "));
+}
+
+// A row as one line: kind letter, then code, text, date, outcome, total.
+QString rowText(const TReceiptRemarkRow &r)
+{
+    static const char kinds[] = {'-', 'D', 'L', 'E'};
+    QStringList parts{QString(QLatin1Char(kinds[int(r.kind)]))};
+    if (r.kind == Kind::Empty || r.kind == Kind::Line)
+        return parts.first();
+    parts << r.Code << r.Text;
+    if (r.kind == Kind::Disease)
+        parts << r.Date << r.Outcome << (r.Wide ? QStringLiteral("wide") : QString());
+    else
+        parts << r.Total;
+    return parts.join(QLatin1Char('|'));
+}
+
+// The non-empty rows of a sheet, one line each.
+QStringList sheetText(const TReceiptSplit &split, int k)
+{
+    QStringList out;
+    for (const TReceiptRemarkRow &r : split.RemarkRows(k))
+        if (r.kind != Kind::Empty)
+            out << rowText(r);
+    return out;
+}
+
+TReceiptData patient(int id, const QString &name)
+{
+    TReceiptData d;
+    d.KanjaID = id;
+    d.Month = 202404;
+    d.Kanja = {{QStringLiteral("氏名"), name}, {QStringLiteral("レセプト様式"), 0}};
+    d.Getuji = {{QStringLiteral("保険請求点"), 12340}, {QStringLiteral("保険診療日数"), 3}};
+    d.HasClinic = true;
+    d.Clinic.名称１ = QStringLiteral("青空医院");
+    return d;
+}
+
+void addDiseases(TReceiptData &d, int n)
+{
+    for (int i = 1; i <= n; ++i)
+        d.Diseases.push_back({i, QStringLiteral("病名%1").arg(i), QDate(2024, 4, (i - 1) % 28 + 1), 1, QDate(2024, 4, 29)});
+}
+
+// Groups of their own in sections 11 .. 11 + sections - 1, `each` per section.
+std::vector<TReceiptDetail> singles(int sections, int each)
+{
+    std::vector<TReceiptDetail> rows;
+    for (int s = 0; s < sections; ++s)
+        for (int i = 0; i < each; ++i)
+            rows.push_back(row((20 + s) * 100, 3, 2, QStringLiteral("行為%1-%2").arg(20 + s).arg(i), 1, 1, 10 + i));
+    return rows;
+}
+
+} // namespace
+
+class TestReceiptRemarks : public QObject {
+    Q_OBJECT
+private slots:
+    void groups_data();
+    void groups();
+    void quantityText_data();
+    void quantityText();
+    void rowsOfOneSheet();
+    void longDiseaseName();
+    void continuationSheets();
+    void sheetsIndependentOfOrder();
+    void printModeThree();
+    void masterReadOnce();
+};
+
+void TestReceiptRemarks::groups_data()
+{
+    QTest::addColumn<std::vector<TReceiptDetail>>("details");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("three-drug block") << block(1) << QStringLiteral("21|薬Ａ 3錠/薬Ｂ 0.5g/薬Ｃ 2錠|32|1");
+    QTest::newRow("same block on 14 days") << block(14) << QStringLiteral("21|薬Ａ 3錠/薬Ｂ 0.5g/薬Ｃ 2錠|32|14");
+    QTest::newRow("hidden item discards the block so far")
+        << std::vector<TReceiptDetail>{row(2100, 1, 4, QStringLiteral("薬Ａ"), 3, 1, 0),
+                                       row(2100, 9, 4, QStringLiteral("隠し"), 1, 1, 0),
+                                       row(2100, 2, 4, QStringLiteral("薬Ｂ"), 1, 1, 12)}
+        << QStringLiteral("21|薬Ｂ 1g|12|1");
+    QTest::newRow("surcharge and kind 0 stand alone inside a block")
+        << std::vector<TReceiptDetail>{row(2100, 1, 4, QStringLiteral("薬Ａ"), 3, 1, 0),
+                                       row(2100, 3, 2, QStringLiteral("割増\"夜\""), 1, 2, 5),
+                                       row(2100, 2, 4, QStringLiteral("薬Ｂ"), 1, 1, 12),
+                                       row(1200, 3, 0, QStringLiteral("再診"), 1, 0, 73)}
+        << QStringLiteral("21|割増\"夜\"|5|2; 21|薬Ｂ 1g|12|1; 12|再診|0|0");
+    QTest::newRow("equal names merge only with equal points")
+        << std::vector<TReceiptDetail>{row(1300, 3, 2, QStringLiteral("加算"), 1, 1, 50),
+                                       row(1300, 3, 2, QStringLiteral("加算"), 1, 1, 80),
+                                       row(1300, 3, 2, QStringLiteral("加算"), 1, 2, 50),
+                                       row(1400, 3, 2, QStringLiteral("加算"), 1, 1, 50)}
+        << QStringLiteral("13|加算|50|3; 13|加算|80|1; 14|加算|50|1");
+    QTest::newRow("set examination: no master, quantity only with a unit")
+        << std::vector<TReceiptDetail>{row(6000, 9, 1, QStringLiteral("検査Ａ"), 1, 1, 0, 1),
+                                       row(6000, 9, 1, QStringLiteral("検査Ｂ"), 1, 1, 0, 1),
+                                       row(6000, 9, 1, QStringLiteral("判断料"), 1, 1, 144, 1)}
+        << QStringLiteral("60|検査Ａ/検査Ｂ/判断料|144|1");
+    QTest::newRow("kind 4 first item keeps its quantity without a unit")
+        << std::vector<TReceiptDetail>{row(3100, 3, 4, QStringLiteral("注射薬"), 2, 1, 0),
+                                       row(3100, 3, 4, QStringLiteral("溶解液"), 1, 1, 20)}
+        << QStringLiteral("31|注射薬 2/溶解液|20|1");
+    QTest::newRow("unknown master item shows, without unit")
+        << std::vector<TReceiptDetail>{row(4000, 77, 1, QStringLiteral("処置"), 1, 1, 30)}
+        << QStringLiteral("40|処置|30|1");
+    QTest::newRow("block without its points row is dropped")
+        << std::vector<TReceiptDetail>{row(1200, 3, 2, QStringLiteral("再診"), 1, 1, 73),
+                                       row(2100, 1, 4, QStringLiteral("薬Ａ"), 3, 1, 0)}
+        << QStringLiteral("12|再診|73|1");
+}
+
+void TestReceiptRemarks::groups()
+{
+    QFETCH(std::vector<TReceiptDetail>, details);
+    QTEST(groupsText(BuildRemarkGroups(details, master())), "expected");
+}
+
+void TestReceiptRemarks::quantityText_data()
+{
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("whole") << 2.0 << QStringLiteral("2");
+    QTest::newRow("half") << 0.5 << QStringLiteral("0.5");
+    QTest::newRow("two places") << 1.25 << QStringLiteral("1.25");
+    QTest::newRow("rounded") << 0.333 << QStringLiteral("0.33");
+    QTest::newRow("large") << 100000.0 << QStringLiteral("100000");
+    QTest::newRow("zero") << 0.0 << QStringLiteral("0");
+}
+
+void TestReceiptRemarks::quantityText()
+{
+    QFETCH(double, quantity);
+    QTEST(RemarkQuantityText(quantity), "text");
+}
+
+void TestReceiptRemarks::rowsOfOneSheet()
+{
+    // Six diseases: the sixth first, the separator, then the groups; the
+    // section number once per section, a dotted line between sections.
+    TReceiptData d = patient(1, QStringLiteral("山田太郎"));
+    addDiseases(d, 6);
+    d.Details = block(14);
+    d.Details.push_back(row(2100, 3, 2, QStringLiteral("調剤料"), 1, 1, 9));
+    d.Details.push_back(row(6000, 3, 2, QStringLiteral("尿検査"), 1, 1, 26));
+    const TReceiptSplit split(d, master(), 1);
+    QCOMPARE(split.SheetCount(), 1);
+    QCOMPARE(split.RemarkRows(1).size(), size_t(35));
+    const QStringList expected = {
+        QStringLiteral("D|| (6)病名6|06.04.06|治癒|"),
+        QStringLiteral("L"),
+        QStringLiteral("E|(21)|*薬Ａ 3錠|"),
+        QStringLiteral("E|| 薬Ｂ 0.5g|"),
+        QStringLiteral("E|| 薬Ｃ 2錠|32×14"),
+        QStringLiteral("E||*調剤料| 9× 1"),
+        QStringLiteral("L"),
+        QStringLiteral("E|(60)|*尿検査|26× 1"),
+    };
+    QCOMPARE(sheetText(split, 1), expected);
+
+    // Five diseases or fewer: no disease lines and no separator; a death in
+    // the month prints no outcome.
+    TReceiptData five = d;
+    five.Diseases.pop_back();
+    QCOMPARE(sheetText(TReceiptSplit(five, master(), 1), 1).first(), QStringLiteral("E|(21)|*薬Ａ 3錠|"));
+    TReceiptData died = d;
+    died.DeathInMonth = true;
+    QCOMPARE(sheetText(TReceiptSplit(died, master(), 1), 1).first(), QStringLiteral("D|| (6)病名6|06.04.06||"));
+
+    // The page: the rows print in the remark column, the separator as a
+    // dotted line.
+    const TMainReceiptRules rules;
+    TReceiptSheet sheet(rules);
+    const QStringList texts = sheet.BuildSheet(split, TReceiptPaper::Plain, 1).texts();
+    for (const QString &t : {QStringLiteral(" (6)病名6"), QStringLiteral("06.04.06"), QStringLiteral("(21)"),
+                             QStringLiteral("*薬Ａ 3錠"), QStringLiteral(" 薬Ｃ 2錠"), QStringLiteral("32×14"),
+                             QStringLiteral("(60)")})
+        QVERIFY2(texts.contains(t), qPrintable(t));
+    QCOMPARE(texts.count(QStringLiteral("(21)")), 1);
+
+    // The dotted line is data: it prints on pre-printed forms too, across
+    // the column at the middle of its row (the second row: y 366 .. 382).
+    for (TReceiptPaper paper : {TReceiptPaper::Plain, TReceiptPaper::Preprinted}) {
+        const QImage img = sheet.BuildSheet(split, paper, 1).toImage(1.0);
+        int best = 0;
+        for (int y = 368; y <= 380; ++y) {
+            int dark = 0;
+            for (int x = 420; x < 760; ++x)
+                dark += QColor(img.pixel(x, y)).lightness() < 128;
+            best = qMax(best, dark);
+        }
+        QVERIFY2(best > 100, qPrintable(QString::number(best)));
+    }
+}
+
+void TestReceiptRemarks::longDiseaseName()
+{
+    // Over 30 bytes: the name alone over the date column, then seven blanks
+    // with the date and outcome. Without a start date the name takes one row.
+    TReceiptData d = patient(1, QStringLiteral("山田太郎"));
+    addDiseases(d, 5);
+    const QString longName = QStringLiteral("とても長い病名の例をここに");  // 30 bytes with " (6)"
+    d.Diseases.push_back({6, longName, QDate(2024, 4, 2), 2, QDate(2024, 4, 20)});
+    d.Diseases.push_back({7, longName + QStringLiteral("だ"), QDate(), 1, QDate(2024, 4, 20)});
+    d.Diseases.push_back({8, QStringLiteral("最後"), QDate(2024, 4, 3), 0, QDate()});
+    d.Diseases.push_back({9, longName + QStringLiteral("だ"), QDate(2024, 4, 4), 1, QDate(2024, 4, 20)});
+    const QStringList expected = {
+        QStringLiteral("D|| (6)") + longName + QStringLiteral("|06.04.02|中止|"),
+        QStringLiteral("D|| (7)") + longName + QStringLiteral("だ||治癒|wide"),
+        QStringLiteral("D|| (8)最後|06.04.03||"),
+        QStringLiteral("D|| (9)") + longName + QStringLiteral("だ|||wide"),
+        QStringLiteral("D||       |06.04.04|治癒|"),
+        QStringLiteral("L"),
+    };
+    QCOMPARE(sheetText(TReceiptSplit(d, master(), 1), 1), expected);
+}
+
+void TestReceiptRemarks::continuationSheets()
+{
+    // 3 sections of 30 single groups: 90 entries and 2 separators need 92
+    // rows, three sheets. Each sheet starts afresh: no separator at its top,
+    // the section number again before its first new group.
+    TReceiptData d = patient(1, QStringLiteral("山田太郎"));
+    d.Details = singles(3, 30);
+    // A three-line block that breaks over the first sheet's end.
+    d.Details.insert(d.Details.begin() + 33, {row(2100, 1, 4, QStringLiteral("薬Ａ"), 1, 1, 0),
+                                              row(2100, 1, 4, QStringLiteral("薬Ｂ"), 1, 1, 0),
+                                              row(2100, 1, 4, QStringLiteral("薬Ｃ"), 1, 1, 40)});
+    const TReceiptSplit split(d, master(), 1);
+    QCOMPARE(split.SheetCount(), 3);
+    const QStringList first = sheetText(split, 1);
+    QCOMPARE(first.size(), 35);
+    QCOMPARE(first.first(), QStringLiteral("E|(20)|*行為20-0|10× 1"));
+    QCOMPARE(first.at(30), QStringLiteral("L"));
+    QCOMPARE(first.at(31), QStringLiteral("E|(21)|*行為21-0|10× 1"));
+    QCOMPARE(first.at(34), QStringLiteral("E||*薬Ａ 1錠|"));
+    const QStringList second = sheetText(split, 2);
+    QCOMPARE(second.at(0), QStringLiteral("E|| 薬Ｂ 1錠|"));  // the block goes on without a number
+    QCOMPARE(second.at(1), QStringLiteral("E|| 薬Ｃ 1錠|40× 1"));
+    QCOMPARE(second.at(2), QStringLiteral("E|(21)|*行為21-3|13× 1"));
+    QVERIFY(!split.RemarkRows(3).empty());
+    QVERIFY(split.RemarkRows(4).empty());
+
+    // Sheets 2 and 3 carry the continuation mark and no clinic, diseases,
+    // days or totals; sheet k is the same whenever it is drawn.
+    addDiseases(d, 1);
+    const TReceiptSplit withDisease(d, master(), 1);
+    const TMainReceiptRules rules;
+    TReceiptSheet sheet(rules);
+    const QString zenko = QStringLiteral("※※※　前項のつづき　※※※");
+    const QStringList third = sheet.BuildSheet(withDisease, TReceiptPaper::Plain, 3).texts();
+    const QStringList page1 = sheet.BuildSheet(withDisease, TReceiptPaper::Plain, 1).texts();
+    QVERIFY(!page1.contains(zenko));
+    QVERIFY(page1.contains(QStringLiteral("1234")));
+    for (int k : {2, 3}) {
+        const QStringList texts = sheet.BuildSheet(withDisease, TReceiptPaper::Plain, k).texts();
+        QVERIFY(texts.contains(zenko));
+        QVERIFY(texts.contains(QStringLiteral("山田太郎")));
+        for (const QString &gone : {QStringLiteral("青空医院"), QStringLiteral("(1)病名1"), QStringLiteral("1234"),
+                                    QStringLiteral("３")})
+            QVERIFY2(!texts.join(QLatin1Char('\n')).contains(gone), qPrintable(gone));
+    }
+    QCOMPARE(sheet.BuildSheet(withDisease, TReceiptPaper::Plain, 3).texts(), third);
+}
+
+void TestReceiptRemarks::sheetsIndependentOfOrder()
+{
+    // Nothing of one patient reaches another's sheets: B after A (and after
+    // A's mode-3 sheet) is B alone.
+    TReceiptData a = patient(1, QStringLiteral("山田太郎"));
+    a.Details = singles(2, 40);
+    addDiseases(a, 7);
+    TReceiptData b = patient(2, QStringLiteral("鈴木花子"));
+    b.Details = block(2);
+    const TMainReceiptRules rules;
+    TReceiptSheet alone(rules);
+    const QStringList bAlone = alone.BuildSheet(TReceiptSplit(b, master(), 1), TReceiptPaper::Plain, 1).texts();
+
+    TReceiptSheet sheet(rules);
+    const TReceiptSplit splitA(a, master(), 1);
+    QCOMPARE(splitA.SheetCount(), 3);
+    sheet.BuildSheet(splitA, TReceiptPaper::Plain, 1);  // A left unfinished
+    QCOMPARE(sheet.BuildSheet(TReceiptSplit(b, master(), 1), TReceiptPaper::Plain, 1).texts(), bAlone);
+    sheet.BuildSheet(TReceiptSplit(a, master(), 3), TReceiptPaper::Plain, 1);
+    QCOMPARE(sheet.BuildSheet(TReceiptSplit(b, master(), 1), TReceiptPaper::Plain, 1).texts(), bAlone);
+    QVERIFY(bAlone.contains(QStringLiteral(" 薬Ｃ 2錠")));
+    QVERIFY(!bAlone.join(QLatin1Char('\n')).contains(QStringLiteral("行為")));
+    QVERIFY(!bAlone.join(QLatin1Char('\n')).contains(QStringLiteral("病名")));
+}
+
+void TestReceiptRemarks::printModeThree()
+{
+    // Up to the disease column: the disease lines only.
+    TReceiptData d = patient(1, QStringLiteral("山田太郎"));
+    addDiseases(d, 7);
+    d.Details = singles(3, 30);
+    const TReceiptSplit split(d, master(), 3);
+    QCOMPARE(split.SheetCount(), 1);
+    QCOMPARE(sheetText(split, 1), (QStringList{QStringLiteral("D|| (6)病名6|06.04.06|治癒|"),
+                                               QStringLiteral("D|| (7)病名7|06.04.07|治癒|"), QStringLiteral("L")}));
+
+    // Disease lines that do not fit go on; they are not lost.
+    d.Diseases.clear();
+    addDiseases(d, 47);
+    const TReceiptSplit many(d, master(), 3);
+    QCOMPARE(many.SheetCount(), 2);
+    QCOMPARE(sheetText(many, 2).first(), QStringLiteral("D|| (41)病名41|06.04.13|治癒|"));
+    QCOMPARE(sheetText(many, 2).last(), QStringLiteral("L"));
+}
+
+void TestReceiptRemarks::masterReadOnce()
+{
+    // The first row of an ID counts; units are trimmed; NULL 明細区分 hides.
+    TestEnv env;
+    QVERIFY(env.openDatabases());
+    QVERIFY(execScript(TDM1::DBYakuzai(),
+                       QStringLiteral("INSERT INTO T_薬剤 (ID, 単位, 明細区分) VALUES"
+                                      " (1, ' 錠 ', 1), (1, 'g', 0), (2, NULL, 2), (3, 'mL', NULL);")));
+    TReceiptMaster m;
+    QString error;
+    QVERIFY2(LoadReceiptMaster(TDM1::DBYakuzai(), &m, &error), qPrintable(error));
+    QCOMPARE(m.size(), 3);
+    QCOMPARE(m.value(1).Unit, QStringLiteral("錠"));
+    QCOMPARE(m.value(1).Shown, 1);
+    QCOMPARE(m.value(2).Unit, QString());
+    QCOMPARE(m.value(3).Shown, 0);
+    QVERIFY(!LoadReceiptMaster(TDM1::DBIryo(), &m, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(m.isEmpty());
+}
+
+QTEST_MAIN(TestReceiptRemarks)
+#include "tst_receiptremarks.moc"
