@@ -39,6 +39,17 @@ int AmountOf(const QString &text)
     return ok ? v : 0;
 }
 
+qint64 DeductionYen(qint64 copaySum, int ratePercent)
+{
+    const qint64 n = copaySum * ratePercent;
+    const qint64 mag = n < 0 ? -n : n;
+    qint64 q = mag / 100;
+    const qint64 r = mag % 100;
+    if (r > 50 || (r == 50 && q % 2 == 1))
+        ++q;
+    return n < 0 ? -q : q;
+}
+
 QString WelfareNumberFromKouhi(int law1, const QString &jukyu1, int law2, const QString &jukyu2)
 {
     if (law1 == SeihoHoubetu)

@@ -24,6 +24,12 @@ std::optional<int> TypedAmount(const QString &text);
 // The refusal of a typed amount.
 QString AmountRefusal();
 
+// The deduction of a month (控除金額): the copayments (drug copay plus
+// copay) times the subsidy per cent over 100, to the nearest yen, an exact
+// half going to the even neighbour (105 at 50 % gives 52, 115 gives 58).
+// Whole-number arithmetic throughout, so 90 at 35 % gives 32.
+qint64 DeductionYen(qint64 copaySum, int ratePercent);
+
 // Law number of public assistance (生活保護).
 inline constexpr int SeihoHoubetu = 12;
 

@@ -4,6 +4,7 @@
 #include "daily/ui/FormKanja.h"
 #include "daily/ui/FormKanjaPrintSel.h"
 #include "daily/ui/FormSinryo.h"
+#include "prints/ui/FormSinryoFutankinList.h"
 #include "prints/ui/FormSinryoKarte.h"
 
 int main(int argc, char **argv)
@@ -13,5 +14,6 @@ int main(int argc, char **argv)
         menu.RegisterWindow(QStringLiteral("TfrmKanjaPrintSel"), [](QWidget *owner) { TfrmKanjaPrintSel::Execute(owner); });
         menu.RegisterWindow(QStringLiteral("TfrmSinryo"), [](QWidget *) { OpenSinryoWindow(); });
         menu.RegisterWindow(QStringLiteral("TfrmSinryoKarte"), [](QWidget *owner) { TfrmSinryoKarte::Execute(owner); });
+        menu.RegisterWindow(QStringLiteral("TfrmSinryoFutankinList"), [](QWidget *) { TfrmSinryoFutankinList::Execute(); });
     });
 }
