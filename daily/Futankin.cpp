@@ -13,13 +13,13 @@ QString FormatYen(qint64 yen)
     return yen < 0 ? QLatin1Char('-') + digits : digits;
 }
 
-std::optional<int> TypedAmount(const QString &text)
+std::optional<int> TypedAmount(const QString &text, int maxDigits)
 {
     QString t = text.trimmed();
     t.remove(QLatin1Char(','));
     if (t.isEmpty())
         return 0;
-    const std::optional<qint64> v = DigitsValue(t, 6);
+    const std::optional<qint64> v = DigitsValue(t, qBound(1, maxDigits, 9));
     if (!v)
         return std::nullopt;
     return int(*v);

@@ -18,9 +18,10 @@ int AmountOf(const QString &text);
 // The most a copay field holds: six digits.
 inline constexpr int MaxFieldYen = 999999;
 // A typed amount the copay fields hold: empty is 0; else digits (with
-// thousands separators and blanks around) up to MaxFieldYen. Empty when
-// the text is no such amount ("-5", "1e5", seven digits).
-std::optional<int> TypedAmount(const QString &text);
+// thousands separators and blanks around) up to MaxFieldYen, or up to
+// maxDigits digits where a field holds more. Empty when the text is no
+// such amount ("-5", "1e5", "12.5", seven digits).
+std::optional<int> TypedAmount(const QString &text, int maxDigits = 6);
 // The refusal of a typed amount.
 QString AmountRefusal();
 

@@ -89,20 +89,13 @@ QList<TFutankinRow> LoadRows(const QSqlDatabase &db, int view, int yearMonth, in
 
 qint64 CellAmount(const QString &text)
 {
-    QString t = text;
-    t.remove(QLatin1Char(','));
-    bool ok = false;
-    const qint64 v = t.trimmed().toLongLong(&ok);
-    return ok ? v : 0;
+    return Futankin::AmountOf(text);
 }
 
 std::optional<qint64> TypedAmount(const QString &text)
 {
-    QString t = text.trimmed();
-    t.remove(QLatin1Char(','));
-    if (t.isEmpty())
-        return 0;
-    return DigitsValue(t, 8);
+    const std::optional<int> v = Futankin::TypedAmount(text, 8);
+    return v ? std::optional<qint64>(*v) : std::nullopt;
 }
 
 QString AmountRefusal()
