@@ -13,13 +13,13 @@ QString FormatYen(qint64 yen)
     return yen < 0 ? QLatin1Char('-') + digits : digits;
 }
 
-std::optional<int> TypedAmount(const QString &text)
+std::optional<int> TypedAmount(const QString &text, int maxDigits)
 {
     QString t = text.trimmed();
     t.remove(QLatin1Char(','));
     if (t.isEmpty())
         return 0;
-    const std::optional<qint64> v = DigitsValue(t, 6);
+    const std::optional<qint64> v = DigitsValue(t, qBound(1, maxDigits, 9));
     if (!v)
         return std::nullopt;
     return int(*v);
@@ -37,6 +37,17 @@ int AmountOf(const QString &text)
     bool ok = false;
     const int v = t.trimmed().toInt(&ok);
     return ok ? v : 0;
+}
+
+qint64 DeductionYen(qint64 copaySum, int ratePercent)
+{
+    const qint64 n = copaySum * ratePercent;
+    const qint64 mag = n < 0 ? -n : n;
+    qint64 q = mag / 100;
+    const qint64 r = mag % 100;
+    if (r > 50 || (r == 50 && q % 2 == 1))
+        ++q;
+    return n < 0 ? -q : q;
 }
 
 QString WelfareNumberFromKouhi(int law1, const QString &jukyu1, int law2, const QString &jukyu2)

@@ -18,11 +18,18 @@ int AmountOf(const QString &text);
 // The most a copay field holds: six digits.
 inline constexpr int MaxFieldYen = 999999;
 // A typed amount the copay fields hold: empty is 0; else digits (with
-// thousands separators and blanks around) up to MaxFieldYen. Empty when
-// the text is no such amount ("-5", "1e5", seven digits).
-std::optional<int> TypedAmount(const QString &text);
+// thousands separators and blanks around) up to MaxFieldYen, or up to
+// maxDigits digits where a field holds more. Empty when the text is no
+// such amount ("-5", "1e5", "12.5", seven digits).
+std::optional<int> TypedAmount(const QString &text, int maxDigits = 6);
 // The refusal of a typed amount.
 QString AmountRefusal();
+
+// The deduction of a month (控除金額): the copayments (drug copay plus
+// copay) times the subsidy per cent over 100, to the nearest yen, an exact
+// half going to the even neighbour (105 at 50 % gives 52, 115 gives 58).
+// Whole-number arithmetic throughout, so 90 at 35 % gives 32.
+qint64 DeductionYen(qint64 copaySum, int ratePercent);
 
 // Law number of public assistance (生活保護).
 inline constexpr int SeihoHoubetu = 12;

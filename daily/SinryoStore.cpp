@@ -1,4 +1,6 @@
 #include "daily/SinryoStore.h"
+
+#include "daily/Futankin.h"
 #include "daily/SinryoCalc.h"
 
 #include "core/Messages.h"
@@ -542,6 +544,9 @@ TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(TSeikyu &s, const TSum
     const QVariantList values = {s.TreatmentDays, 0, 0, s.MedicalCost, s.DrugCopay, s.Copay, 0, 0, 0, 0, 0, 0,
                                  welfare, s.ManualCopay, s.FullSelfPay};
     bool changed = !existed;
+    // The deduction follows the copayments: it is kept while they stay as
+    // stored and computed again from the patient's subsidy when they are new.
+    const bool copaysNew = !existed || intOf(q.value(4)) != s.DrugCopay || intOf(q.value(5)) != s.Copay;
     if (existed) {
         for (int c = 0; c < own.size() && !changed; ++c) {
             if (values[c].typeId() == QMetaType::QString)
@@ -551,6 +556,19 @@ TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(TSeikyu &s, const TSum
         }
     }
     q.finish();
+    qint64 deduction = 0;
+    if (copaysNew && s.MedicalCost > 0) {
+        QSqlQuery rate(m_iryo);
+        rate.prepare(QStringLiteral("SELECT 補助割合 FROM T_患者 WHERE 患者ID=?"));
+        rate.addBindValue(s.PatientID);
+        if (!rate.exec()) {
+            t.rollback();
+            fail(QStringLiteral("月次データの保存に失敗しました。"), rate.lastError().text());
+            return SummaryWrite::Failed;
+        }
+        const int percent = rate.next() ? intOf(rate.value(0)) : 0;
+        deduction = Futankin::DeductionYen(qint64(s.DrugCopay) + s.Copay, percent);
+    }
 
     SummaryWrite result = SummaryWrite::Unchanged;
     bool ok = true;
@@ -563,10 +581,10 @@ TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(TSeikyu &s, const TSum
     } else if (!existed) {
         QStringList cols = {QStringLiteral("患者ID"), QStringLiteral("診療年月")};
         cols += own;
-        cols << QStringLiteral("修正");
+        cols << QStringLiteral("修正") << QStringLiteral("控除金額");
         QVariantList v = key;
         v += values;
-        v << 0;
+        v << 0 << deduction;
         ok = execBound(QStringLiteral("INSERT INTO T_月次診療 (%1) VALUES (%2)")
                            .arg(cols.join(QLatin1Char(',')), QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(','))),
                        v);
@@ -586,6 +604,10 @@ TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(TSeikyu &s, const TSum
         }
         sets << QStringLiteral("修正=?");
         v << 1;
+        if (copaysNew) {
+            sets << QStringLiteral("控除金額=?");
+            v << deduction;
+        }
         for (const QString &flag : {QStringLiteral("レセプト発行済"), QStringLiteral("請求書発行済"), QStringLiteral("領収書発行済")}) {
             if (!defaults.contains(flag))
                 continue;

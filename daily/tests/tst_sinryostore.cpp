@@ -31,6 +31,8 @@ private slots:
     void summaryRefusesStoredRowsBeyondTheReceipt();
     void summaryUpdateKeepsOtherColumns_data();
     void summaryUpdateKeepsOtherColumns();
+    void summaryDeductionFollowsNewCopays_data();
+    void summaryDeductionFollowsNewCopays();
     void summaryFailureRollsBack();
     void diseasesKeepRowNumbersAndMainMark();
 
@@ -338,18 +340,49 @@ void TestSinryoStore::summaryUpdateKeepsOtherColumns()
     QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET 控除金額=86, レセプト発行済=1, 請求書発行済=1, 領収書発行済=1")));
     if (payerColumns)
         QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET 負担者番号='12345678', 受給者番号='7654321'")));
-    QCOMPARE(store->SaveMonthSummary(summary(2160, 650)), TSinryoStore::SummaryWrite::Updated);
+    QCOMPARE(store->SaveMonthSummary(summary(2160, 430)), TSinryoStore::SummaryWrite::Updated);
     QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM T_月次診療")).toInt(), 1);
     QCOMPARE(scalar(db, QStringLiteral("SELECT 保険請求点 || '|' || 保険一部負担金額 || '|' || 修正 || '|' || 控除金額 || '|' || "
                                        "レセプト発行済 || 請求書発行済 || 領収書発行済 FROM T_月次診療")).toString(),
-             QStringLiteral("2160|650|1|86|000"));
+             QStringLiteral("2160|430|1|86|000"));
     if (payerColumns)
         QCOMPARE(scalar(db, QStringLiteral("SELECT 負担者番号 || '|' || 受給者番号 FROM T_月次診療")).toString(),
                  QStringLiteral("12345678|7654321"));
     // Nothing changed: the issued flags set by a later print stay.
     QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET レセプト発行済=1")));
-    QCOMPARE(store->SaveMonthSummary(summary(2160, 650)), TSinryoStore::SummaryWrite::Unchanged);
+    QCOMPARE(store->SaveMonthSummary(summary(2160, 430)), TSinryoStore::SummaryWrite::Unchanged);
     QCOMPARE(scalar(db, QStringLiteral("SELECT レセプト発行済 FROM T_月次診療")).toInt(), 1);
+}
+
+void TestSinryoStore::summaryDeductionFollowsNewCopays_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("drugCopay");
+    QTest::addColumn<int>("copay");
+    QTest::addColumn<int>("deduction");
+    QTest::newRow("half rounds to even, down") << 50 << 0 << 105 << 52;
+    QTest::newRow("half rounds to even, up") << 50 << 15 << 100 << 58;
+    QTest::newRow("exact in whole yen") << 35 << 0 << 90 << 32;
+    QTest::newRow("no subsidy") << 0 << 40 << 650 << 0;
+}
+
+void TestSinryoStore::summaryDeductionFollowsNewCopays()
+{
+    QFETCH(int, rate);
+    QFETCH(int, drugCopay);
+    QFETCH(int, copay);
+    QFETCH(int, deduction);
+    QSqlDatabase db = TDM1::DBIryo();
+    QVERIFY(exec(db, QStringLiteral("UPDATE T_患者 SET 補助割合=? WHERE 患者ID=101"), {rate}));
+    TSeikyu s = summary(1440, copay);
+    s.DrugCopay = drugCopay;
+    // A new row takes the deduction of its copayments.
+    QCOMPARE(store->SaveMonthSummary(s), TSinryoStore::SummaryWrite::Inserted);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 控除金額 FROM T_月次診療")).toInt(), deduction);
+    // A stale deduction is replaced when the copay is written anew.
+    QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET 控除金額=999, 保険一部負担金額=1")));
+    QCOMPARE(store->SaveMonthSummary(s), TSinryoStore::SummaryWrite::Updated);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 控除金額 FROM T_月次診療")).toInt(), deduction);
 }
 
 void TestSinryoStore::summaryFailureRollsBack()

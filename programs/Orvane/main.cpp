@@ -5,6 +5,7 @@
 #include "daily/ui/FormKanjaPrintSel.h"
 #include "daily/ui/FormSinryo.h"
 #include "masters/ui/FormMaster.h"
+#include "prints/ui/FormSinryoFutankinList.h"
 #include "prints/ui/FormSinryoKarte.h"
 #include "prints/ui/MonthHokoku.h"
 #include "prints/ui/FormSinryoSeikyuPrint.h"
@@ -20,5 +21,6 @@ int main(int argc, char **argv)
         menu.RegisterWindow(QStringLiteral("TfrmSinryoMonthHokoku"),
                             [](QWidget *owner) { TfrmSinryoMonthHokoku::Execute(owner); });
         menu.RegisterWindow(QStringLiteral("TfrmSinryoSeikyuPrint"), [](QWidget *owner) { TfrmSinryoSeikyuPrint::Execute(owner); });
+        menu.RegisterWindow(QStringLiteral("TfrmSinryoFutankinList"), [](QWidget *) { TfrmSinryoFutankinList::Execute(); });
     });
 }

@@ -6,6 +6,7 @@
 #include "core/DataBase1.h"
 #include "daily/ui/FormKanjaPrintSel.h"
 #include "prints/ReceiptSheet.h"
+#include "prints/ui/FormSinryoFutankinList.h"
 #include "prints/ui/FormSinryoKarte.h"
 #include "prints/ui/FormSinryoSeikyuPrint.h"
 #include "prints/ui/MonthHokoku.h"
@@ -230,6 +231,37 @@ QString printBill(FormRun &run, bool a4)
     return QString();
 }
 
+// The copayment list: its window with the case's month, view and receipt
+// type, then its print button.
+QString printCopayList(FormRun &run)
+{
+    const std::unique_ptr<TfrmSinryoFutankinList> win(new TfrmSinryoFutankinList);
+    win->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (!run.month.isEmpty()) {
+        const int index = win->cmbMonth->findData(run.month.toInt());
+        if (index < 0)
+            return QStringLiteral("month %1 is not among the months of the monthly records").arg(run.month);
+        win->cmbMonth->setCurrentIndex(index);
+    }
+    if (run.hasOption(QStringLiteral("type"))) {
+        bool ok = false;
+        const int type = run.option(QStringLiteral("type")).toInt(&ok);
+        if (!ok || type < 0 || type + 1 >= win->cmbHoken->count())
+            return QStringLiteral("type \"%1\" is not a receipt type code").arg(run.option(QStringLiteral("type")));
+        win->cmbHoken->setCurrentIndex(type + 1);
+    }
+    const QString view = run.option(QStringLiteral("view"), QStringLiteral("0"));
+    QRadioButton *const radios[] = {win->rbAll, win->rbIryoHi, win->rbHutankin, win->rbHutanZero};
+    bool ok = false;
+    const int v = view.toInt(&ok);
+    if (!ok || v < 0 || v > 3)
+        return QStringLiteral("view \"%1\" is not 0, 1, 2 or 3").arg(view);
+    radios[v]->setChecked(true);
+    win->ReloadView();
+    PrintListReport(run.print, [&win] { win->btnPrint->click(); });
+    return QString();
+}
+
 } // namespace
 
 std::vector<FormEntry> FormTable()
@@ -250,5 +282,6 @@ std::vector<FormEntry> FormTable()
          [](FormRun &run) { return printBill(run, true); }},
         {QStringLiteral("bill-b5"), {QStringLiteral("type"), QStringLiteral("mode"), QStringLiteral("date")},
          [](FormRun &run) { return printBill(run, false); }},
+        {QStringLiteral("copay-list"), {QStringLiteral("view"), QStringLiteral("type")}, printCopayList},
     };
 }

@@ -1,0 +1,88 @@
+#pragma once
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// One line of the copayment list, every cell as the list shows it. The
+// window's grid and the print take the same lines; an empty KanjaID is the
+// empty line of an empty list.
+struct TFutankinRow {
+    QString KanjaID;  // 患者ID
+    QString Simei;    // 氏名
+    QString Furigana; // フリカナ
+    QString Sex;      // 性別 as stored: "1", "2" or other
+    QString IryoHi;   // 保険請求点 (yen), empty without a month row
+    QString Yakuzai;  // 保険薬剤一部負担金額
+    QString Itibu;    // 保険一部負担金額
+    QString Kojo;     // 控除金額
+    QString Seikyu;   // amount to claim
+
+    // The four stored amounts and the claim in list order.
+    std::array<QString, 5> Amounts() const { return {IryoHi, Yakuzai, Itibu, Kojo, Seikyu}; }
+};
+
+// The copayment list of one treatment month: its views, the hand
+// corrections of a patient's month amounts and the deduction recalculation.
+namespace SinryoFutankin {
+
+// Views: every registered patient, those with a medical cost, those with
+// copayments, those with an amount to claim.
+enum View { ViewAll = 0, ViewIryoHi = 1, ViewHutankin = 2, ViewHutanZero = 3 };
+
+// The treatment months of the monthly records, the newest first.
+QList<int> Months(const QSqlDatabase &db, QString *error = nullptr);
+
+// The lines of a view, by reading. receiptType -1 lists every type.
+// Patients without a row of the month (view 0 only) have empty amounts
+// and the claim 0.
+QList<TFutankinRow> LoadRows(const QSqlDatabase &db, int view, int yearMonth, int receiptType,
+                             QString *error = nullptr);
+
+// A cell's amount as the sums read it: "," removed, a whole number or 0.
+qint64 CellAmount(const QString &text);
+// An amount typed into a cell: empty is 0; digits (thousands separators and
+// blanks around allowed) up to eight of them. Empty for anything else
+// ("12.5", "-5", "1 2").
+std::optional<qint64> TypedAmount(const QString &text);
+// The refusal of a typed amount.
+QString AmountRefusal();
+// The claim after an edit: drug copay + copay - deduction, 0 when negative.
+qint64 EditedClaim(const TFutankinRow &row);
+
+// Writes the four amounts of a line to the patient's row of the month, in
+// one transaction. Without a row one is added holding the amounts only.
+// When the four amounts are 0 the row is deleted, unless it holds
+// treatment days, a full self-payment or an issued mark: then its amounts
+// become 0. copayEdited marks the copay as corrected by hand
+// (保険一部負担金額修正). A changed claim clears the bill and payment-receipt
+// marks. Nothing is written for the empty line or a line whose amounts are
+// no whole numbers (error then says why).
+bool SaveRow(const QSqlDatabase &db, int yearMonth, const TFutankinRow &row, bool copayEdited,
+             QString *error = nullptr);
+
+// Recomputes 控除金額 of every row of the month from the patient's subsidy
+// per cent (none: 0), in one transaction; rows receives the number of rows
+// of the month. False (nothing changed) on any failure.
+bool Recalculate(const QSqlDatabase &db, int yearMonth, int *rows = nullptr, QString *error = nullptr);
+
+// Whether the month still has a row; empty when the check failed.
+std::optional<bool> MonthHasRows(const QSqlDatabase &db, int yearMonth);
+
+// Texts of the window and the print.
+QString RecalcQuestion(int yearMonth);
+QString CloseQuestion(int yearMonth);
+// 令和６年４月分　診　療　負　担　金　一　覧　表
+QString Title(int yearMonth);
+// The insurance line: "【すべての保険】" for 0, the receipt-type name of
+// type index - 1 for 1 to 11, empty above.
+QString HokenLine(int hokenIndex);
+// "男", "女" or empty.
+QString SexText(const QString &stored);
+// The receipt-type filter of the window's insurance choice: "すべての保険"
+// and the 11 type names.
+QStringList HokenChoices();
+
+} // namespace SinryoFutankin

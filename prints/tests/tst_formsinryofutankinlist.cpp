@@ -1,0 +1,225 @@
+#include "testsupport/TestSupport.h"
+#include "testsupport/ui/ListReportTestSupport.h"
+
+#include "core/DataBase1.h"
+#include "core/UnitShare.h"
+#include "prints/ui/FormSinryoFutankinList.h"
+#include "prints/ui/RepSinryoFutankinList.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace TestSupport;
+
+class TestFormSinryoFutankinList : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void storedViewIsShownAndRemembered();
+    void copayEditMarksTheRowWhenLeft();
+    void costEditIsNoCopayCorrection();
+    void typedDecimalIsRefused();
+    void emptyListLineIsReadOnly();
+    void unsavedEditsPrint();
+    void recalculationReloadsTheView();
+    void closingAMonthWithoutRowsAsks();
+
+private:
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<TfrmSinryoFutankinList> m_win;
+    TfrmSinryoFutankinList &open();
+    QVariant stored(const QString &column, int patient) const;
+};
+
+void TestFormSinryoFutankinList::init()
+{
+    m_env = std::make_unique<TestEnv>();
+    QVERIFY(m_env->openDatabases());
+    QVERIFY(execScript(TDM1::DBIryo(), QStringLiteral(
+        "INSERT INTO T_患者 (患者ID, 氏名, フリカナ, 性別, レセプト様式, 補助割合) VALUES "
+        "(11, '青木', 'ｱｵｷ', 1, 0, 50), (12, '井上', 'ｲﾉｳｴ', 2, 1, 0), (13, '上田', 'ｳｴﾀﾞ', 1, 0, 0);\n"
+        "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, 保険薬剤一部負担金額, 保険一部負担金額, "
+        "控除金額, 保険一部負担金額修正) VALUES "
+        "(11, 202404, 2, 12340, 200, 3700, 0, 0), (12, 202404, 1, 5000, 0, 1500, 0, 0), (13, 202403, 1, 900, 0, 300, 0, 0);\n")));
+}
+
+void TestFormSinryoFutankinList::cleanup()
+{
+    m_win.reset();
+    m_env.reset();
+}
+
+TfrmSinryoFutankinList &TestFormSinryoFutankinList::open()
+{
+    m_win = std::make_unique<TfrmSinryoFutankinList>();
+    m_win->setAttribute(Qt::WA_DeleteOnClose, false);
+    return *m_win;
+}
+
+QVariant TestFormSinryoFutankinList::stored(const QString &column, int patient) const
+{
+    return scalar(TDM1::DBIryo(), QStringLiteral("SELECT %1 FROM T_月次診療 WHERE 患者ID=? AND 診療年月=202404").arg(column),
+                  {patient});
+}
+
+void TestFormSinryoFutankinList::storedViewIsShownAndRemembered()
+{
+    RegWriteInteger(QStringLiteral("FutanListMode"), 7);
+    TfrmSinryoFutankinList &w = open();
+    QVERIFY(w.rbHutanZero->isChecked());
+    QCOMPARE(w.Month(), 202404);
+    QCOMPARE(w.cmbMonth->currentText(), QStringLiteral("令和06年04月分"));
+    QCOMPARE(w.GridList->rowCount(), 2);
+    w.rbAll->click();
+    QCOMPARE(RegReadInteger(QStringLiteral("FutanListMode"), -1), 0);
+    // 上田 has a row of another month only: listed with empty amounts.
+    QCOMPARE(w.GridList->rowCount(), 3);
+    QCOMPARE(w.GridList->item(2, TfrmSinryoFutankinList::ColName)->text(), QStringLiteral("上田"));
+    QCOMPARE(w.GridList->item(2, TfrmSinryoFutankinList::ColIryoHi)->text(), QString());
+    w.cmbHoken->setCurrentIndex(2); // 01:社保家族
+    w.ReloadView();
+    QCOMPARE(w.GridList->rowCount(), 1);
+    QCOMPARE(w.GridList->item(0, TfrmSinryoFutankinList::ColName)->text(), QStringLiteral("井上"));
+}
+
+void TestFormSinryoFutankinList::copayEditMarksTheRowWhenLeft()
+{
+    TfrmSinryoFutankinList &w = open();
+    w.rbIryoHi->click();
+    w.btnEdit->click();
+    QCOMPARE(w.btnEdit->text(), QStringLiteral("修正中"));
+    QVERIFY(!w.pnlCheckBox->isEnabled());
+    QCOMPARE(w.GridList->currentColumn(), int(TfrmSinryoFutankinList::ColIryoHi));
+    w.GridList->item(0, TfrmSinryoFutankinList::ColItibu)->setText(QStringLiteral("3000"));
+    QCOMPARE(w.GridList->item(0, TfrmSinryoFutankinList::ColSeikyu)->text(), QStringLiteral("3200"));
+    QCOMPARE(w.CopayEdited, quint8(1));
+    // Nothing is written until the row is left.
+    QCOMPARE(stored(QStringLiteral("保険一部負担金額"), 11).toInt(), 3700);
+    w.GridList->setCurrentCell(1, TfrmSinryoFutankinList::ColName);
+    // A click outside the amounts lands on the medical cost.
+    QCOMPARE(w.GridList->currentColumn(), int(TfrmSinryoFutankinList::ColIryoHi));
+    QCOMPARE(stored(QStringLiteral("保険一部負担金額"), 11).toInt(), 3000);
+    QCOMPARE(stored(QStringLiteral("保険一部負担金額修正"), 11).toInt(), 1);
+    QCOMPARE(stored(QStringLiteral("保険診療日数"), 11).toInt(), 2);
+    QCOMPARE(w.CopayEdited, quint8(0));
+    // Leaving a row unchanged leaves its mark alone.
+    w.btnEdit->click();
+    QCOMPARE(w.btnEdit->text(), QStringLiteral("修正開始"));
+    QCOMPARE(stored(QStringLiteral("保険一部負担金額修正"), 12).toInt(), 0);
+}
+
+void TestFormSinryoFutankinList::costEditIsNoCopayCorrection()
+{
+    TfrmSinryoFutankinList &w = open();
+    w.rbIryoHi->click();
+    w.btnEdit->click();
+    w.GridList->item(0, TfrmSinryoFutankinList::ColIryoHi)->setText(QStringLiteral("20000"));
+    w.GridList->item(0, TfrmSinryoFutankinList::ColKojo)->setText(QStringLiteral("100"));
+    QCOMPARE(w.GridList->item(0, TfrmSinryoFutankinList::ColSeikyu)->text(), QStringLiteral("3800"));
+    // The same claim typed again through the copay is no correction either.
+    w.GridList->item(0, TfrmSinryoFutankinList::ColItibu)->setText(QStringLiteral("3,700"));
+    QCOMPARE(w.CopayEdited, quint8(0));
+    w.btnEdit->click();
+    QCOMPARE(stored(QStringLiteral("保険請求点 || '|' || 控除金額 || '|' || 保険一部負担金額修正"), 11).toString(),
+             QStringLiteral("20000|100|0"));
+}
+
+void TestFormSinryoFutankinList::typedDecimalIsRefused()
+{
+    TfrmSinryoFutankinList &w = open();
+    w.rbIryoHi->click();
+    w.btnEdit->click();
+    w.GridList->item(0, TfrmSinryoFutankinList::ColItibu)->setText(QStringLiteral("12.5"));
+    QCOMPARE(m_env->messages.lastText(), SinryoFutankin::AmountRefusal());
+    QCOMPARE(w.GridList->item(0, TfrmSinryoFutankinList::ColItibu)->text(), QStringLiteral("3700"));
+    QCOMPARE(w.GridList->item(0, TfrmSinryoFutankinList::ColSeikyu)->text(), QStringLiteral("3900"));
+    w.btnEdit->click();
+    QCOMPARE(stored(QStringLiteral("保険一部負担金額"), 11).toInt(), 3700);
+}
+
+void TestFormSinryoFutankinList::emptyListLineIsReadOnly()
+{
+    TfrmSinryoFutankinList &w = open();
+    w.rbIryoHi->click();
+    w.cmbHoken->setCurrentIndex(10); // 09:公費単独
+    w.ReloadView();
+    QCOMPARE(w.GridList->rowCount(), 1);
+    for (int c = 0; c < TfrmSinryoFutankinList::ColCount; ++c)
+        QVERIFY(!(w.GridList->item(0, c)->flags() & Qt::ItemIsEditable));
+    const int before = scalar(TDM1::DBIryo(), QStringLiteral("SELECT count(*) FROM T_月次診療")).toInt();
+    w.btnEdit->click();
+    w.btnEdit->click();
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT count(*) FROM T_月次診療")).toInt(), before);
+    QVERIFY(m_env->messages.shown.isEmpty());
+}
+
+void TestFormSinryoFutankinList::unsavedEditsPrint()
+{
+    TfrmSinryoFutankinList &w = open();
+    w.rbIryoHi->click();
+    w.btnEdit->click();
+    w.GridList->item(0, TfrmSinryoFutankinList::ColYakuzai)->setText(QStringLiteral("4321"));
+    auto *rep = new TrptSinryoFutankinList(&w);
+    QVERIFY(rep->BuildGrid(w.Rows(), w.cmbHoken->currentIndex(), w.Month()));
+    const PrintedReport printed = printListReportToPdf(*rep);
+    QVERIFY(printed.ok);
+    QCOMPARE(printed.pageCount, 1);
+    QVERIFY(printed.text().contains(QStringLiteral("4321")));
+    QVERIFY(printed.text().contains(QStringLiteral("8021")));
+    QVERIFY(printed.text().contains(QStringLiteral("9,521"))); // total claim: 4,321 + 3,700 + 1,500
+    QCOMPARE(stored(QStringLiteral("保険薬剤一部負担金額"), 11).toInt(), 200);
+    delete rep;
+}
+
+void TestFormSinryoFutankinList::recalculationReloadsTheView()
+{
+    TfrmSinryoFutankinList &w = open();
+    w.rbIryoHi->click();
+    m_env->messages.answers = {false};
+    w.btnKoujyoCal->click();
+    QCOMPARE(m_env->messages.questions.last(), QStringLiteral("令和06年04月分の控除額を再計算します。よろしいですか？"));
+    QCOMPARE(stored(QStringLiteral("控除金額"), 11).toInt(), 0);
+    w.btnKoujyoCal->click();
+    // (200 + 3,700) at 50 %.
+    QCOMPARE(stored(QStringLiteral("控除金額"), 11).toInt(), 1950);
+    QCOMPARE(w.GridList->item(0, TfrmSinryoFutankinList::ColKojo)->text(), QStringLiteral("1950"));
+    QVERIFY(w.isEnabled());
+}
+
+void TestFormSinryoFutankinList::closingAMonthWithoutRowsAsks()
+{
+    // Every amount of both rows typed as 0, each row saved when left.
+    const auto clearRows = [](TfrmSinryoFutankinList &w) {
+        w.rbIryoHi->click();
+        w.btnEdit->click();
+        for (int r = 0; r < 2; ++r) {
+            w.GridList->setCurrentCell(r, TfrmSinryoFutankinList::ColIryoHi);
+            for (int c = TfrmSinryoFutankinList::ColIryoHi; c <= TfrmSinryoFutankinList::ColKojo; ++c)
+                w.GridList->item(r, c)->setText(QStringLiteral("0"));
+        }
+        w.btnEdit->click();
+    };
+    // Rows that hold treatment days stay, with their amounts 0.
+    clearRows(open());
+    QCOMPARE(stored(QStringLiteral("count(*)"), 11).toInt(), 1);
+    QCOMPARE(stored(QStringLiteral("保険一部負担金額"), 12).toInt(), 0);
+    QVERIFY(m_win->close());
+    QVERIFY(m_env->messages.questions.isEmpty());
+
+    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("UPDATE T_月次診療 SET 保険診療日数=0")));
+    clearRows(open());
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT count(*) FROM T_月次診療 WHERE 診療年月=202404")).toInt(), 0);
+    m_env->messages.answers = {false};
+    QVERIFY(!m_win->close());
+    QCOMPARE(m_env->messages.questions.last(),
+             QStringLiteral("『令和06年04月分』は作成されたデータはありません。この画面を閉じますか？"));
+    m_env->messages.answers = {true};
+    QVERIFY(m_win->close());
+}
+
+QTEST_MAIN(TestFormSinryoFutankinList)
+#include "tst_formsinryofutankinlist.moc"

@@ -1,0 +1,269 @@
+#include "testsupport/TestSupport.h"
+
+#include "core/DataBase1.h"
+#include "prints/SinryoFutankinList.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+using namespace TestSupport;
+using namespace SinryoFutankin;
+
+class TestSinryoFutankinList : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void views_data();
+    void views();
+    void cells();
+    void editWritesOnlyTheAmounts();
+    void newRowHoldsOnlyTheAmounts();
+    void zeroAmounts_data();
+    void zeroAmounts();
+    void refusesAmountsThatAreNoWholeNumbers_data();
+    void refusesAmountsThatAreNoWholeNumbers();
+    void recalculation_data();
+    void recalculation();
+    void recalculationFailureLeavesEveryRow();
+    void texts();
+
+private:
+    QString dump() const;
+    std::unique_ptr<TestEnv> m_env;
+};
+
+void TestSinryoFutankinList::init()
+{
+    m_env = std::make_unique<TestEnv>();
+    QVERIFY(m_env->openDatabases());
+    QVERIFY(execScript(TDM1::DBIryo(), QStringLiteral(
+        "INSERT INTO T_患者 (患者ID, 氏名, フリカナ, 性別, レセプト様式, 補助割合) VALUES "
+        "(11, '青木', 'ｱｵｷ', 1, 0, 50), (12, '井上', 'ｲﾉｳｴ', 2, 0, 0), (13, '上田', 'ｳｴﾀﾞ', 1, 0, 35), "
+        "(14, '江口', 'ｴｸﾞﾁ', 1, 1, 0), (15, '小田', 'ｵﾀﾞ', 2, 0, 0), (16, '加藤', 'ｶﾄｳ', 1, 0, 0);\n"
+        "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, 保険薬剤一部負担金額, 保険一部負担金額, "
+        "控除金額, 生保受給者番号, 修正) VALUES "
+        "(11, 202404, 2, 12340, 200, 3700, 0, '1234567', 0), (12, 202403, 1, 5000, 0, 1500, 0, NULL, 0), "
+        "(13, 202404, 1, 700, 0, 0, 0, NULL, 0), (14, 202404, 1, 3000, 0, 900, 950, NULL, 0), "
+        "(16, 202404, 1, 2000, 0, 600, 600, NULL, 0);\n")));
+}
+
+void TestSinryoFutankinList::cleanup() { m_env.reset(); }
+
+QString TestSinryoFutankinList::dump() const
+{
+    QSqlQuery q(TDM1::DBIryo());
+    q.exec(QStringLiteral("SELECT * FROM T_月次診療 ORDER BY 患者ID, 診療年月"));
+    QStringList rows;
+    while (q.next()) {
+        QStringList cols;
+        for (int c = 0; c < q.record().count(); ++c)
+            cols << q.value(c).toString();
+        rows << cols.join(QLatin1Char('|'));
+    }
+    return rows.join(QLatin1Char('\n'));
+}
+
+void TestSinryoFutankinList::views_data()
+{
+    QTest::addColumn<int>("view");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("ids");
+    // 12 has rows of another month only, 15 none at all.
+    QTest::newRow("all patients") << 0 << -1 << QStringList{"11", "12", "13", "14", "15", "16"};
+    QTest::newRow("all patients of type 1") << 0 << 1 << QStringList{"14"};
+    QTest::newRow("medical cost") << 1 << -1 << QStringList{"11", "13", "14", "16"};
+    QTest::newRow("medical cost of type 0") << 1 << 0 << QStringList{"11", "13", "16"};
+    QTest::newRow("copayments") << 2 << -1 << QStringList{"11", "14", "16"};
+    QTest::newRow("amount to claim, negative included") << 3 << -1 << QStringList{"11", "14"};
+    QTest::newRow("amount to claim of type 0") << 3 << 0 << QStringList{"11"};
+}
+
+void TestSinryoFutankinList::views()
+{
+    QFETCH(int, view);
+    QFETCH(int, type);
+    QFETCH(QStringList, ids);
+    QString error;
+    QStringList got;
+    for (const TFutankinRow &r : LoadRows(TDM1::DBIryo(), view, 202404, type, &error))
+        got << r.KanjaID;
+    QCOMPARE(error, QString());
+    QCOMPARE(got, ids);
+}
+
+void TestSinryoFutankinList::cells()
+{
+    const QList<TFutankinRow> rows = LoadRows(TDM1::DBIryo(), ViewAll, 202404, -1);
+    QCOMPARE(rows.size(), 6);
+    const TFutankinRow &aoki = rows.at(0);
+    QCOMPARE(aoki.Simei, QStringLiteral("青木"));
+    QCOMPARE(aoki.Sex, QStringLiteral("1"));
+    QCOMPARE(aoki.Amounts(), (std::array<QString, 5>{"12340", "200", "3700", "0", "3900"}));
+    // Without a row of the month: empty amounts, a claim of 0.
+    QCOMPARE(rows.at(1).Amounts(), (std::array<QString, 5>{"", "", "", "", "0"}));
+    // A deduction above the copayments shows as a negative claim.
+    QCOMPARE(rows.at(3).Seikyu, QStringLiteral("-50"));
+    QCOMPARE(Months(TDM1::DBIryo()), (QList<int>{202404, 202403}));
+}
+
+void TestSinryoFutankinList::editWritesOnlyTheAmounts()
+{
+    QSqlDatabase db = TDM1::DBIryo();
+    QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET レセプト発行済=1, 請求書発行済=1, 領収書発行済=1")));
+    TFutankinRow row = LoadRows(db, ViewIryoHi, 202404, -1).at(0);
+    // Cost and deduction leave the claim and the issued marks alone.
+    row.IryoHi = QStringLiteral("12,500");
+    QVERIFY(SaveRow(db, 202404, row, false));
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 保険請求点 || '|' || ifnull(保険一部負担金額修正, '') || '|' || 請求書発行済 || 領収書発行済 "
+                                       "|| '|' || 保険診療日数 || '|' || 生保受給者番号 || '|' || 修正 "
+                                       "FROM T_月次診療 WHERE 患者ID=11")).toString(),
+             QStringLiteral("12500||11|2|1234567|0"));
+    // A copay that changes the claim: marked as typed, bill and payment
+    // receipt to be issued again; the receipt mark stays.
+    row.Itibu = QStringLiteral("3000");
+    QVERIFY(SaveRow(db, 202404, row, true));
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 保険一部負担金額 || '|' || 保険一部負担金額修正 || '|' || レセプト発行済 "
+                                       "|| 請求書発行済 || 領収書発行済 || '|' || 保険診療日数 FROM T_月次診療 WHERE 患者ID=11"))
+                 .toString(),
+             QStringLiteral("3000|1|100|2"));
+    QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM T_月次診療")).toInt(), 5);
+}
+
+void TestSinryoFutankinList::newRowHoldsOnlyTheAmounts()
+{
+    QSqlDatabase db = TDM1::DBIryo();
+    TFutankinRow row = LoadRows(db, ViewAll, 202404, -1).at(4); // 小田, no row at all
+    QCOMPARE(row.KanjaID, QStringLiteral("15"));
+    row.IryoHi = QStringLiteral("1000");
+    row.Itibu = QStringLiteral("300");
+    QVERIFY(SaveRow(db, 202404, row, false));
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 保険請求点 || '|' || 保険薬剤一部負担金額 || '|' || 保険一部負担金額 || '|' || "
+                                       "控除金額 || '|' || ifnull(保険診療日数, 'null') || '|' || ifnull(保険一部負担金額修正, 'null') "
+                                       "FROM T_月次診療 WHERE 患者ID=15 AND 診療年月=202404")).toString(),
+             QStringLiteral("1000|0|300|0|null|null"));
+    // The empty line of an empty list writes nothing.
+    QVERIFY(SaveRow(db, 202404, TFutankinRow{}, true));
+    QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM T_月次診療")).toInt(), 6);
+}
+
+void TestSinryoFutankinList::zeroAmounts_data()
+{
+    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<int>("rowsLeft");
+    QTest::newRow("nothing else: deleted") << QStringLiteral("UPDATE T_月次診療 SET 保険診療日数=0 WHERE 患者ID=13") << 0;
+    QTest::newRow("treatment days: kept") << QString() << 1;
+    QTest::newRow("issued: kept")
+        << QStringLiteral("UPDATE T_月次診療 SET 保険診療日数=NULL, レセプト発行済=1 WHERE 患者ID=13") << 1;
+    QTest::newRow("full self-payment: kept")
+        << QStringLiteral("UPDATE T_月次診療 SET 保険診療日数=0, 全額自己負担=1 WHERE 患者ID=13") << 1;
+}
+
+void TestSinryoFutankinList::zeroAmounts()
+{
+    QFETCH(QString, setUp);
+    QFETCH(int, rowsLeft);
+    QSqlDatabase db = TDM1::DBIryo();
+    if (!setUp.isEmpty())
+        QVERIFY(exec(db, setUp));
+    TFutankinRow row = LoadRows(db, ViewIryoHi, 202404, -1).at(1);
+    QCOMPARE(row.KanjaID, QStringLiteral("13"));
+    row.IryoHi = QStringLiteral("0");
+    QVERIFY(SaveRow(db, 202404, row, false));
+    QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM T_月次診療 WHERE 患者ID=13")).toInt(), rowsLeft);
+    if (rowsLeft)
+        QCOMPARE(scalar(db, QStringLiteral("SELECT 保険請求点 FROM T_月次診療 WHERE 患者ID=13")).toInt(), 0);
+    // A patient without a row keeps having none.
+    TFutankinRow none = LoadRows(db, ViewAll, 202404, -1).at(4);
+    QVERIFY(SaveRow(db, 202404, none, false));
+    QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM T_月次診療 WHERE 患者ID=15")).toInt(), 0);
+}
+
+void TestSinryoFutankinList::refusesAmountsThatAreNoWholeNumbers_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("decimal point") << QStringLiteral("12.5");
+    QTest::newRow("blank inside") << QStringLiteral("1 2");
+    QTest::newRow("sign") << QStringLiteral("-5");
+    QTest::newRow("nine digits") << QStringLiteral("123456789");
+}
+
+void TestSinryoFutankinList::refusesAmountsThatAreNoWholeNumbers()
+{
+    QFETCH(QString, typed);
+    QSqlDatabase db = TDM1::DBIryo();
+    const QString before = dump();
+    TFutankinRow row = LoadRows(db, ViewIryoHi, 202404, -1).at(0);
+    row.Itibu = typed;
+    QString error;
+    QVERIFY(!SaveRow(db, 202404, row, true, &error));
+    QCOMPARE(error, AmountRefusal());
+    QCOMPARE(dump(), before);
+    QVERIFY(!TypedAmount(typed));
+}
+
+void TestSinryoFutankinList::recalculation_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("drugCopay");
+    QTest::addColumn<int>("copay");
+    QTest::addColumn<int>("deduction");
+    QTest::newRow("105 at 50 %") << 50 << 5 << 100 << 52;
+    QTest::newRow("115 at 50 %") << 50 << 0 << 115 << 58;
+    QTest::newRow("90 at 35 %") << 35 << 0 << 90 << 32;
+    QTest::newRow("1,234 at 30 %") << 30 << 34 << 1200 << 370;
+    QTest::newRow("no subsidy") << 0 << 200 << 3700 << 0;
+}
+
+void TestSinryoFutankinList::recalculation()
+{
+    QFETCH(int, rate);
+    QFETCH(int, drugCopay);
+    QFETCH(int, copay);
+    QFETCH(int, deduction);
+    QSqlDatabase db = TDM1::DBIryo();
+    QVERIFY(exec(db, QStringLiteral("UPDATE T_患者 SET 補助割合=? WHERE 患者ID=11"), {rate}));
+    QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET 保険薬剤一部負担金額=?, 保険一部負担金額=?, 控除金額=999 "
+                                    "WHERE 患者ID=11"), {drugCopay, copay}));
+    // A row of a patient no longer registered.
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO T_月次診療 (患者ID, 診療年月, 保険一部負担金額, 控除金額) VALUES (99, 202404, 500, 100)")));
+    int rows = 0;
+    QString error;
+    QVERIFY(Recalculate(db, 202404, &rows, &error));
+    QCOMPARE(error, QString());
+    QCOMPARE(rows, 5);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 控除金額 FROM T_月次診療 WHERE 患者ID=11")).toInt(), deduction);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT group_concat(控除金額, ',') FROM (SELECT 控除金額 FROM T_月次診療 "
+                                       "WHERE 患者ID<>11 ORDER BY 患者ID, 診療年月)")).toString(),
+             QStringLiteral("0,0,0,0,0"));
+}
+
+void TestSinryoFutankinList::recalculationFailureLeavesEveryRow()
+{
+    QSqlDatabase db = TDM1::DBIryo();
+    QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET 控除金額=7")));
+    const QString before = dump();
+    QVERIFY(exec(db, QStringLiteral("CREATE TEMP TRIGGER fail_recalc BEFORE UPDATE ON T_月次診療 WHEN OLD.患者ID=16 "
+                                    "BEGIN SELECT RAISE(ABORT, 'forced failure'); END")));
+    QString error;
+    QVERIFY(!Recalculate(db, 202404, nullptr, &error));
+    QVERIFY(error.contains(QStringLiteral("forced failure")));
+    QCOMPARE(dump(), before);
+}
+
+void TestSinryoFutankinList::texts()
+{
+    QCOMPARE(Title(202404), QStringLiteral("令和６年４月分　診　療　負　担　金　一　覧　表"));
+    QCOMPARE(Title(200204), QStringLiteral("平成１４年４月分　診　療　負　担　金　一　覧　表"));
+    QCOMPARE(HokenLine(0), QStringLiteral("【すべての保険】"));
+    QCOMPARE(HokenLine(1), QStringLiteral("00:社保本人"));
+    QCOMPARE(HokenLine(11), QStringLiteral("10:その他"));
+    QCOMPARE(HokenLine(12), QString());
+    QCOMPARE(RecalcQuestion(200204), QStringLiteral("平成14年04月分の控除額を再計算します。よろしいですか？"));
+    QCOMPARE(SexText(QStringLiteral("2")), QStringLiteral("女"));
+    QCOMPARE(SexText(QStringLiteral("x")), QString());
+}
+
+QTEST_GUILESS_MAIN(TestSinryoFutankinList)
+#include "tst_sinryofutankinlist.moc"

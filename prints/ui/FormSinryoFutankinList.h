@@ -1,0 +1,75 @@
+#pragma once
+#include "prints/SinryoFutankinList.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class QTableWidgetItem;
+
+// The copayment list of a treatment month: each patient's medical cost,
+// copayments, deduction and amount to claim in four views, corrected row
+// by row in the edit mode, the month's deductions recomputed from the
+// subsidy rates, and the list printed as shown. A child window of the
+// main menu.
+class TfrmSinryoFutankinList : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmSinryoFutankinList(QWidget *parent = nullptr);
+    ~TfrmSinryoFutankinList() override;
+
+    // Opens the window from the menu.
+    static void Execute();
+
+    // Grid columns.
+    enum Col { ColNo, ColID, ColName, ColKana, ColSex, ColIryoHi, ColYakuzai, ColItibu, ColKojo, ColSeikyu, ColCount };
+
+    QComboBox *cmbMonth;   // item data: YYYYMM
+    QWidget *pnlCheckBox;
+    QRadioButton *rbAll, *rbIryoHi, *rbHutankin, *rbHutanZero;
+    QComboBox *cmbHoken;
+    QPushButton *btnKoujyoCal, *btnEdit, *btnPrint, *btnClose;
+    QTableWidget *GridList;
+
+    quint8 EditMode = 0;
+    quint8 CopayEdited = 0;
+
+    // The selected month, 0 without one.
+    int Month() const;
+    // The selected view, 0 to 3.
+    int View() const;
+    // The grid's lines as shown (the empty line of an empty list included).
+    QList<TFutankinRow> Rows() const;
+    TFutankinRow RowAt(int row) const;
+
+    void btnEditClick();
+    void btnKoujyoCalClick();
+    void btnPrintClick();
+    // Reloads the selected view.
+    void ReloadView();
+    // Writes the grid row to the month's row (editing only).
+    void SaveRow(int row);
+    // Takes over what the cell editor holds and saves the current row, as
+    // the grid does when it loses the focus.
+    void LeaveGrid();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    void LoadMonths();
+    void LoadHokenCombo();
+    void FillGrid(const QList<TFutankinRow> &rows);
+    void SetEditMode(bool on);
+    void viewClicked(int view);
+    void cellChanged(QTableWidgetItem *item);
+    void currentCellChanged(int row, int col, int prevRow, int prevCol);
+    void setCell(int row, int col, const QString &text);
+
+    bool m_filling = false;
+};
+
+extern TfrmSinryoFutankinList *frmSinryoFutankinList;
