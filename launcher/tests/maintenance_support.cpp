@@ -140,6 +140,18 @@ bool addPatients(const QString &file, int firstId, int n, int nameLength)
     return ok;
 }
 
+bool liveWithBackup(const QString &live, const QString &backup, int before, int after, int nameLength)
+{
+    if (!addPatients(live, 1, before, nameLength))
+        return false;
+    const Maintenance::Result r = Maintenance::backUp(live, backup, Maintenance::Kind::Iryo);
+    if (!r.ok) {
+        qWarning() << r.message << r.detail;
+        return false;
+    }
+    return addPatients(live, before + 1, after);
+}
+
 Child::~Child()
 {
     if (m_p.state() != QProcess::NotRunning)

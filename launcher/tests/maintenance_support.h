@@ -20,6 +20,8 @@ qint64 countWithoutLog(const QString &file, const QString &table);
 QByteArray bytes(const QString &file);
 // Adds patients firstId.. with a long name each, in one transaction.
 bool addPatients(const QString &file, int firstId, int n, int nameLength = 20);
+// Patients 1..before in live, backed up to backup, then after more added.
+bool liveWithBackup(const QString &live, const QString &backup, int before, int after, int nameLength = 20);
 
 // The test program started again as a helper process. Modes:
 //   hold FILE      marks FILE in use as the main program does and keeps a

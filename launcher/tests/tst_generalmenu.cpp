@@ -46,6 +46,7 @@ private slots:
     void windowStartsOnFirstTab();
     void start_data();
     void start();
+    void unwritableSettingsStopTheStart();
     void folderPickerKeepsFolderOfFile();
     void backUpBothAndStopAtQuestion();
     void backUpFirstDialogCancelledGoesOnWithDrugs();
@@ -130,6 +131,21 @@ void tst_GeneralMenu::start()
     QCOMPARE(w.MenuPageControl->currentWidget() == w.PathTabSheet, pathTab);
 }
 
+void tst_GeneralMenu::unwritableSettingsStopTheStart()
+{
+    TestSupport::TestEnv env;
+    env.copyShippedDatabases();
+    placeProgram(env, QStringLiteral("Orvane"));
+    QVERIFY(QDir().mkpath(IniFilePath()));   // a folder where the file belongs
+    TfrmMenu w;
+    w.show();
+    w.btnSystemStart->click();
+    QCOMPARE(env.messages.shown.size(), 1);
+    QVERIFY(env.messages.shown.first().text.startsWith(QStringLiteral("設定ファイルに書き込めませんでした．")));
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.MenuPageControl->currentWidget(), w.TabSheet1);
+}
+
 void tst_GeneralMenu::folderPickerKeepsFolderOfFile()
 {
     TestSupport::TestEnv env;
@@ -201,9 +217,7 @@ void tst_GeneralMenu::restoreAsksAndDeclineLeavesFile()
     env.copyShippedDatabases();
     const QString live = env.path(QStringLiteral("IryoData.Mdb"));
     const QString backup = env.path(QStringLiteral("saved.Mdb"));
-    QVERIFY(addPatients(live, 1, 2));
-    QVERIFY(Maintenance::backUp(live, backup, Kind::Iryo).ok);
-    QVERIFY(addPatients(live, 3, 2));
+    QVERIFY(liveWithBackup(live, backup, 2, 2));
     TfrmMenu w;
     w.IryoRestoreCheckBox->setChecked(true);
 

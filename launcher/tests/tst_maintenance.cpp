@@ -234,9 +234,7 @@ void tst_Maintenance::backupFailureKeepsOldBackup()
     const QString folder = env.path(QStringLiteral("backup"));
     const QString target = folder + QStringLiteral("/IryoData.Mdb");
     QDir().mkpath(folder);
-    QVERIFY(addPatients(live, 1, 3));
-    QVERIFY(Maintenance::backUp(live, target, Kind::Iryo).ok);
-    QVERIFY(addPatients(live, 4, 3));
+    QVERIFY(liveWithBackup(live, target, 3, 3));
     const QByteArray old = bytes(target);
 
     QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
@@ -304,9 +302,7 @@ void tst_Maintenance::restoreReplacesContentAndKeepsSafetyCopy()
     env.copyShippedDatabases();
     const QString live = env.path(QStringLiteral("IryoData.Mdb"));
     const QString backup = env.path(QStringLiteral("backup.Mdb"));
-    QVERIFY(addPatients(live, 1, 7));
-    QVERIFY(Maintenance::backUp(live, backup, Kind::Iryo).ok);
-    QVERIFY(addPatients(live, 8, 5));
+    QVERIFY(liveWithBackup(live, backup, 7, 5));
 
     Child other;
     QVERIFY(other.start({QStringLiteral("hold"), live}));
@@ -336,10 +332,8 @@ void tst_Maintenance::killDuringBackupLeavesLiveFileSound()
     env.copyShippedDatabases();
     const QString live = env.path(QStringLiteral("IryoData.Mdb"));
     const QString target = env.path(QStringLiteral("backup.Mdb"));
-    QVERIFY(addPatients(live, 1, 300, 300));
-    QVERIFY(Maintenance::backUp(live, target, Kind::Iryo).ok);
+    QVERIFY(liveWithBackup(live, target, 300, 10, 300));
     const QByteArray oldBackup = bytes(target);
-    QVERIFY(addPatients(live, 301, 10));
 
     Child child;
     QVERIFY(child.start({QStringLiteral("backup"), live, target}));

@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGridLayout>
@@ -40,10 +42,21 @@ QCheckBox *checkBox(const QString &name, const QString &text, QWidget *parent)
     return c;
 }
 
-// Lets the window repaint while a long step runs in its thread.
+// Lets the window repaint, as a status line changes.
 void letMessagesThrough()
 {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// The same while a long step runs in the window's thread, a few times a
+// second: the step calls it very often.
+void keepPainting()
+{
+    static QElapsedTimer last;
+    if (last.isValid() && last.elapsed() < 100)
+        return;
+    last.start();
+    letMessagesThrough();
 }
 
 QString withDetail(const Maintenance::Result &r)
@@ -178,6 +191,17 @@ void TfrmMenu::showEvent(QShowEvent *e)
     btnSystemStart->setFocus();
 }
 
+void TfrmMenu::closeEvent(QCloseEvent *e)
+{
+    // A step under way repaints the window now and then; it is not closed
+    // under it.
+    if (!OptimizationBtn->isEnabled() || !BackUpBtn->isEnabled() || !RestoreBtn->isEnabled()) {
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
+}
+
 void TfrmMenu::hideStatuses()
 {
     for (QLabel *l : {OptiStaticText, BackUpStaticText, ReStoreStaticText})
@@ -250,7 +274,7 @@ bool TfrmMenu::compactOne(Kind kind)
     }
     showStatus(OptiStaticText, Maintenance::label(kind) + QStringLiteral("を最適化しています．．．しばらくお待ちください"));
     const Maintenance::Result r = Maintenance::compact(liveFile(kind), kind, AppPaths::programFile(QStringLiteral("Temp")),
-                                                      letMessagesThrough);
+                                                      keepPainting);
     if (r.ok) {
         showStatus(OptiStaticText, r.message);
         return true;
@@ -285,7 +309,7 @@ TfrmMenu::BackUpStep TfrmMenu::backUpOne(Kind kind)
     if (!Messages::okCancel(backUpQuestion(source, chosen), backUpCaption(kind)))
         return BackUpStep::Done;
     showStatus(BackUpStaticText, Maintenance::label(kind) + QStringLiteral("をバックアップしています．．．しばらくお待ちください"));
-    const Maintenance::Result r = Maintenance::backUp(source, chosen, kind, letMessagesThrough);
+    const Maintenance::Result r = Maintenance::backUp(source, chosen, kind, keepPainting);
     if (!r.ok) {
         BackUpStaticText->clear();
         Messages::show(Messages::Icon::Error, withDetail(r), kBackUpCaption);
@@ -328,7 +352,7 @@ void TfrmMenu::restoreOne(Kind kind)
     }
     if (!Messages::okCancel(restoreQuestion(chosen, live), restoreCaption(kind)))
         return;
-    const Maintenance::Result r = Maintenance::restore(chosen, live, kind, letMessagesThrough);
+    const Maintenance::Result r = Maintenance::restore(chosen, live, kind, keepPainting);
     if (!r.ok) {
         Messages::error(withDetail(r));
         return;

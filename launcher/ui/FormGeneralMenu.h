@@ -54,6 +54,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
 
 private:
     QLineEdit *folderEdit(Maintenance::Kind kind) const;
