@@ -1,6 +1,7 @@
 #include "maintenance_support.h"
 #include "core/DatabaseLock.h"
 #include "launcher/Maintenance.h"
+#include "testsupport/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -75,6 +76,12 @@ void stopHere()
 }
 
 } // namespace
+
+QString freshLive(TestSupport::TestEnv &env)
+{
+    env.copyShippedDatabases();
+    return env.path(QStringLiteral("IryoData.Mdb"));
+}
 
 bool sql(const QString &file, const QString &statements)
 {

@@ -7,7 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+namespace TestSupport {
+class TestEnv;
+}
+
 namespace LauncherTest {
+
+// Copies the shipped files into the test's folder; the medical file's path.
+QString freshLive(TestSupport::TestEnv &env);
 
 // Runs statements on the file; false (with a warning) on failure.
 bool sql(const QString &file, const QString &statements);

@@ -214,8 +214,7 @@ void tst_GeneralMenu::backUpFirstDialogCancelledGoesOnWithDrugs()
 void tst_GeneralMenu::restoreAsksAndDeclineLeavesFile()
 {
     TestSupport::TestEnv env;
-    env.copyShippedDatabases();
-    const QString live = env.path(QStringLiteral("IryoData.Mdb"));
+    const QString live = freshLive(env);
     const QString backup = env.path(QStringLiteral("saved.Mdb"));
     QVERIFY(liveWithBackup(live, backup, 2, 2));
     TfrmMenu w;

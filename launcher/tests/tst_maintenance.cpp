@@ -127,8 +127,7 @@ void tst_Maintenance::checkFile()
 void tst_Maintenance::compactionRefusedWhileInUseAndShrinksOtherwise()
 {
     TestSupport::TestEnv env;
-    env.copyShippedDatabases();
-    const QString live = env.path(QStringLiteral("IryoData.Mdb"));
+    const QString live = freshLive(env);
     const QString work = env.path(QStringLiteral("Temp"));
     QVERIFY(addPatients(live, 1, 400, 500));
     QVERIFY(sql(live, QStringLiteral("DELETE FROM T_患者 WHERE 患者ID > 10")));
@@ -174,8 +173,7 @@ void tst_Maintenance::compactionRefusedWhileInUseAndShrinksOtherwise()
 void tst_Maintenance::backupHoldsRowsOnlyInTheLog()
 {
     TestSupport::TestEnv env;
-    env.copyShippedDatabases();
-    const QString live = env.path(QStringLiteral("IryoData.Mdb"));
+    const QString live = freshLive(env);
     QVERIFY(addPatients(live, 1, 25));
     Child writer;
     QVERIFY(writer.start({QStringLiteral("walrow"), live}));
@@ -196,8 +194,7 @@ void tst_Maintenance::backupHoldsRowsOnlyInTheLog()
 void tst_Maintenance::backupRefusesLiveTargets()
 {
     TestSupport::TestEnv env;
-    env.copyShippedDatabases();
-    const QString live = env.path(QStringLiteral("IryoData.Mdb"));
+    const QString live = freshLive(env);
     const QString other = env.path(QStringLiteral("YakuzaiData.Mdb"));
     QVERIFY(addPatients(live, 1, 5));
     const QString link = env.path(QStringLiteral("link.Mdb"));
@@ -229,8 +226,7 @@ void tst_Maintenance::backupRefusesLiveTargets()
 void tst_Maintenance::backupFailureKeepsOldBackup()
 {
     TestSupport::TestEnv env;
-    env.copyShippedDatabases();
-    const QString live = env.path(QStringLiteral("IryoData.Mdb"));
+    const QString live = freshLive(env);
     const QString folder = env.path(QStringLiteral("backup"));
     const QString target = folder + QStringLiteral("/IryoData.Mdb");
     QDir().mkpath(folder);
@@ -269,8 +265,7 @@ void tst_Maintenance::restoreRefusesBadSources()
 {
     QFETCH(QString, source);
     TestSupport::TestEnv env;
-    env.copyShippedDatabases();
-    const QString live = env.path(QStringLiteral("IryoData.Mdb"));
+    const QString live = freshLive(env);
     QVERIFY(addPatients(live, 1, 200, 200));
     QString file = env.path(QStringLiteral("source.Mdb"));
     if (source == QLatin1String("text")) {
@@ -299,8 +294,7 @@ void tst_Maintenance::restoreRefusesBadSources()
 void tst_Maintenance::restoreReplacesContentAndKeepsSafetyCopy()
 {
     TestSupport::TestEnv env;
-    env.copyShippedDatabases();
-    const QString live = env.path(QStringLiteral("IryoData.Mdb"));
+    const QString live = freshLive(env);
     const QString backup = env.path(QStringLiteral("backup.Mdb"));
     QVERIFY(liveWithBackup(live, backup, 7, 5));
 
@@ -329,8 +323,7 @@ void tst_Maintenance::restoreReplacesContentAndKeepsSafetyCopy()
 void tst_Maintenance::killDuringBackupLeavesLiveFileSound()
 {
     TestSupport::TestEnv env;
-    env.copyShippedDatabases();
-    const QString live = env.path(QStringLiteral("IryoData.Mdb"));
+    const QString live = freshLive(env);
     const QString target = env.path(QStringLiteral("backup.Mdb"));
     QVERIFY(liveWithBackup(live, target, 300, 10, 300));
     const QByteArray oldBackup = bytes(target);
@@ -348,8 +341,7 @@ void tst_Maintenance::killDuringBackupLeavesLiveFileSound()
 void tst_Maintenance::killDuringRestoreLeavesLiveFileSound()
 {
     TestSupport::TestEnv env;
-    env.copyShippedDatabases();
-    const QString live = env.path(QStringLiteral("IryoData.Mdb"));
+    const QString live = freshLive(env);
     const QString source = env.path(QStringLiteral("big.Mdb"));
     QVERIFY(QFile::copy(live, source));
     // Larger than the page cache, so the restore writes to the live file's
