@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the program on the data
-# files made by the build (bin/IryoData.Mdb, bin/YakuzaiData.Mdb).
+# Installs what is missing, builds, and starts the general menu, which
+# starts the main program on the data files made by the build
+# (bin/IryoData.Mdb, bin/YakuzaiData.Mdb).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh build -DORVANE_TESTS=OFF
@@ -9,4 +10,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Start it from a desktop session, or under a virtual display: xvfb-run ./run.sh" >&2
   exit 1
 fi
-exec build/bin/Orvane
+exec build/bin/OrvaneMain

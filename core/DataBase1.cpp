@@ -1,5 +1,6 @@
 #include "core/DataBase1.h"
 #include "core/AppPaths.h"
+#include "core/DatabaseLock.h"
 #include "core/Messages.h"
 #include "core/SqlFunctions.h"
 #include "core/UnitShare.h"
@@ -15,7 +16,18 @@
 
 #include <sqlite3.h>
 
+#include <map>
+
 TDM1 *DM1 = nullptr;
+
+namespace {
+// The in-use mark of each open connection's file, held while it is open.
+std::map<QString, DatabaseLock::Hold> &heldFiles()
+{
+    static std::map<QString, DatabaseLock::Hold> held;
+    return held;
+}
+} // namespace
 
 QString TDM1::DataFolder(const QString &iniValue)
 {
@@ -105,7 +117,8 @@ bool handleReadOnly(const QSqlDatabase &db)
 
 // The checks on an open connection, in the order that leaves a refused
 // file untouched: the schema is read before anything is written.
-TDM1::OpenResult checkConnection(QSqlDatabase &db, const QString &file, const QStringList &requiredTables)
+TDM1::OpenResult checkConnection(QSqlDatabase &db, const QString &file, const QStringList &requiredTables,
+                                 DatabaseLock::Hold &lock)
 {
     using F = TDM1::OpenFault;
     if (!db.open())
@@ -127,6 +140,11 @@ TDM1::OpenResult checkConnection(QSqlDatabase &db, const QString &file, const QS
     }
     if (handleReadOnly(db))
         return {F::ReadOnly, {}};
+    // The file passed its checks: mark it in use before the first write.
+    // The general menu holds it alone while it compacts or restores it.
+    lock = DatabaseLock::Hold::shared(file);
+    if (!lock.held())
+        return {F::InUse, {}};
     // Several programs share the files: readers must not block the writer.
     QSqlQuery wal(db);
     if (!wal.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
@@ -142,6 +160,7 @@ TDM1::OpenResult TDM1::OpenDatabase(const QString &connection, const QString &fi
 {
     if (QSqlDatabase::contains(connection))
         QSqlDatabase::removeDatabase(connection);
+    heldFiles().erase(connection);
     const QFileInfo info(file);
     if (!info.exists() || !info.isFile())
         return {OpenFault::Missing, {}};
@@ -159,9 +178,12 @@ TDM1::OpenResult TDM1::OpenDatabase(const QString &connection, const QString &fi
         const QString uri = QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded);
         db.setDatabaseName(uri + QStringLiteral("?mode=rw"));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
-        result = checkConnection(db, info.absoluteFilePath(), requiredTables);
-        if (result.ok())
+        DatabaseLock::Hold lock;
+        result = checkConnection(db, info.absoluteFilePath(), requiredTables, lock);
+        if (result.ok()) {
+            heldFiles()[connection] = std::move(lock);
             return result;
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
@@ -341,6 +363,7 @@ void TDM1::Close()
             db.close();
         }
         QSqlDatabase::removeDatabase(conn);
+        heldFiles().erase(conn);
     }
     if (DM1 == this)
         DM1 = nullptr;

@@ -59,7 +59,10 @@ public:
     // Opens one file as the named connection for reading and writing. The
     // file must exist and hold every table of requiredTables. A file that
     // is refused is left as it was: the checks that need no database run
-    // first, and the connection is closed again before returning.
+    // first, and the connection is closed again before returning. Once the
+    // file has passed its checks, the connection marks it in use
+    // (core/DatabaseLock.h) until it is closed; a file that the general
+    // menu has to itself is refused as in use.
     static OpenResult OpenDatabase(const QString &connection, const QString &file, const QStringList &requiredTables);
 
     // The message of a refused file; dataName is "Orvaneデータ" or

@@ -1,0 +1,42 @@
+#pragma once
+#include <QString>
+
+// The in-use mark of a database file: a lock file beside it (the file's
+// name with "-lock" added). A program that works on the file holds a shared
+// lock on it for as long as its connection is open; maintenance that must
+// have the file to itself (compaction, restore) takes the exclusive lock,
+// which it gets only while no program holds the file. The locks go with
+// the process, so a program that dies leaves nothing held. Lock files are
+// never deleted: a program may be about to lock the one it opened.
+namespace DatabaseLock {
+
+QString lockFilePath(const QString &databaseFile);
+
+// A lock held until the object goes out of scope or release() is called.
+class Hold {
+public:
+    Hold() = default;
+    ~Hold() { release(); }
+    Hold(Hold &&other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    Hold &operator=(Hold &&other) noexcept;
+    Hold(const Hold &) = delete;
+    Hold &operator=(const Hold &) = delete;
+
+    bool held() const { return m_fd >= 0; }
+    void release();
+
+    // Takes the lock without waiting; not held when another program holds
+    // a lock that conflicts or the lock file cannot be made.
+    static Hold shared(const QString &databaseFile);
+    static Hold exclusive(const QString &databaseFile);
+
+private:
+    static Hold take(const QString &databaseFile, bool exclusive);
+    int m_fd = -1;
+};
+
+// True while another program holds the file (a shared or exclusive lock on
+// its lock file). A file without a lock file is not in use.
+bool inUse(const QString &databaseFile);
+
+} // namespace DatabaseLock

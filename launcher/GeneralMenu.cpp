@@ -1,0 +1,121 @@
+#include "launcher/GeneralMenu.h"
+#include "core/AppPaths.h"
+#include "core/DataBase1.h"
+#include "core/Launcher.h"
+#include "core/Messages.h"
+#include "core/UnitShare.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace GeneralMenu {
+
+using Maintenance::Kind;
+
+namespace {
+const QString kSection = QStringLiteral("MDBSetting");
+}
+
+QString readFolder(Kind kind)
+{
+    return IniReadString(kSection, kind == Kind::Iryo ? QStringLiteral("IryoPath") : QStringLiteral("YakuzaiPath"),
+                         AppPaths::programDir());
+}
+
+QString databaseFile(const QString &folderText, Kind kind)
+{
+    return TDM1::DataFolder(folderText) + Maintenance::fileName(kind);
+}
+
+bool checkDatabase(const QString &folderText, Kind kind)
+{
+    const QString path = databaseFile(folderText, kind);
+    const Maintenance::FileCheck check = Maintenance::checkFile(path, kind);
+    const QString name = kind == Kind::Iryo ? QStringLiteral("Orvane") : QStringLiteral("薬剤情報");
+    const QString setIt = QStringLiteral("データベース先を設定してください．");
+    switch (check.state) {
+    case Maintenance::FileCheck::State::Good:
+        return true;
+    case Maintenance::FileCheck::State::Missing:
+        Messages::info(name + QStringLiteral("のデータベースが存在しません．\n") + setIt);
+        return false;
+    case Maintenance::FileCheck::State::Unusable:
+        break;
+    }
+    Messages::error(name + QStringLiteral("のデータベースを開けませんでした．\n") + setIt + QLatin1Char('\n')
+                    + QDir::toNativeSeparators(path) + QLatin1Char('\n') + check.detail);
+    return false;
+}
+
+bool writeIni(const QString &key, const QString &value)
+{
+    if (IniWriteString(kSection, key, value))
+        return true;
+    Messages::error(QStringLiteral("設定ファイルに書き込めませんでした．\n") + QDir::toNativeSeparators(IniFilePath()));
+    return false;
+}
+
+StartOutcome startSystem(const QString &iryoFolder, const QString &yakuzaiFolder)
+{
+    if (!checkDatabase(iryoFolder, Kind::Iryo))
+        return StartOutcome::ShowPathTab;
+    if (!writeIni(QStringLiteral("IryoPath"), iryoFolder))
+        return StartOutcome::Stay;
+    if (!checkDatabase(yakuzaiFolder, Kind::Yakuzai))
+        return StartOutcome::ShowPathTab;
+    if (!writeIni(QStringLiteral("YakuzaiPath"), yakuzaiFolder))
+        return StartOutcome::Stay;
+    if (ExecProgram(AppPaths::programFile(QStringLiteral("Orvane"))))
+        return StartOutcome::Started;
+    Messages::info(QStringLiteral("Orvaneが起動できませんでした．"));
+    return StartOutcome::Stay;
+}
+
+bool startConverter(const QString &folderText, Kind kind)
+{
+    if (!checkDatabase(folderText, kind))
+        return false;
+    // The converter reads the folder from the settings; its result does not stop the start.
+    RegWriteString(kind == Kind::Iryo ? QStringLiteral("IryoDataPath") : QStringLiteral("YakuzaiDataPath"), folderText);
+    return ExecProgram(AppPaths::programFile(kind == Kind::Iryo ? QStringLiteral("Tolvik") : QStringLiteral("Tolmar")));
+}
+
+QString folderOfFile(const QString &file)
+{
+    return QFileInfo(file).absolutePath();
+}
+
+QString backUpKey(Kind kind)
+{
+    return kind == Kind::Iryo ? QStringLiteral("IryoBackUpPath") : QStringLiteral("YakuzaiBackUpPath");
+}
+
+QString backUpFolder(Kind kind)
+{
+    return IniReadString(kSection, backUpKey(kind), AppPaths::withTrailingSeparator(QDir::homePath()));
+}
+
+QString backUpQuestion(const QString &source, const QString &destination)
+{
+    return QStringLiteral("バックアップ元： ") + QDir::toNativeSeparators(source) + QStringLiteral("\n\nバックアップ先： ")
+        + QDir::toNativeSeparators(destination) + QStringLiteral("\n\n以上の様にﾊﾞｯｸｱｯﾌﾟを行います．\n\n");
+}
+
+QString backUpCaption(Kind kind)
+{
+    return kind == Kind::Iryo ? QStringLiteral("医療ﾃﾞｰﾀﾊﾞｯｸｱｯﾌﾟの確認") : QStringLiteral("薬剤ﾃﾞｰﾀﾊﾞｯｸｱｯﾌﾟの確認");
+}
+
+QString restoreQuestion(const QString &source, const QString &live)
+{
+    return QStringLiteral("リストア元： ") + QDir::toNativeSeparators(source) + QStringLiteral("\n\nリストア先： ")
+        + QDir::toNativeSeparators(live) + QStringLiteral("\n\n以上の様にﾘｽﾄｱを行います．\n現在のデータは ")
+        + QDir::toNativeSeparators(Maintenance::safetyCopyPath(live)) + QStringLiteral(" に残します．");
+}
+
+QString restoreCaption(Kind kind)
+{
+    return kind == Kind::Iryo ? QStringLiteral("医療ﾃﾞｰﾀﾘｽﾄｱの確認") : QStringLiteral("薬剤ﾃﾞｰﾀﾘｽﾄｱの確認");
+}
+
+} // namespace GeneralMenu

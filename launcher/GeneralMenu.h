@@ -1,0 +1,56 @@
+#pragma once
+#include "launcher/Maintenance.h"
+
+#include <QString>
+
+// What the general menu does behind its buttons, without its window: the
+// folders of IRYO.INI, the check of a database file with its message, the
+// start of the main program and of the converters. Boxes go through
+// Messages; the window only switches tabs and closes.
+namespace GeneralMenu {
+
+// The folder field's text from IRYO.INI (the programs' own folder when
+// the value is missing).
+QString readFolder(Maintenance::Kind kind);
+
+// The database file of a folder field, by the main program's own rule.
+QString databaseFile(const QString &folderText, Maintenance::Kind kind);
+
+// True when the file of the folder exists and can be used; otherwise shows
+// why and returns false.
+bool checkDatabase(const QString &folderText, Maintenance::Kind kind);
+
+// Writes a value of IRYO.INI; shows a message and returns false when the
+// file cannot be written.
+bool writeIni(const QString &key, const QString &value);
+
+enum class StartOutcome {
+    Started,         // the main program runs: the menu ends
+    ShowPathTab,     // a database is missing or unusable
+    Stay,            // the start failed or IRYO.INI could not be written
+};
+
+// Checks both files, writes their folders and starts the main program.
+StartOutcome startSystem(const QString &iryoFolder, const QString &yakuzaiFolder);
+
+// Checks the file, hands its folder to the converter of that data and
+// starts it; true when it runs.
+bool startConverter(const QString &folderText, Maintenance::Kind kind);
+
+// The folder of a chosen file as the folder fields show it: without a
+// trailing separator, except the root.
+QString folderOfFile(const QString &file);
+
+// IRYO.INI key of the folder last used to back up or restore the file, and
+// the folder a dialog starts in.
+QString backUpKey(Maintenance::Kind kind);
+QString backUpFolder(Maintenance::Kind kind);
+
+// The question before a backup, and its caption.
+QString backUpQuestion(const QString &source, const QString &destination);
+QString backUpCaption(Maintenance::Kind kind);
+// The question before a restore, and its caption.
+QString restoreQuestion(const QString &source, const QString &live);
+QString restoreCaption(Maintenance::Kind kind);
+
+} // namespace GeneralMenu

@@ -1,0 +1,261 @@
+#include "maintenance_support.h"
+#include "core/DatabaseLock.h"
+#include "launcher/Maintenance.h"
+#include "testsupport/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QUrl>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <sqlite3.h>
+#include <string>
+
+namespace LauncherTest {
+
+namespace {
+
+sqlite3 *openFile(const QString &file, bool writable)
+{
+    sqlite3 *db = nullptr;
+    const int flags = writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr) != SQLITE_OK) {
+        qWarning() << "cannot open" << file << (db ? sqlite3_errmsg(db) : "");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 10000);
+    return db;
+}
+
+bool run(sqlite3 *db, const QString &statements)
+{
+    char *msg = nullptr;
+    if (sqlite3_exec(db, statements.toUtf8().constData(), nullptr, nullptr, &msg) == SQLITE_OK)
+        return true;
+    qWarning() << "failed:" << statements << msg;
+    sqlite3_free(msg);
+    return false;
+}
+
+QString firstColumn(sqlite3 *db, const QString &query)
+{
+    sqlite3_stmt *st = nullptr;
+    if (!db || sqlite3_prepare_v2(db, query.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+        return QString();
+    QString v;
+    if (sqlite3_step(st) == SQLITE_ROW)
+        v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return v;
+}
+
+qint64 countOn(sqlite3 *db, const QString &table)
+{
+    bool ok = false;
+    const qint64 n = firstColumn(db, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)).toLongLong(&ok);
+    return ok ? n : -1;
+}
+
+void say(const char *line)
+{
+    std::cout << line << std::endl;
+}
+
+// Stops the step where it is: the test kills the process now.
+void stopHere()
+{
+    say("busy");
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    std::_Exit(3);
+}
+
+} // namespace
+
+QString freshLive(TestSupport::TestEnv &env)
+{
+    env.copyShippedDatabases();
+    return env.path(QStringLiteral("IryoData.Mdb"));
+}
+
+bool sql(const QString &file, const QString &statements)
+{
+    sqlite3 *db = openFile(file, true);
+    const bool ok = db && run(db, statements);
+    sqlite3_close(db);
+    return ok;
+}
+
+qint64 count(const QString &file, const QString &table)
+{
+    sqlite3 *db = openFile(file, false);
+    const qint64 n = db ? countOn(db, table) : -1;
+    sqlite3_close(db);
+    return n;
+}
+
+QString integrity(const QString &file)
+{
+    sqlite3 *db = openFile(file, false);
+    const QString v = firstColumn(db, QStringLiteral("PRAGMA integrity_check"));
+    sqlite3_close(db);
+    return v;
+}
+
+qint64 countWithoutLog(const QString &file, const QString &table)
+{
+    sqlite3 *db = nullptr;
+    const QString uri = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1");
+    if (sqlite3_open_v2(uri.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return -1;
+    }
+    const qint64 n = countOn(db, table);
+    sqlite3_close(db);
+    return n;
+}
+
+QByteArray bytes(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool addPatients(const QString &file, int firstId, int n, int nameLength)
+{
+    sqlite3 *db = openFile(file, true);
+    if (!db || !run(db, QStringLiteral("BEGIN IMMEDIATE"))) {
+        sqlite3_close(db);
+        return false;
+    }
+    sqlite3_stmt *st = nullptr;
+    bool ok = sqlite3_prepare_v2(db, "INSERT INTO T_患者 (患者ID, 氏名) VALUES (?, ?)", -1, &st, nullptr) == SQLITE_OK;
+    for (int i = 0; ok && i < n; ++i) {
+        const QByteArray name = QString(nameLength, QChar(u'患')).toUtf8();
+        sqlite3_bind_int(st, 1, firstId + i);
+        sqlite3_bind_text(st, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        ok = sqlite3_step(st) == SQLITE_DONE && sqlite3_reset(st) == SQLITE_OK;
+    }
+    sqlite3_finalize(st);
+    ok = ok && run(db, QStringLiteral("COMMIT"));
+    sqlite3_close(db);
+    return ok;
+}
+
+bool liveWithBackup(const QString &live, const QString &backup, int before, int after, int nameLength)
+{
+    if (!addPatients(live, 1, before, nameLength))
+        return false;
+    const Maintenance::Result r = Maintenance::backUp(live, backup, Maintenance::Kind::Iryo);
+    if (!r.ok) {
+        qWarning() << r.message << r.detail;
+        return false;
+    }
+    return addPatients(live, before + 1, after);
+}
+
+Child::~Child()
+{
+    if (m_p.state() != QProcess::NotRunning)
+        killHard();
+}
+
+bool Child::start(const QStringList &args)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORVANE_LAUNCHER_CHILD"), QStringLiteral("1"));
+    m_p.setProcessEnvironment(env);
+    m_p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_p.start(QCoreApplication::applicationFilePath(), args);
+    return m_p.waitForStarted(60000) && readLine() == "ready";
+}
+
+QByteArray Child::readLine()
+{
+    while (!m_p.canReadLine()) {
+        if (!m_p.waitForReadyRead(60000))
+            return QByteArray();
+    }
+    return m_p.readLine().trimmed();
+}
+
+QByteArray Child::ask(const QByteArray &line)
+{
+    m_p.write(line + '\n');
+    m_p.waitForBytesWritten(60000);
+    return readLine();
+}
+
+void Child::killHard()
+{
+    ::kill(pid_t(m_p.processId()), SIGKILL);
+    m_p.waitForFinished(60000);
+}
+
+bool isChild()
+{
+    return qEnvironmentVariableIsSet("ORVANE_LAUNCHER_CHILD");
+}
+
+int childMain(const QStringList &args)
+{
+    if (args.size() < 2)
+        return 2;
+    const QString mode = args.at(0);
+    const QString file = args.at(1);
+    if (mode == QLatin1String("hold")) {
+        DatabaseLock::Hold mark = DatabaseLock::Hold::shared(file);
+        sqlite3 *db = openFile(file, true);
+        if (!mark.held() || !db)
+            return 1;
+        say("ready");
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            const QString cmd = QString::fromStdString(line);
+            if (cmd == QLatin1String("release")) {
+                mark.release();
+                say("released");
+            } else if (cmd.startsWith(QLatin1String("count "))) {
+                say(QByteArray::number(countOn(db, cmd.mid(6))).constData());
+            } else if (cmd == QLatin1String("check")) {
+                say(firstColumn(db, QStringLiteral("PRAGMA integrity_check")).toUtf8().constData());
+            }
+        }
+        sqlite3_close(db);
+        return 0;
+    }
+    if (mode == QLatin1String("walrow")) {
+        sqlite3 *db = openFile(file, true);
+        if (!db || !run(db, QStringLiteral("PRAGMA wal_autocheckpoint=0; CREATE TABLE probe (x TEXT);"
+                                           "INSERT INTO probe VALUES ('only in the log')")))
+            return 1;
+        say("ready");
+        stopHere();
+    }
+    if (args.size() < 3)
+        return 2;
+    const QString other = args.at(2);
+    if (mode == QLatin1String("backup")) {
+        say("ready");
+        const auto r = Maintenance::backUp(file, other, Maintenance::Kind::Iryo, stopHere);
+        return r.ok ? 0 : 1;
+    }
+    if (mode == QLatin1String("restore")) {
+        say("ready");
+        // Stops once pages of the new content are written to the live file's log.
+        const auto r = Maintenance::restore(file, other, Maintenance::Kind::Iryo, [other] {
+            QFile wal(other + QStringLiteral("-wal"));
+            if (wal.size() > 1024 * 1024)
+                stopHere();
+        });
+        return r.ok ? 0 : 1;
+    }
+    return 2;
+}
+
+} // namespace LauncherTest

@@ -1,0 +1,286 @@
+#include "maintenance_support.h"
+#include "core/UnitShare.h"
+#include "launcher/GeneralMenu.h"
+#include "launcher/ui/FormGeneralMenu.h"
+#include "testsupport/TestSupport.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+using namespace LauncherTest;
+using GeneralMenu::TfrmMenu;
+using Maintenance::Kind;
+
+namespace {
+
+const QString kNoIryo = QStringLiteral("Orvaneのデータベースが存在しません．\nデータベース先を設定してください．");
+const QString kNoYakuzai = QStringLiteral("薬剤情報のデータベースが存在しません．\nデータベース先を設定してください．");
+
+QString ini(const QString &key)
+{
+    return IniReadString(QStringLiteral("MDBSetting"), key, QStringLiteral("<none>"));
+}
+
+// A program of that name beside the programs that ends at once.
+void placeProgram(TestSupport::TestEnv &env, const QString &name)
+{
+    QFile f(env.path(name));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nexit 0\n");
+    f.close();
+    QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+} // namespace
+
+class tst_GeneralMenu : public QObject {
+    Q_OBJECT
+
+private slots:
+    void windowStartsOnFirstTab();
+    void start_data();
+    void start();
+    void unwritableSettingsStopTheStart();
+    void folderPickerKeepsFolderOfFile();
+    void backUpBothAndStopAtQuestion();
+    void backUpFirstDialogCancelledGoesOnWithDrugs();
+    void restoreAsksAndDeclineLeavesFile();
+    void compactionInUseShowsFailure();
+    void convertersWriteFolderBeforeStart();
+};
+
+void tst_GeneralMenu::windowStartsOnFirstTab()
+{
+    TestSupport::TestEnv env;
+    TfrmMenu w;
+    QCOMPARE(w.MenuPageControl->count(), 6);
+    QCOMPARE(w.MenuPageControl->currentWidget(), w.TabSheet1);
+    QCOMPARE(w.IryoFolderEdit->text(), env.dir());
+    QVERIFY(!w.IryoOptiCheckBox->isChecked());
+    QVERIFY(w.OptiStaticText->isHidden() && w.BackUpStaticText->isHidden() && w.ReStoreStaticText->isHidden());
+}
+
+void tst_GeneralMenu::start_data()
+{
+    QTest::addColumn<QString>("files");   // which files are there: i, y, t (text as medical file)
+    QTest::addColumn<bool>("program");
+    QTest::addColumn<QString>("iryoPath");
+    QTest::addColumn<QString>("yakuzaiPath");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("pathTab");
+    QTest::newRow("no medical database") << "y" << true << "<none>" << "<none>" << QStringList{kNoIryo} << false << true;
+    QTest::newRow("no drug database") << "i" << true << "data" << "<none>" << QStringList{kNoYakuzai} << false << true;
+    QTest::newRow("both good") << "iy" << true << "data" << "data" << QStringList{} << true << false;
+    QTest::newRow("main program missing")
+        << "iy" << false << "data" << "data"
+        << QStringList{QStringLiteral("起動できませんでした 2"), QStringLiteral("Orvaneが起動できませんでした．")} << false << false;
+    QTest::newRow("medical file not a database") << "ty" << true << "<none>" << "<none>" << QStringList{} << false << true;
+}
+
+void tst_GeneralMenu::start()
+{
+    QFETCH(QString, files);
+    QFETCH(bool, program);
+    QFETCH(QString, iryoPath);
+    QFETCH(QString, yakuzaiPath);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, closed);
+    QFETCH(bool, pathTab);
+    TestSupport::TestEnv env;
+    env.copyShippedDatabases();
+    const QString data = env.path(QStringLiteral("data"));
+    QDir().mkpath(data);
+    if (files.contains(QLatin1Char('i')))
+        QVERIFY(QFile::copy(env.path(QStringLiteral("IryoData.Mdb")), data + QStringLiteral("/IryoData.Mdb")));
+    if (files.contains(QLatin1Char('y')))
+        QVERIFY(QFile::copy(env.path(QStringLiteral("YakuzaiData.Mdb")), data + QStringLiteral("/YakuzaiData.Mdb")));
+    if (files.contains(QLatin1Char('t'))) {
+        QFile f(data + QStringLiteral("/IryoData.Mdb"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("text\n");
+    }
+    if (program)
+        placeProgram(env, QStringLiteral("Orvane"));
+
+    TfrmMenu w;
+    w.show();
+    // Folders typed without a trailing separator are stored as typed.
+    w.IryoFolderEdit->setText(data);
+    w.YakuzaiFolderEdit->setText(data);
+    w.btnSystemStart->click();
+
+    QCOMPARE(ini(QStringLiteral("IryoPath")), iryoPath == QLatin1String("data") ? data : iryoPath);
+    QCOMPARE(ini(QStringLiteral("YakuzaiPath")), yakuzaiPath == QLatin1String("data") ? data : yakuzaiPath);
+    QStringList texts;
+    for (const auto &s : env.messages.shown)
+        texts << s.text;
+    if (files.contains(QLatin1Char('t'))) {
+        QCOMPARE(texts.size(), 1);
+        QVERIFY(texts.first().startsWith(QStringLiteral("Orvaneのデータベースを開けませんでした．")));
+    } else {
+        QCOMPARE(texts, shown);
+    }
+    QCOMPARE(!w.isVisible(), closed);
+    QCOMPARE(w.MenuPageControl->currentWidget() == w.PathTabSheet, pathTab);
+}
+
+void tst_GeneralMenu::unwritableSettingsStopTheStart()
+{
+    TestSupport::TestEnv env;
+    env.copyShippedDatabases();
+    placeProgram(env, QStringLiteral("Orvane"));
+    QVERIFY(QDir().mkpath(IniFilePath()));   // a folder where the file belongs
+    TfrmMenu w;
+    w.show();
+    w.btnSystemStart->click();
+    QCOMPARE(env.messages.shown.size(), 1);
+    QVERIFY(env.messages.shown.first().text.startsWith(QStringLiteral("設定ファイルに書き込めませんでした．")));
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.MenuPageControl->currentWidget(), w.TabSheet1);
+}
+
+void tst_GeneralMenu::folderPickerKeepsFolderOfFile()
+{
+    TestSupport::TestEnv env;
+    TfrmMenu w;
+    env.fileDialogs.answers = {QStringLiteral("/srv/data/IryoData.Mdb"), QStringLiteral("/YakuzaiData.Mdb"), QString()};
+    w.IryoOpenBtn->click();
+    QCOMPARE(w.IryoFolderEdit->text(), QStringLiteral("/srv/data"));
+    w.YakuzaiOpenBtn->click();
+    QCOMPARE(w.YakuzaiFolderEdit->text(), QStringLiteral("/"));
+    w.YakuzaiOpenBtn->click();   // cancelled: the field stays
+    QCOMPARE(w.YakuzaiFolderEdit->text(), QStringLiteral("/"));
+    QCOMPARE(ini(QStringLiteral("IryoPath")), QStringLiteral("<none>"));
+}
+
+void tst_GeneralMenu::backUpBothAndStopAtQuestion()
+{
+    TestSupport::TestEnv env;
+    env.copyShippedDatabases();
+    QVERIFY(addPatients(env.path(QStringLiteral("IryoData.Mdb")), 1, 4));
+    const QString folder = env.path(QStringLiteral("usb"));
+    QDir().mkpath(folder);
+    TfrmMenu w;
+    w.IryoBackUpCheckBox->setChecked(true);
+    w.YakuzaiBackUpCheckBox->setChecked(true);
+    env.fileDialogs.answers = {folder + QStringLiteral("/IryoData.Mdb")};
+    env.messages.answers = {true, false};   // the confirmation, then "continue with the drugs?"
+    w.BackUpBtn->click();
+
+    QCOMPARE(env.fileDialogs.captions, QStringList{QStringLiteral("医療データの保存先")});
+    QCOMPARE(env.messages.questions.size(), 2);
+    QVERIFY(env.messages.questions.at(0).contains(QStringLiteral("以上の様にﾊﾞｯｸｱｯﾌﾟを行います．")));
+    QCOMPARE(env.messages.questions.at(1), QStringLiteral("薬剤データを続けてバックアップしますか？"));
+    QCOMPARE(count(folder + QStringLiteral("/IryoData.Mdb"), QStringLiteral("T_患者")), 4);
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/YakuzaiData.Mdb")));
+    QCOMPARE(ini(QStringLiteral("IryoBackUpPath")), folder + QLatin1Char('/'));
+    QCOMPARE(w.BackUpStaticText->text(), QStringLiteral("医療データのバックアップが完了しました！"));
+    QVERIFY(w.BackUpBtn->isEnabled());
+    QCOMPARE(GeneralMenu::backUpCaption(Kind::Yakuzai), QStringLiteral("薬剤ﾃﾞｰﾀﾊﾞｯｸｱｯﾌﾟの確認"));
+}
+
+void tst_GeneralMenu::backUpFirstDialogCancelledGoesOnWithDrugs()
+{
+    TestSupport::TestEnv env;
+    env.copyShippedDatabases();
+    const QString folder = env.path(QStringLiteral("usb"));
+    QDir().mkpath(folder);
+    TfrmMenu w;
+    w.IryoBackUpCheckBox->setChecked(true);
+    w.YakuzaiBackUpCheckBox->setChecked(true);
+    env.fileDialogs.answers = {QString(), folder + QStringLiteral("/YakuzaiData.Mdb")};
+    env.messages.answers = {true};
+    w.BackUpBtn->click();
+    QCOMPARE(env.fileDialogs.captions, (QStringList{QStringLiteral("医療データの保存先"), QStringLiteral("薬剤データの保存先")}));
+    QCOMPARE(env.messages.questions.size(), 1);
+    QCOMPARE(integrity(folder + QStringLiteral("/YakuzaiData.Mdb")), QStringLiteral("ok"));
+
+    // A failure is reported, never completion.
+    env.messages.clear();
+    env.fileDialogs.answers = {QString(), env.path(QStringLiteral("YakuzaiData.Mdb"))};
+    env.messages.answers = {true};
+    w.BackUpBtn->click();
+    QCOMPARE(env.messages.shown.size(), 1);
+    QCOMPARE(env.messages.shown.first().caption, QStringLiteral("データベースのバックアップ"));
+}
+
+void tst_GeneralMenu::restoreAsksAndDeclineLeavesFile()
+{
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    const QString backup = env.path(QStringLiteral("saved.Mdb"));
+    QVERIFY(liveWithBackup(live, backup, 2, 2));
+    TfrmMenu w;
+    w.IryoRestoreCheckBox->setChecked(true);
+
+    const QByteArray before = bytes(live);
+    env.fileDialogs.answers = {backup};
+    env.messages.answers = {false};
+    w.RestoreBtn->click();
+    QCOMPARE(env.messages.questions.size(), 1);
+    QVERIFY(env.messages.questions.first().contains(QStringLiteral("以上の様にﾘｽﾄｱを行います．")));
+    QCOMPARE(bytes(live), before);
+    QVERIFY(w.ReStoreStaticText->isVisible() || !w.isVisible());
+
+    env.fileDialogs.answers = {backup};
+    env.messages.answers = {true};
+    w.RestoreBtn->click();
+    QCOMPARE(count(live, QStringLiteral("T_患者")), 2);
+    QCOMPARE(w.ReStoreStaticText->text(), QStringLiteral("Orvaneデータのリストアが完了しました。"));
+    QCOMPARE(env.fileDialogs.captions.last(), QStringLiteral("医療データの保存元"));
+}
+
+void tst_GeneralMenu::compactionInUseShowsFailure()
+{
+    TestSupport::TestEnv env;
+    QVERIFY(env.openDatabases());
+    TfrmMenu w;
+    w.show();
+    w.IryoOptiCheckBox->setChecked(true);
+    w.YakuzaiOptiCheckBox->setChecked(true);
+    w.OptimizationBtn->click();
+    // Both files are held by the main program's connections of this test.
+    QCOMPARE(env.messages.shown.size(), 2);
+    QVERIFY(env.messages.shown.at(0).text.contains(QStringLiteral("使用中")));
+    QCOMPARE(w.OptiStaticText->text(), QStringLiteral("薬剤データの最適化に失敗しました。"));
+
+    env.closeDatabases();
+    env.messages.clear();
+    w.OptimizationBtn->click();
+    QCOMPARE(env.messages.shown.size(), 0);
+    QCOMPARE(w.OptiStaticText->text(), QStringLiteral("薬剤データを最適化しました。"));
+    w.MenuPageControl->setCurrentIndex(2);
+    QVERIFY(w.OptiStaticText->isHidden());
+
+    // A missing file stops the handler before the drug data.
+    QFile::remove(env.path(QStringLiteral("IryoData.Mdb")));
+    w.OptimizationBtn->click();
+    QCOMPARE(env.messages.shown.size(), 2);
+    QCOMPARE(env.messages.shown.at(1).text, QStringLiteral("医療データベースに接続できませんでした。"));
+}
+
+void tst_GeneralMenu::convertersWriteFolderBeforeStart()
+{
+    TestSupport::TestEnv env;
+    env.copyShippedDatabases();
+    TfrmMenu w;
+    w.show();
+    w.ConvertKanjaBtn->click();   // no converter beside the programs
+    QCOMPARE(RegReadString(QStringLiteral("IryoDataPath"), QString()), env.dir());
+    QCOMPARE(env.messages.lastText(), QStringLiteral("起動できませんでした 2"));
+    QVERIFY(w.isVisible());
+    placeProgram(env, QStringLiteral("Tolmar"));
+    w.ConvertYakuzaiBtn->click();
+    QCOMPARE(RegReadString(QStringLiteral("YakuzaiDataPath"), QString()), env.dir());
+    QVERIFY(!w.isVisible());
+}
+
+QTEST_MAIN(tst_GeneralMenu)
+#include "tst_generalmenu.moc"

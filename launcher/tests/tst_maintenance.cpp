@@ -1,0 +1,371 @@
+#include "maintenance_support.h"
+#include "core/DataBase1.h"
+#include "core/DatabaseLock.h"
+#include "launcher/Maintenance.h"
+#include "testsupport/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+#include <unistd.h>
+
+using namespace LauncherTest;
+using Maintenance::Kind;
+
+class tst_Maintenance : public QObject {
+    Q_OBJECT
+
+private slots:
+    void mainProgramMarksFilesInUse();
+    void refusedFileGetsNoMark();
+    void checkFile_data();
+    void checkFile();
+    void compactionRefusedWhileInUseAndShrinksOtherwise();
+    void backupHoldsRowsOnlyInTheLog();
+    void backupRefusesLiveTargets();
+    void backupFailureKeepsOldBackup();
+    void restoreRefusesBadSources_data();
+    void restoreRefusesBadSources();
+    void restoreReplacesContentAndKeepsSafetyCopy();
+    void killDuringBackupLeavesLiveFileSound();
+    void killDuringRestoreLeavesLiveFileSound();
+};
+
+void tst_Maintenance::mainProgramMarksFilesInUse()
+{
+    TestSupport::TestEnv env;
+    const QString iryo = env.path(QStringLiteral("IryoData.Mdb"));
+    const QString yakuzai = env.path(QStringLiteral("YakuzaiData.Mdb"));
+    QVERIFY(env.openDatabases());
+    QVERIFY(DatabaseLock::inUse(iryo));
+    QVERIFY(DatabaseLock::inUse(yakuzai));
+    env.closeDatabases();
+    QVERIFY(!DatabaseLock::inUse(iryo));
+    QVERIFY(!DatabaseLock::inUse(yakuzai));
+
+    // While the general menu has the file to itself, the main program does not open it.
+    DatabaseLock::Hold alone = DatabaseLock::Hold::exclusive(iryo);
+    QVERIFY(alone.held());
+    const TDM1::OpenResult r = TDM1::OpenDatabase(QStringLiteral("probe"), iryo, TDM1::IryoTables());
+    QCOMPARE(int(r.fault), int(TDM1::OpenFault::InUse));
+    alone.release();
+    QVERIFY(TDM1::OpenDatabase(QStringLiteral("probe"), iryo, TDM1::IryoTables()).ok());
+    QVERIFY(DatabaseLock::inUse(iryo));
+    QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+}
+
+void tst_Maintenance::refusedFileGetsNoMark()
+{
+    TestSupport::TestEnv env;
+    env.copyShippedDatabases();
+    const QString text = env.path(QStringLiteral("text.Mdb"));
+    QFile f(text);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("not a database at all\n");
+    f.close();
+    const QString yakuzai = env.path(QStringLiteral("YakuzaiData.Mdb"));
+    for (const QString &file : {text, yakuzai}) {
+        // A text file, and a database of the other kind.
+        QVERIFY(!TDM1::OpenDatabase(QStringLiteral("probe"), file, TDM1::IryoTables()).ok());
+        QVERIFY2(!QFileInfo::exists(DatabaseLock::lockFilePath(file)), qPrintable(file));
+    }
+    QVERIFY(!DatabaseLock::inUse(env.path(QStringLiteral("missing.Mdb"))));
+}
+
+void tst_Maintenance::checkFile_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("state");
+    using S = Maintenance::FileCheck::State;
+    QTest::newRow("good medical file") << "iryo" << int(Kind::Iryo) << int(S::Good);
+    QTest::newRow("good drug file") << "yakuzai" << int(Kind::Yakuzai) << int(S::Good);
+    QTest::newRow("missing") << "none" << int(Kind::Iryo) << int(S::Missing);
+    QTest::newRow("folder of that name") << "folder" << int(Kind::Iryo) << int(S::Missing);
+    QTest::newRow("text file") << "text" << int(Kind::Iryo) << int(S::Unusable);
+    QTest::newRow("drug file as medical file") << "swapped" << int(Kind::Iryo) << int(S::Unusable);
+}
+
+void tst_Maintenance::checkFile()
+{
+    QFETCH(QString, setup);
+    QFETCH(int, kind);
+    QFETCH(int, state);
+    TestSupport::TestEnv env;
+    env.copyShippedDatabases();
+    const QString file = env.path(QStringLiteral("check/")) + Maintenance::fileName(Kind(kind));
+    QDir().mkpath(env.path(QStringLiteral("check")));
+    if (setup == QLatin1String("iryo") || setup == QLatin1String("yakuzai"))
+        QVERIFY(QFile::copy(env.path(Maintenance::fileName(Kind(kind))), file));
+    else if (setup == QLatin1String("swapped"))
+        QVERIFY(QFile::copy(env.path(QStringLiteral("YakuzaiData.Mdb")), file));
+    else if (setup == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(file));
+    else if (setup == QLatin1String("text")) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("IryoData\n");
+    }
+    const QByteArray before = bytes(file);
+    const QStringList filesBefore = QDir(env.path(QStringLiteral("check"))).entryList(QDir::Files);
+
+    const Maintenance::FileCheck r = Maintenance::checkFile(file, Kind(kind));
+    QCOMPARE(int(r.state), state);
+    if (r.state == Maintenance::FileCheck::State::Unusable)
+        QVERIFY(!r.detail.isEmpty());
+    // Nothing created or changed, the journal mode included.
+    if (setup != QLatin1String("folder"))
+        QCOMPARE(bytes(file), before);
+    QStringList filesAfter = QDir(env.path(QStringLiteral("check"))).entryList(QDir::Files);
+    filesAfter.removeAll(Maintenance::fileName(Kind(kind)) + QStringLiteral("-shm"));
+    filesAfter.removeAll(Maintenance::fileName(Kind(kind)) + QStringLiteral("-wal"));
+    QCOMPARE(filesAfter, filesBefore);
+}
+
+void tst_Maintenance::compactionRefusedWhileInUseAndShrinksOtherwise()
+{
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    const QString work = env.path(QStringLiteral("Temp"));
+    QVERIFY(addPatients(live, 1, 400, 500));
+    QVERIFY(sql(live, QStringLiteral("DELETE FROM T_患者 WHERE 患者ID > 10")));
+
+    Child other;
+    QVERIFY(other.start({QStringLiteral("hold"), live}));
+    const QByteArray before = bytes(live);
+    Maintenance::Result r = Maintenance::compact(live, Kind::Iryo, work);
+    QVERIFY(!r.ok);
+    QVERIFY(r.message.contains(QStringLiteral("使用中")));
+    QCOMPARE(bytes(live), before);
+    QCOMPARE(other.ask("count T_患者"), QByteArray("10"));
+
+    // The other program closes the file; its connection stays open through the compaction.
+    QCOMPARE(other.ask("release"), QByteArray("released"));
+    QDir().mkpath(work);
+    QFile stale(work + QStringLiteral("/IryoData.Mdb"));
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.write("left from an earlier run");
+    stale.close();
+    const qint64 sizeBefore = QFileInfo(live).size();
+    r = Maintenance::compact(live, Kind::Iryo, work);
+    QVERIFY2(r.ok, qPrintable(r.message + r.detail));
+    QCOMPARE(r.message, QStringLiteral("医療データを最適化しました。"));
+    QVERIFY(QFileInfo(live).size() < sizeBefore);
+    QCOMPARE(count(live, QStringLiteral("T_患者")), 10);
+    QCOMPARE(integrity(live), QStringLiteral("ok"));
+    QCOMPARE(count(work + QStringLiteral("/IryoData.Mdb"), QStringLiteral("T_患者")), 10);
+    QCOMPARE(other.ask("count T_患者"), QByteArray("10"));
+    QCOMPARE(other.ask("check"), QByteArray("ok"));
+
+    // A damaged file is not compacted.
+    QFile damaged(live);
+    QVERIFY(damaged.open(QIODevice::ReadWrite));
+    damaged.seek(4096 * 2);
+    damaged.write(QByteArray(4096, '\xff'));
+    damaged.close();
+    const QByteArray broken = bytes(live);
+    QVERIFY(!Maintenance::compact(live, Kind::Iryo, work).ok);
+    QCOMPARE(bytes(live), broken);
+}
+
+void tst_Maintenance::backupHoldsRowsOnlyInTheLog()
+{
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    QVERIFY(addPatients(live, 1, 25));
+    Child writer;
+    QVERIFY(writer.start({QStringLiteral("walrow"), live}));
+    QCOMPARE(countWithoutLog(live, QStringLiteral("probe")), -1);   // not in the main file yet
+
+    const QString target = env.path(QStringLiteral("backup/IryoData.Mdb"));
+    QDir().mkpath(env.path(QStringLiteral("backup")));
+    const Maintenance::Result r = Maintenance::backUp(live, target, Kind::Iryo);
+    QVERIFY2(r.ok, qPrintable(r.message + r.detail));
+    QCOMPARE(r.message, QStringLiteral("医療データのバックアップが完了しました！"));
+    QCOMPARE(count(target, QStringLiteral("probe")), 1);
+    QCOMPARE(count(target, QStringLiteral("T_患者")), 25);
+    QCOMPARE(integrity(target), QStringLiteral("ok"));
+    QStringList left = QDir(env.path(QStringLiteral("backup"))).entryList(QDir::Files);
+    QCOMPARE(left, QStringList{QStringLiteral("IryoData.Mdb")});
+}
+
+void tst_Maintenance::backupRefusesLiveTargets()
+{
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    const QString other = env.path(QStringLiteral("YakuzaiData.Mdb"));
+    QVERIFY(addPatients(live, 1, 5));
+    const QString link = env.path(QStringLiteral("link.Mdb"));
+    QVERIFY(QFile::link(live, link));
+    const QString besideLog = env.path(QStringLiteral("old/IryoData.Mdb"));
+    QDir().mkpath(env.path(QStringLiteral("old")));
+    QVERIFY(QFile::copy(live, besideLog));
+    QFile wal(besideLog + QStringLiteral("-wal"));
+    QVERIFY(wal.open(QIODevice::WriteOnly));
+    wal.close();
+
+    const QByteArray liveBefore = bytes(live);
+    for (const QString &target : {live, link, besideLog}) {
+        const Maintenance::Result r = Maintenance::backUp(live, target, Kind::Iryo);
+        QVERIFY2(!r.ok, qPrintable(target));
+        QVERIFY(!r.message.isEmpty());
+    }
+    QCOMPARE(bytes(live), liveBefore);
+    QCOMPARE(count(besideLog, QStringLiteral("T_患者")), 5);
+
+    // A file the main program has open elsewhere is no target either.
+    Child holder;
+    QVERIFY(holder.start({QStringLiteral("hold"), other}));
+    const QByteArray otherBefore = bytes(other);
+    QVERIFY(!Maintenance::backUp(live, other, Kind::Iryo).ok);
+    QCOMPARE(bytes(other), otherBefore);
+}
+
+void tst_Maintenance::backupFailureKeepsOldBackup()
+{
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    const QString folder = env.path(QStringLiteral("backup"));
+    const QString target = folder + QStringLiteral("/IryoData.Mdb");
+    QDir().mkpath(folder);
+    QVERIFY(liveWithBackup(live, target, 3, 3));
+    const QByteArray old = bytes(target);
+
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    // The superuser writes into a read-only folder all the same: the place
+    // of the new file is taken instead.
+    const QString blocker = target + QStringLiteral(".tmp") + QString::number(::getpid());
+    if (::geteuid() == 0)
+        QVERIFY(QDir().mkpath(blocker));
+    const Maintenance::Result r = Maintenance::backUp(live, target, Kind::Iryo);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QDir(blocker).removeRecursively();
+    QVERIFY(!r.ok);
+    QCOMPARE(r.message, QStringLiteral("医療データのバックアップに失敗しました．"));
+    QCOMPARE(bytes(target), old);
+    QCOMPARE(count(target, QStringLiteral("T_患者")), 3);
+
+    // A missing target folder fails alike.
+    QVERIFY(!Maintenance::backUp(live, env.path(QStringLiteral("nowhere/IryoData.Mdb")), Kind::Iryo).ok);
+}
+
+void tst_Maintenance::restoreRefusesBadSources_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("text file") << "text";
+    QTest::newRow("drug database") << "yakuzai";
+    QTest::newRow("the live file") << "live";
+    QTest::newRow("missing file") << "missing";
+    QTest::newRow("damaged backup") << "damaged";
+}
+
+void tst_Maintenance::restoreRefusesBadSources()
+{
+    QFETCH(QString, source);
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    QVERIFY(addPatients(live, 1, 200, 200));
+    QString file = env.path(QStringLiteral("source.Mdb"));
+    if (source == QLatin1String("text")) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("患者データ\n");
+    } else if (source == QLatin1String("yakuzai")) {
+        file = env.path(QStringLiteral("YakuzaiData.Mdb"));
+    } else if (source == QLatin1String("live")) {
+        file = live;
+    } else if (source == QLatin1String("damaged")) {
+        QVERIFY(QFile::copy(live, file));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.seek(f.size() - 8192);
+        f.write(QByteArray(4096, '\x55'));
+    }
+    const QByteArray before = bytes(live);
+    const Maintenance::Result r = Maintenance::restore(file, live, Kind::Iryo);
+    QVERIFY(!r.ok);
+    QVERIFY(!r.message.isEmpty());
+    QCOMPARE(bytes(live), before);
+    QVERIFY(!QFileInfo::exists(Maintenance::safetyCopyPath(live)));
+}
+
+void tst_Maintenance::restoreReplacesContentAndKeepsSafetyCopy()
+{
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    const QString backup = env.path(QStringLiteral("backup.Mdb"));
+    QVERIFY(liveWithBackup(live, backup, 7, 5));
+
+    Child other;
+    QVERIFY(other.start({QStringLiteral("hold"), live}));
+    const QByteArray before = bytes(live);
+    Maintenance::Result r = Maintenance::restore(backup, live, Kind::Iryo);
+    QVERIFY(!r.ok);
+    QVERIFY(r.message.contains(QStringLiteral("使用中")));
+    QCOMPARE(bytes(live), before);
+
+    // Closed by the other program, whose connection stays open through the restore.
+    QCOMPARE(other.ask("release"), QByteArray("released"));
+    r = Maintenance::restore(backup, live, Kind::Iryo);
+    QVERIFY2(r.ok, qPrintable(r.message + r.detail));
+    QCOMPARE(r.message, QStringLiteral("Orvaneデータのリストアが完了しました。"));
+    QCOMPARE(count(live, QStringLiteral("T_患者")), 7);
+    QCOMPARE(integrity(live), QStringLiteral("ok"));
+    QCOMPARE(count(Maintenance::safetyCopyPath(live), QStringLiteral("T_患者")), 12);
+    QCOMPARE(other.ask("count T_患者"), QByteArray("7"));
+    QCOMPARE(other.ask("check"), QByteArray("ok"));
+    // The main program opens the restored file as before.
+    QVERIFY(env.openCopiedDatabases());
+}
+
+void tst_Maintenance::killDuringBackupLeavesLiveFileSound()
+{
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    const QString target = env.path(QStringLiteral("backup.Mdb"));
+    QVERIFY(liveWithBackup(live, target, 300, 10, 300));
+    const QByteArray oldBackup = bytes(target);
+
+    Child child;
+    QVERIFY(child.start({QStringLiteral("backup"), live, target}));
+    QCOMPARE(child.readLine(), QByteArray("busy"));
+    child.killHard();
+
+    QCOMPARE(integrity(live), QStringLiteral("ok"));
+    QCOMPARE(count(live, QStringLiteral("T_患者")), 310);
+    QCOMPARE(bytes(target), oldBackup);
+}
+
+void tst_Maintenance::killDuringRestoreLeavesLiveFileSound()
+{
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    const QString source = env.path(QStringLiteral("big.Mdb"));
+    QVERIFY(QFile::copy(live, source));
+    // Larger than the page cache, so the restore writes to the live file's
+    // log before it ends.
+    QVERIFY(addPatients(source, 1, 1500, 1000));
+    QVERIFY(addPatients(live, 1, 40));
+
+    Child child;
+    QVERIFY(child.start({QStringLiteral("restore"), source, live}));
+    QCOMPARE(child.readLine(), QByteArray("busy"));
+    child.killHard();
+
+    QCOMPARE(integrity(live), QStringLiteral("ok"));
+    QCOMPARE(count(live, QStringLiteral("T_患者")), 40);
+    QVERIFY(env.openCopiedDatabases());
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (isChild())
+        return childMain(app.arguments().mid(1));
+    tst_Maintenance t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_maintenance.moc"
