@@ -6,7 +6,9 @@
 #include "core/ui/Common.h"
 #include "core/ui/GridHelpers.h"
 #include "core/ui/KeyFilters.h"
+#include "masters/ui/FormMasterSetKensa.h"
 #include "masters/ui/FormMasterToroku.h"
+#include "masters/ui/FormMasterYakusoku.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -257,6 +259,20 @@ void TfrmMaster::btnSearchClick()
 void TfrmMaster::btnNewClick()
 {
     const int kind = GetMasterKind();
+    if (kind == mkYakusoku) {
+        auto *editor = new TfrmMasterYakusoku(this);
+        editor->setAttribute(Qt::WA_DeleteOnClose);
+        editor->OnSaved = [this](int id) { ShowList(mkYakusoku, id); };
+        editor->ShowNew();
+        return;
+    }
+    if (kind == mkSetKensa) {
+        auto *editor = new TfrmMasterSetKensa(this);
+        editor->setAttribute(Qt::WA_DeleteOnClose);
+        editor->OnSaved = [this](int id) { ShowList(mkSetKensa, id); };
+        editor->ShowNew();
+        return;
+    }
     if (!IsYakuzaiKind(kind))
         return;
     auto *editor = new TfrmMasterToroku(this);
@@ -272,6 +288,20 @@ void TfrmMaster::btnEditClick()
     const std::optional<int> id = list ? list->List().RowId(list->GridList->currentRow()) : std::nullopt;
     if (!id) {
         Messages::error(QStringLiteral("修正登録画面を開くことができませんでした。"), QStringLiteral("修正登録エラー"));
+        return;
+    }
+    if (kind == mkYakusoku) {
+        auto *editor = new TfrmMasterYakusoku(this);
+        editor->setAttribute(Qt::WA_DeleteOnClose);
+        editor->OnSaved = [this](int saved) { ShowList(mkYakusoku, saved); };
+        editor->ShowEdit(*id);
+        return;
+    }
+    if (kind == mkSetKensa) {
+        auto *editor = new TfrmMasterSetKensa(this);
+        editor->setAttribute(Qt::WA_DeleteOnClose);
+        editor->OnSaved = [this](int saved) { ShowList(mkSetKensa, saved); };
+        editor->ShowEdit(*id);
         return;
     }
     if (!IsYakuzaiKind(kind))

@@ -1,0 +1,386 @@
+#include "masters/MasterPreset.h"
+
+#include "core/Clock.h"
+#include "core/NumberText.h"
+#include "core/StoredDate.h"
+#include "core/WriteTransaction.h"
+#include "masters/MasterList.h"
+
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+int nextIdOf(const QSqlDatabase &db, const QString &table)
+{
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT MAX(ID) FROM %1 WHERE typeof(ID) = 'integer'").arg(table)) && q.next()
+        && !q.value(0).isNull())
+        return q.value(0).toInt() + 1;
+    return 1;
+}
+
+QString dateString(const QDate &d)
+{
+    return QStringLiteral("%1/%2/%3").arg(d.year()).arg(d.month()).arg(d.day());
+}
+
+// A code field: the typed number, or nothing when empty or not a number.
+std::optional<qint64> typedCode(const QString &text)
+{
+    return DigitsValue(text.trimmed(), 9);
+}
+
+} // namespace
+
+QString PresetDateText(const QVariant &stored)
+{
+    const QString text = stored.toString().trimmed();
+    if (stored.isNull() || text.isEmpty() || text == QLatin1String("0"))
+        return QStringLiteral("----/--/--");
+    const QDate d = ReadStoredDate(stored);
+    return d.isValid() ? dateString(d) : text;
+}
+
+QString PresetTodayText()
+{
+    return dateString(Clock::today());
+}
+
+QString PresetSaveFailedText()
+{
+    return QStringLiteral("データの保存に失敗しました．");
+}
+
+QString PresetSuryoText(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+int TPresetEditor::NextId(const QSqlDatabase &db)
+{
+    return nextIdOf(db, QStringLiteral("T_約束処方名"));
+}
+
+std::optional<TPresetLine> TPresetEditor::ItemLine(const QSqlDatabase &db, int id)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT ID, 薬剤名, 単位 FROM T_薬剤 WHERE ID = ?"));
+    q.addBindValue(id);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    return TPresetLine{QString::number(id), q.value(1).toString(), QString(), q.value(2).toString()};
+}
+
+QList<TPresetLine> TPresetEditor::CategoryItems(const QSqlDatabase &db, int pcode)
+{
+    QList<TPresetLine> out;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT ID, 薬剤名, 点数・薬価, 単位 FROM T_薬剤 WHERE Ｐコード = ? ORDER BY 薬剤名, ID"));
+    q.addBindValue(pcode);
+    if (!q.exec())
+        return out;
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::DefaultNumberOptions);
+    while (q.next()) {
+        const QVariant amount = q.value(2);
+        bool ok = false;
+        const double v = amount.toDouble(&ok);
+        out << TPresetLine{ValueText(q.value(0)), q.value(1).toString(),
+                           amount.isNull() || !ok ? QString() : c.toString(v, 'f', 2), q.value(3).toString()};
+    }
+    return out;
+}
+
+QList<TIjiKubunItem> TPresetEditor::Categories(const QSqlDatabase &db)
+{
+    QList<TIjiKubunItem> items;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT Ｐコード, 医事名称 FROM Ｐコード ORDER BY Ｐコード, ID")))
+        return items;
+    while (q.next()) {
+        const std::optional<qint64> code = StrictInteger(q.value(0));
+        if (!code || *code < 0 || *code > 9999)
+            continue;
+        items << TIjiKubunItem{int(*code), q.value(1).toString()};
+    }
+    return items;
+}
+
+void TPresetEditor::SetLine(QList<TPresetLine> &rows, int row, const TPresetLine &item)
+{
+    while (rows.size() <= row)
+        rows << TPresetLine{};
+    TPresetLine &line = rows[row];
+    line.Code = item.Code;
+    line.Name = item.Name;
+    line.Tani = item.Tani;
+    if (row == rows.size() - 1)
+        rows << TPresetLine{};
+}
+
+int TPresetEditor::PlacePicks(QList<TPresetLine> &rows, int current, const QList<TPresetLine> &picks)
+{
+    int target = qMax(0, current);
+    for (int i = 0; i < picks.size(); ++i) {
+        if (i > 0) {
+            ++target;
+            if (target < rows.size() && !rows.at(target).Code.isEmpty())
+                rows.insert(target, TPresetLine{});
+        }
+        SetLine(rows, target, picks.at(i));
+    }
+    if (rows.isEmpty() || !rows.last().Code.isEmpty())
+        rows << TPresetLine{};
+    return target;
+}
+
+void TPresetEditor::StartNew(const QSqlDatabase &db)
+{
+    m_edit = false;
+    m_code = QString::number(NextId(db));
+    m_name.clear();
+    m_entry = PresetTodayText();
+    m_use = QStringLiteral("----/--/--");
+    m_lines = {TPresetLine{}};
+}
+
+bool TPresetEditor::StartEdit(const QSqlDatabase &db, int id)
+{
+    m_edit = true;
+    m_lines.clear();
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT ID, 約束処方名, 登録年月日, 最終利用日 FROM T_約束処方名 WHERE ID = ?"));
+        q.addBindValue(id);
+        if (!q.exec() || !q.next())
+            return false;
+        m_code = QString::number(id);
+        m_name = q.value(1).toString();
+        m_entry = PresetDateText(q.value(2));
+        m_use = PresetDateText(q.value(3));
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT L.薬剤ID, D.薬剤名, L.数量, D.単位 FROM T_約束処方 L "
+                             "INNER JOIN T_薬剤 D ON L.薬剤ID = D.ID WHERE L.ID = ? ORDER BY L.行"));
+    q.addBindValue(id);
+    if (q.exec()) {
+        while (q.next()) {
+            bool ok = false;
+            const double v = q.value(2).toDouble(&ok);
+            m_lines << TPresetLine{ValueText(q.value(0)), q.value(1).toString(),
+                                   q.value(2).isNull() || !ok ? QString() : PresetSuryoText(v), q.value(3).toString()};
+        }
+    }
+    m_lines << TPresetLine{};
+    return true;
+}
+
+StepResult TPresetEditor::Save(const QSqlDatabase &db, const QString &code, const QString &name,
+                               const QList<TPresetLine> &lines, int *savedId) const
+{
+    if (name.trimmed().isEmpty())
+        return StepResult::refused(QStringLiteral("約束処方名を入力してください。"), Messages::Icon::Warning);
+    struct Stored {
+        qint64 item;
+        double suryo;
+    };
+    QList<Stored> stored;
+    for (const TPresetLine &line : lines) {
+        const std::optional<qint64> item = DigitsValue(line.Code.trimmed(), 9);
+        if (!item)
+            continue;
+        double suryo = 0;
+        if (!line.Suryo.trimmed().isEmpty()) {
+            bool ok = false;
+            suryo = QLocale::c().toDouble(line.Suryo.trimmed(), &ok);
+            if (!ok || suryo < 0)
+                return StepResult::refused(QStringLiteral("数量 %1 は数値ではありません。").arg(line.Suryo.trimmed()),
+                                           Messages::Icon::Warning);
+        }
+        stored << Stored{*item, suryo};
+    }
+    if (stored.isEmpty())
+        return StepResult::refused(QStringLiteral("薬剤名を登録してください。"), Messages::Icon::Warning);
+
+    TWriteTransaction tx(db);
+    if (!tx.isOpen())
+        return StepResult::refused(PresetSaveFailedText());
+    const std::optional<qint64> typed = typedCode(code);
+    const qint64 id = typed ? *typed : NextId(db);
+    const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+    bool exists = false;
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT ID FROM T_約束処方名 WHERE ID = ?"));
+        q.addBindValue(id);
+        if (!q.exec())
+            return StepResult::refused(PresetSaveFailedText());
+        exists = q.next();
+    }
+    QSqlQuery q(db);
+    q.prepare(exists ? QStringLiteral("UPDATE T_約束処方名 SET 約束処方名 = ?, 登録年月日 = ? WHERE ID = ?")
+                     : QStringLiteral("INSERT INTO T_約束処方名 (約束処方名, 登録年月日, ID) VALUES (?, ?, ?)"));
+    q.addBindValue(name);
+    q.addBindValue(today);
+    q.addBindValue(id);
+    if (!q.exec())
+        return StepResult::refused(PresetSaveFailedText());
+    QSqlQuery del(db);
+    del.prepare(QStringLiteral("DELETE FROM T_約束処方 WHERE ID = ?"));
+    del.addBindValue(id);
+    if (!del.exec())
+        return StepResult::refused(PresetSaveFailedText());
+    QSqlQuery ins(db);
+    ins.prepare(QStringLiteral("INSERT INTO T_約束処方 (ID, 薬剤ID, 数量, 行) VALUES (?, ?, ?, ?)"));
+    int gyo = 1;
+    for (const Stored &s : stored) {
+        ins.addBindValue(id);
+        ins.addBindValue(s.item);
+        ins.addBindValue(s.suryo);
+        ins.addBindValue(gyo++);
+        if (!ins.exec())
+            return StepResult::refused(PresetSaveFailedText());
+    }
+    if (!tx.commit())
+        return StepResult::refused(PresetSaveFailedText());
+    if (savedId)
+        *savedId = int(id);
+    return StepResult::done();
+}
+
+int TSetKensaEditor::NextId(const QSqlDatabase &db)
+{
+    return nextIdOf(db, QStringLiteral("T_セット検査名"));
+}
+
+int TSetKensaEditor::CompleteIndex(const QList<TIjiKubunItem> &items, const QString &typed)
+{
+    const QString t = typed.trimmed();
+    if (t.isEmpty())
+        return -1;
+    for (int i = 0; i < items.size(); ++i)
+        if (QString::number(items.at(i).Code) == t)
+            return i;
+    return TMasterItemEditor::CompleteIndex(items, t);
+}
+
+std::optional<qint64> TSetKensaEditor::ParseTensu(const QString &text)
+{
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(','));
+    return DigitsValue(t, 9);
+}
+
+QString TSetKensaEditor::FormatTensu(const QString &text)
+{
+    QLocale grouped = QLocale::c();
+    grouped.setNumberOptions(QLocale::DefaultNumberOptions);
+    return grouped.toString(ParseTensu(text).value_or(0));
+}
+
+void TSetKensaEditor::StartNew(const QSqlDatabase &db)
+{
+    m_edit = false;
+    m_items = TPresetEditor::Categories(db);
+    m_fields = TSetKensaFields{};
+    m_fields.Code = QString::number(NextId(db));
+    m_entry = PresetTodayText();
+    m_use = QStringLiteral("----/--/--");
+}
+
+bool TSetKensaEditor::StartEdit(const QSqlDatabase &db, int id)
+{
+    m_edit = true;
+    m_items = TPresetEditor::Categories(db);
+    m_fields = TSetKensaFields{};
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT Ｐコード, 検査名, 点数, 登録年月日, 最終利用日 FROM T_セット検査名 WHERE ID = ?"));
+        q.addBindValue(id);
+        if (!q.exec() || !q.next())
+            return false;
+        m_fields.Code = QString::number(id);
+        m_fields.IjiKubun = ValueText(q.value(0));
+        m_fields.Name = q.value(1).toString();
+        m_fields.Tensu = FormatTensu(ValueText(q.value(2)));
+        m_entry = PresetDateText(q.value(3));
+        m_use = PresetDateText(q.value(4));
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 検査内容 FROM T_セット検査 WHERE ID = ? ORDER BY 行 LIMIT 4"));
+    q.addBindValue(id);
+    if (q.exec())
+        for (int i = 0; i < 4 && q.next(); ++i)
+            m_fields.Kensa[i] = q.value(0).toString();
+    return true;
+}
+
+StepResult TSetKensaEditor::Save(const QSqlDatabase &db, const TSetKensaFields &f, int categoryIndex,
+                                 int *savedId) const
+{
+    if (f.Name.trimmed().isEmpty())
+        return StepResult::refused(QStringLiteral("セット検査名を入力してください。"), Messages::Icon::Warning);
+    if (categoryIndex < 0 || categoryIndex >= m_items.size())
+        return StepResult::refused(QStringLiteral("医事区分を選択してください。"), Messages::Icon::Warning);
+    QStringList content;
+    for (const QString &k : f.Kensa)
+        if (!k.trimmed().isEmpty())
+            content << k.trimmed();
+    if (content.isEmpty())
+        return StepResult::refused(QStringLiteral("検査内容を入力してください。"));
+    const std::optional<qint64> pcode = DigitsValue(f.IjiKubun.trimmed(), 4);
+    if (!pcode)
+        return StepResult::refused(PresetSaveFailedText());
+    const std::optional<qint64> tensu = ParseTensu(f.Tensu);
+    if (!f.Tensu.trimmed().isEmpty() && !tensu)
+        return StepResult::refused(QStringLiteral("点数 %1 は数値ではありません。").arg(f.Tensu.trimmed()),
+                                   Messages::Icon::Warning);
+
+    TWriteTransaction tx(db);
+    if (!tx.isOpen())
+        return StepResult::refused(PresetSaveFailedText());
+    const std::optional<qint64> typed = typedCode(f.Code);
+    const qint64 id = typed ? *typed : NextId(db);
+    bool exists = false;
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT ID FROM T_セット検査名 WHERE ID = ?"));
+        q.addBindValue(id);
+        if (!q.exec())
+            return StepResult::refused(PresetSaveFailedText());
+        exists = q.next();
+    }
+    QSqlQuery q(db);
+    q.prepare(exists ? QStringLiteral("UPDATE T_セット検査名 SET Ｐコード = ?, 検査名 = ?, 点数 = ?, 登録年月日 = ? "
+                                      "WHERE ID = ?")
+                     : QStringLiteral("INSERT INTO T_セット検査名 (Ｐコード, 検査名, 点数, 登録年月日, ID) "
+                                      "VALUES (?, ?, ?, ?, ?)"));
+    q.addBindValue(*pcode);
+    q.addBindValue(f.Name);
+    q.addBindValue(tensu.value_or(0));
+    q.addBindValue(Clock::today().toString(QStringLiteral("yyyy-MM-dd")));
+    q.addBindValue(id);
+    if (!q.exec())
+        return StepResult::refused(PresetSaveFailedText());
+    QSqlQuery del(db);
+    del.prepare(QStringLiteral("DELETE FROM T_セット検査 WHERE ID = ?"));
+    del.addBindValue(id);
+    if (!del.exec())
+        return StepResult::refused(PresetSaveFailedText());
+    QSqlQuery ins(db);
+    ins.prepare(QStringLiteral("INSERT INTO T_セット検査 (ID, 行, 検査内容) VALUES (?, ?, ?)"));
+    for (int i = 0; i < content.size(); ++i) {
+        ins.addBindValue(id);
+        ins.addBindValue(i + 1);
+        ins.addBindValue(content.at(i));
+        if (!ins.exec())
+            return StepResult::refused(PresetSaveFailedText());
+    }
+    if (!tx.commit())
+        return StepResult::refused(PresetSaveFailedText());
+    if (savedId)
+        *savedId = int(id);
+    return StepResult::done();
+}

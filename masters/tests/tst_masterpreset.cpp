@@ -1,0 +1,286 @@
+#include "master_support.h"
+
+#include "core/Clock.h"
+#include "core/DataBase1.h"
+#include "masters/MasterPreset.h"
+#include "testsupport/TestSupport.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+using namespace TestSupport;
+
+namespace {
+
+struct Fixed {
+    Fixed() { Clock::setFixed(QDateTime(QDate(2026, 4, 10), QTime(9, 0))); }
+    ~Fixed() { Clock::setFixed(QDateTime()); }
+};
+
+QString rows(const QString &sql)
+{
+    QSqlQuery q(TDM1::DBYakuzai());
+    if (!q.exec(sql))
+        return QStringLiteral("(error)");
+    QStringList out;
+    while (q.next()) {
+        QStringList cols;
+        for (int i = 0; i < q.record().count(); ++i)
+            cols << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+        out << cols.join(QLatin1Char('|'));
+    }
+    return out.join(QLatin1Char(';'));
+}
+
+TPresetLine line(const QString &code, const QString &suryo = QString())
+{
+    return TPresetLine{code, QString(), suryo, QString()};
+}
+
+QStringList codes(const QList<TPresetLine> &lines)
+{
+    QStringList out;
+    for (const TPresetLine &l : lines)
+        out << l.Code;
+    return out;
+}
+
+} // namespace
+
+class TestMasterPreset : public QObject {
+    Q_OBJECT
+private slots:
+    void presetLoadsHeaderWithoutLines();
+    void presetSaveNumbersLinesAndKeepsUseDate();
+    void presetNewCodeAndRefusals();
+    void presetFailedSaveKeepsNothing();
+    void picksFillAndInsert_data();
+    void picksFillAndInsert();
+    void setCategoryExactThenPrefix();
+    void setPointsFormat();
+    void setSaveStoresTrimmedContent();
+    void setLoadsFirstFourAndHeaderAlone();
+    void setRefusalsAndFailure();
+};
+
+void TestMasterPreset::presetLoadsHeaderWithoutLines()
+{
+    TestEnv env;
+    QVERIFY(MasterTestData::Open(env));
+    const QSqlDatabase db = TDM1::DBYakuzai();
+    // Preset 2's items are gone from the master: it still opens with its name.
+    QVERIFY(exec(db, QStringLiteral("DELETE FROM T_薬剤 WHERE ID IN (2, 3)")));
+    TPresetEditor editor;
+    QVERIFY(editor.StartEdit(db, 2));
+    QCOMPARE(editor.Code(), QStringLiteral("2"));
+    QCOMPARE(editor.Name(), QStringLiteral("ｲﾁｮｳ"));
+    QCOMPARE(editor.UseDate(), QStringLiteral("2026/3/1"));
+    QCOMPARE(editor.Lines().size(), 1);
+    QVERIFY(editor.StartEdit(db, 1));
+    QCOMPARE(editor.EntryDate(), QStringLiteral("2026/1/5"));
+    QCOMPARE(editor.UseDate(), QStringLiteral("----/--/--"));
+    QCOMPARE(editor.Lines().size(), 2); // ｶﾞｽﾀｰ錠 and the empty row
+    QCOMPARE(editor.Lines().at(0), (TPresetLine{"1", "ｶﾞｽﾀｰ錠", "2.00", "錠"}));
+    QVERIFY(!editor.StartEdit(db, 99));
+}
+
+void TestMasterPreset::presetSaveNumbersLinesAndKeepsUseDate()
+{
+    Fixed fixed;
+    TestEnv env;
+    QVERIFY(MasterTestData::Open(env));
+    const QSqlDatabase db = TDM1::DBYakuzai();
+    TPresetEditor editor;
+    QVERIFY(editor.StartEdit(db, 2));
+    int saved = 0;
+    const QList<TPresetLine> lines = {line("3", "1.50"), line(""), line("x", "9"), line("1"), line("")};
+    const StepResult r = editor.Save(db, QStringLiteral("2"), QStringLiteral(" ｲﾁｮｳ2"), lines, &saved);
+    QCOMPARE(int(r.kind), int(StepResult::Kind::Done));
+    QCOMPARE(saved, 2);
+    QCOMPARE(rows(QStringLiteral("SELECT 約束処方名, 登録年月日, 最終利用日 FROM T_約束処方名 WHERE ID = 2")),
+             QStringLiteral(" ｲﾁｮｳ2|2026-04-10|2026-03-01"));
+    QCOMPARE(rows(QStringLiteral("SELECT 行, 薬剤ID, 数量 FROM T_約束処方 WHERE ID = 2 ORDER BY 行")),
+             QStringLiteral("1|3|1.5;2|1|0"));
+    // Preset 1 is untouched.
+    QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM T_約束処方 WHERE ID = 1")), QStringLiteral("2"));
+}
+
+void TestMasterPreset::presetNewCodeAndRefusals()
+{
+    Fixed fixed;
+    TestEnv env;
+    QVERIFY(env.openDatabases());
+    const QSqlDatabase db = TDM1::DBYakuzai();
+    QVERIFY(MasterTestData::Load(db));
+    QVERIFY(execScript(db, QStringLiteral("DELETE FROM T_約束処方名;\nDELETE FROM T_約束処方")));
+    TPresetEditor editor;
+    editor.StartNew(db);
+    QCOMPARE(editor.Code(), QStringLiteral("1"));
+    QCOMPARE(editor.EntryDate(), QStringLiteral("2026/4/10"));
+    struct Case {
+        QString name;
+        QList<TPresetLine> lines;
+        QString text;
+    };
+    const QList<Case> refusals = {
+        {QStringLiteral("  "), {line("1")}, QStringLiteral("約束処方名を入力してください。")},
+        {QStringLiteral("A"), {line(""), line("abc")}, QStringLiteral("薬剤名を登録してください。")},
+        {QStringLiteral("A"), {line("1", "1e5x")}, QStringLiteral("数量 1e5x は数値ではありません。")},
+    };
+    for (const Case &c : refusals) {
+        const StepResult r = editor.Save(db, QString(), c.name, c.lines, nullptr);
+        QCOMPARE(int(r.kind), int(StepResult::Kind::Refused));
+        QCOMPARE(r.text, c.text);
+    }
+    QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM T_約束処方名")), QStringLiteral("0"));
+    int saved = 0;
+    QCOMPARE(int(editor.Save(db, QString(), QStringLiteral("A"), {line("1")}, &saved).kind),
+             int(StepResult::Kind::Done));
+    QCOMPARE(saved, 1);
+    QCOMPARE(rows(QStringLiteral("SELECT ID, 約束処方名, 最終利用日 FROM T_約束処方名")), QStringLiteral("1|A|NULL"));
+}
+
+void TestMasterPreset::presetFailedSaveKeepsNothing()
+{
+    TestEnv env;
+    QVERIFY(MasterTestData::Open(env));
+    const QSqlDatabase db = TDM1::DBYakuzai();
+    QVERIFY(exec(db, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON T_約束処方 WHEN NEW.行 = 2 "
+                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    TPresetEditor editor;
+    QVERIFY(editor.StartEdit(db, 1));
+    const StepResult r = editor.Save(db, QStringLiteral("1"), QStringLiteral("NEW"), {line("3"), line("4")}, nullptr);
+    QCOMPARE(int(r.kind), int(StepResult::Kind::Refused));
+    QCOMPARE(r.text, PresetSaveFailedText());
+    QCOMPARE(rows(QStringLiteral("SELECT 約束処方名, 登録年月日 FROM T_約束処方名 WHERE ID = 1")),
+             QStringLiteral("ｶｾﾞｾｯﾄ|2026-01-05"));
+    QCOMPARE(rows(QStringLiteral("SELECT 行, 薬剤ID, 数量 FROM T_約束処方 WHERE ID = 1 ORDER BY 行")),
+             QStringLiteral("1|1|2;2|2|3"));
+}
+
+void TestMasterPreset::picksFillAndInsert_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<int>("last");
+    QTest::newRow("empty last row") << QStringList{"1", ""} << 1 << QStringList{"1", "4", "5", "6", ""} << 3;
+    QTest::newRow("on a line") << QStringList{"1", "2", ""} << 0 << QStringList{"4", "5", "6", "2", ""} << 2;
+    QTest::newRow("on the last line") << QStringList{"1", "2", ""} << 1 << QStringList{"1", "4", "5", "6", ""} << 3;
+}
+
+void TestMasterPreset::picksFillAndInsert()
+{
+    QFETCH(QStringList, before);
+    QFETCH(int, current);
+    QFETCH(QStringList, after);
+    QFETCH(int, last);
+    QList<TPresetLine> grid;
+    for (const QString &c : before)
+        grid << line(c, c.isEmpty() ? QString() : QStringLiteral("1.00"));
+    const int at = TPresetEditor::PlacePicks(grid, current, {line("4"), line("5"), line("6")});
+    QCOMPARE(codes(grid), after);
+    QCOMPARE(at, last);
+}
+
+void TestMasterPreset::setCategoryExactThenPrefix()
+{
+    const QList<TIjiKubunItem> items = {{1600, QStringLiteral("A")}, {6000, QStringLiteral("B")},
+                                        {60, QStringLiteral("C")}, {2100, QStringLiteral("D")}};
+    QCOMPARE(TSetKensaEditor::CompleteIndex(items, QStringLiteral("60")), 2);
+    QCOMPARE(TSetKensaEditor::CompleteIndex(items, QStringLiteral("6")), 1);
+    QCOMPARE(TSetKensaEditor::CompleteIndex(items, QStringLiteral("21")), 3);
+    QCOMPARE(TSetKensaEditor::CompleteIndex(items, QStringLiteral("9")), -1);
+    QCOMPARE(TSetKensaEditor::CompleteIndex(items, QString()), -1);
+}
+
+void TestMasterPreset::setPointsFormat()
+{
+    QCOMPARE(TSetKensaEditor::FormatTensu(QStringLiteral("1234")), QStringLiteral("1,234"));
+    QCOMPARE(TSetKensaEditor::FormatTensu(QStringLiteral("1,234")), QStringLiteral("1,234"));
+    QCOMPARE(TSetKensaEditor::FormatTensu(QStringLiteral("abc")), QStringLiteral("0"));
+    QCOMPARE(TSetKensaEditor::ParseTensu(QStringLiteral("1,234")), std::optional<qint64>(1234));
+}
+
+void TestMasterPreset::setSaveStoresTrimmedContent()
+{
+    Fixed fixed;
+    TestEnv env;
+    QVERIFY(MasterTestData::Open(env));
+    const QSqlDatabase db = TDM1::DBYakuzai();
+    QVERIFY(exec(db, QStringLiteral("UPDATE T_セット検査名 SET 最終利用日 = '2026-02-02'")));
+    TSetKensaEditor editor;
+    QVERIFY(editor.StartEdit(db, 1));
+    TSetKensaFields f = editor.Fields();
+    QCOMPARE(f.Tensu, QStringLiteral("1,200"));
+    f.Tensu = QStringLiteral("1,234");
+    f.Kensa[0] = QStringLiteral(" AST ");
+    f.Kensa[1] = QStringLiteral("   ");
+    f.Kensa[2] = QStringLiteral("GGT ");
+    f.Kensa[3] = QString();
+    int saved = 0;
+    const int cat = TSetKensaEditor::CompleteIndex(editor.IjiKubunItems(), f.IjiKubun);
+    QCOMPARE(int(editor.Save(db, f, cat, &saved).kind), int(StepResult::Kind::Done));
+    QCOMPARE(saved, 1);
+    QCOMPARE(rows(QStringLiteral("SELECT Ｐコード, 点数, 登録年月日, 最終利用日 FROM T_セット検査名 WHERE ID = 1")),
+             QStringLiteral("6000|1234|2026-04-10|2026-02-02"));
+    QCOMPARE(rows(QStringLiteral("SELECT 行, 検査内容 FROM T_セット検査 WHERE ID = 1 ORDER BY 行")),
+             QStringLiteral("1|AST;2|GGT"));
+    // A new set with an empty code takes the next one.
+    editor.StartNew(db);
+    QCOMPARE(editor.Fields().Code, QStringLiteral("2"));
+    f.Code.clear();
+    QCOMPARE(int(editor.Save(db, f, cat, &saved).kind), int(StepResult::Kind::Done));
+    QCOMPARE(saved, 2);
+}
+
+void TestMasterPreset::setLoadsFirstFourAndHeaderAlone()
+{
+    TestEnv env;
+    QVERIFY(MasterTestData::Open(env));
+    const QSqlDatabase db = TDM1::DBYakuzai();
+    QVERIFY(execScript(db, QStringLiteral("INSERT INTO T_セット検査名 (ID, Ｐコード, 検査名, 点数) VALUES (2, 6000, 'ﾅｼ', 5);\n"
+                                    "INSERT INTO T_セット検査 (ID, 行, 検査内容) VALUES (1, 3, 'C'), (1, 4, 'D'), "
+                                    "(1, 5, 'E')")));
+    TSetKensaEditor editor;
+    QVERIFY(editor.StartEdit(db, 1));
+    QCOMPARE(editor.Fields().Kensa[3], QStringLiteral("D"));
+    // A set without content opens with its header.
+    QVERIFY(editor.StartEdit(db, 2));
+    QCOMPARE(editor.Fields().Name, QStringLiteral("ﾅｼ"));
+    QCOMPARE(editor.Fields().IjiKubun, QStringLiteral("6000"));
+    QCOMPARE(editor.EntryDate(), QStringLiteral("----/--/--"));
+}
+
+void TestMasterPreset::setRefusalsAndFailure()
+{
+    TestEnv env;
+    QVERIFY(MasterTestData::Open(env));
+    const QSqlDatabase db = TDM1::DBYakuzai();
+    TSetKensaEditor editor;
+    QVERIFY(editor.StartEdit(db, 1));
+    const TSetKensaFields good = editor.Fields();
+    const int cat = TSetKensaEditor::CompleteIndex(editor.IjiKubunItems(), good.IjiKubun);
+    QVERIFY(cat >= 0);
+    TSetKensaFields noName = good, noContent = good, badCode = good;
+    noName.Name = QStringLiteral(" ");
+    for (QString &k : noContent.Kensa)
+        k = QStringLiteral(" ");
+    badCode.IjiKubun = QStringLiteral("x");
+    QCOMPARE(editor.Save(db, noName, cat, nullptr).text, QStringLiteral("セット検査名を入力してください。"));
+    QCOMPARE(editor.Save(db, good, -1, nullptr).text, QStringLiteral("医事区分を選択してください。"));
+    QCOMPARE(editor.Save(db, noContent, cat, nullptr).text, QStringLiteral("検査内容を入力してください。"));
+    QCOMPARE(editor.Save(db, badCode, cat, nullptr).text, PresetSaveFailedText());
+    QVERIFY(exec(db, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON T_セット検査 WHEN NEW.行 = 2 "
+                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    TSetKensaFields renamed = good;
+    renamed.Name = QStringLiteral("NEW");
+    QCOMPARE(editor.Save(db, renamed, cat, nullptr).text, PresetSaveFailedText());
+    QCOMPARE(rows(QStringLiteral("SELECT 検査名 FROM T_セット検査名 WHERE ID = 1")), QStringLiteral("ｾｲｶｶﾞｸｾｯﾄ"));
+    QCOMPARE(rows(QStringLiteral("SELECT 行, 検査内容 FROM T_セット検査 WHERE ID = 1 ORDER BY 行")),
+             QStringLiteral("1|AST;2|ALT"));
+}
+
+QTEST_GUILESS_MAIN(TestMasterPreset)
+#include "tst_masterpreset.moc"

@@ -1,0 +1,123 @@
+#include "masters/ui/FormMasterYakusokuSet.h"
+
+#include "core/DataBase1.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <set>
+
+namespace {
+const char *const Headers[5] = {"No.", "薬剤コード", "薬　　　剤　　　名", "数　量", "単位"};
+const int Widths[5] = {32, 60, 319, 71, 51};
+} // namespace
+
+TfrmMasterYakusokuSet::TfrmMasterYakusokuSet(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("薬剤一覧"));
+    setObjectName(QStringLiteral("frmMasterYakusokuSet"));
+    cmbIjiKubun = new QComboBox(this);
+    cmbIjiKubun->setMinimumWidth(220);
+    GridList = new QTableWidget(0, 5, this);
+    for (int c = 0; c < 5; ++c) {
+        GridList->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromUtf8(Headers[c])));
+        GridList->setColumnWidth(c, Widths[c]);
+    }
+    GridList->verticalHeader()->hide();
+    GridList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridList->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    GridList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridList->installEventFilter(this);
+    GridList->setMinimumSize(560, 360);
+    btnOK = new QPushButton(QStringLiteral("選択"), this);
+    btnClose = new QPushButton(QStringLiteral("閉じる"), this);
+    for (QPushButton *b : {btnOK, btnClose})
+        b->setAutoDefault(false);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("医事区分"), this));
+    top->addWidget(cmbIjiKubun, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnClose);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(GridList, 1);
+    layout->addLayout(buttons);
+
+    connect(cmbIjiKubun, &QComboBox::activated, this, &TfrmMasterYakusokuSet::LoadCategory);
+    connect(GridList, &QTableWidget::cellDoubleClicked, btnOK, &QPushButton::click);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmMasterYakusokuSet::Prepare()
+{
+    m_categories = TPresetEditor::Categories(TDM1::DBYakuzai());
+    cmbIjiKubun->clear();
+    for (const TIjiKubunItem &item : m_categories)
+        cmbIjiKubun->addItem(item.Text());
+    cmbIjiKubun->setCurrentIndex(m_categories.isEmpty() ? -1 : 0);
+    LoadCategory(cmbIjiKubun->currentIndex());
+}
+
+void TfrmMasterYakusokuSet::LoadCategory(int index)
+{
+    m_items = index >= 0 && index < m_categories.size()
+                  ? TPresetEditor::CategoryItems(TDM1::DBYakuzai(), m_categories.at(index).Code)
+                  : QList<TPresetLine>{};
+    GridList->clearContents();
+    GridList->setRowCount(int(m_items.size()));
+    for (int r = 0; r < m_items.size(); ++r) {
+        const TPresetLine &l = m_items.at(r);
+        const QStringList cells = {QString::number(r + 1), l.Code, l.Name, l.Suryo, l.Tani};
+        for (int c = 0; c < 5; ++c) {
+            auto *item = new QTableWidgetItem(cells.at(c));
+            if (c == 0 || c == 3)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            GridList->setItem(r, c, item);
+        }
+    }
+    if (!m_items.isEmpty())
+        GridList->setCurrentCell(0, 1);
+    GridList->setFocus();
+}
+
+QList<TPresetLine> TfrmMasterYakusokuSet::SelectedLines() const
+{
+    std::set<int> rows;
+    for (const QModelIndex &index : GridList->selectionModel()->selectedIndexes())
+        rows.insert(index.row());
+    QList<TPresetLine> out;
+    for (int r : rows) {
+        if (r < 0 || r >= m_items.size())
+            continue;
+        TPresetLine l = m_items.at(r);
+        l.Suryo.clear();
+        out << l;
+    }
+    return out;
+}
+
+bool TfrmMasterYakusokuSet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == GridList && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            btnOK->click();
+            return true;
+        }
+        if (key == Qt::Key_Space) {
+            btnClose->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
