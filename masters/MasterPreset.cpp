@@ -32,6 +32,42 @@ std::optional<qint64> typedCode(const QString &text)
     return DigitsValue(text.trimmed(), 9);
 }
 
+// Writes the header row of id (changed when it is there, else added) and
+// removes its lines; false on any error. Table and column names are this
+// file's own constants.
+bool writeHeader(const QSqlDatabase &db, const QString &table, const QString &lineTable, const QStringList &columns,
+                 const QVariantList &values, qint64 id)
+{
+    bool exists = false;
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT ID FROM %1 WHERE ID = ?").arg(table));
+        q.addBindValue(id);
+        if (!q.exec())
+            return false;
+        exists = q.next();
+    }
+    QSqlQuery q(db);
+    if (exists) {
+        q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(table, columns.join(QStringLiteral(" = ?, "))));
+    } else {
+        QStringList marks;
+        for (int i = 0; i <= columns.size(); ++i)
+            marks << QStringLiteral("?");
+        q.prepare(QStringLiteral("INSERT INTO %1 (%2, ID) VALUES (%3)")
+                      .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+    }
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    q.addBindValue(id);
+    if (!q.exec())
+        return false;
+    QSqlQuery del(db);
+    del.prepare(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(lineTable));
+    del.addBindValue(id);
+    return del.exec();
+}
+
 } // namespace
 
 QString PresetDateText(const QVariant &stored)
@@ -209,28 +245,9 @@ StepResult TPresetEditor::Save(const QSqlDatabase &db, const QString &code, cons
         return StepResult::refused(PresetSaveFailedText());
     const std::optional<qint64> typed = typedCode(code);
     const qint64 id = typed ? *typed : NextId(db);
-    const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
-    bool exists = false;
-    {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT ID FROM T_約束処方名 WHERE ID = ?"));
-        q.addBindValue(id);
-        if (!q.exec())
-            return StepResult::refused(PresetSaveFailedText());
-        exists = q.next();
-    }
-    QSqlQuery q(db);
-    q.prepare(exists ? QStringLiteral("UPDATE T_約束処方名 SET 約束処方名 = ?, 登録年月日 = ? WHERE ID = ?")
-                     : QStringLiteral("INSERT INTO T_約束処方名 (約束処方名, 登録年月日, ID) VALUES (?, ?, ?)"));
-    q.addBindValue(name);
-    q.addBindValue(today);
-    q.addBindValue(id);
-    if (!q.exec())
-        return StepResult::refused(PresetSaveFailedText());
-    QSqlQuery del(db);
-    del.prepare(QStringLiteral("DELETE FROM T_約束処方 WHERE ID = ?"));
-    del.addBindValue(id);
-    if (!del.exec())
+    if (!writeHeader(db, QStringLiteral("T_約束処方名"), QStringLiteral("T_約束処方"),
+                     {QStringLiteral("約束処方名"), QStringLiteral("登録年月日")},
+                     {name, Clock::today().toString(QStringLiteral("yyyy-MM-dd"))}, id))
         return StepResult::refused(PresetSaveFailedText());
     QSqlQuery ins(db);
     ins.prepare(QStringLiteral("INSERT INTO T_約束処方 (ID, 薬剤ID, 数量, 行) VALUES (?, ?, ?, ?)"));
@@ -343,31 +360,9 @@ StepResult TSetKensaEditor::Save(const QSqlDatabase &db, const TSetKensaFields &
         return StepResult::refused(PresetSaveFailedText());
     const std::optional<qint64> typed = typedCode(f.Code);
     const qint64 id = typed ? *typed : NextId(db);
-    bool exists = false;
-    {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT ID FROM T_セット検査名 WHERE ID = ?"));
-        q.addBindValue(id);
-        if (!q.exec())
-            return StepResult::refused(PresetSaveFailedText());
-        exists = q.next();
-    }
-    QSqlQuery q(db);
-    q.prepare(exists ? QStringLiteral("UPDATE T_セット検査名 SET Ｐコード = ?, 検査名 = ?, 点数 = ?, 登録年月日 = ? "
-                                      "WHERE ID = ?")
-                     : QStringLiteral("INSERT INTO T_セット検査名 (Ｐコード, 検査名, 点数, 登録年月日, ID) "
-                                      "VALUES (?, ?, ?, ?, ?)"));
-    q.addBindValue(*pcode);
-    q.addBindValue(f.Name);
-    q.addBindValue(tensu.value_or(0));
-    q.addBindValue(Clock::today().toString(QStringLiteral("yyyy-MM-dd")));
-    q.addBindValue(id);
-    if (!q.exec())
-        return StepResult::refused(PresetSaveFailedText());
-    QSqlQuery del(db);
-    del.prepare(QStringLiteral("DELETE FROM T_セット検査 WHERE ID = ?"));
-    del.addBindValue(id);
-    if (!del.exec())
+    if (!writeHeader(db, QStringLiteral("T_セット検査名"), QStringLiteral("T_セット検査"),
+                     {QStringLiteral("Ｐコード"), QStringLiteral("検査名"), QStringLiteral("点数"), QStringLiteral("登録年月日")},
+                     {*pcode, f.Name, tensu.value_or(0), Clock::today().toString(QStringLiteral("yyyy-MM-dd"))}, id))
         return StepResult::refused(PresetSaveFailedText());
     QSqlQuery ins(db);
     ins.prepare(QStringLiteral("INSERT INTO T_セット検査 (ID, 行, 検査内容) VALUES (?, ?, ?)"));

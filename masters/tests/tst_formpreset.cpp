@@ -100,6 +100,11 @@ void TestFormPreset::codeAndQuantityEditing()
     QVERIFY(editor.EnterCode());
     QCOMPARE(column(editor.GridList, 2), (QStringList{"ｶﾞｽﾀｰ錠", "ﾑｺｽﾀ錠", "ﾛｷｿﾆﾝ", ""}));
     QVERIFY(editor.MemoSuryo->isVisibleTo(&editor));
+    // A quantity that is no number is refused where typed.
+    editor.MemoSuryo->setText(QStringLiteral("1.2.3"));
+    editor.EnterSuryo();
+    QCOMPARE(column(editor.GridList, 3), (QStringList{"2.00", "3.00", "", ""}));
+    QVERIFY(editor.MemoSuryo->isVisibleTo(&editor));
     editor.MemoSuryo->setText(QStringLiteral("1.5"));
     editor.EnterSuryo();
     QCOMPARE(column(editor.GridList, 3), (QStringList{"2.00", "3.00", "1.50", ""}));

@@ -4,6 +4,7 @@
 #include "core/Messages.h"
 #include "core/ui/AskStep.h"
 #include "core/ui/DigitsValidator.h"
+#include "masters/ui/MasterEditorParts.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -14,43 +15,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-QColor fromBgr(QRgb v)
-{
-    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
-}
-
-void paint(QLabel *label, const QColor &colour)
-{
-    label->setAutoFillBackground(true);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::Window, colour);
-    label->setPalette(pal);
-}
-} // namespace
-
 TfrmMasterSetKensa::TfrmMasterSetKensa(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("セット検査登録"));
     setObjectName(QStringLiteral("frmMasterSetKensa"));
 
-    auto *tab = new QLabel(QStringLiteral("セット検査"), this);
-    tab->setAlignment(Qt::AlignCenter);
-    tab->setMinimumWidth(100);
-    paint(tab, fromBgr(0x00FEB381));
-    lblMode = new QLabel(this);
-    lblMode->setAlignment(Qt::AlignCenter);
-    lblMode->setMinimumWidth(100);
-    auto *header = new QHBoxLayout;
-    header->addWidget(tab);
-    header->addStretch(1);
-    header->addWidget(lblMode);
-
-    edtCode = new QLineEdit(this);
-    InstallDigitsValidator(edtCode, 8);
-    edtCode->setMaximumWidth(90);
-    auto *codeNote = new QLabel(QStringLiteral("コードに入力がない場合、自動で任意に割り当てます。"), this);
-    codeNote->setStyleSheet(QStringLiteral("color: red"));
+    const TEditorTop top = MakeEditorTop(this, QStringLiteral("セット検査"), 0x00FEB381, 8);
+    lblMode = top.mode;
+    edtCode = top.code;
     edtIjiKubun = new QLineEdit(this);
     InstallDigitsValidator(edtIjiKubun, 4);
     edtIjiKubun->setMaximumWidth(60);
@@ -68,11 +40,8 @@ TfrmMasterSetKensa::TfrmMasterSetKensa(QWidget *parent) : QDialog(parent)
 
     auto *grid = new QGridLayout;
     int row = 0;
-    auto *code = new QHBoxLayout;
-    code->addWidget(edtCode);
-    code->addWidget(codeNote, 1);
     grid->addWidget(new QLabel(QStringLiteral("コード"), this), row, 0);
-    grid->addLayout(code, row++, 1);
+    grid->addLayout(top.codeLine, row++, 1);
     auto *iji = new QHBoxLayout;
     iji->addWidget(edtIjiKubun);
     iji->addWidget(cmbIjiKubun, 1);
@@ -108,7 +77,7 @@ TfrmMasterSetKensa::TfrmMasterSetKensa(QWidget *parent) : QDialog(parent)
     buttons->addWidget(btnClose);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(header);
+    layout->addLayout(top.header);
     layout->addLayout(grid);
     layout->addLayout(dates);
     layout->addLayout(buttons);
@@ -167,8 +136,7 @@ bool TfrmMasterSetKensa::PrepareEdit(int id)
 void TfrmMasterSetKensa::showFields()
 {
     const bool edit = m_editor.IsEdit();
-    lblMode->setText(edit ? QStringLiteral("修正登録") : QStringLiteral("新規登録"));
-    paint(lblMode, fromBgr(edit ? 0x00FFFF00 : 0x0000FF00));
+    ShowModeLabel(lblMode, edit);
     m_comboChanging = true;
     cmbIjiKubun->clear();
     for (const TIjiKubunItem &item : m_editor.IjiKubunItems())

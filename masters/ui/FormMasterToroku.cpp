@@ -8,6 +8,7 @@
 #include "core/ui/DigitsValidator.h"
 #include "core/ui/KeyFilters.h"
 #include "masters/MasterList.h"
+#include "masters/ui/MasterEditorParts.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -35,19 +36,6 @@ private:
 void limitTyping(QLineEdit *field, int max)
 {
     field->setValidator(new TTypedLength(max, field));
-}
-
-QColor fromBgr(QRgb v)
-{
-    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
-}
-
-void paint(QLabel *label, const QColor &colour)
-{
-    label->setAutoFillBackground(true);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::Window, colour);
-    label->setPalette(pal);
 }
 
 const char *const CodeFieldCaptions[5] = {"計算区分", "使用区分", "明細区分", "点麻区分", "診療日数"};
@@ -213,9 +201,8 @@ void TfrmMasterToroku::setModeLabels()
 {
     const int kind = m_editor.Kind();
     lblIjiKubun->setText(MasterKindName(kind));
-    paint(lblIjiKubun, MasterKindColor(kind));
-    lblMode->setText(m_editor.IsEdit() ? QStringLiteral("修正登録") : QStringLiteral("新規登録"));
-    paint(lblMode, fromBgr(m_editor.IsEdit() ? 0x00FFFF00 : 0x0000FF00));
+    PaintLabel(lblIjiKubun, MasterKindColor(kind));
+    ShowModeLabel(lblMode, m_editor.IsEdit());
     m_comboChanging = true;
     cmbIjiKubun->clear();
     for (const TIjiKubunItem &item : m_editor.IjiKubunItems())

@@ -5,7 +5,9 @@
 #include "core/ui/AskStep.h"
 #include "core/ui/DigitsValidator.h"
 #include "masters/ui/FormMasterYakusokuSet.h"
+#include "masters/ui/MasterEditorParts.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -17,21 +19,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const char *const Headers[5] = {"No.", "薬剤コード", "薬　　　剤　　　名", "数　量", "単位"};
 const int Widths[5] = {32, 61, 284, 46, 46};
-
-QColor fromBgr(QRgb v)
-{
-    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
-}
-
-void paint(QLabel *label, const QColor &colour)
-{
-    label->setAutoFillBackground(true);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::Window, colour);
-    label->setPalette(pal);
-}
 
 QLineEdit *cellEditor(QWidget *parent, int digits, const QString &extra, Qt::Alignment align)
 {
@@ -50,31 +38,16 @@ TfrmMasterYakusoku::TfrmMasterYakusoku(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("約束処方登録"));
     setObjectName(QStringLiteral("frmMasterYakusoku"));
 
-    auto *tab = new QLabel(QStringLiteral("約束処方"), this);
-    tab->setAlignment(Qt::AlignCenter);
-    tab->setMinimumWidth(100);
-    paint(tab, fromBgr(0x00FF80FF));
-    lblMode = new QLabel(this);
-    lblMode->setAlignment(Qt::AlignCenter);
-    lblMode->setMinimumWidth(100);
-    auto *header = new QHBoxLayout;
-    header->addWidget(tab);
-    header->addStretch(1);
-    header->addWidget(lblMode);
-
-    edtCode = new QLineEdit(this);
-    InstallDigitsValidator(edtCode, 9);
-    edtCode->setMaximumWidth(90);
-    auto *codeNote = new QLabel(QStringLiteral("コードに入力がない場合、自動で任意に割り当てます。"), this);
-    codeNote->setStyleSheet(QStringLiteral("color: red"));
+    const TEditorTop top = MakeEditorTop(this, QStringLiteral("約束処方"), 0x00FF80FF, 9);
+    lblMode = top.mode;
+    edtCode = top.code;
     edtName = new QLineEdit(this);
     edtName->setMaxLength(40);
     lblEntryDate = new QLabel(this);
     lblUseDate = new QLabel(this);
     auto *fields = new QHBoxLayout;
     fields->addWidget(new QLabel(QStringLiteral("コード"), this));
-    fields->addWidget(edtCode);
-    fields->addWidget(codeNote, 1);
+    fields->addLayout(top.codeLine, 1);
     auto *names = new QHBoxLayout;
     names->addWidget(new QLabel(QStringLiteral("約束処方名"), this));
     names->addWidget(edtName, 1);
@@ -83,14 +56,8 @@ TfrmMasterYakusoku::TfrmMasterYakusoku(QWidget *parent) : QDialog(parent)
     names->addWidget(new QLabel(QStringLiteral("最終利用日"), this));
     names->addWidget(lblUseDate);
 
-    GridList = new QTableWidget(0, 5, this);
-    for (int c = 0; c < 5; ++c) {
-        GridList->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromUtf8(Headers[c])));
-        GridList->setColumnWidth(c, Widths[c]);
-    }
-    GridList->verticalHeader()->hide();
-    GridList->verticalHeader()->setDefaultSectionSize(20);
-    GridList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridList = new QTableWidget(this);
+    SetupPresetGrid(GridList, Widths);
     GridList->setSelectionMode(QAbstractItemView::SingleSelection);
     GridList->setMinimumSize(500, 300);
     MemoCode = cellEditor(GridList->viewport(), 9, QString(), Qt::AlignLeft);
@@ -116,7 +83,7 @@ TfrmMasterYakusoku::TfrmMasterYakusoku(QWidget *parent) : QDialog(parent)
     buttons->addWidget(btnClose);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(header);
+    layout->addLayout(top.header);
     layout->addLayout(fields);
     layout->addLayout(names);
     layout->addWidget(GridList, 1);
@@ -167,8 +134,7 @@ bool TfrmMasterYakusoku::PrepareEdit(int id)
 
 void TfrmMasterYakusoku::showEditor(const TPresetEditor &editor)
 {
-    lblMode->setText(editor.IsEdit() ? QStringLiteral("修正登録") : QStringLiteral("新規登録"));
-    paint(lblMode, fromBgr(editor.IsEdit() ? 0x00FFFF00 : 0x0000FF00));
+    ShowModeLabel(lblMode, editor.IsEdit());
     edtCode->setText(editor.Code());
     edtName->setText(editor.Name());
     lblEntryDate->setText(editor.EntryDate());
@@ -182,18 +148,7 @@ void TfrmMasterYakusoku::refreshGrid()
 {
     const int current = GridList->currentRow();
     const bool blocked = GridList->blockSignals(true);
-    GridList->clearContents();
-    GridList->setRowCount(int(m_rows.size()));
-    for (int r = 0; r < m_rows.size(); ++r) {
-        const TPresetLine &l = m_rows.at(r);
-        const QStringList cells = {QString::number(r + 1), l.Code, l.Name, l.Suryo, l.Tani};
-        for (int c = 0; c < 5; ++c) {
-            auto *item = new QTableWidgetItem(cells.at(c));
-            if (c == 0 || c == 3)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            GridList->setItem(r, c, item);
-        }
-    }
+    FillPresetGrid(GridList, m_rows);
     if (current >= 0 && current < m_rows.size())
         GridList->setCurrentCell(current, qMax(1, GridList->currentColumn()));
     GridList->blockSignals(blocked);
@@ -247,9 +202,16 @@ void TfrmMasterYakusoku::EnterSuryo()
     if (line.Code.isEmpty()) {
         line.Suryo.clear();
     } else {
-        bool ok = false;
-        const double v = MemoSuryo->text().trimmed().toDouble(&ok);
-        line.Suryo = PresetSuryoText(ok ? v : 0);
+        // An empty quantity is 0; a text that is no number is refused.
+        const QString typed = MemoSuryo->text().trimmed();
+        bool ok = true;
+        const double v = typed.isEmpty() ? 0 : typed.toDouble(&ok);
+        if (!ok) {
+            QApplication::beep();
+            MemoSuryo->selectAll();
+            return;
+        }
+        line.Suryo = PresetSuryoText(v);
     }
     refreshGrid();
     OpenCell(row + 1 < m_rows.size() ? row + 1 : row, 1);
@@ -352,6 +314,12 @@ bool TfrmMasterYakusoku::eventFilter(QObject *watched, QEvent *event)
         }
         if (key == Qt::Key_Down && row + 1 < m_rows.size()) {
             OpenCell(row + 1, column);
+            return true;
+        }
+        if (key == Qt::Key_Left || key == Qt::Key_Right) {
+            const int next = qBound(0, column + (key == Qt::Key_Left ? -1 : 1), GridList->columnCount() - 1);
+            GridList->setCurrentCell(row, next);
+            GridList->setFocus();
             return true;
         }
     } else if (enter && watched == edtCode) {

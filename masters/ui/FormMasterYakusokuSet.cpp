@@ -1,6 +1,7 @@
 #include "masters/ui/FormMasterYakusokuSet.h"
 
 #include "core/DataBase1.h"
+#include "masters/ui/MasterEditorParts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -14,7 +15,6 @@
 #include <set>
 
 namespace {
-const char *const Headers[5] = {"No.", "薬剤コード", "薬　　　剤　　　名", "数　量", "単位"};
 const int Widths[5] = {32, 60, 319, 71, 51};
 } // namespace
 
@@ -24,15 +24,10 @@ TfrmMasterYakusokuSet::TfrmMasterYakusokuSet(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmMasterYakusokuSet"));
     cmbIjiKubun = new QComboBox(this);
     cmbIjiKubun->setMinimumWidth(220);
-    GridList = new QTableWidget(0, 5, this);
-    for (int c = 0; c < 5; ++c) {
-        GridList->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromUtf8(Headers[c])));
-        GridList->setColumnWidth(c, Widths[c]);
-    }
-    GridList->verticalHeader()->hide();
+    GridList = new QTableWidget(this);
+    SetupPresetGrid(GridList, Widths);
     GridList->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridList->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    GridList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridList->installEventFilter(this);
     GridList->setMinimumSize(560, 360);
     btnOK = new QPushButton(QStringLiteral("選択"), this);
@@ -73,18 +68,7 @@ void TfrmMasterYakusokuSet::LoadCategory(int index)
     m_items = index >= 0 && index < m_categories.size()
                   ? TPresetEditor::CategoryItems(TDM1::DBYakuzai(), m_categories.at(index).Code)
                   : QList<TPresetLine>{};
-    GridList->clearContents();
-    GridList->setRowCount(int(m_items.size()));
-    for (int r = 0; r < m_items.size(); ++r) {
-        const TPresetLine &l = m_items.at(r);
-        const QStringList cells = {QString::number(r + 1), l.Code, l.Name, l.Suryo, l.Tani};
-        for (int c = 0; c < 5; ++c) {
-            auto *item = new QTableWidgetItem(cells.at(c));
-            if (c == 0 || c == 3)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            GridList->setItem(r, c, item);
-        }
-    }
+    FillPresetGrid(GridList, m_items);
     if (!m_items.isEmpty())
         GridList->setCurrentCell(0, 1);
     GridList->setFocus();
