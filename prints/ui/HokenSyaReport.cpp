@@ -1,11 +1,7 @@
 #include "prints/ui/HokenSyaReport.h"
 
-#include "core/Clock.h"
-#include "core/DataBase1.h"
-#include "core/IryoKikan.h"
 #include "core/Messages.h"
 #include "core/report/DisplayMask.h"
-#include "prints/MonthLines.h"
 
 #include <stdexcept>
 
@@ -59,7 +55,7 @@ QString yen(qint64 v)
 
 } // namespace
 
-TrptSinryoHokenSya::TrptSinryoHokenSya(QObject *owner) : TListReport(owner)
+TrptSinryoHokenSya::TrptSinryoHokenSya(QObject *owner) : TrptMonthPage(owner)
 {
     Design();
 }
@@ -72,20 +68,7 @@ void TrptSinryoHokenSya::Design()
     LightRep1.page.setMargins(36, 36, 36, 36);
     Cancellable = false;
 
-    ReportPanel &head = LightRep1.addPanel(QStringLiteral("LRLayoutPanel1"), ReportPanel::Align::Top, 56);
-    ReportItem &title = head.addItem(QStringLiteral("ItemTitle"), 0, 0, kWidth, 36);
-    title.setFont(ReportFont(QStringLiteral("ＭＳ 明朝"), 12, true))
-        .setAlignment(ReportItem::HAlign::Center, ReportItem::VAlign::Bottom)
-        .setWordWrap(true);
-    ReportItem &clinic = head.addItem(QStringLiteral("itemIryoKikan"), 0, 36, 252, 17);
-    clinic.setFont(kBody);
-    ReportItem &date = head.addItem(QStringLiteral("itemDate"), kWidth - 252, 36, 252, 17);
-    date.setFont(kBody).setAlignment(ReportItem::HAlign::Right);
-    head.beforePrint = [this, &title, &clinic, &date](const PrintEvent &) {
-        title.setText(MonthReportTitle(QStringLiteral("保険者別報告書"), m_month));
-        clinic.setText(m_clinic);
-        date.setText(QStringLiteral("印刷日 ") + Clock::today().toString(QStringLiteral("yyyy/MM/dd")));
-    };
+    AddPageHeader(QStringLiteral("保険者別報告書"), kWidth, 36);
 
     ReportPanel &heads = LightRep1.addPanel(QStringLiteral("LRLayoutPanel2"), ReportPanel::Align::Top, 34);
     auto head1 = [&heads](qreal x, qreal y, qreal w, qreal h, const QString &t) {
@@ -215,31 +198,18 @@ void TrptSinryoHokenSya::Design()
     };
 }
 
-bool TrptSinryoHokenSya::PreviewMonth(int yearMonth)
+void TrptSinryoHokenSya::BeforePreview()
 {
-    if (!BuildMonth(yearMonth))
-        return false;
     QStringList left = HokenSya::LeftOutKinds(m_data.This.SyahoList);
     left += HokenSya::LeftOutKinds(m_data.This.KokuhoList);
     if (!left.isEmpty())
         Messages::warning(QStringLiteral("次の保険種別は行に入りきらないため、小計にのみ含まれています。\n")
                           + left.join(QStringLiteral("\n")));
-    ShowPreview();
-    return true;
 }
 
-bool TrptSinryoHokenSya::BuildMonth(int yearMonth)
+void TrptSinryoHokenSya::ReadMonth(const QSqlDatabase &db, int yearMonth)
 {
-    m_month = yearMonth;
-    return Build();
-}
-
-bool TrptSinryoHokenSya::OpenData()
-{
-    m_clinic = CurrentClinicName(TDM1::DBIryo());
     QString error;
-    if (!HokenSya::Build(TDM1::DBIryo(), m_month, &m_data, &error))
+    if (!HokenSya::Build(db, yearMonth, &m_data, &error))
         throw std::runtime_error(error.toStdString());
-    ProgressMaximum = 1;
-    return true;
 }

@@ -1,9 +1,5 @@
 #include "prints/ui/HokenSyuruiReport.h"
 
-#include "core/Clock.h"
-#include "core/DataBase1.h"
-#include "core/IryoKikan.h"
-#include "prints/MonthLines.h"
 
 #include <stdexcept>
 
@@ -17,7 +13,7 @@ const ReportFont kBody(QStringLiteral("ＭＳ ゴシック"), 10);
 
 } // namespace
 
-TrptSinryoHokenSyurui::TrptSinryoHokenSyurui(QObject *owner) : TListReport(owner)
+TrptSinryoHokenSyurui::TrptSinryoHokenSyurui(QObject *owner) : TrptMonthPage(owner)
 {
     Design();
 }
@@ -29,20 +25,7 @@ void TrptSinryoHokenSyurui::Design()
     LightRep1.page.orientation = QPageLayout::Portrait;
     LightRep1.page.setMargins(40, 36, 36, 36);
 
-    ReportPanel &head = LightRep1.addPanel(QStringLiteral("LRLayoutPanel1"), ReportPanel::Align::Top, 45);
-    ReportItem &title = head.addItem(QStringLiteral("ItemTitle"), 0, 0, kWidth, 28);
-    title.setFont(ReportFont(QStringLiteral("ＭＳ 明朝"), 12, true))
-        .setAlignment(ReportItem::HAlign::Center, ReportItem::VAlign::Bottom)
-        .setWordWrap(true);
-    ReportItem &clinic = head.addItem(QStringLiteral("itemIryoKikan"), 0, 28, 252, 17);
-    clinic.setFont(kBody);
-    ReportItem &date = head.addItem(QStringLiteral("itemDate"), kWidth - 252, 28, 252, 17);
-    date.setFont(kBody).setAlignment(ReportItem::HAlign::Right);
-    head.beforePrint = [this, &title, &clinic, &date](const PrintEvent &) {
-        title.setText(MonthReportTitle(QStringLiteral("総　括　表"), m_month));
-        clinic.setText(m_clinic);
-        date.setText(QStringLiteral("印刷日 ") + Clock::today().toString(QStringLiteral("yyyy/MM/dd")));
-    };
+    AddPageHeader(QStringLiteral("総　括　表"), kWidth, 28);
 
     ReportPanel &headings = LightRep1.addPanel(QStringLiteral("LRLayoutPanel4"), ReportPanel::Align::Top, 40);
     headings.addItem(QString(), 0, 0, kLabelWidth, 40).setLines(LineStyle::Double, LineStyle::Double, LineStyle::Double,
@@ -110,26 +93,9 @@ void TrptSinryoHokenSyurui::Design()
     LightRep1.addPanel(QStringLiteral("LRLayoutPanel3"), ReportPanel::Align::Top, 32);
 }
 
-bool TrptSinryoHokenSyurui::PreviewMonth(int yearMonth)
+void TrptSinryoHokenSyurui::ReadMonth(const QSqlDatabase &db, int yearMonth)
 {
-    if (!BuildMonth(yearMonth))
-        return false;
-    ShowPreview();
-    return true;
-}
-
-bool TrptSinryoHokenSyurui::BuildMonth(int yearMonth)
-{
-    m_month = yearMonth;
-    return Build();
-}
-
-bool TrptSinryoHokenSyurui::OpenData()
-{
-    m_clinic = CurrentClinicName(TDM1::DBIryo());
     QString error;
-    if (!HokenSyurui::Build(TDM1::DBIryo(), m_month, &m_kokuho, &m_syaho, &error))
+    if (!HokenSyurui::Build(db, yearMonth, &m_kokuho, &m_syaho, &error))
         throw std::runtime_error(error.toStdString());
-    ProgressMaximum = 1;
-    return true;
 }
