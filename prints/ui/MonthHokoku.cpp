@@ -5,6 +5,8 @@
 #include "core/Messages.h"
 #include "core/ui/Common.h"
 #include "prints/SinryoKarte.h"
+#include "prints/ui/HokenSyaReport.h"
+#include "prints/ui/HokenSyuruiReport.h"
 #include "prints/ui/KubunKokuhoReport.h"
 #include "prints/ui/SichosonReport.h"
 
@@ -47,7 +49,7 @@ TfrmSinryoMonthHokoku::TfrmSinryoMonthHokoku(QWidget *parent) : QWidget(parent)
     BitBtn4 = button(QStringLiteral("診療区分別総括(国保)"), 2, 1);
     layout->addLayout(grid);
     // The reports not built yet stay unavailable.
-    for (QPushButton *b : {BitBtn1, BitBtn2, btnSinryoHousyu, BitBtn3})
+    for (QPushButton *b : {btnSinryoHousyu, BitBtn3})
         b->setEnabled(false);
 
     auto *bottom = new QHBoxLayout;
@@ -68,6 +70,8 @@ TfrmSinryoMonthHokoku::TfrmSinryoMonthHokoku(QWidget *parent) : QWidget(parent)
         Messages::error(error);
 
     connect(btnSichoSon, &QPushButton::clicked, this, &TfrmSinryoMonthHokoku::btnSichoSonClick);
+    connect(BitBtn1, &QPushButton::clicked, this, &TfrmSinryoMonthHokoku::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TfrmSinryoMonthHokoku::BitBtn2Click);
     connect(BitBtn4, &QPushButton::clicked, this, &TfrmSinryoMonthHokoku::BitBtn4Click);
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -134,6 +138,39 @@ void TfrmSinryoMonthHokoku::BitBtn4Click()
         RunReport(new TrptSinryoKubunKokuho2(this), month);
     else
         RunReport(new TrptSinryoKubunKokuho(this), month);
+}
+
+// A one-page report of a month: built and previewed; a report whose build
+// failed is dropped with its error shown.
+template <class Report>
+static void runPageReport(Report *report, int yearMonth)
+{
+    const QPointer<Report> rep(report);
+    try {
+        report->PreviewMonth(yearMonth);
+    } catch (const std::exception &e) {
+        delete rep.data();
+        Messages::error(QString::fromStdString(e.what()));
+    }
+}
+
+void TfrmSinryoMonthHokoku::BitBtn1Click()
+{
+    const int month = ChosenMonth();
+    if (month == 0)
+        return;
+    runPageReport(new TrptSinryoHokenSyurui(this), month);
+}
+
+void TfrmSinryoMonthHokoku::BitBtn2Click()
+{
+    const int month = ChosenMonth();
+    if (month == 0)
+        return;
+    if (IsVersion2(month))
+        runPageReport(new TrptSinryoHokenSya2(this), month);
+    else
+        runPageReport(new TrptSinryoHokenSya(this), month);
 }
 
 void TfrmSinryoMonthHokoku::keyPressEvent(QKeyEvent *e)

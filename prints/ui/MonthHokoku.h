@@ -21,6 +21,8 @@ public:
 
     void btnSichoSonClick();
     void BitBtn4Click();
+    void BitBtn1Click();
+    void BitBtn2Click();
 
     // The report of the month's version: false for months before October
     // 2002 (the classes before the revision), true from it.

@@ -1,0 +1,101 @@
+#include "prints/ui/HokenSyuruiReport.h"
+
+
+#include <stdexcept>
+
+namespace {
+
+constexpr qreal kWidth = 716;
+constexpr qreal kRow = 17;
+constexpr qreal kLabelWidth = 134;
+constexpr qreal kCell = 97;
+const ReportFont kBody(QStringLiteral("ＭＳ ゴシック"), 10);
+
+} // namespace
+
+TrptSinryoHokenSyurui::TrptSinryoHokenSyurui(QObject *owner) : TrptMonthPage(owner)
+{
+    Design();
+}
+
+void TrptSinryoHokenSyurui::Design()
+{
+    LightRep1.title = QStringLiteral("総括表の印刷");
+    LightRep1.page.paper = PageSetup::Paper::A4;
+    LightRep1.page.orientation = QPageLayout::Portrait;
+    LightRep1.page.setMargins(40, 36, 36, 36);
+
+    AddPageHeader(QStringLiteral("総　括　表"), kWidth, 28);
+
+    ReportPanel &headings = LightRep1.addPanel(QStringLiteral("LRLayoutPanel4"), ReportPanel::Align::Top, 40);
+    headings.addItem(QString(), 0, 0, kLabelWidth, 40).setLines(LineStyle::Double, LineStyle::Double, LineStyle::Double,
+                                                                 LineStyle::None);
+    const QStringList sides = {QStringLiteral("国　　　保"), QStringLiteral("社　　　保")};
+    const QStringList columns = {QStringLiteral("基本点数"), QStringLiteral("点数"), QStringLiteral("回数")};
+    for (int s = 0; s < 2; ++s) {
+        const qreal x = kLabelWidth + s * 3 * kCell;
+        headings.addItem(QString(), x, 0, 3 * kCell, 20, sides[s])
+            .setFont(kBody)
+            .setAlignment(ReportItem::HAlign::Center)
+            .setLines(LineStyle::Double, LineStyle::None, LineStyle::Double, LineStyle::Solid);
+        for (int c = 0; c < 3; ++c)
+            headings.addItem(QString(), x + c * kCell, 20, kCell, 20, columns[c])
+                .setFont(kBody)
+                .setAlignment(ReportItem::HAlign::Center)
+                .setLine(ReportItem::Right, c == 2 ? LineStyle::Double : LineStyle::Thin);
+    }
+
+    ReportPanel &body = LightRep1.addPanel(QStringLiteral("LRLayoutPanel2"), ReportPanel::Align::Top,
+                                           HokenSyurui::Rows * kRow);
+    ReportGrid &names = body.addGrid(QStringLiteral("GridSinryo"), 1, HokenSyurui::Rows,
+                                     QRectF(0, 0, kLabelWidth, HokenSyurui::Rows * kRow));
+    ReportItem &name = names.addItem(QStringLiteral("ItemSinryoName"), 18, 0, 98, kRow);
+    name.setFont(ReportFont(QStringLiteral("ＭＳ 明朝"), 10)).setSpacing(ReportItem::Spacing::Horizontal);
+    ReportItem &space = names.addItem(QStringLiteral("ItemSpace"), 128, 0, 6, kRow);
+    names.onCell = [&name, &space](ReportGrid &, int, int row, const QRectF &, ReportGrid::CellStatus &) {
+        name.setText(HokenSyurui::RowLabel(row));
+        const bool ruled = (row >= 0 && row <= 34) || (row >= 36 && row <= 40);
+        space.setLine(ReportItem::Right, ruled ? LineStyle::Double : LineStyle::None);
+    };
+
+    ReportGrid &values = body.addGrid(QStringLiteral("GridSyokei"), 2, HokenSyurui::Rows,
+                                      QRectF(kLabelWidth, 0, 6 * kCell, HokenSyurui::Rows * kRow));
+    ReportItem *items[3];
+    const QStringList itemNames = {QStringLiteral("ItemKihon"), QStringLiteral("ItemTensu"),
+                                   QStringLiteral("ItemKaisu")};
+    for (int c = 0; c < 3; ++c) {
+        items[c] = &values.addItem(itemNames[c], c * kCell, 0, kCell, kRow);
+        items[c]->setFont(kBody).setAlignment(ReportItem::HAlign::Right).setMargins(0, 4);
+    }
+    values.onCell = [this, items](ReportGrid &, int col, int row, const QRectF &, ReportGrid::CellStatus &) {
+        for (ReportItem *it : items)
+            it->setText(QString()).setLines(LineStyle::None, LineStyle::None, LineStyle::None, LineStyle::None);
+        const THokenSyuruiCell cell = HokenSyurui::Cell(col == 0 ? m_kokuho : m_syaho, row);
+        items[0]->setText(cell.Kihon);
+        items[1]->setText(cell.Tensu);
+        items[2]->setText(cell.Kaisu);
+        if (row <= 34) {
+            items[0]->setLine(ReportItem::Right, LineStyle::Thin);
+            items[1]->setLine(ReportItem::Right, LineStyle::Thin);
+            items[2]->setLine(ReportItem::Right, LineStyle::Double);
+        } else if (row <= 40) {
+            if (row == 35 || row == 36)
+                for (ReportItem *it : items)
+                    it->setLine(ReportItem::Top, LineStyle::Double);
+            if (row >= 36)
+                items[2]->setLine(ReportItem::Right, LineStyle::Double);
+            if (row == 40)
+                for (ReportItem *it : items)
+                    it->setLine(ReportItem::Bottom, LineStyle::Double);
+        }
+    };
+
+    LightRep1.addPanel(QStringLiteral("LRLayoutPanel3"), ReportPanel::Align::Top, 32);
+}
+
+void TrptSinryoHokenSyurui::ReadMonth(const QSqlDatabase &db, int yearMonth)
+{
+    QString error;
+    if (!HokenSyurui::Build(db, yearMonth, &m_kokuho, &m_syaho, &error))
+        throw std::runtime_error(error.toStdString());
+}
