@@ -127,6 +127,12 @@ TfrmSinryoMeisaiPrint::TfrmSinryoMeisaiPrint(QWidget *parent) : QWidget(parent)
 
 TfrmSinryoMeisaiPrint::~TfrmSinryoMeisaiPrint()
 {
+    // The receipt started here goes first, without reloading a grid that is going.
+    const QList<TrptSinryoNyuinGai *> reports = findChildren<TrptSinryoNyuinGai *>(Qt::FindDirectChildrenOnly);
+    for (TrptSinryoNyuinGai *rep : reports) {
+        disconnect(rep, nullptr, this, nullptr);
+        delete rep;
+    }
     if (frmSinryoMeisaiPrint == this)
         frmSinryoMeisaiPrint = nullptr;
 }

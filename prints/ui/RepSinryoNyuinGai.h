@@ -37,6 +37,8 @@ public:
     QStringList LastPdfPaths() const { return m_lastPdfs; }
     const QList<int> &Patients() const { return m_ids; }
     int ShownSheet() const { return m_sheetNo; }
+    // 0 with values (treatment entry's F6), 1 new issues, 2 with reissues, 3 up to the disease column.
+    int PrintMode() const { return m_choice.PrintMode; }
 
     // TPreviewSinryoOwner
     QString PreviewCaption() const override { return QStringLiteral("診療明細書の印刷"); }
