@@ -9,6 +9,8 @@
 #include "prints/ui/FormSinryoKarte.h"
 #include "prints/ui/MonthHokoku.h"
 #include "prints/ui/FormSinryoSeikyuPrint.h"
+#include "prints/ui/FormSinryoMeisaiPrint.h"
+#include "prints/ui/RepSinryoNyuinGai.h"
 
 int main(int argc, char **argv)
 {
@@ -22,5 +24,8 @@ int main(int argc, char **argv)
                             [](QWidget *owner) { TfrmSinryoMonthHokoku::Execute(owner); });
         menu.RegisterWindow(QStringLiteral("TfrmSinryoSeikyuPrint"), [](QWidget *owner) { TfrmSinryoSeikyuPrint::Execute(owner); });
         menu.RegisterWindow(QStringLiteral("TfrmSinryoFutankinList"), [](QWidget *) { TfrmSinryoFutankinList::Execute(); });
+        menu.RegisterWindow(QStringLiteral("TfrmSinryoMeisaiPrint"), [](QWidget *owner) { TfrmSinryoMeisaiPrint::Execute(owner); });
+        // F6 in treatment entry opens the receipt of the patient-month shown.
+        RegisterReceiptPreview();
     });
 }

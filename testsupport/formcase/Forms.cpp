@@ -13,6 +13,7 @@
 #include "prints/ui/PreviewSinryo.h"
 #include "prints/ui/PrintSetSinryo.h"
 #include "prints/ui/RepSinryoKarte.h"
+#include "prints/ui/RepSinryoNyuinGai.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,6 +52,29 @@ QString printPatientList(FormRun &run)
     return QString();
 }
 
+// The treatment preview's print button, its print dialog answered with
+// the case's range on the PDF printer, then the preview closed.
+void printThroughPreview(const PrintChoice &choice)
+{
+    // The print dialog is modal: its answer is posted into its loop.
+    QTimer::singleShot(0, qApp, [choice] {
+        if (!frmPrintSetSinryo)
+            return;
+        frmPrintSetSinryo->ComboPrinter->setCurrentText(Printers::pdfPrinterName());
+        if (choice.firstPage > 0) {
+            frmPrintSetSinryo->EditStartPage->setText(QString::number(choice.firstPage));
+            frmPrintSetSinryo->EditEndPage->setText(QString::number(choice.lastPage));
+            frmPrintSetSinryo->RadioPage->click();
+        }
+        frmPrintSetSinryo->btnPrint->click();
+        if (frmPrintSetSinryo && frmPrintSetSinryo->isVisible())
+            frmPrintSetSinryo->btnCancel->click();
+    });
+    WithPrintingCancel([] { rptPreviewSinryo->btnPrint->click(); });
+    if (rptPreviewSinryo)
+        rptPreviewSinryo->btnClose->click();
+}
+
 // The outpatient receipt: every sheet of each patient-month of the choice,
 // in order, drawn by the receipt sheet and printed on the PDF printer.
 QString printReceipt(FormRun &run)
@@ -78,51 +102,14 @@ QString printReceipt(FormRun &run)
             return QStringLiteral("printmode \"%1\" is not 0 or 3").arg(pm);
         choice.PrintMode = pm.toInt();
     }
-    TReceiptSheetOptions options;
-    options.PrintMode = choice.PrintMode;
     const QString paper = run.option(QStringLiteral("paper"), QStringLiteral("plain"));
-    if (paper == QLatin1String("plain"))
-        options.Paper = TReceiptPaper::Plain;
-    else if (paper == QLatin1String("preprinted"))
-        options.Paper = TReceiptPaper::Preprinted;
-    else
+    if (paper != QLatin1String("plain") && paper != QLatin1String("preprinted"))
         return QStringLiteral("paper \"%1\" is not plain or preprinted").arg(paper);
 
-    const QSqlDatabase db = TDM1::DBIryo();
-    QList<int> ids;
-    QString error;
-    if (!ReceiptPatients(db, choice, &ids, &error))
-        return error;
-    if (ids.isEmpty()) {
-        Messages::info(QStringLiteral("印刷するデータは見つかりませんでした．"));
-        return QString();
-    }
-    TReceiptMaster master;
-    if (!LoadReceiptMaster(TDM1::DBYakuzai(), &master, &error))
-        return error;
-    TMainReceiptRules rules;
-    TReceiptSheet sheet(rules);
-    PrintJob job;
-    if (!job.begin(Printers::pdfPrinterName(), sheet.layout().title, sheet.layout().page))
-        return QStringLiteral("the print job did not begin");
-    // The range counts patients; each prints all its sheets.
-    for (int i = 0; i < ids.size(); ++i) {
-        const int pageNo = i + 1;
-        if (run.print.firstPage > 0 && (pageNo < run.print.firstPage || pageNo > run.print.lastPage))
-            continue;
-        TReceiptData data;
-        if (!TReceiptData::Load(db, ids[i], choice.Month, choice.PrintMode, &data, &error))
-            return error.isEmpty() ? QStringLiteral("patient %1 did not load").arg(ids[i]) : error;
-        const TReceiptSplit split(data, master, options.PrintMode);
-        for (int k = 1; k <= split.SheetCount(); ++k) {
-            job.printPage(sheet.BuildSheet(split, options.Paper, k));
-            if (run.print.cancelAfter > 0 && job.pagesPrinted() == run.print.cancelAfter) {
-                job.abort();
-                return QString();
-            }
-        }
-    }
-    job.end();
+    auto *rep = new TrptSinryoNyuinGai;
+    if (!rep->PreviewMonth(choice, paper == QLatin1String("plain")))
+        return QString();  // nothing to print: the message was recorded
+    printThroughPreview(run.print);
     return QString();
 }
 
@@ -156,24 +143,7 @@ QString printRecord(FormRun &run)
     win->btnPrintMeisai->click();
     if (!rptSinryoKarte || !rptPreviewSinryo)
         return QString();  // nothing to print: the message was recorded
-    const PrintChoice choice = run.print;
-    // The print dialog is modal: its answer is posted into its loop.
-    QTimer::singleShot(0, qApp, [choice] {
-        if (!frmPrintSetSinryo)
-            return;
-        frmPrintSetSinryo->ComboPrinter->setCurrentText(Printers::pdfPrinterName());
-        if (choice.firstPage > 0) {
-            frmPrintSetSinryo->EditStartPage->setText(QString::number(choice.firstPage));
-            frmPrintSetSinryo->EditEndPage->setText(QString::number(choice.lastPage));
-            frmPrintSetSinryo->RadioPage->click();
-        }
-        frmPrintSetSinryo->btnPrint->click();
-        if (frmPrintSetSinryo && frmPrintSetSinryo->isVisible())
-            frmPrintSetSinryo->btnCancel->click();
-    });
-    WithPrintingCancel([] { rptPreviewSinryo->btnPrint->click(); });
-    if (rptPreviewSinryo)
-        rptPreviewSinryo->btnClose->click();
+    printThroughPreview(run.print);
     return QString();
 }
 

@@ -1,0 +1,184 @@
+#include "testsupport/TestSupport.h"
+
+#include "core/DataBase1.h"
+#include "core/UnitShare.h"
+#include "prints/ui/FormSinryoMeisaiPrint.h"
+#include "prints/ui/PreviewSinryo.h"
+#include "prints/ui/RepSinryoNyuinGai.h"
+#include "daily/SinryoPreviewLink.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace TestSupport;
+
+class TestFormSinryoMeisaiPrint : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void typeGroupsList_data();
+    void typeGroupsList();
+    void emptyResultShowsOneEmptyRow();
+    void flagToggleWritesAndRevertsOnFailure();
+    void settingsRoundTrip();
+    void f6ShowsValuesAfterDiseaseOnlyRun();
+
+private:
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<TfrmSinryoMeisaiPrint> m_win;
+    TfrmSinryoMeisaiPrint &open();
+    QStringList names() const;
+};
+
+void TestFormSinryoMeisaiPrint::init()
+{
+    m_env = std::make_unique<TestEnv>();
+    QVERIFY(m_env->openDatabases());
+    QVERIFY(execScript(TDM1::DBIryo(), QStringLiteral(
+        "INSERT INTO T_患者 (患者ID, 氏名, フリカナ, 性別, レセプト様式, 本人家族区分) VALUES "
+        "(1, '社保本人', 'ｱ', 1, 0, 1), (2, '国保本人', 'ｲ', 2, 2, 1), (3, '社保家族', 'ｳ', 1, 1, 2), "
+        "(4, 'その他', 'ｴ', 1, 10, 1), (5, '国保退職', 'ｵ', 2, 4, 1);\n"
+        "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険請求点, レセプト発行済) VALUES "
+        "(1, 202404, 100, 1), (2, 202404, 200, NULL), (3, 202404, 300, 0), (4, 202404, 400, 0), (5, 202404, 500, 0);\n")));
+}
+
+void TestFormSinryoMeisaiPrint::cleanup()
+{
+    m_win.reset();
+    delete rptSinryoNyuinGai;
+    m_env.reset();
+}
+
+TfrmSinryoMeisaiPrint &TestFormSinryoMeisaiPrint::open()
+{
+    m_win = std::make_unique<TfrmSinryoMeisaiPrint>();
+    m_win->setAttribute(Qt::WA_DeleteOnClose, false);
+    return *m_win;
+}
+
+QStringList TestFormSinryoMeisaiPrint::names() const
+{
+    QStringList out;
+    for (int r = 0; r < m_win->GridList->rowCount(); ++r)
+        out << (m_win->GridList->item(r, 2) ? m_win->GridList->item(r, 2)->text() : QString());
+    return out;
+}
+
+void TestFormSinryoMeisaiPrint::typeGroupsList_data()
+{
+    QTest::addColumn<int>("choice");  // -1 social group, -2 national group, else the type
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("social") << -1 << QStringList{QStringLiteral("社保本人"), QStringLiteral("社保家族")};
+    QTest::newRow("national") << -2 << QStringList{QStringLiteral("国保本人"), QStringLiteral("国保退職")};
+    QTest::newRow("type 10 alone") << 10 << QStringList{QStringLiteral("その他")};
+    QTest::newRow("type 2") << 2 << QStringList{QStringLiteral("国保本人")};
+}
+
+void TestFormSinryoMeisaiPrint::typeGroupsList()
+{
+    QFETCH(int, choice);
+    QFETCH(QStringList, expected);
+    TfrmSinryoMeisaiPrint &w = open();
+    if (choice == -1) {
+        w.btnSyaho->click();
+    } else if (choice == -2) {
+        w.btnKokuho->click();
+    } else {
+        w.btnKokuho->click();
+        w.cmbReceptType->setCurrentIndex(choice);
+        emit w.cmbReceptType->activated(choice);
+        QCOMPARE(w.ReceiptGroup(), 0);
+    }
+    QCOMPARE(names(), expected);
+    QCOMPARE(w.lblCount->text(), QStringLiteral("%1人").arg(QChar(char16_t(0xFF10 + expected.size()))));
+}
+
+void TestFormSinryoMeisaiPrint::emptyResultShowsOneEmptyRow()
+{
+    TfrmSinryoMeisaiPrint &w = open();
+    w.cmbReceptType->setCurrentIndex(5);
+    emit w.cmbReceptType->activated(5);
+    QCOMPARE(w.GridList->rowCount(), 1);
+    QVERIFY(!w.GridList->item(0, 1) || w.GridList->item(0, 1)->text().isEmpty());
+    QCOMPARE(w.lblCount->text(), QStringLiteral("０人"));
+    // A toggle on the empty row does nothing and says nothing.
+    w.ToggleIssued(0);
+    QVERIFY(m_env->messages.shown.isEmpty());
+}
+
+void TestFormSinryoMeisaiPrint::flagToggleWritesAndRevertsOnFailure()
+{
+    TfrmSinryoMeisaiPrint &w = open();
+    w.btnKokuho->click();
+    QCOMPARE(names().first(), QStringLiteral("国保本人"));
+    const auto stored = [] {
+        return scalar(TDM1::DBIryo(), QStringLiteral("SELECT IFNULL(レセプト発行済, -1) FROM T_月次診療 WHERE 患者ID=2"), {})
+            .toInt();
+    };
+    const QString before = w.GridList->item(0, 6)->text();
+    // Space flips the flag whatever the column.
+    w.GridList->setCurrentCell(0, 2);
+    QTest::keyClick(w.GridList, Qt::Key_Space);
+    QCOMPARE(stored(), 1);
+    QVERIFY(w.GridList->item(0, 6)->text() != before);
+    // A click on the flag column flips it back.
+    emit w.GridList->cellClicked(0, 6);
+    QCOMPARE(stored(), 0);
+    QCOMPARE(w.GridList->item(0, 6)->text(), before);
+
+    QVERIFY(execScript(TDM1::DBIryo(), QStringLiteral(
+        "CREATE TRIGGER no_flag BEFORE UPDATE ON T_月次診療 BEGIN SELECT RAISE(ABORT, 'flag locked'); END;\n")));
+    w.ToggleIssued(0);
+    QCOMPARE(stored(), 0);
+    QCOMPARE(w.GridList->item(0, 6)->text(), before);
+    QVERIFY(m_env->messages.lastText().startsWith(QStringLiteral("発行済みフラグを変更できませんでした。\n")));
+    QVERIFY(m_env->messages.lastText().contains(QStringLiteral("flag locked")));
+}
+
+void TestFormSinryoMeisaiPrint::settingsRoundTrip()
+{
+    {
+        TfrmSinryoMeisaiPrint &w = open();
+        QVERIFY(w.RadioButtonNew->isChecked());
+        QVERIFY(!w.chkTeikei->isChecked());
+        QCOMPARE(w.GetPrintMode(), 1);
+        w.RadioButtonSyobyo->click();
+        w.chkTeikei->click();
+    }
+    QCOMPARE(RegReadUserInteger(QStringLiteral("MeisaiPrintMode"), -1), 2);
+    QCOMPARE(RegReadUserInteger(QStringLiteral("TeikeiPrintMode"), -1), 1);
+    TfrmSinryoMeisaiPrint &w = open();
+    QVERIFY(w.RadioButtonSyobyo->isChecked());
+    QVERIFY(w.chkTeikei->isChecked());
+    QCOMPARE(w.GetPrintMode(), 3);
+    // An unknown stored mode leaves new issues chosen.
+    RegWriteUserInteger(QStringLiteral("MeisaiPrintMode"), 9);
+    QVERIFY(open().RadioButtonNew->isChecked());
+}
+
+void TestFormSinryoMeisaiPrint::f6ShowsValuesAfterDiseaseOnlyRun()
+{
+    TfrmSinryoMeisaiPrint &w = open();
+    w.RadioButtonSyobyo->click();
+    w.btnSyaho->click();
+    w.btnPrint->click();
+    QVERIFY(rptSinryoNyuinGai);
+    RegisterReceiptPreview();
+    // F6 from treatment entry: the patient-month with its values.
+    QVERIFY(SinryoPreview::PreviewPatient(nullptr, 1, 202404));
+    QVERIFY(rptSinryoNyuinGai);
+    QCOMPARE(rptSinryoNyuinGai->ShownPatient(), 1);
+    QVERIFY(rptPreviewSinryo && rptPreviewSinryo->Owner() == rptSinryoNyuinGai);
+    // Values are shown: not the disease-only mode of the run before.
+    QCOMPARE(rptSinryoNyuinGai->PrintMode(), 0);
+    QVERIFY(rptSinryoNyuinGai->ShownPage());
+}
+
+QTEST_MAIN(TestFormSinryoMeisaiPrint)
+#include "tst_formsinryomeisaiprint.moc"

@@ -1,0 +1,241 @@
+#include "prints/ui/FormSinryoMeisaiPrint.h"
+
+#include "core/CodeTables.h"
+#include "core/DataBase1.h"
+#include "core/Gengou.h"
+#include "core/Messages.h"
+#include "core/UnitShare.h"
+#include "core/ui/Common.h"
+#include "core/ui/ListReport.h"
+#include "core/ui/PrintSelGroups.h"
+#include "prints/ReceiptIssued.h"
+#include "prints/SinryoKarte.h"
+#include "prints/ui/RepSinryoNyuinGai.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+TfrmSinryoMeisaiPrint *frmSinryoMeisaiPrint = nullptr;
+
+namespace {
+const QString IssuedMark = QStringLiteral("済");
+const QString Blank = QStringLiteral("　");
+}
+
+TfrmSinryoMeisaiPrint::TfrmSinryoMeisaiPrint(QWidget *parent) : QWidget(parent)
+{
+    frmSinryoMeisaiPrint = this;
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("診療報酬印刷"));
+    auto *layout = new QVBoxLayout(this);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("診療年月"), this));
+    cmbYYMM = new QComboBox(this);
+    top->addWidget(cmbYYMM, 1);
+    top->addWidget(new QLabel(QStringLiteral("保険の種類"), this));
+    cmbReceptType = new QComboBox(this);
+    for (const TComboType &t : HokenTypeList)
+        cmbReceptType->addItem(QStringLiteral("%1:%2").arg(t.Code, 2, 10, QLatin1Char('0')).arg(t.Name), t.Code);
+    top->addWidget(cmbReceptType, 1);
+    btnSyaho = new QPushButton(QStringLiteral("社保様式"), this);
+    btnKokuho = new QPushButton(QStringLiteral("国保様式"), this);
+    top->addWidget(btnSyaho);
+    top->addWidget(btnKokuho);
+    layout->addLayout(top);
+
+    GridList = new QTableWidget(1, 8, this);
+    GridList->setHorizontalHeaderLabels({QStringLiteral("No."), QStringLiteral("患者ID"), QStringLiteral("氏　　　名"),
+                                         QStringLiteral("性別"), QStringLiteral("保険者番号"),
+                                         QStringLiteral("記号・番号"), QStringLiteral("発行済"), QStringLiteral("修正")});
+    GridList->setColumnHidden(1, true);
+    GridList->verticalHeader()->hide();
+    GridList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridList->setAlternatingRowColors(true);
+    GridList->installEventFilter(this);
+    layout->addWidget(GridList, 1);
+
+    auto *countRow = new QHBoxLayout;
+    countRow->addWidget(new QLabel(QStringLiteral("適用人数"), this));
+    lblCount = new QLabel(this);
+    countRow->addWidget(lblCount);
+    countRow->addStretch();
+    layout->addLayout(countRow);
+
+    auto *modeRow = new QHBoxLayout;
+    RadioButtonNew = new QRadioButton(QStringLiteral("新規発行印刷"), this);
+    RadioButtonAll = new QRadioButton(QStringLiteral("再発行を含む印刷"), this);
+    RadioButtonSyobyo = new QRadioButton(QStringLiteral("傷病欄までの印刷"), this);
+    chkTeikei = new QCheckBox(QStringLiteral("定型用紙に印刷する"), this);
+    modeRow->addWidget(RadioButtonNew);
+    modeRow->addWidget(RadioButtonAll);
+    modeRow->addWidget(RadioButtonSyobyo);
+    modeRow->addWidget(chkTeikei);
+    layout->addLayout(modeRow);
+
+    auto *buttons = new QHBoxLayout;
+    btnPrint = new QPushButton(QStringLiteral("印　刷"), this);
+    btnPrint->setToolTip(QStringLiteral("(ENTER)"));
+    btnClose = new QPushButton(QStringLiteral("閉じる"), this);
+    btnClose->setToolTip(QStringLiteral("(ESC)"));
+    buttons->addStretch();
+    buttons->addWidget(btnPrint);
+    buttons->addWidget(btnClose);
+    layout->addLayout(buttons);
+
+    // The user's last issue mode and paper.
+    const int mode = RegReadUserInteger(QStringLiteral("MeisaiPrintMode"), 0);
+    (mode == 1 ? RadioButtonAll : mode == 2 ? RadioButtonSyobyo : RadioButtonNew)->setChecked(true);
+    chkTeikei->setChecked(RegReadUserInteger(QStringLiteral("TeikeiPrintMode"), 0) == 1);
+
+    QString error;
+    for (int month : TSinryoKarte::Months(TDM1::DBIryo(), &error))
+        cmbYYMM->addItem(WarekiNengetuBun(month), month);
+    if (cmbYYMM->count() > 0)
+        cmbYYMM->setCurrentIndex(0);
+    cmbReceptType->setCurrentIndex(0);
+    if (!error.isEmpty())
+        Messages::error(error);
+    LoadPatients();
+
+    connect(cmbYYMM, &QComboBox::activated, this, [this] { LoadPatients(); });
+    connect(cmbReceptType, &QComboBox::activated, this, [this] { chooseGroup(0); });
+    connect(btnSyaho, &QPushButton::clicked, this, [this] { chooseGroup(1); });
+    connect(btnKokuho, &QPushButton::clicked, this, [this] { chooseGroup(2); });
+    connect(GridList, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (column == 6)
+            ToggleIssued(row);
+    });
+    const QList<QRadioButton *> radios = {RadioButtonNew, RadioButtonAll, RadioButtonSyobyo};
+    for (int tag = 0; tag < radios.size(); ++tag)
+        connect(radios[tag], &QRadioButton::clicked, this,
+                [tag] { RegWriteUserInteger(QStringLiteral("MeisaiPrintMode"), tag); });
+    connect(chkTeikei, &QCheckBox::clicked, this,
+            [](bool on) { RegWriteUserInteger(QStringLiteral("TeikeiPrintMode"), on ? 1 : 0); });
+    connect(btnPrint, &QPushButton::clicked, this, &TfrmSinryoMeisaiPrint::btnPrintClick);
+    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+}
+
+TfrmSinryoMeisaiPrint::~TfrmSinryoMeisaiPrint()
+{
+    // The receipt started here goes first, without reloading a grid that is going.
+    const QList<TrptSinryoNyuinGai *> reports = findChildren<TrptSinryoNyuinGai *>(Qt::FindDirectChildrenOnly);
+    for (TrptSinryoNyuinGai *rep : reports) {
+        disconnect(rep, nullptr, this, nullptr);
+        delete rep;
+    }
+    if (frmSinryoMeisaiPrint == this)
+        frmSinryoMeisaiPrint = nullptr;
+}
+
+void TfrmSinryoMeisaiPrint::Execute(QWidget *)
+{
+    if (frmSinryoMeisaiPrint) {
+        frmSinryoMeisaiPrint->show();
+        frmSinryoMeisaiPrint->raise();
+        return;
+    }
+    OpenChildWindow(new TfrmSinryoMeisaiPrint);
+}
+
+int TfrmSinryoMeisaiPrint::GetPrintMode() const
+{
+    return RadioButtonAll->isChecked() ? 2 : RadioButtonSyobyo->isChecked() ? 3 : 1;
+}
+
+void TfrmSinryoMeisaiPrint::chooseGroup(int group)
+{
+    if (group != 0 && group == m_group)
+        return;
+    m_group = group;
+    btnSyaho->setStyleSheet(group == 1 ? QStringLiteral("background-color: yellow") : QString());
+    btnKokuho->setStyleSheet(group == 2 ? QStringLiteral("background-color: yellow") : QString());
+    if (group != 0)
+        cmbReceptType->setCurrentIndex(-1);
+    else if (cmbReceptType->currentIndex() < 0)
+        cmbReceptType->setCurrentIndex(0);
+    LoadPatients();
+}
+
+void TfrmSinryoMeisaiPrint::LoadPatients()
+{
+    if (cmbYYMM->currentIndex() < 0)
+        return;
+    GridList->setRowCount(0);
+    QList<TReceiptListRow> rows;
+    QString error;
+    const int type = m_group == 0 ? cmbReceptType->currentData().toInt() : -1;
+    if (!LoadReceiptList(TDM1::DBIryo(), cmbYYMM->currentData().toInt(), type, m_group, &rows, &error))
+        Messages::error(error);
+    lblCount->setText(FullWidthNumber(int(rows.size())) + QStringLiteral("人"));
+    // One empty row when there is no patient.
+    GridList->setRowCount(qMax(1, int(rows.size())));
+    for (int i = 0; i < rows.size(); ++i) {
+        const TReceiptListRow &r = rows.at(i);
+        const QStringList cells = {QString::number(i + 1), QString::number(r.KanjaID), r.Simei,
+                                   r.Sex == 1 ? QStringLiteral("男") : r.Sex == 2 ? QStringLiteral("女") : Blank,
+                                   r.HokenNo, r.KigoBango, r.Issued ? IssuedMark : Blank, QString()};
+        for (int c = 0; c < cells.size(); ++c)
+            GridList->setItem(i, c, new QTableWidgetItem(cells.at(c)));
+        GridList->item(i, 3)->setForeground(r.Sex == 1 ? Qt::blue : r.Sex == 2 ? Qt::red : Qt::black);
+    }
+}
+
+void TfrmSinryoMeisaiPrint::ToggleIssued(int row)
+{
+    QTableWidgetItem *idItem = GridList->item(row, 1);
+    QTableWidgetItem *flag = GridList->item(row, 6);
+    // The empty row or no month: nothing to flip.
+    if (!idItem || !flag || idItem->text().isEmpty() || cmbYYMM->currentIndex() < 0)
+        return;
+    const bool issued = flag->text() != IssuedMark;
+    QString error;
+    if (!SetReceiptIssued(TDM1::DBIryo(), idItem->text().toInt(), cmbYYMM->currentData().toInt(), issued, &error)) {
+        Messages::warning(QStringLiteral("発行済みフラグを変更できませんでした。\n") + error);
+        return;  // the cell keeps what is stored
+    }
+    flag->setText(issued ? IssuedMark : Blank);
+}
+
+void TfrmSinryoMeisaiPrint::btnPrintClick()
+{
+    if (cmbYYMM->currentIndex() < 0) {
+        Messages::warning(QStringLiteral("処理年月を指定してください。"));
+        return;
+    }
+    if (rptSinryoNyuinGai && rptSinryoNyuinGai->IsPrinting())
+        return;
+    TReceiptChoice choice;
+    choice.Month = cmbYYMM->currentData().toInt();
+    choice.ReceiptType = m_group == 0 ? cmbReceptType->currentData().toInt() : -1;
+    choice.Group = m_group;
+    choice.PrintMode = GetPrintMode();
+    auto *rep = new TrptSinryoNyuinGai(this);
+    // The flags the print set show when the receipt closes.
+    connect(rep, &QObject::destroyed, this, [this] { LoadPatients(); });
+    rep->PreviewMonth(choice, !chkTeikei->isChecked());
+}
+
+bool TfrmSinryoMeisaiPrint::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == GridList && e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Space) {
+        ToggleIssued(GridList->currentRow());
+        return true;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void TfrmSinryoMeisaiPrint::keyPressEvent(QKeyEvent *e)
+{
+    if (!PrintSelKey(e, btnPrint, btnClose))
+        QWidget::keyPressEvent(e);
+}

@@ -1,0 +1,356 @@
+#include "prints/ui/RepSinryoNyuinGai.h"
+
+#include "core/DataBase1.h"
+#include "core/Messages.h"
+#include "core/report/PrintJob.h"
+#include "core/ui/FormPrinting.h"
+#include "core/ui/ListReport.h"
+#include "daily/ui/FormSinryo.h"
+#include "prints/ReceiptIssued.h"
+#include "prints/ui/PreviewSinryo.h"
+#include "prints/ui/PrintSetSinryo.h"
+#include "prints/ui/RepSinryoKarte.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QLabel>
+#include <QTimer>
+
+TrptSinryoNyuinGai *rptSinryoNyuinGai = nullptr;
+
+TrptSinryoNyuinGai::TrptSinryoNyuinGai(QObject *owner) : QObject(owner)
+{
+    // One treatment preview at a time: the record listing gives way.
+    if (rptSinryoKarte)
+        rptSinryoKarte->Close();
+    if (rptSinryoNyuinGai && rptSinryoNyuinGai != this)
+        rptSinryoNyuinGai->Close();
+    rptSinryoNyuinGai = this;
+    SinryoPreview::SetReceiptLink(this);
+}
+
+TrptSinryoNyuinGai::~TrptSinryoNyuinGai()
+{
+    detach();
+}
+
+void TrptSinryoNyuinGai::detach()
+{
+    SinryoPreview::SetReceiptLink(nullptr);
+    if (ownsPreview()) {
+        rptPreviewSinryo->CloseFlag = 1;
+        rptPreviewSinryo->close();
+    }
+    if (rptSinryoNyuinGai == this)
+        rptSinryoNyuinGai = nullptr;
+}
+
+bool TrptSinryoNyuinGai::ownsPreview() const
+{
+    return rptPreviewSinryo && rptPreviewSinryo->Owner() == static_cast<const TPreviewSinryoOwner *>(this);
+}
+
+bool TrptSinryoNyuinGai::PreviewMonth(const TReceiptChoice &choice, bool plainPaper)
+{
+    m_choice = choice;
+    m_plainPaper = plainPaper;
+    QString error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = ReceiptPatients(TDM1::DBIryo(), m_choice, &m_ids, &error);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        Messages::error(error);
+        Close();
+        return false;
+    }
+    return start();
+}
+
+bool TrptSinryoNyuinGai::PreviewPatient(int kanjaID, int month)
+{
+    // F6 shows the values whatever the last run's mode was.
+    m_choice = TReceiptChoice();
+    m_choice.Month = month;
+    m_choice.PrintMode = 0;
+    m_ids = {kanjaID};
+    return start();
+}
+
+bool TrptSinryoNyuinGai::start()
+{
+    QString error;
+    if (m_ids.isEmpty()) {
+        Messages::warning(TListReport::NoDataMessage());
+        Close();
+        return false;
+    }
+    if (!LoadReceiptMaster(TDM1::DBYakuzai(), &m_master, &error) || !loadPatient(1, &error)) {
+        Messages::error(error.isEmpty() ? TListReport::NoDataMessage() : error);
+        Close();
+        return false;
+    }
+    m_sheetNo = 1;
+    m_pageValid = false;
+    TrptPreviewSinryo *preview = EnsurePreviewSinryo();
+    preview->SetOwner(this);
+    preview->ShowPage();
+    preview->ShowMaximised();
+    return true;
+}
+
+bool TrptSinryoNyuinGai::loadPatient(int index, QString *error)
+{
+    if (index < 1 || index > m_ids.size())
+        return false;
+    TReceiptData data;
+    if (!TReceiptData::Load(TDM1::DBIryo(), m_ids.at(index - 1), m_choice.Month, m_choice.PrintMode, &data, error))
+        return false;
+    m_split = std::make_unique<TReceiptSplit>(data, m_master, m_choice.PrintMode);
+    m_current = index;
+    return true;
+}
+
+const ReportPage *TrptSinryoNyuinGai::ShownPage()
+{
+    if (!m_split)
+        return nullptr;
+    if (!m_pageValid) {
+        m_page = m_sheet.BuildSheet(*m_split, TReceiptPaper::Preview, m_sheetNo);
+        m_pageValid = true;
+    }
+    return &m_page;
+}
+
+void TrptSinryoNyuinGai::redraw()
+{
+    m_pageValid = false;
+    if (ownsPreview())
+        rptPreviewSinryo->ShowPage();
+}
+
+void TrptSinryoNyuinGai::showPatient(int index, int sheetNo)
+{
+    QString error;
+    if (index != m_current || !m_split) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const bool ok = loadPatient(index, &error);
+        QApplication::restoreOverrideCursor();
+        if (!ok) {
+            if (!error.isEmpty())
+                Messages::error(error);
+            return;
+        }
+    }
+    m_sheetNo = qBound(1, sheetNo, m_split->SheetCount());
+    redraw();
+}
+
+int TrptSinryoNyuinGai::ShownPatient() const
+{
+    return m_current >= 1 && m_current <= m_ids.size() ? m_ids.at(m_current - 1) : 0;
+}
+
+void TrptSinryoNyuinGai::NextPage()
+{
+    if (m_printing || !m_split)
+        return;
+    // A continuation sheet of the same patient comes first.
+    if (m_sheetNo < m_split->SheetCount())
+        showPatient(m_current, m_sheetNo + 1);
+    else if (m_current < m_ids.size())
+        showPatient(m_current + 1, 1);
+}
+
+void TrptSinryoNyuinGai::PriorPage()
+{
+    if (m_printing || !m_split)
+        return;
+    // Back to the previous patient's first sheet, or this patient's first.
+    showPatient(m_current > 1 ? m_current - 1 : m_current, 1);
+}
+
+QList<TPreviewSinryoCandidate> TrptSinryoNyuinGai::JumpCandidates() const
+{
+    return ReceiptCandidates(TDM1::DBIryo(), m_ids);
+}
+
+bool TrptSinryoNyuinGai::MoveToPatient(int kanjaID)
+{
+    if (m_printing)
+        return false;
+    const int index = int(m_ids.indexOf(kanjaID)) + 1;
+    if (index == 0)
+        return false;
+    showPatient(index, 1);
+    return m_current == index;
+}
+
+void TrptSinryoNyuinGai::OpenTreatmentEntry()
+{
+    if (m_printing)
+        return;
+    const int patient = ShownPatient();
+    if (patient == 0)
+        return;
+    TfrmSinryo *entry = OpenSinryoWindow();
+    entry->ShowPatientMonth(patient, ReportMonth());
+    if (ownsPreview())
+        rptPreviewSinryo->hide();
+}
+
+void TrptSinryoNyuinGai::RefreshPreview()
+{
+    // Several saves in a row redraw once, outside treatment entry's handler.
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshQueued = false;
+        if (m_closing || m_printing || m_current == 0)
+            return;
+        const int sheet = m_sheetNo;
+        m_split.reset();
+        showPatient(m_current, sheet);
+        if (ownsPreview())
+            rptPreviewSinryo->ShowMaximised();
+    });
+}
+
+void TrptSinryoNyuinGai::PrintAll()
+{
+    if (m_printing)
+        return;
+    ReportLayout &rep = Layout();
+    const QString printer = frmPrintSetSinryo ? frmPrintSetSinryo->PrinterName() : QString();
+    // The range the dialog resolved on OK, in patients.
+    const int first = qMax(1, rep.firstPage);
+    const int last = qMin(rep.lastPage, int(m_ids.size()));
+    if (rptPreviewSinryo)
+        rptPreviewSinryo->HidePrintSet();
+    m_printing = true;
+    const int shown = m_current;
+    const int shownSheet = m_sheetNo;
+    printRange(first, last, printer);
+    m_printing = false;
+    // Back to the patient shown, in the preview's colours.
+    m_split.reset();
+    showPatient(shown, shownSheet);
+    if (frmPrintSetSinryo)
+        frmPrintSetSinryo->close();
+}
+
+bool TrptSinryoNyuinGai::printRange(int first, int last, const QString &printer)
+{
+    m_lastPdfs.clear();
+    m_cancel = false;
+    TfrmPrinting *printing = EnsurePrinting();
+    printing->setWindowModality(Qt::ApplicationModal);
+    QObject::disconnect(printing->btnPrintCancel, nullptr, nullptr, nullptr);
+    QObject::connect(printing->btnPrintCancel, &QPushButton::clicked, this, [this] { m_cancel = true; });
+    printing->show();
+    QCoreApplication::processEvents();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+
+    const bool markIssued = m_choice.PrintMode <= 2;
+    const TReceiptPaper paper = m_plainPaper ? TReceiptPaper::Plain : TReceiptPaper::Preprinted;
+    const QString title = m_sheet.layout().title;
+    const PageSetup setup = m_sheet.layout().page;
+
+    PrintJob job;
+    QList<int> finished;  // patients whose last sheet is in the open job
+    int printed = 0;
+    bool ok = true;
+    QString error;
+    // Ends the open job; its patients are marked only when it ended well.
+    auto endJob = [&]() -> bool {
+        if (!job.end()) {
+            Messages::error(QStringLiteral("プリンタ「%1」への印刷に失敗しました。").arg(printer));
+            return false;
+        }
+        m_lastPdfs << job.outputPath();
+        if (markIssued && !MarkReceiptsIssued(TDM1::DBIryo(), m_choice.Month, finished, &error)) {
+            Messages::error(QStringLiteral("発行済みフラグを変更できませんでした。\n") + error);
+            finished.clear();
+            return false;
+        }
+        finished.clear();
+        return true;
+    };
+
+    for (int index = first; ok && index <= last; ++index) {
+        TReceiptData data;
+        if (!TReceiptData::Load(TDM1::DBIryo(), m_ids.at(index - 1), m_choice.Month, m_choice.PrintMode, &data,
+                                &error)) {
+            if (!error.isEmpty()) {
+                Messages::error(error);
+                ok = false;
+            }
+            continue;
+        }
+        const TReceiptSplit split(data, m_master, m_choice.PrintMode);
+        for (int k = 1; ok && k <= split.SheetCount(); ++k) {
+            // A new job is begun only for a sheet that is to print.
+            if (!job.isActive() && !job.begin(printer, title, setup)) {
+                Messages::error(QStringLiteral("プリンタ「%1」で印刷を開始できませんでした。").arg(printer));
+                ok = false;
+                break;
+            }
+            if (frmPrinting)
+                frmPrinting->PanelPrinting->setText(FullWidthNumber(index) + QStringLiteral("ページ目を印刷中です．．．"));
+            QCoreApplication::processEvents();
+            if (m_cancel) {
+                job.abort();
+                ok = false;
+                break;
+            }
+            if (!job.printPage(m_sheet.BuildSheet(split, paper, k))) {
+                job.abort();
+                Messages::error(QStringLiteral("プリンタ「%1」への印刷に失敗しました。").arg(printer));
+                ok = false;
+                break;
+            }
+            ++printed;
+            if (k == split.SheetCount())
+                finished << m_ids.at(index - 1);
+            if (printed % ReceiptSheetsPerJob == 0)
+                ok = endJob();
+        }
+        QCoreApplication::processEvents();
+        if (m_cancel && job.isActive()) {
+            job.abort();
+            ok = false;
+        }
+    }
+    if (ok && job.isActive())
+        ok = endJob();
+    QApplication::restoreOverrideCursor();
+    if (frmPrinting) {
+        QObject::disconnect(frmPrinting->btnPrintCancel, nullptr, nullptr, nullptr);
+        frmPrinting->close();
+    }
+    return ok;
+}
+
+void TrptSinryoNyuinGai::ClosePreview()
+{
+    if (m_printing)
+        return;
+    Close();
+}
+
+void TrptSinryoNyuinGai::Close()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    detach();
+    deleteLater();
+}
+
+void RegisterReceiptPreview()
+{
+    SinryoPreview::SetPreviewPatient([](QWidget *owner, int patientID, int yearMonth) {
+        auto *rep = new TrptSinryoNyuinGai(owner);
+        rep->PreviewPatient(patientID, yearMonth);
+    });
+}
