@@ -4,6 +4,7 @@
 #include "core/UnitShare.h"
 #include "prints/ui/FormSinryoMeisaiPrint.h"
 #include "prints/ui/PreviewSinryo.h"
+#include "prints/ui/RepSinryoKarte.h"
 #include "prints/ui/RepSinryoNyuinGai.h"
 #include "daily/SinryoPreviewLink.h"
 
@@ -28,6 +29,7 @@ private slots:
     void flagToggleWritesAndRevertsOnFailure();
     void settingsRoundTrip();
     void f6ShowsValuesAfterDiseaseOnlyRun();
+    void oneTreatmentPreviewAtATime();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -52,6 +54,8 @@ void TestFormSinryoMeisaiPrint::cleanup()
 {
     m_win.reset();
     delete rptSinryoNyuinGai;
+    delete rptSinryoKarte;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_env.reset();
 }
 
@@ -178,6 +182,25 @@ void TestFormSinryoMeisaiPrint::f6ShowsValuesAfterDiseaseOnlyRun()
     // Values are shown: not the disease-only mode of the run before.
     QCOMPARE(rptSinryoNyuinGai->PrintMode(), 0);
     QVERIFY(rptSinryoNyuinGai->ShownPage());
+}
+
+// The receipt and the medical-record listing share the treatment preview:
+// whichever starts last has it, the other gives way.
+void TestFormSinryoMeisaiPrint::oneTreatmentPreviewAtATime()
+{
+    RegisterReceiptPreview();
+    QVERIFY(SinryoPreview::PreviewPatient(nullptr, 1, 202404));
+    QVERIFY(rptSinryoNyuinGai && rptPreviewSinryo && rptPreviewSinryo->Owner() == rptSinryoNyuinGai);
+
+    auto *karte = new TrptSinryoKarte;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!rptSinryoNyuinGai);
+    QCOMPARE(rptSinryoKarte, karte);
+
+    QVERIFY(SinryoPreview::PreviewPatient(nullptr, 1, 202404));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(rptSinryoNyuinGai);
+    QVERIFY(!rptSinryoKarte);
 }
 
 QTEST_MAIN(TestFormSinryoMeisaiPrint)

@@ -18,6 +18,11 @@ TrptSinryoKarte *rptSinryoKarte = nullptr;
 
 TrptSinryoKarte::TrptSinryoKarte(QObject *owner) : QObject(owner)
 {
+    // One treatment preview at a time: another report that shows its pages
+    // in it (the receipt) gives way, as the listing does for the receipt.
+    if (rptPreviewSinryo && rptPreviewSinryo->Owner()
+        && !dynamic_cast<TrptSinryoKarte *>(rptPreviewSinryo->Owner()))
+        rptPreviewSinryo->Owner()->ClosePreview();
     rptSinryoKarte = this;
     SinryoPreview::SetKarteLink(this);
 }
