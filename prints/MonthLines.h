@@ -95,6 +95,7 @@ struct TMonthLayout {
     QString ValueFont;         // empty: the report's body font
     bool PageEndRule = false;  // every full page ends with a rule, 55 lines
     bool HeadingRule = false;  // no heading line (kind 1) on row 55
+    bool PageNumber = true;    // the page number in the page header
     QList<TMonthSubPanel> Panels;
     const TMonthSubPanel *Panel(int kind) const;
 };

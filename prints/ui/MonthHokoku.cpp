@@ -6,7 +6,9 @@
 #include "core/ui/Common.h"
 #include "prints/SinryoKarte.h"
 #include "prints/ui/KubunKokuhoReport.h"
+#include "prints/ui/KubunSyahoReport.h"
 #include "prints/ui/SichosonReport.h"
+#include "prints/ui/SyahoHousyuReport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -47,7 +49,7 @@ TfrmSinryoMonthHokoku::TfrmSinryoMonthHokoku(QWidget *parent) : QWidget(parent)
     BitBtn4 = button(QStringLiteral("診療区分別総括(国保)"), 2, 1);
     layout->addLayout(grid);
     // The reports not built yet stay unavailable.
-    for (QPushButton *b : {BitBtn1, BitBtn2, btnSinryoHousyu, BitBtn3})
+    for (QPushButton *b : {BitBtn1, BitBtn2})
         b->setEnabled(false);
 
     auto *bottom = new QHBoxLayout;
@@ -68,6 +70,8 @@ TfrmSinryoMonthHokoku::TfrmSinryoMonthHokoku(QWidget *parent) : QWidget(parent)
         Messages::error(error);
 
     connect(btnSichoSon, &QPushButton::clicked, this, &TfrmSinryoMonthHokoku::btnSichoSonClick);
+    connect(btnSinryoHousyu, &QPushButton::clicked, this, &TfrmSinryoMonthHokoku::btnSinryoHousyuClick);
+    connect(BitBtn3, &QPushButton::clicked, this, &TfrmSinryoMonthHokoku::BitBtn3Click);
     connect(BitBtn4, &QPushButton::clicked, this, &TfrmSinryoMonthHokoku::BitBtn4Click);
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -123,6 +127,28 @@ void TfrmSinryoMonthHokoku::btnSichoSonClick()
         RunReport(new TrptSinryoSichoson2(this), month);
     else
         RunReport(new TrptSinryoSichoson(this), month);
+}
+
+void TfrmSinryoMonthHokoku::btnSinryoHousyuClick()
+{
+    const int month = ChosenMonth();
+    if (month == 0)
+        return;
+    if (IsVersion2(month))
+        RunReport(new TrptSinryoSyahoHousyu2(this), month);
+    else
+        RunReport(new TrptSinryoSyahoHousyu(this), month);
+}
+
+void TfrmSinryoMonthHokoku::BitBtn3Click()
+{
+    const int month = ChosenMonth();
+    if (month == 0)
+        return;
+    if (IsVersion2(month))
+        RunReport(new TrptSinryoKubunSyaho2(this), month);
+    else
+        RunReport(new TrptSinryoKubunSyaho(this), month);
 }
 
 void TfrmSinryoMonthHokoku::BitBtn4Click()
