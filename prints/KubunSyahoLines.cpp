@@ -174,8 +174,8 @@ bool TKubunSyahoLines::Build(const QSqlDatabase &db, int yearMonth, bool version
     const QString kubun = QStringLiteral("IIf(IsNumeric(T_患者.診療区分),CInt(T_患者.診療区分),0)");
     QList<QList<TSinryoSyaho>> queries;
     for (const auto &[condition, withHonnin] : conditions) {
-        const QString keys = QStringLiteral("%1,T_患者.公費①法別番号,T_患者.公費②法別番号,%2")
-                                 .arg(kubun, withHonnin ? QStringLiteral("T_患者.本人家族区分") : QStringLiteral("0"));
+        const QString keys = QStringLiteral("%1,T_患者.公費①法別番号,T_患者.公費②法別番号%2")
+                                 .arg(kubun, withHonnin ? QStringLiteral(",T_患者.本人家族区分") : QString());
         const QString sql =
             QStringLiteral("SELECT %1,Count(T_月次診療.患者ID),Sum(T_月次診療.保険診療日数),Sum(T_月次診療.保険請求点),"
                            "Sum(T_月次診療.保険薬剤一部負担金額),Sum(T_月次診療.保険一部負担金額) "
@@ -193,9 +193,11 @@ bool TKubunSyahoLines::Build(const QSqlDatabase &db, int yearMonth, bool version
             r.KubunCode = MonthInt(q.value(0));
             r.Kouhi1Law = MonthInt(q.value(1));
             r.Kouhi2Law = MonthInt(q.value(2));
-            r.HonninKazoku = MonthInt(q.value(3));
+            const int first = withHonnin ? 4 : 3;
+            if (withHonnin)
+                r.HonninKazoku = MonthInt(q.value(3));
             QList<QVariant> sums;
-            for (int i = 4; i < 9; ++i)
+            for (int i = first; i < first + 5; ++i)
                 sums << q.value(i);
             r.Sums = MonthSumsFromRow(sums, 0);
             rows.append(r);
