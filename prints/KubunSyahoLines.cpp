@@ -1,6 +1,5 @@
 #include "prints/KubunSyahoLines.h"
 
-#include "core/HoubetuBango.h"
 
 #include <QSqlQuery>
 
@@ -126,13 +125,9 @@ QList<TMonthLine> buildFrom(const QList<QList<TSinryoSyaho>> &q, const TMonthNam
 
 QString TSinryoSyaho::LawLabel(int law1, int law2, bool version2)
 {
-    QStringList parts;
-    for (int law : {law1, law2})
-        if (law != 0)
-            parts << HoubetuName(law) + QLatin1Char('[') + QString::number(law) + QLatin1Char(']');
-    if (parts.isEmpty() && version2)
+    if (law1 == 0 && law2 == 0 && version2)
         return QStringLiteral("単独");
-    return parts.join(QStringLiteral(", "));
+    return MonthLawLabel(law1, law2);
 }
 
 QList<TMonthLine> TKubunSyahoLines::BuildLines(const QList<QList<TSinryoSyaho>> &queries, const TMonthNames &classes,

@@ -120,13 +120,18 @@ QString TMonthNames::Name(int code, const QString &fallback) const
     return m_names.value(code, fallback);
 }
 
-QString MonthKouhiTitle(int law1, int law2)
+QString MonthLawLabel(int law1, int law2)
 {
     QStringList parts;
     for (int law : {law1, law2})
         if (law != 0)
             parts << HoubetuName(law) + QLatin1Char('[') + QString::number(law) + QLatin1Char(']');
-    return parts.join(QStringLiteral(", ")) + QStringLiteral("外来");
+    return parts.join(QStringLiteral(", "));
+}
+
+QString MonthKouhiTitle(int law1, int law2)
+{
+    return MonthLawLabel(law1, law2) + QStringLiteral("外来");
 }
 
 const TMonthSubPanel *TMonthLayout::Panel(int kind) const

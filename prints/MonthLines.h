@@ -64,6 +64,10 @@ private:
     QHash<int, QString> m_names;
 };
 
+// The law name of each public law number that is not 0 with the number
+// in brackets, joined by ", ": 生活保護[12], 精神通院[21].
+QString MonthLawLabel(int law1, int law2);
+
 // The public-expense title of a breakdown line: the law name of each
 // number that is not 0 with the number in brackets, joined by ", ", then
 // 外来: 生活保護[12]外来, or just 外来.

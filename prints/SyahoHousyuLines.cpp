@@ -1,6 +1,5 @@
 #include "prints/SyahoHousyuLines.h"
 
-#include "core/HoubetuBango.h"
 #include "core/NumberText.h"
 
 #include <QSqlQuery>
@@ -192,11 +191,7 @@ void TSyahoHousyu::Classify(bool version2)
 
 QString TSyahoHousyu::LawLabel(int law1, int law2)
 {
-    QStringList parts;
-    for (int law : {law1, law2})
-        if (law != 0)
-            parts << HoubetuName(law) + QLatin1Char('[') + QString::number(law) + QLatin1Char(']');
-    return parts.join(QStringLiteral(", "));
+    return MonthLawLabel(law1, law2);
 }
 
 QString TSyahoHousyu::KeyText(bool version2) const
