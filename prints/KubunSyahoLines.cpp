@@ -172,13 +172,12 @@ bool TKubunSyahoLines::Build(const QSqlDatabase &db, int yearMonth, bool version
         const QString keys = QStringLiteral("%1,T_患者.公費①法別番号,T_患者.公費②法別番号%2")
                                  .arg(kubun, withHonnin ? QStringLiteral(",T_患者.本人家族区分") : QString());
         const QString sql =
-            QStringLiteral("SELECT %1,Count(T_月次診療.患者ID),Sum(T_月次診療.保険診療日数),Sum(T_月次診療.保険請求点),"
-                           "Sum(T_月次診療.保険薬剤一部負担金額),Sum(T_月次診療.保険一部負担金額) "
+            QStringLiteral("SELECT %1,%3 "
                            "FROM T_患者 INNER JOIN T_月次診療 ON T_患者.患者ID = T_月次診療.患者ID "
                            "WHERE %2 AND T_月次診療.診療年月=? "
                            "AND IIf(IsNumeric(T_月次診療.全額自己負担),T_月次診療.全額自己負担,0)=0 "
                            "GROUP BY %1 ORDER BY %1")
-                .arg(keys, condition);
+                .arg(keys, condition, MonthSumColumns());
         QSqlQuery q(db);
         if (!RunMonthQuery(q, sql, yearMonth, error))
             return false;
@@ -191,10 +190,7 @@ bool TKubunSyahoLines::Build(const QSqlDatabase &db, int yearMonth, bool version
             const int first = withHonnin ? 4 : 3;
             if (withHonnin)
                 r.HonninKazoku = MonthInt(q.value(3));
-            QList<QVariant> sums;
-            for (int i = first; i < first + 5; ++i)
-                sums << q.value(i);
-            r.Sums = MonthSumsFromRow(sums, 0);
+            r.Sums = MonthSumsFromQuery(q, first);
             rows.append(r);
         }
         queries.append(rows);

@@ -53,6 +53,20 @@ TMonthLine MonthSumsFromRow(const QList<QVariant> &row, int first)
     return l;
 }
 
+QString MonthSumColumns()
+{
+    return QStringLiteral("Count(T_月次診療.患者ID),Sum(T_月次診療.保険診療日数),Sum(T_月次診療.保険請求点),"
+                          "Sum(T_月次診療.保険薬剤一部負担金額),Sum(T_月次診療.保険一部負担金額)");
+}
+
+TMonthLine MonthSumsFromQuery(const QSqlQuery &q, int first)
+{
+    QList<QVariant> sums;
+    for (int i = first; i < first + 5; ++i)
+        sums << q.value(i);
+    return MonthSumsFromRow(sums, 0);
+}
+
 bool RunMonthQuery(QSqlQuery &q, const QString &sql, int yearMonth, QString *error)
 {
     q.setForwardOnly(true);

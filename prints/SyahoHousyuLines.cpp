@@ -333,13 +333,12 @@ bool TSyahoHousyuLines::Build(const QSqlDatabase &db, int yearMonth, bool versio
                        .arg(insurerLaw);
     keys.prepend(version2 ? QStringLiteral("T_患者.年齢種別,") : QStringLiteral("NULL,"));
     const QString sql =
-        QStringLiteral("SELECT %1,Count(T_月次診療.患者ID),Sum(T_月次診療.保険診療日数),Sum(T_月次診療.保険請求点),"
-                       "Sum(T_月次診療.保険薬剤一部負担金額),Sum(T_月次診療.保険一部負担金額) "
+        QStringLiteral("SELECT %1,%2 "
                        "FROM T_患者 INNER JOIN T_月次診療 ON T_患者.患者ID = T_月次診療.患者ID "
                        "WHERE T_月次診療.診療年月=? "
                        "AND IIf(IsNumeric(T_月次診療.全額自己負担),T_月次診療.全額自己負担,0)=0 "
                        "AND T_患者.レセプト様式 IN (0,1,3,5,6,9) GROUP BY %1 ORDER BY %1")
-            .arg(keys);
+            .arg(keys, MonthSumColumns());
     QSqlQuery q(db);
     if (!RunMonthQuery(q, sql, yearMonth, error))
         return false;
@@ -353,10 +352,7 @@ bool TSyahoHousyuLines::Build(const QSqlDatabase &db, int yearMonth, bool versio
         g.Kouhi1Law = MonthInt(q.value(5));
         g.Kouhi2Law = MonthInt(q.value(6));
         g.ReceptType = MonthInt(q.value(8));
-        QList<QVariant> sums;
-        for (int i = 9; i < 14; ++i)
-            sums << q.value(i);
-        static_cast<TMonthLine &>(g) = MonthSumsFromRow(sums, 0);
+        static_cast<TMonthLine &>(g) = MonthSumsFromQuery(q, 9);
         g.Classify(version2);
         if (g.RowIndex < 0 && g.KouhiKind < 0)
             unfit->append(g);
