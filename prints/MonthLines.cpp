@@ -53,6 +53,20 @@ TMonthLine MonthSumsFromRow(const QList<QVariant> &row, int first)
     return l;
 }
 
+QString MonthSumColumns()
+{
+    return QStringLiteral("Count(T_月次診療.患者ID),Sum(T_月次診療.保険診療日数),Sum(T_月次診療.保険請求点),"
+                          "Sum(T_月次診療.保険薬剤一部負担金額),Sum(T_月次診療.保険一部負担金額)");
+}
+
+TMonthLine MonthSumsFromQuery(const QSqlQuery &q, int first)
+{
+    QList<QVariant> sums;
+    for (int i = first; i < first + 5; ++i)
+        sums << q.value(i);
+    return MonthSumsFromRow(sums, 0);
+}
+
 bool RunMonthQuery(QSqlQuery &q, const QString &sql, int yearMonth, QString *error)
 {
     q.setForwardOnly(true);
@@ -120,13 +134,18 @@ QString TMonthNames::Name(int code, const QString &fallback) const
     return m_names.value(code, fallback);
 }
 
-QString MonthKouhiTitle(int law1, int law2)
+QString MonthLawLabel(int law1, int law2)
 {
     QStringList parts;
     for (int law : {law1, law2})
         if (law != 0)
             parts << HoubetuName(law) + QLatin1Char('[') + QString::number(law) + QLatin1Char(']');
-    return parts.join(QStringLiteral(", ")) + QStringLiteral("外来");
+    return parts.join(QStringLiteral(", "));
+}
+
+QString MonthKouhiTitle(int law1, int law2)
+{
+    return MonthLawLabel(law1, law2) + QStringLiteral("外来");
 }
 
 const TMonthSubPanel *TMonthLayout::Panel(int kind) const

@@ -32,6 +32,10 @@ struct TMonthLine {
 // copayment, copayment. NULL reads as 0.
 TMonthLine MonthSumsFromRow(const QList<QVariant> &row, int first);
 
+// The five sums of a grouped month query as SQL select items, in the
+// order MonthSumsFromQuery reads them.
+QString MonthSumColumns();
+
 // A value of a grouped row as a whole number: NULL, and text that is not
 // a number, read as 0.
 int MonthInt(const QVariant &v);
@@ -40,6 +44,8 @@ class QSqlQuery;
 // Prepares sql on q (forward only), binds the month to its one '?' and
 // runs it; false with the error text.
 bool RunMonthQuery(QSqlQuery &q, const QString &sql, int yearMonth, QString *error);
+// The five sums of the query's current row from column first on.
+TMonthLine MonthSumsFromQuery(const QSqlQuery &q, int first);
 
 // 市 町 村 別 報告書 and the like: the name, a line break and the month in
 // full width, "（令和０６年０４月分）".
@@ -63,6 +69,10 @@ public:
 private:
     QHash<int, QString> m_names;
 };
+
+// The law name of each public law number that is not 0 with the number
+// in brackets, joined by ", ": 生活保護[12], 精神通院[21].
+QString MonthLawLabel(int law1, int law2);
 
 // The public-expense title of a breakdown line: the law name of each
 // number that is not 0 with the number in brackets, joined by ", ", then
@@ -95,6 +105,7 @@ struct TMonthLayout {
     QString ValueFont;         // empty: the report's body font
     bool PageEndRule = false;  // every full page ends with a rule, 55 lines
     bool HeadingRule = false;  // no heading line (kind 1) on row 55
+    bool PageNumber = true;    // the page number in the page header
     QList<TMonthSubPanel> Panels;
     const TMonthSubPanel *Panel(int kind) const;
 };

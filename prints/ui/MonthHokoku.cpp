@@ -8,7 +8,9 @@
 #include "prints/ui/HokenSyaReport.h"
 #include "prints/ui/HokenSyuruiReport.h"
 #include "prints/ui/KubunKokuhoReport.h"
+#include "prints/ui/KubunSyahoReport.h"
 #include "prints/ui/SichosonReport.h"
+#include "prints/ui/SyahoHousyuReport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -48,9 +50,6 @@ TfrmSinryoMonthHokoku::TfrmSinryoMonthHokoku(QWidget *parent) : QWidget(parent)
     BitBtn3 = button(QStringLiteral("診療区分別総括(社保)"), 2, 0);
     BitBtn4 = button(QStringLiteral("診療区分別総括(国保)"), 2, 1);
     layout->addLayout(grid);
-    // The reports not built yet stay unavailable.
-    for (QPushButton *b : {btnSinryoHousyu, BitBtn3})
-        b->setEnabled(false);
 
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
@@ -72,6 +71,8 @@ TfrmSinryoMonthHokoku::TfrmSinryoMonthHokoku(QWidget *parent) : QWidget(parent)
     connect(btnSichoSon, &QPushButton::clicked, this, &TfrmSinryoMonthHokoku::btnSichoSonClick);
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmSinryoMonthHokoku::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TfrmSinryoMonthHokoku::BitBtn2Click);
+    connect(btnSinryoHousyu, &QPushButton::clicked, this, &TfrmSinryoMonthHokoku::btnSinryoHousyuClick);
+    connect(BitBtn3, &QPushButton::clicked, this, &TfrmSinryoMonthHokoku::BitBtn3Click);
     connect(BitBtn4, &QPushButton::clicked, this, &TfrmSinryoMonthHokoku::BitBtn4Click);
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -127,6 +128,28 @@ void TfrmSinryoMonthHokoku::btnSichoSonClick()
         RunReport(new TrptSinryoSichoson2(this), month);
     else
         RunReport(new TrptSinryoSichoson(this), month);
+}
+
+void TfrmSinryoMonthHokoku::btnSinryoHousyuClick()
+{
+    const int month = ChosenMonth();
+    if (month == 0)
+        return;
+    if (IsVersion2(month))
+        RunReport(new TrptSinryoSyahoHousyu2(this), month);
+    else
+        RunReport(new TrptSinryoSyahoHousyu(this), month);
+}
+
+void TfrmSinryoMonthHokoku::BitBtn3Click()
+{
+    const int month = ChosenMonth();
+    if (month == 0)
+        return;
+    if (IsVersion2(month))
+        RunReport(new TrptSinryoKubunSyaho2(this), month);
+    else
+        RunReport(new TrptSinryoKubunSyaho(this), month);
 }
 
 void TfrmSinryoMonthHokoku::BitBtn4Click()

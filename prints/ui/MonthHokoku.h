@@ -20,6 +20,8 @@ public:
     QPushButton *btnSichoSon, *BitBtn1, *BitBtn2, *btnSinryoHousyu, *BitBtn3, *BitBtn4, *btnClose;
 
     void btnSichoSonClick();
+    void btnSinryoHousyuClick();
+    void BitBtn3Click();
     void BitBtn4Click();
     void BitBtn1Click();
     void BitBtn2Click();

@@ -43,7 +43,7 @@ void TrptMonthLines::Design()
         title.setText(MonthReportTitle(m_layout.Name, m_month));
         clinic.setText(m_clinic);
         date.setText(QStringLiteral("印刷日 ") + Clock::today().toString(QStringLiteral("yyyy/MM/dd")));
-        page.setText(QString::asprintf("ﾍﾟｰｼﾞ ：%.3d", e.report.pageNumber()));
+        page.setText(m_layout.PageNumber ? QString::asprintf("ﾍﾟｰｼﾞ ：%.3d", e.report.pageNumber()) : QString());
     };
 
     ReportPanel &headings = LightRep1.addPanel(QStringLiteral("LRLayoutPanel2"), ReportPanel::Align::Top, 20);

@@ -246,6 +246,10 @@ std::vector<FormEntry> FormTable()
         // summary: no options of their own; the month comes from case.ini.
         {QStringLiteral("municipality"), {},
          [](FormRun &run) { return printMonthReport(run, &TfrmSinryoMonthHokoku::btnSichoSon); }},
+        {QStringLiteral("fee-claim"), {},
+         [](FormRun &run) { return printMonthReport(run, &TfrmSinryoMonthHokoku::btnSinryoHousyu); }},
+        {QStringLiteral("category-syaho"), {},
+         [](FormRun &run) { return printMonthReport(run, &TfrmSinryoMonthHokoku::BitBtn3); }},
         {QStringLiteral("category-kokuho"), {},
          [](FormRun &run) { return printMonthReport(run, &TfrmSinryoMonthHokoku::BitBtn4); }},
         {QStringLiteral("kind-summary"), {},

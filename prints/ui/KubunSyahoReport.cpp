@@ -1,0 +1,24 @@
+#include "prints/ui/KubunSyahoReport.h"
+
+#include "prints/KubunSyahoLines.h"
+
+namespace {
+
+TrptMonthLines::Builder builder(bool version2)
+{
+    return [version2](const QSqlDatabase &db, int month, QList<TMonthLine> *lines, QString *error) {
+        return TKubunSyahoLines::Build(db, month, version2, lines, error);
+    };
+}
+
+} // namespace
+
+TrptSinryoKubunSyaho::TrptSinryoKubunSyaho(QObject *owner)
+    : TrptMonthLines(TKubunSyahoLines::Layout(false), builder(false), owner)
+{
+}
+
+TrptSinryoKubunSyaho2::TrptSinryoKubunSyaho2(QObject *owner)
+    : TrptMonthLines(TKubunSyahoLines::Layout(true), builder(true), owner)
+{
+}
