@@ -6,6 +6,7 @@
 #include "core/ui/Common.h"
 #include "core/ui/PrintSelGroups.h"
 #include "prints/SinryoKarte.h"
+#include "prints/ui/MonthCombo.h"
 #include "prints/ui/RepSinryoKarte.h"
 
 #include <QApplication>
@@ -61,11 +62,7 @@ TfrmSinryoKarte::TfrmSinryoKarte(QWidget *parent) : QWidget(parent)
     rbAll->setChecked(true);
     cmbReceptType->setCurrentIndex(0);
     rbAllClick();
-    QString error;
-    for (int month : TSinryoKarte::Months(TDM1::DBIryo(), &error))
-        cmbYYMM->addItem(WarekiNengetuBun(month), month);
-    if (cmbYYMM->count() > 0)
-        cmbYYMM->setCurrentIndex(0);
+    const QString error = FillMonthCombo(cmbYYMM);
     QApplication::restoreOverrideCursor();
     if (!error.isEmpty())
         Messages::error(error);

@@ -10,6 +10,7 @@
 #include "core/ui/PrintSelGroups.h"
 #include "prints/ReceiptIssued.h"
 #include "prints/SinryoKarte.h"
+#include "prints/ui/MonthCombo.h"
 #include "prints/ui/RepSinryoNyuinGai.h"
 
 #include <QApplication>
@@ -97,11 +98,7 @@ TfrmSinryoMeisaiPrint::TfrmSinryoMeisaiPrint(QWidget *parent) : QWidget(parent)
     (mode == 1 ? RadioButtonAll : mode == 2 ? RadioButtonSyobyo : RadioButtonNew)->setChecked(true);
     chkTeikei->setChecked(RegReadUserInteger(QStringLiteral("TeikeiPrintMode"), 0) == 1);
 
-    QString error;
-    for (int month : TSinryoKarte::Months(TDM1::DBIryo(), &error))
-        cmbYYMM->addItem(WarekiNengetuBun(month), month);
-    if (cmbYYMM->count() > 0)
-        cmbYYMM->setCurrentIndex(0);
+    const QString error = FillMonthCombo(cmbYYMM);
     cmbReceptType->setCurrentIndex(0);
     if (!error.isEmpty())
         Messages::error(error);

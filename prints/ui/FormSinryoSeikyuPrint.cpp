@@ -9,6 +9,7 @@
 #include "core/ui/PrintSelGroups.h"
 #include "prints/MonthSeikyu.h"
 #include "prints/SinryoKarte.h"
+#include "prints/ui/MonthCombo.h"
 #include "prints/ui/RepMonthSeikyu.h"
 
 #include <QApplication>
@@ -115,11 +116,7 @@ TfrmSinryoSeikyuPrint::TfrmSinryoSeikyuPrint(QWidget *parent) : QWidget(parent)
         cmbReceptType->addItem(t.Name, t.Code);
     if (cmbReceptType->count() > 0)
         cmbReceptType->setCurrentIndex(0);
-    QString error;
-    for (int month : TSinryoKarte::Months(TDM1::DBIryo(), &error))
-        cmbYYMM->addItem(WarekiNengetuBun(month), month);
-    if (cmbYYMM->count() > 0)
-        cmbYYMM->setCurrentIndex(0);
+    const QString error = FillMonthCombo(cmbYYMM);
     RadioButtonNew->setChecked(true);
     RadioButtonB5->setChecked(true);
     ckDatePrint->setChecked(RegReadInteger(kDateView, 0) == 0);

@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "core/ui/Common.h"
 #include "prints/SinryoKarte.h"
+#include "prints/ui/MonthCombo.h"
 #include "prints/ui/HokenSyaReport.h"
 #include "prints/ui/HokenSyuruiReport.h"
 #include "prints/ui/KubunKokuhoReport.h"
@@ -59,11 +60,7 @@ TfrmSinryoMonthHokoku::TfrmSinryoMonthHokoku(QWidget *parent) : QWidget(parent)
     bottom->addWidget(btnClose);
     layout->addLayout(bottom);
 
-    QString error;
-    for (int month : TSinryoKarte::Months(TDM1::DBIryo(), &error))
-        cmbYYMM->addItem(WarekiNengetuBun(month), month);
-    if (cmbYYMM->count() > 0)
-        cmbYYMM->setCurrentIndex(0);
+    const QString error = FillMonthCombo(cmbYYMM);
     QApplication::restoreOverrideCursor();
     if (!error.isEmpty())
         Messages::error(error);

@@ -1,0 +1,17 @@
+#include "prints/ui/MonthCombo.h"
+
+#include "core/DataBase1.h"
+#include "core/Gengou.h"
+#include "prints/SinryoKarte.h"
+
+#include <QComboBox>
+
+QString FillMonthCombo(QComboBox *combo)
+{
+    QString error;
+    for (int month : TSinryoKarte::Months(TDM1::DBIryo(), &error))
+        combo->addItem(WarekiNengetuBun(month), month);
+    if (combo->count() > 0)
+        combo->setCurrentIndex(0);
+    return error;
+}
