@@ -309,11 +309,16 @@ QStringList TDM1::UpdateTables()
         UniquePatientNumbers(db);
         return {};
     }
-    const QString file = QUrl(db.databaseName().section(QLatin1Char('?'), 0, 0)).toLocalFile();
-    const QString text = QStringLiteral("データベースの更新に失敗しました．．．プログラムを終了します。\n")
-        + QDir::toNativeSeparators(file) + QLatin1Char('\n') + failed;
+    const QString text = UpgradeFailedMessage(db, failed);
     Messages::show(Messages::Icon::Error, text);
     return {text};
+}
+
+QString TDM1::UpgradeFailedMessage(const QSqlDatabase &db, const QString &failed)
+{
+    const QString file = QUrl(db.databaseName().section(QLatin1Char('?'), 0, 0)).toLocalFile();
+    return QStringLiteral("データベースの更新に失敗しました．．．プログラムを終了します。\n")
+        + QDir::toNativeSeparators(file) + QLatin1Char('\n') + failed;
 }
 
 bool TDM1::UniquePatientNumbers(const QSqlDatabase &db)

@@ -22,6 +22,8 @@ public:
     // other failure rolls the upgrade back and is shown. Returns the
     // message shown (at most one).
     QStringList UpdateTables();
+    // The message of a failed upgrade of db: the file and what failed.
+    static QString UpgradeFailedMessage(const QSqlDatabase &db, const QString &failed);
 
     // Makes the index on T_患者.患者ID unique in a file that was shipped
     // with a plain one, when no number is taken twice; otherwise leaves

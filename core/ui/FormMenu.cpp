@@ -25,9 +25,15 @@
 #include <QLabel>
 #include <QLibrary>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPushButton>
+#include <QStyle>
+#include <QSystemTrayIcon>
 #include <QTextCharFormat>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TfrmMenu *frmMenu = nullptr;
 
@@ -107,10 +113,14 @@ const std::vector<TMenuEntry> &MenuEntries()
     return entries;
 }
 
-TfrmMenu::TfrmMenu(QWidget *parent) : QMainWindow(parent)
+TfrmMenu::TfrmMenu(QWidget *parent) : TfrmMenu(TMenuSetup{}, parent) {}
+
+TfrmMenu::TfrmMenu(TMenuSetup setup, QWidget *parent) : QMainWindow(parent), m_setup(std::move(setup))
 {
     frmMenu = this;
-    setWindowTitle(QStringLiteral("Orvane事務システム"));
+    setWindowTitle(m_setup.Caption);
+    if (m_setup.Groups.empty())
+        m_setup.Groups = {1};
 
     // The working area: the MDI area for the task windows, with the menu
     // panels laid over it while no task is open.
@@ -147,6 +157,10 @@ TfrmMenu::TfrmMenu(QWidget *parent) : QMainWindow(parent)
         connect(p, &TClickPanel::clicked, this, [this, i] { SelectGroup(i + 1); });
         MenuPanels[i] = p;
         menuCol->addWidget(p);
+        // A group this program does not offer is neither shown nor reached.
+        const bool offered = std::find(m_setup.Groups.begin(), m_setup.Groups.end(), i + 1) != m_setup.Groups.end();
+        p->setVisible(offered);
+        p->setEnabled(offered);
     }
     menuCol->addStretch();
     pnlEnd = new TClickPanel(QStringLiteral("ｼｽﾃﾑ終了"), pnlMenu);
@@ -222,7 +236,7 @@ TfrmMenu::TfrmMenu(QWidget *parent) : QMainWindow(parent)
     CalendarEx1->setFirstDayOfWeek(Qt::Sunday);
     setUpMenuCalendar(CalendarEx1);
     side->addWidget(CalendarEx1);
-    auto *printerLabel = new QLabel(QStringLiteral("使用可能プリンタ"), grpMenu);
+    printerLabel = new QLabel(QStringLiteral("使用可能プリンタ"), grpMenu);
     setColors(printerLabel, bgr(0x400000), Qt::white);
     side->addWidget(printerLabel);
     cmbPrinter = new QComboBox(grpMenu);
@@ -235,6 +249,18 @@ TfrmMenu::TfrmMenu(QWidget *parent) : QMainWindow(parent)
     lblVersion = new QLabel(grpMenu);
     setColors(lblVersion, bgr(0x400000), Qt::white);
     grid->addWidget(lblVersion, 6, 0, 1, 3);
+    if (!m_setup.PrinterChoice) {
+        printerLabel->hide();
+        cmbPrinter->hide();
+        lblVersion->hide();
+    }
+    if (m_setup.DateTimer) {
+        tmDate = new QTimer(this);
+        tmDate->setInterval(1000);
+        connect(tmDate, &QTimer::timeout, this, &TfrmMenu::tmDateTimer);
+    }
+    if (m_setup.TrayIcon)
+        createTrayIcon();
 
     // One application-wide filter serves the key preview and the printer
     // combo's enter and exit.
@@ -248,13 +274,43 @@ TfrmMenu::~TfrmMenu()
         frmMenu = nullptr;
 }
 
+void TfrmMenu::createTrayIcon()
+{
+    // Only a desktop with a notification area shows the icon; without one
+    // the program is ended from its menu.
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    TrayIcon1 = new QSystemTrayIcon(this);
+    const QIcon icon = windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon) : windowIcon();
+    TrayIcon1->setIcon(icon);
+    TrayIcon1->setToolTip(m_setup.TrayTip);
+    auto *popup = new QMenu(this);
+    popup->addAction(QStringLiteral("常駐解除"));
+    popup->addSeparator();
+    connect(popup->addAction(QStringLiteral("終了(&X)")), &QAction::triggered, this, &TfrmMenu::Close1Click);
+    TrayIcon1->setContextMenu(popup);
+    TrayIcon1->show();
+}
+
+void TfrmMenu::Close1Click() { close(); }
+
 bool TfrmMenu::FormCreate()
 {
-    lblTitle->setText(QStringLiteral("Orvane 事 務 シ ス テ ム\n\rfor Windows"));
+    lblTitle->setText(m_setup.Title);
     CalendarEx1->setEnabled(false);
     lblVersion->clear();
-    LoadVersion();
+    if (m_setup.PrinterChoice && !SetUpPrinterChoice())
+        return false;
+    tmDateTimer();
+    if (tmDate)
+        tmDate->start();
+    CreateHoubetuBango(this);
+    return true;
+}
 
+bool TfrmMenu::SetUpPrinterChoice()
+{
+    LoadVersion();
     const QStringList names = Printers::names();
     if (names.isEmpty()) {
         Messages::error(QStringLiteral("アプリケーションで使用できるプリンタが見つかりません。プリンタの追加を行ってください。"));
@@ -269,9 +325,6 @@ bool TfrmMenu::FormCreate()
         index = std::max<int>(0, int(names.indexOf(Printers::defaultName())));
     cmbPrinter->setCurrentIndex(index);
     RegWriteString(kUsedPrinter, cmbPrinter->currentText());
-
-    tmDateTimer();
-    CreateHoubetuBango(this);
     return true;
 }
 
@@ -296,7 +349,7 @@ void TfrmMenu::LoadVersion()
 void TfrmMenu::tmDateTimer()
 {
     const QDate today = Clock::today();
-    pnlDate->setText(EraMonthPanelText(today));
+    pnlDate->setText(m_setup.DateText ? m_setup.DateText(today) : EraMonthPanelText(today));
     CalendarEx1->setSelectedDate(today);
     // Holidays of the month shown, in the calendar's holiday colour.
     const QDate first(today.year(), today.month(), 1);
@@ -327,7 +380,7 @@ void TfrmMenu::showEvent(QShowEvent *e)
 
 void TfrmMenu::FormShow()
 {
-    SelectGroup(1);
+    SelectGroup(m_setup.Groups.front());
     TIryoKikan record;
     if (LoadIryoKikan(TDM1::DBIryo(), &record)) {
         stIryoKikan->setText(record.MenuName());
@@ -356,7 +409,7 @@ void TfrmMenu::SelectGroup(int group)
     for (int n = 1; n <= 8; ++n) {
         QString caption;
         QString cls;
-        for (const TMenuEntry &e : MenuEntries()) {
+        for (const TMenuEntry &e : *m_setup.Entries) {
             if (e.group == group && e.button == n) {
                 caption = QString::fromUtf8(e.caption);
                 cls = QString::fromUtf8(e.className);
@@ -393,6 +446,8 @@ void TfrmMenu::pnlEndClick()
 
 bool TfrmMenu::FormCloseQuery()
 {
+    if (!m_setup.EndDialog)
+        return true;
     TfrmEnd dlg(this);
     EndMode = 0;
     const int result = m_endRunner ? m_endRunner(dlg) : dlg.exec();
@@ -414,6 +469,10 @@ void TfrmMenu::closeEvent(QCloseEvent *e)
         return;
     }
     m_closing = true;
+    if (tmDate)
+        tmDate->stop();
+    if (TrayIcon1)
+        TrayIcon1->hide();
     // Task windows close first so that they save what they hold.
     mdiArea->closeAllSubWindows();
     FreeHoubetuBango();
@@ -442,6 +501,16 @@ void TfrmMenu::cmbPrinterExit()
     RegWriteString(kUsedPrinter, cmbPrinter->currentIndex() < 0 ? QString() : cmbPrinter->currentText());
 }
 
+void TfrmMenu::stepGroup(int delta)
+{
+    // Round the groups offered, from the last to the first and back.
+    const std::vector<int> &groups = m_setup.Groups;
+    const auto it = std::find(groups.begin(), groups.end(), CurrentGroup);
+    const int at = it == groups.end() ? 0 : int(it - groups.begin());
+    const int n = int(groups.size());
+    MenuPanels[std::size_t(groups[std::size_t(((at + delta) % n + n) % n)] - 1)]->click();
+}
+
 bool TfrmMenu::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == cmbPrinter) {
@@ -458,11 +527,10 @@ bool TfrmMenu::eventFilter(QObject *watched, QEvent *event)
                                                 && !mdiArea->isAncestorOf(w)));
         if (target && pnlMenu->isVisible()) {
             const int key = static_cast<QKeyEvent *>(event)->key();
-            const int group = CurrentGroup > 0 ? CurrentGroup : 1;
             if (key == Qt::Key_Up)
-                MenuPanels[(group + 2) % 4]->click();
+                stepGroup(-1);
             else if (key == Qt::Key_Down)
-                MenuPanels[group % 4]->click();
+                stepGroup(1);
         }
     }
     return QMainWindow::eventFilter(watched, event);

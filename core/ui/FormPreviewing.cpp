@@ -1,4 +1,5 @@
 #include "core/ui/FormPreviewing.h"
+#include "core/ui/PrintFrameStyle.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -31,8 +32,10 @@ TfrmPreviewing::TfrmPreviewing(QWidget *owner)
     scale->addWidget(new QLabel(QStringLiteral("100%"), this));
     v->addLayout(scale);
     setFixedWidth(360);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_cursorSet = true;
+    if (PrintFrameStyle().PreviewingWaitCursor) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_cursorSet = true;
+    }
 }
 
 TfrmPreviewing::~TfrmPreviewing()

@@ -1,4 +1,5 @@
 #include "core/ui/FormPrintSet.h"
+#include "core/ui/PrintFrameStyle.h"
 #include "core/Messages.h"
 #include "core/Printers.h"
 #include "core/report/PageRange.h"
@@ -83,6 +84,7 @@ TfrmPrintSet::TfrmPrintSet(QWidget *owner) : QDialog(owner)
 
     for (QRadioButton *r : {RadioAll, RadioNow, RadioPage})
         connect(r, &QRadioButton::clicked, this, [this] { RadioAllClick(); });
+    connect(ComboPrinter, &QComboBox::currentTextChanged, this, [this] { ComboPrinterClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] {
         Cancelled = true;
         close();
@@ -116,6 +118,12 @@ int TfrmPrintSet::currentPage() const
 }
 
 QString TfrmPrintSet::PrinterName() const { return ComboPrinter->currentText(); }
+
+void TfrmPrintSet::ComboPrinterClick()
+{
+    if (PrintFrameStyle().PrinterAppliesAtOnce && m_rep && ComboPrinter->currentIndex() >= 0)
+        m_rep->printerName = ComboPrinter->currentText();
+}
 
 void TfrmPrintSet::showEvent(QShowEvent *e)
 {

@@ -51,6 +51,9 @@ public:
     bool EditEndPageExit();
     // The chosen printer's name.
     QString PrinterName() const;
+    // A printer chosen: in a frame that applies it at once, it becomes the
+    // previewed report's printer.
+    void ComboPrinterClick();
     // The report the preview shows: its layout takes the chosen range, its
     // pages give the page count and the current page.
     void SetPreviewed(ReportLayout *report, const ReportPreview *pages);

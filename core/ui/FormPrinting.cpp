@@ -1,4 +1,5 @@
 #include "core/ui/FormPrinting.h"
+#include "core/ui/PrintFrameStyle.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,8 +34,12 @@ TfrmPrinting::~TfrmPrinting()
 
 void TfrmPrinting::showEvent(QShowEvent *e)
 {
-    if (const QScreen *s = screen())
-        move(s->availableGeometry().topLeft());
+    if (const QScreen *s = screen()) {
+        if (PrintFrameStyle().PrintingAtCorner)
+            move(s->availableGeometry().topLeft());
+        else
+            move(s->availableGeometry().center() - rect().center());
+    }
     QDialog::showEvent(e);
 }
 

@@ -16,33 +16,46 @@ void ApplyOrvaneLook()
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
 }
 
+TfrmMenu *StartMenu(TDM1 &dm1, const TMenuSetup &setup, const std::function<void(TfrmMenu &)> &registerWindows)
+{
+    if (!dm1.DM1Create())
+        return nullptr;
+    if (setup.StartUp && !setup.StartUp()) {
+        dm1.Close();
+        return nullptr;
+    }
+    auto *menu = new TfrmMenu(setup);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (!menu->FormCreate()) {
+        delete menu;
+        dm1.Close();
+        return nullptr;
+    }
+    menu->RegisterWindow(QStringLiteral("TfrmIryoKikan"), [](QWidget *owner) { TfrmIryoKikan::Open(owner); });
+    if (registerWindows)
+        registerWindows(*menu);
+    return menu;
+}
+
 int RunOrvane(int argc, char **argv, const std::function<void(TfrmMenu &)> &registerWindows)
 {
+    return RunOrvane(argc, argv, TMenuSetup{}, registerWindows);
+}
+
+int RunOrvane(int argc, char **argv, const TMenuSetup &setup, const std::function<void(TfrmMenu &)> &registerWindows)
+{
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Orvane"));
-    Messages::setAppTitle(QStringLiteral("Orvane"));
+    QApplication::setApplicationName(setup.AppTitle);
+    Messages::setAppTitle(setup.AppTitle);
     InstallWidgetBackends();
     ApplyOrvaneLook();
 
     TDM1 dm1;
-    if (!dm1.DM1Create())
+    TfrmMenu *menu = StartMenu(dm1, setup, registerWindows);
+    if (!menu)
         return 1;
-
-    int rc = 0;
-    {
-        auto *menu = new TfrmMenu;
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        if (!menu->FormCreate()) {
-            delete menu;
-            dm1.Close();
-            return 1;
-        }
-        menu->RegisterWindow(QStringLiteral("TfrmIryoKikan"), [](QWidget *owner) { TfrmIryoKikan::Open(owner); });
-        if (registerWindows)
-            registerWindows(*menu);
-        menu->showMaximized();
-        rc = app.exec();
-    }
+    menu->showMaximized();
+    const int rc = app.exec();
     dm1.Close();
     return rc;
 }

@@ -1,12 +1,22 @@
 #pragma once
 #include <functional>
 
+class TDM1;
 class TfrmMenu;
+struct TMenuSetup;
 
-// The body of the main program: title, data modules, main window, message
-// loop. registerWindows lets the program add the windows of the other
-// folders to the menu before it shows.
+// The body of a program with the menu window: title, data modules, main
+// window, message loop. registerWindows lets the program add the windows
+// of the other folders to the menu before it shows.
 int RunOrvane(int argc, char **argv, const std::function<void(TfrmMenu &)> &registerWindows = {});
+int RunOrvane(int argc, char **argv, const TMenuSetup &setup,
+              const std::function<void(TfrmMenu &)> &registerWindows = {});
+
+// The start after the application object: opens the files (dm1), runs the
+// setup's own start step, creates the menu and registers its windows.
+// nullptr when the program must end: the message has been shown and the
+// files are closed again. The menu frees itself when it is closed.
+TfrmMenu *StartMenu(TDM1 &dm1, const TMenuSetup &setup, const std::function<void(TfrmMenu &)> &registerWindows = {});
 
 // The program's fonts and locale: IPA Gothic for the windows, Japanese
 // calendars and numbers.

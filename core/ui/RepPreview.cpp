@@ -1,6 +1,7 @@
 #include "core/ui/RepPreview.h"
 #include "core/ui/FormPreviewing.h"
 #include "core/ui/FormPrintSet.h"
+#include "core/ui/PrintFrameStyle.h"
 #include "core/report/ReportLayout.h"
 #include "core/report/ReportPreview.h"
 
@@ -61,7 +62,7 @@ TrptPreview::TrptPreview(QWidget *owner) : QDialog(owner, Qt::Window)
 
     // FormCreate
     CloseFlag = 0;
-    EnsurePrintSet();
+    EnsurePrintSet(PrintFrameStyle().PrintDialogOwnedByPreview ? this : nullptr);
 
     connect(btnNext, &QPushButton::clicked, this, [this] { btnNextClick(); });
     connect(btnPrior, &QPushButton::clicked, this, [this] { btnPriorClick(); });

@@ -6,6 +6,7 @@
 #include "core/ui/FormPreviewing.h"
 #include "core/ui/FormPrinting.h"
 #include "core/ui/ListReport.h"
+#include "core/ui/PrintFrameStyle.h"
 #include "core/ui/RepPreview.h"
 #include "prints/PreviewSinryoOwner.h"
 #include "prints/ui/PrintSetSinryo.h"
@@ -67,6 +68,9 @@ TrptPreviewSinryo::TrptPreviewSinryo(QWidget *owner) : QWidget(owner, Qt::Window
     bar->addStretch();
     v->addLayout(bar);
     ScrollBox1 = AddPageArea(this, v, &Image1);
+    // A frame without treatment entry has no patient to jump to.
+    btnMovePage->setVisible(PrintFrameStyle().PatientButtons);
+    btnSinryoInput->setVisible(PrintFrameStyle().PatientButtons);
 
     CloseFlag = 0;
     EnsurePrintSetSinryo(this);
@@ -88,11 +92,11 @@ TrptPreviewSinryo::TrptPreviewSinryo(QWidget *owner) : QWidget(owner, Qt::Window
             close();
     });
     connect(btnSinryoInput, &QPushButton::clicked, this, [this] {
-        if (m_owner)
+        if (m_owner && PrintFrameStyle().PatientButtons)
             m_owner->OpenTreatmentEntry();
     });
     connect(btnMovePage, &QPushButton::clicked, this, [this] {
-        if (!m_owner)
+        if (!m_owner || !PrintFrameStyle().PatientButtons)
             return;
         const int id = TfrmSinryoKanjaMove::Execute(m_owner->JumpCandidates(), this);
         if (id > 0 && m_owner)
@@ -115,6 +119,10 @@ void TrptPreviewSinryo::SetOwner(TPreviewSinryoOwner *owner)
     if (!owner)
         return;
     setWindowTitle(owner->PreviewCaption());
+    if (!PrintFrameStyle().FitPageToScreen) {
+        Zoom = 1.0;
+        return;
+    }
     const qreal width = owner->Layout().page.pageSize().width();
     const QScreen *s = screen() ? screen() : QApplication::primaryScreen();
     const qreal desktop = s ? s->availableGeometry().width() : 1024;

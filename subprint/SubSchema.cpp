@@ -1,0 +1,47 @@
+#include "subprint/SubSchema.h"
+#include "core/DataBase1.h"
+#include "core/Messages.h"
+#include "core/WriteTransaction.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+QStringList SubSchemaStatements()
+{
+    return {
+        QStringLiteral("ALTER TABLE T_月次診療 ADD COLUMN 受給者番号 TEXT(10)"),
+        QStringLiteral("ALTER TABLE T_月次診療 ADD COLUMN 負担者番号 TEXT(10)"),
+        QStringLiteral("ALTER TABLE T_医療機関マスター ADD COLUMN 病床数 INTEGER"),
+    };
+}
+
+QString AddSubColumns(const QSqlDatabase &db)
+{
+    TWriteTransaction t(db);
+    if (!t.isOpen())
+        return t.lastError();
+    bool added = false;
+    for (const QString &sql : SubSchemaStatements()) {
+        QSqlQuery q(db);
+        if (q.exec(sql)) {
+            added = true;
+            continue;
+        }
+        const QString err = q.lastError().databaseText();
+        if (err.contains(QLatin1String("duplicate column name")))
+            continue;
+        return sql + QLatin1Char('\n') + err;   // rolled back with t
+    }
+    if (added && !t.commit())
+        return t.lastError();
+    return QString();
+}
+
+bool SubSchemaStep(const QSqlDatabase &db)
+{
+    const QString failed = AddSubColumns(db);
+    if (failed.isEmpty())
+        return true;
+    Messages::show(Messages::Icon::Error, TDM1::UpgradeFailedMessage(db, failed));
+    return false;
+}
