@@ -11,7 +11,8 @@ class ReportPage;
 class TPreviewSinryoOwner;
 
 // The treatment preview: one page of the owning report at a time, drawn at
-// the zoom that fits the screen. Its buttons have no behaviour of their
+// the zoom that fits the screen (at its own size in a frame that does not
+// scale, core/ui/PrintFrameStyle.h). Its buttons have no behaviour of their
 // own: they run the owning report's handlers (TPreviewSinryoOwner). A
 // top-level window of its own, modeless and kept maximised; it frees
 // itself and its print dialog when closed. One at a time, in
