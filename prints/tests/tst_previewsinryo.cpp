@@ -1,4 +1,5 @@
 #include "testsupport/TestSupport.h"
+#include "testsupport/FakePreviewOwner.h"
 
 #include "core/DataBase1.h"
 #include "core/report/ReportLayout.h"
@@ -23,32 +24,8 @@ using namespace TestSupport;
 
 namespace {
 
-// A report of five pages showing page 2, recording the range it is asked to print.
-class FakeOwner : public TPreviewSinryoOwner {
-public:
-    ReportLayout layout;
-    int current = 2;
-    int printedFirst = 0, printedLast = 0, prints = 0;
-    QString PreviewCaption() const override { return QStringLiteral("test"); }
-    ReportLayout &Layout() override { return layout; }
-    int PageCount() const override { return 5; }
-    int CurrentPage() const override { return current; }
-    const ReportPage *ShownPage() override { return nullptr; }
-    void NextPage() override {}
-    void PriorPage() override {}
-    void ClosePreview() override {}
-    void PrintAll() override
-    {
-        ++prints;
-        printedFirst = layout.firstPage;
-        printedLast = layout.lastPage;
-    }
-    void OpenTreatmentEntry() override {}
-    QList<TPreviewSinryoCandidate> JumpCandidates() const override { return {}; }
-    bool MoveToPatient(int) override { return false; }
-    int ShownPatient() const override { return 0; }
-    int ReportMonth() const override { return 0; }
-};
+// A report of five pages showing page 2.
+using FakeOwner = FakePreviewOwner;
 
 const QList<TPreviewSinryoCandidate> kPatients{
     {3, QStringLiteral("ｱｵｷ"), QStringLiteral("青木")},
@@ -109,24 +86,30 @@ void TestPreviewSinryo::insertRows(int patient, int count, const QString &name)
 
 void TestPreviewSinryo::printRange_data()
 {
+    QTest::addColumn<int>("pages");
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("end");
     QTest::addColumn<int>("first");   // 0: refused
     QTest::addColumn<int>("last");
-    QTest::newRow("typed range") << "2" << "3" << 2 << 3;
-    QTest::newRow("start 0 is 1") << "0" << "4" << 1 << 4;
-    QTest::newRow("end past the last page") << "3" << "99" << 3 << 5;
-    QTest::newRow("end before start") << "4" << "2" << 0 << 0;
-    QTest::newRow("not a number") << "" << "2" << 0 << 0;
+    QTest::newRow("typed range") << 5 << "2" << "3" << 2 << 3;
+    QTest::newRow("start 0 is 1") << 5 << "0" << "4" << 1 << 4;
+    QTest::newRow("end past the last page") << 5 << "3" << "99" << 3 << 5;
+    QTest::newRow("end before start") << 5 << "4" << "2" << 0 << 0;
+    QTest::newRow("not a number") << 5 << "" << "2" << 0 << 0;
+    QTest::newRow("12 pages, 5-99") << 12 << "5" << "99" << 5 << 12;
+    QTest::newRow("12 pages, 0-3") << 12 << "0" << "3" << 1 << 3;
+    QTest::newRow("12 pages, 9-4") << 12 << "9" << "4" << 0 << 0;
 }
 
 void TestPreviewSinryo::printRange()
 {
+    QFETCH(int, pages);
     QFETCH(QString, start);
     QFETCH(QString, end);
     QFETCH(int, first);
     QFETCH(int, last);
     FakeOwner owner;
+    owner.pages = pages;
     TfrmPrintSetSinryo dlg;
     dlg.SetOwner(&owner);
     dlg.show();

@@ -1,11 +1,11 @@
 #include "testsupport/TestSupport.h"
+#include "testsupport/FakePreviewOwner.h"
 
 #include "core/report/ReportLayout.h"
 #include "core/ui/FormPrinting.h"
 #include "core/ui/FormPrintSet.h"
 #include "core/ui/PrintFrameStyle.h"
 #include "core/ui/RepPreview.h"
-#include "prints/PreviewSinryoOwner.h"
 #include "prints/ui/PreviewSinryo.h"
 #include "prints/ui/PrintSetSinryo.h"
 
@@ -20,52 +20,21 @@
 
 using namespace TestSupport;
 
-namespace {
-
-// A report of a given number of pages, recording what the preview and the
-// print dialog ask of it.
-class FakeOwner : public TPreviewSinryoOwner {
+// Reports of twelve pages unless told otherwise.
+class FakeOwner : public FakePreviewOwner {
 public:
-    ReportLayout layout;
-    int pages = 12;
-    int current = 1;
-    int printedFirst = 0, printedLast = 0, prints = 0;
-    mutable int jumpLists = 0;
-    int treatmentEntries = 0;
-    QString PreviewCaption() const override { return QStringLiteral("test"); }
-    ReportLayout &Layout() override { return layout; }
-    int PageCount() const override { return pages; }
-    int CurrentPage() const override { return current; }
-    const ReportPage *ShownPage() override { return nullptr; }
-    void NextPage() override { current = qMin(pages, current + 1); }
-    void PriorPage() override { current = qMax(1, current - 1); }
-    void ClosePreview() override {}
-    void PrintAll() override
+    FakeOwner()
     {
-        ++prints;
-        printedFirst = layout.firstPage;
-        printedLast = layout.lastPage;
+        pages = 12;
+        current = 1;
     }
-    void OpenTreatmentEntry() override { ++treatmentEntries; }
-    QList<TPreviewSinryoCandidate> JumpCandidates() const override
-    {
-        ++jumpLists;
-        return {};
-    }
-    bool MoveToPatient(int) override { return false; }
-    int ShownPatient() const override { return 0; }
-    int ReportMonth() const override { return 0; }
 };
-
-} // namespace
 
 class TestSubPrintFrame : public QObject {
     Q_OBJECT
 private slots:
     void init();
     void cleanup();
-    void typedRangeIsPrinted_data();
-    void typedRangeIsPrinted();
     void leavingThePageFields();
     void printerChoiceAppliesAtOnce();
     void pagePreviewWithoutPatientButtons();
@@ -88,47 +57,6 @@ void TestSubPrintFrame::cleanup()
 {
     SetPrintFrameStyle(TPrintFrameStyle{});
     m_env.reset();
-}
-
-void TestSubPrintFrame::typedRangeIsPrinted_data()
-{
-    QTest::addColumn<QString>("start");
-    QTest::addColumn<QString>("end");
-    QTest::addColumn<int>("first");   // 0: refused
-    QTest::addColumn<int>("last");
-    QTest::newRow("5-99 to the last page") << "5" << "99" << 5 << 12;
-    QTest::newRow("0-3 from the first page") << "0" << "3" << 1 << 3;
-    QTest::newRow("typed range") << "2" << "7" << 2 << 7;
-    QTest::newRow("9-4 refused") << "9" << "4" << 0 << 0;
-    QTest::newRow("no number refused") << "" << "4" << 0 << 0;
-}
-
-void TestSubPrintFrame::typedRangeIsPrinted()
-{
-    QFETCH(QString, start);
-    QFETCH(QString, end);
-    QFETCH(int, first);
-    QFETCH(int, last);
-    FakeOwner owner;
-    TfrmPrintSetSinryo dlg;
-    dlg.SetOwner(&owner);
-    dlg.show();
-    QCOMPARE(dlg.lblMaxPage->text(), QStringLiteral("/12"));
-    // The range chosen by the radio button, then typed anew: OK prints what is typed.
-    dlg.RadioPage->click();
-    dlg.EditStartPage->setText(start);
-    dlg.EditEndPage->setText(end);
-    m_env->messages.clear();
-    dlg.btnPrint->click();
-    if (first == 0) {
-        QCOMPARE(owner.prints, 0);
-        QCOMPARE(m_env->messages.lastText(), QStringLiteral("印刷範囲が正しくありません。"));
-    } else {
-        QCOMPARE(owner.prints, 1);
-        QCOMPARE(owner.printedFirst, first);
-        QCOMPARE(owner.printedLast, last);
-        QVERIFY(m_env->messages.shown.isEmpty());
-    }
 }
 
 void TestSubPrintFrame::leavingThePageFields()
