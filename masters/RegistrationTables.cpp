@@ -3,6 +3,7 @@
 #include "core/CodeTables.h"
 #include "core/NumberText.h"
 #include "core/StrConv.h"
+#include "core/SqlFunctions.h"
 #include "core/WriteTransaction.h"
 #include "masters/MasterList.h"
 
@@ -16,22 +17,9 @@ namespace {
 
 const QString AskDeleteEnd = QStringLiteral("を削除してもよろしいですか？");
 
-// The first column of the first row of a query with positional values;
-// an invalid value when there is none or the query fails.
-QVariant firstValue(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
-{
-    QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec() || !q.next())
-        return QVariant();
-    return q.value(0);
-}
-
 qint64 countOf(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
-    return firstValue(db, sql, values).toLongLong();
+    return SqlFirstValue(db, sql, values).toLongLong();
 }
 
 // A required number field: its digits as a value within 1..highest.
