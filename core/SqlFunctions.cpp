@@ -2,6 +2,7 @@
 #include "core/StoredDate.h"
 
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <QRegularExpression>
 #include <QVariant>
 
@@ -270,4 +271,15 @@ bool RegisterSqlFunctions(const QSqlDatabase &db)
         return false;
     }
     return true;
+}
+
+QVariant SqlFirstValue(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next())
+        return {};
+    return q.value(0);
 }

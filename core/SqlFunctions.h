@@ -1,6 +1,8 @@
 #pragma once
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
+#include <QVariantList>
 
 // Functions and the collation that the queries of the programs use, with
 // the meaning the original database engine gave them:
@@ -27,3 +29,7 @@ QString EscapeLike(const QString &text);
 
 // Compares two texts in the Japanese order of COLLATE JAPANESE.
 int JapaneseCompare(const QString &a, const QString &b);
+
+// The first column of the first row of a query with positional values;
+// an invalid value when there is no row or the query fails.
+QVariant SqlFirstValue(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});

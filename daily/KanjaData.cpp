@@ -1,6 +1,7 @@
 #include "daily/KanjaData.h"
 
 #include "core/Messages.h"
+#include "core/SqlFunctions.h"
 #include "core/WriteTransaction.h"
 
 #include <QSqlError>
@@ -9,17 +10,6 @@
 namespace {
 
 const QString kInputError = QStringLiteral("入力エラー");
-
-QVariant firstValue(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
-{
-    QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec() || !q.next())
-        return {};
-    return q.value(0);
-}
 
 QString quoted(const QString &column)
 {
@@ -45,18 +35,18 @@ const char *const kPatientTables[] = {"T_傷病名", "T_月次診療", "T_月次
 
 int TKanjaData::NextKanjaID(const QSqlDatabase &db)
 {
-    return firstValue(db, QStringLiteral("SELECT Max(T_患者.患者ID) AS IDの最大 FROM T_患者"), {}).toInt() + 1;
+    return SqlFirstValue(db, QStringLiteral("SELECT Max(T_患者.患者ID) AS IDの最大 FROM T_患者"), {}).toInt() + 1;
 }
 
 bool TKanjaData::KanjaExists(const QSqlDatabase &db, int kanjaId)
 {
-    return firstValue(db, QStringLiteral("SELECT Count(*) FROM T_患者 WHERE 患者ID=?"), {kanjaId}).toInt() > 0;
+    return SqlFirstValue(db, QStringLiteral("SELECT Count(*) FROM T_患者 WHERE 患者ID=?"), {kanjaId}).toInt() > 0;
 }
 
 bool TKanjaData::HasPatientRows(const QSqlDatabase &db, int kanjaId)
 {
     for (const char *t : kPatientTables) {
-        if (firstValue(db, QStringLiteral("SELECT Count(*) FROM %1 WHERE 患者ID=?").arg(QString::fromUtf8(t)), {kanjaId})
+        if (SqlFirstValue(db, QStringLiteral("SELECT Count(*) FROM %1 WHERE 患者ID=?").arg(QString::fromUtf8(t)), {kanjaId})
                 .toInt()
             > 0)
             return true;
@@ -73,7 +63,7 @@ QString TKanjaData::LeftoverRowsMessage(int kanjaId)
 
 bool TKanjaData::NameExists(const QSqlDatabase &db, const QString &name, int excludeId)
 {
-    return firstValue(db, QStringLiteral("SELECT Count(*) FROM T_患者 WHERE 氏名=? AND 患者ID IS NOT ?"),
+    return SqlFirstValue(db, QStringLiteral("SELECT Count(*) FROM T_患者 WHERE 氏名=? AND 患者ID IS NOT ?"),
                       {name, excludeId == 0 ? QVariant() : QVariant(excludeId)})
                .toInt()
         > 0;
@@ -245,7 +235,7 @@ int TKanjaData::Neighbour(const QSqlDatabase &db, int kanjaId, int step)
 
 QString TKanjaData::LawName(const QSqlDatabase &db, int lawNumber)
 {
-    return firstValue(db, QStringLiteral("SELECT 法別名 FROM T_法別番号 WHERE 法別番号=?"), {lawNumber}).toString();
+    return SqlFirstValue(db, QStringLiteral("SELECT 法別名 FROM T_法別番号 WHERE 法別番号=?"), {lawNumber}).toString();
 }
 
 QList<QPair<int, QString>> TKanjaData::TreatmentClassList(const QSqlDatabase &db)

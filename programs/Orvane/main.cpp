@@ -5,6 +5,7 @@
 #include "daily/ui/FormKanjaPrintSel.h"
 #include "daily/ui/FormSinryo.h"
 #include "masters/ui/FormMaster.h"
+#include "masters/ui/Registrations.h"
 #include "prints/ui/FormSinryoFutankinList.h"
 #include "prints/ui/FormSinryoKarte.h"
 #include "prints/ui/MonthHokoku.h"
@@ -25,6 +26,11 @@ int main(int argc, char **argv)
         menu.RegisterWindow(QStringLiteral("TfrmSinryoSeikyuPrint"), [](QWidget *owner) { TfrmSinryoSeikyuPrint::Execute(owner); });
         menu.RegisterWindow(QStringLiteral("TfrmSinryoFutankinList"), [](QWidget *) { TfrmSinryoFutankinList::Execute(); });
         menu.RegisterWindow(QStringLiteral("TfrmSinryoMeisaiPrint"), [](QWidget *owner) { TfrmSinryoMeisaiPrint::Execute(owner); });
+        menu.RegisterWindow(QStringLiteral("TfrmHobetuBango"), [](QWidget *) { OpenChildWindow(new TfrmHobetuBango); });
+        menu.RegisterWindow(QStringLiteral("TfrmIjiToroku"), [](QWidget *) { OpenChildWindow(new TfrmIjiToroku); });
+        menu.RegisterWindow(QStringLiteral("TfrmSinryoKubun"), [](QWidget *) { OpenChildWindow(new TfrmSinryoKubun); });
+        menu.RegisterWindow(QStringLiteral("TfrmMasterSichoson"),
+                            [](QWidget *) { OpenChildWindow(new TfrmMasterSichoson); });
         // F6 in treatment entry opens the receipt of the patient-month shown.
         RegisterReceiptPreview();
     });

@@ -5,6 +5,7 @@
 #include "core/report/PrintJob.h"
 #include "core/DataBase1.h"
 #include "daily/ui/FormKanjaPrintSel.h"
+#include "masters/ui/Registrations.h"
 #include "prints/ReceiptSheet.h"
 #include "prints/ui/FormSinryoFutankinList.h"
 #include "prints/ui/FormSinryoKarte.h"
@@ -232,6 +233,15 @@ QString printCopayList(FormRun &run)
     return QString();
 }
 
+// A registration list: its window's print button.
+template <class Window>
+QString printRegistrationList(FormRun &run)
+{
+    Window win;
+    PrintListReport(run.print, [&win] { win.btnPrint->click(); });
+    return QString();
+}
+
 } // namespace
 
 std::vector<FormEntry> FormTable()
@@ -261,5 +271,9 @@ std::vector<FormEntry> FormTable()
         {QStringLiteral("bill-b5"), {QStringLiteral("type"), QStringLiteral("mode"), QStringLiteral("date")},
          [](FormRun &run) { return printBill(run, false); }},
         {QStringLiteral("copay-list"), {QStringLiteral("view"), QStringLiteral("type")}, printCopayList},
+        {QStringLiteral("law-list"), {}, printRegistrationList<TfrmHobetuBango>},
+        {QStringLiteral("category-list"), {}, printRegistrationList<TfrmIjiToroku>},
+        {QStringLiteral("class-list"), {}, printRegistrationList<TfrmSinryoKubun>},
+        {QStringLiteral("insurer-list"), {}, printRegistrationList<TfrmMasterSichoson>},
     };
 }
