@@ -201,10 +201,26 @@ bool Build(const QSqlDatabase &db, int yearMonth, THokenSyaReport *report, QStri
            && BuildMonth(db, PrevMonth(yearMonth), &report->Prior, error);
 }
 
-QStringList LeftOutKinds(const QList<THokenRecord> &list)
+THokenSyaSheet Sheet(const THokenSyaReport &report)
+{
+    const THokenSyaMonth &m = report.This;
+    THokenSyaSheet s;
+    s.Syaho = m.SyahoList;
+    s.Kokuho = m.KokuhoList;
+    for (int i = 0; i < 5; ++i)
+        s.Totals[i] = m.TotalList[i];
+    s.SyahoClaim = m.SyahoClaim();
+    s.KokuhoClaim = m.KokuhoClaim();
+    s.Welfare = m.WelfareAmount;
+    s.PriorSyaho = report.PriorSyaho();
+    s.PriorKokuho = report.PriorKokuho() + report.PriorWelfare();
+    return s;
+}
+
+QStringList LeftOutKinds(const QList<THokenRecord> &list, int blockRows)
 {
     QStringList out;
-    for (qsizetype i = BlockRows - 1; i < list.size(); ++i)
+    for (qsizetype i = blockRows - 1; i < list.size(); ++i)
         out << list[i].Title.trimmed();
     return out;
 }

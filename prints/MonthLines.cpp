@@ -160,11 +160,12 @@ QList<QList<int>> PaginateMonthLines(const QList<TMonthLine> &lines, const TMont
 {
     QList<QList<int>> pages;
     const int count = int(lines.size());
+    const int rows = layout.RowsPerPage;
     int next = 0;
-    bool closed = false;
+    bool closed = !layout.ClosingRule;
     while (next < count) {
         QList<int> page;
-        for (int row = 0; row < MonthRowsPerPage; ++row) {
+        for (int row = 0; row < rows; ++row) {
             if (next == count) {
                 if (!closed) {
                     page.append(MonthRuleRow);
@@ -172,13 +173,15 @@ QList<QList<int>> PaginateMonthLines(const QList<TMonthLine> &lines, const TMont
                 }
                 break;
             }
-            const bool lastRow = row == MonthRowsPerPage - 1;
+            if (row > 0 && lines.at(next).NewPage)
+                break;
+            const bool lastRow = row == rows - 1;
             const bool afterLine = !page.isEmpty() && page.last() != MonthRuleRow;
             if (layout.PageEndRule && lastRow && afterLine) {
                 page.append(MonthRuleRow);
                 break;
             }
-            if (layout.HeadingRule && row == MonthRowsPerPage - 2 && lines.at(next).Kind == 1 && afterLine) {
+            if (layout.HeadingRule && row == rows - 2 && lines.at(next).Kind == 1 && afterLine) {
                 // The heading moves to the next page; the rule closes this one.
                 page.append(MonthRuleRow);
                 break;

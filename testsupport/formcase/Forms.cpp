@@ -14,6 +14,7 @@
 #include "prints/ui/PrintSetSinryo.h"
 #include "prints/ui/RepSinryoKarte.h"
 #include "prints/ui/RepSinryoNyuinGai.h"
+#include "subprint/ui/FormSinryoMonthHokoku.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -148,10 +149,12 @@ QString printRecord(FormRun &run)
 }
 
 // A monthly report: the month of case.ini chosen in the monthly report
-// window, then the report's button; its version follows the month.
-QString printMonthReport(FormRun &run, QPushButton *TfrmSinryoMonthHokoku::*button)
+// window (the main program's or the print program's), then the report's
+// button; in the main program its version follows the month.
+template <class Window>
+QString printMonthReport(FormRun &run, QPushButton *Window::*button)
 {
-    const std::unique_ptr<TfrmSinryoMonthHokoku> win(new TfrmSinryoMonthHokoku);
+    const std::unique_ptr<Window> win(new Window);
     win->setAttribute(Qt::WA_DeleteOnClose, false);
     if (!run.month.isEmpty()) {
         const int index = win->cmbYYMM->findData(run.month.toInt());
@@ -256,6 +259,11 @@ std::vector<FormEntry> FormTable()
          [](FormRun &run) { return printMonthReport(run, &TfrmSinryoMonthHokoku::BitBtn1); }},
         {QStringLiteral("insurer"), {},
          [](FormRun &run) { return printMonthReport(run, &TfrmSinryoMonthHokoku::BitBtn2); }},
+        // The print program's insurer report and category summary.
+        {QStringLiteral("sub-insurer"), {},
+         [](FormRun &run) { return printMonthReport(run, &Sub::TfrmSinryoMonthHokoku::BitBtn2); }},
+        {QStringLiteral("sub-category-kokuho"), {},
+         [](FormRun &run) { return printMonthReport(run, &Sub::TfrmSinryoMonthHokoku::BitBtn4); }},
         {QStringLiteral("bill-a4"), {QStringLiteral("type"), QStringLiteral("mode"), QStringLiteral("date")},
          [](FormRun &run) { return printBill(run, true); }},
         {QStringLiteral("bill-b5"), {QStringLiteral("type"), QStringLiteral("mode"), QStringLiteral("date")},
