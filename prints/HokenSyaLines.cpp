@@ -139,17 +139,17 @@ bool readWelfare(const QSqlDatabase &db, THokenSyaMonth *m, QString *error)
     return true;
 }
 
-THokenRecord sumOf(const QList<THokenRecord> &list)
+} // namespace
+
+namespace HokenSya {
+
+THokenRecord SumOf(const QList<THokenRecord> &list)
 {
     THokenRecord t;
     for (const THokenRecord &r : list)
         t.AddInto(r);
     return t;
 }
-
-} // namespace
-
-namespace HokenSya {
 
 int PrevMonth(int yearMonth)
 {
@@ -185,11 +185,11 @@ bool BuildMonth(const QSqlDatabase &db, int yearMonth, THokenSyaMonth *month, QS
     if (!readBlock(db, month, Block::Syaho, error) || !readBlock(db, month, Block::Kokuho, error)
         || !readBlock(db, month, Block::Sonota, error) || !readWelfare(db, month, error))
         return false;
-    month->TotalList[0] = sumOf(month->SyahoList);
-    month->TotalList[1] = sumOf(month->KokuhoList);
+    month->TotalList[0] = SumOf(month->SyahoList);
+    month->TotalList[1] = SumOf(month->KokuhoList);
     month->TotalList[2] = month->TotalList[0];
     month->TotalList[2].AddInto(month->TotalList[1]);
-    month->TotalList[3] = sumOf(month->SonotaList);
+    month->TotalList[3] = SumOf(month->SonotaList);
     month->TotalList[4] = month->TotalList[2];
     month->TotalList[4].AddInto(month->TotalList[3]);
     return true;

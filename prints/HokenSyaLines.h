@@ -78,6 +78,9 @@ namespace HokenSya {
 // Rows of the social and national blocks; the last one is the subtotal.
 constexpr int BlockRows = 12;
 
+// The kinds of a list added up.
+THokenRecord SumOf(const QList<THokenRecord> &list);
+
 // The page of the month and the month before, built by the main rules.
 THokenSyaSheet Sheet(const THokenSyaReport &report);
 

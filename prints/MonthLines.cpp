@@ -67,19 +67,25 @@ TMonthLine MonthSumsFromQuery(const QSqlQuery &q, int first)
     return MonthSumsFromRow(sums, 0);
 }
 
-bool RunMonthQuery(QSqlQuery &q, const QString &sql, int yearMonth, QString *error)
+bool RunBoundQuery(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *error)
 {
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
         *error = q.lastError().text();
         return false;
     }
-    q.addBindValue(yearMonth);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
     if (!q.exec()) {
         *error = q.lastError().text();
         return false;
     }
     return true;
+}
+
+bool RunMonthQuery(QSqlQuery &q, const QString &sql, int yearMonth, QString *error)
+{
+    return RunBoundQuery(q, sql, {yearMonth}, error);
 }
 
 QString MonthReportTitle(const QString &name, int yearMonth)

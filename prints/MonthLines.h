@@ -44,8 +44,10 @@ QString MonthSumColumns();
 int MonthInt(const QVariant &v);
 
 class QSqlQuery;
-// Prepares sql on q (forward only), binds the month to its one '?' and
-// runs it; false with the error text.
+// Prepares sql on q (forward only), binds the values to its '?' in order
+// and runs it; false with the error text.
+bool RunBoundQuery(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *error);
+// The same with the month as the one value.
 bool RunMonthQuery(QSqlQuery &q, const QString &sql, int yearMonth, QString *error);
 // The five sums of the query's current row from column first on.
 TMonthLine MonthSumsFromQuery(const QSqlQuery &q, int first);

@@ -3,7 +3,6 @@
 #include "core/CodeTables.h"
 #include "prints/MonthLines.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 #include <map>
@@ -56,22 +55,13 @@ struct MonthRow {
 bool readRows(const QSqlDatabase &db, int month, int prior, QList<MonthRow> *rows, QString *error)
 {
     QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral(
+    if (!RunBoundQuery(q, QStringLiteral(
             "SELECT T_月次診療.診療年月, T_患者.レセプト様式, T_患者.年齢種別, T_患者.公費①法別番号, "
             "T_患者.本人家族区分, T_月次診療.全額自己負担, T_月次診療.保険診療日数, T_月次診療.保険請求点, "
             "T_月次診療.保険薬剤一部負担金額, T_月次診療.保険一部負担金額, T_患者.保険者外来負担割合 "
             "FROM T_月次診療 LEFT JOIN T_患者 ON T_月次診療.患者ID = T_患者.患者ID "
-            "WHERE T_月次診療.診療年月 = ? OR T_月次診療.診療年月 = ?"))) {
-        *error = q.lastError().text();
+            "WHERE T_月次診療.診療年月 = ? OR T_月次診療.診療年月 = ?"), {month, prior}, error))
         return false;
-    }
-    q.addBindValue(month);
-    q.addBindValue(prior);
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
     while (q.next()) {
         MonthRow r;
         r.Month = MonthInt(q.value(0));
@@ -94,11 +84,8 @@ bool readRows(const QSqlDatabase &db, int month, int prior, QList<MonthRow> *row
 bool readLaws(const QSqlDatabase &db, QHash<int, QString> *laws, QString *error)
 {
     QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT 法別番号, 法別名 FROM T_法別番号"))) {
-        *error = q.lastError().text();
+    if (!RunBoundQuery(q, QStringLiteral("SELECT 法別番号, 法別名 FROM T_法別番号"), {}, error))
         return false;
-    }
     while (q.next()) {
         const std::optional<qint64> law = number(q.value(0));
         if (law && !laws->contains(int(*law)))
@@ -113,14 +100,6 @@ using KindKey = std::tuple<int, int, int, int>;
 struct Kind {
     qint64 Count = 0, Days = 0, Yen = 0, Yakuzai = 0, Itibu = 0;
 };
-
-THokenRecord sumOf(const QList<THokenRecord> &list)
-{
-    THokenRecord t;
-    for (const THokenRecord &r : list)
-        t.AddInto(r);
-    return t;
-}
 
 } // namespace
 
@@ -251,8 +230,8 @@ bool Build(const QSqlDatabase &db, int yearMonth, THokenSyaSheet *sheet, QString
     }
 
     THokenRecord *t = sheet->Totals;
-    t[0] = sumOf(sheet->Syaho);
-    t[1] = sumOf(sheet->Kokuho);
+    t[0] = HokenSya::SumOf(sheet->Syaho);
+    t[1] = HokenSya::SumOf(sheet->Kokuho);
     t[2] = t[0];
     t[2].AddInto(t[1]);
     t[4] = t[2];

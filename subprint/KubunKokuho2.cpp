@@ -1,8 +1,8 @@
 #include "subprint/KubunKokuho2.h"
 
+#include "prints/KubunKokuhoLines.h"
 #include "subprint/UnitKen.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace Sub::KubunKokuho2 {
@@ -11,22 +11,6 @@ namespace {
 
 const QString kKokuhoTypes = QStringLiteral("T_患者.レセプト様式 IN (2, 4, 7, 8, 10)");
 const QString kFromMonth = QStringLiteral("FROM T_月次診療 INNER JOIN T_患者 ON T_月次診療.患者ID = T_患者.患者ID ");
-
-bool run(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *error)
-{
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        *error = q.lastError().text();
-        return false;
-    }
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    return true;
-}
 
 // The detail lines of one group: where picks the group's patients by the
 // one bound value.
@@ -45,7 +29,7 @@ bool readGroup(const QSqlDatabase &db, int yearMonth, const QString &where, cons
                        "ORDER BY T_患者.公費①法別番号, T_患者.年齢種別, T_患者.レセプト様式, "
                        "T_患者.保険者外来負担割合, T_診療区分.診療ID")
             .arg(MonthSumColumns(), where);
-    if (!run(q, sql, {yearMonth, key}, error))
+    if (!RunBoundQuery(q, sql, {yearMonth, key}, error))
         return false;
     QString lastKind;
     while (q.next()) {
@@ -103,7 +87,7 @@ bool readLeftOut(const QSqlDatabase &db, int yearMonth, TLeftOut *out, QString *
                        "(SELECT Count(*) FROM T_保険者マスター WHERE T_保険者マスター.保険者番号 = T_患者.保険者番号), "
                        "(SELECT Count(*) FROM T_診療区分 WHERE T_診療区分.診療ID = T_患者.診療区分) ")
         + kFromMonth + QStringLiteral("WHERE T_月次診療.診療年月 = ? AND ") + kKokuhoTypes;
-    if (!run(q, sql, {yearMonth}, error))
+    if (!RunBoundQuery(q, sql, {yearMonth}, error))
         return false;
     while (q.next()) {
         const QString insurer = q.value(0).toString().trimmed();
@@ -167,7 +151,7 @@ bool Build(const QSqlDatabase &db, int yearMonth, QList<TMonthLine> *lines, TLef
             + kKokuhoTypes
             + QStringLiteral(" AND \"Left\"(T_患者.保険者番号, 2) <> ? "
                              "GROUP BY T_患者.保険者番号, T_保険者マスター.保険者名 ORDER BY T_患者.保険者番号");
-        if (!run(q, sql, {yearMonth, QStringLiteral("39")}, error))
+        if (!RunBoundQuery(q, sql, {yearMonth, QStringLiteral("39")}, error))
             return false;
         while (q.next())
             insurers.append({q.value(0).toString(), q.value(1).toString(), q.value(0).toString()});
@@ -180,7 +164,7 @@ bool Build(const QSqlDatabase &db, int yearMonth, QList<TMonthLine> *lines, TLef
                             + QStringLiteral("WHERE T_月次診療.診療年月 = ? AND ") + kKokuhoTypes
                             + QStringLiteral(" AND \"Left\"(T_患者.保険者番号, 2) = ? "
                                              "GROUP BY Mid(T_患者.保険者番号, 3, 2) ORDER BY Mid(T_患者.保険者番号, 3, 2)");
-        if (!run(q, sql, {yearMonth, QStringLiteral("39")}, error))
+        if (!RunBoundQuery(q, sql, {yearMonth, QStringLiteral("39")}, error))
             return false;
         while (q.next()) {
             const QString ken = q.value(0).toString();
@@ -196,27 +180,27 @@ bool Build(const QSqlDatabase &db, int yearMonth, QList<TMonthLine> *lines, TLef
 
 TMonthLayout Layout()
 {
-    using S = TMonthTextItem::Source;
-    TMonthLayout l;
+    // The main program's summary from the revision of October 2002, on
+    // pages of 40 lines with the headings shaded.
+    TMonthLayout l = TKubunKokuhoLines::Layout(true);
     l.Name = QStringLiteral("診療区分別総括（国保）");
     l.Caption = QStringLiteral("診療区分別総括（国保）");
-    l.ColumnX = {270, 360, 450, 540, 630};
-    l.ColumnWidth = 90;
-    l.BlankHeadingX = 90;
-    l.Mask = QStringLiteral("#,###");
-    l.ValueFont = QStringLiteral("ＭＳ 明朝");
+    l.PageEndRule = false;
+    l.HeadingRule = false;
     l.PagePrefix = QStringLiteral("ﾍﾟｰｼﾞ  : ");
     l.PageDigits = 0;
     l.DateLabel = QStringLiteral("印刷日　");
     l.NoClinicName = QStringLiteral("医療機関名の表示");
     l.RowsPerPage = 40;
     l.ClosingRule = false;
-    TMonthSubPanel heading{1, {{S::BracketTitle, 0, 220, {}}, {S::Code, 220, 500, {}}}, false, true};
-    heading.Shaded = true;
-    l.Panels = {
-        heading,
-        {3, {{S::TopLabel, 22, 58, {}}, {S::MidLabel, 80, 56, {}}, {S::Title, 136, 134, {}}}, true, false},
-    };
+    for (TMonthSubPanel &panel : l.Panels) {
+        if (panel.Kind != 1)
+            continue;
+        panel.Shaded = true;
+        for (TMonthTextItem &item : panel.Items)
+            if (item.source == TMonthTextItem::Source::CityNo)
+                item.source = TMonthTextItem::Source::Code;
+    }
     return l;
 }
 

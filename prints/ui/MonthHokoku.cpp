@@ -21,12 +21,6 @@ TfrmSinryoMonthHokoku *frmSinryoMonthHokoku = nullptr;
 TfrmSinryoMonthHokoku::TfrmSinryoMonthHokoku(QWidget *parent) : TMonthHokokuFrame(parent)
 {
     frmSinryoMonthHokoku = this;
-    btnSichoSon = AddReportButton(QStringLiteral("市町村別報告書"), 0, 0);
-    BitBtn1 = AddReportButton(QStringLiteral("保険種類別報告書"), 0, 1);
-    BitBtn2 = AddReportButton(QStringLiteral("保険者別報告書"), 1, 0);
-    btnSinryoHousyu = AddReportButton(QStringLiteral("診療報酬報告書"), 1, 1);
-    BitBtn3 = AddReportButton(QStringLiteral("診療区分別総括(社保)"), 2, 0);
-    BitBtn4 = AddReportButton(QStringLiteral("診療区分別総括(国保)"), 2, 1);
     FillMonths(WarekiNengetuBun);
 
     connect(btnSichoSon, &QPushButton::clicked, this, &TfrmSinryoMonthHokoku::btnSichoSonClick);

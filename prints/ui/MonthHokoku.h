@@ -12,8 +12,6 @@ public:
     // Opens the window from the menu.
     static void Execute(QWidget *owner);
 
-    QPushButton *btnSichoSon, *BitBtn1, *BitBtn2, *btnSinryoHousyu, *BitBtn3, *BitBtn4;
-
     void btnSichoSonClick();
     void btnSinryoHousyuClick();
     void BitBtn3Click();

@@ -17,8 +17,20 @@ TMonthHokokuFrame::TMonthHokokuFrame(QWidget *parent) : QWidget(parent)
     layout->addWidget(new QLabel(QStringLiteral("診療年月"), this));
     cmbYYMM = new QComboBox(this);
     layout->addWidget(cmbYYMM);
-    m_grid = new QGridLayout;
-    layout->addLayout(m_grid);
+    auto *grid = new QGridLayout;
+    auto button = [this, grid](const QString &caption, int row, int col) {
+        auto *b = new QPushButton(caption, this);
+        b->setMinimumHeight(36);
+        grid->addWidget(b, row, col);
+        return b;
+    };
+    btnSichoSon = button(QStringLiteral("市町村別報告書"), 0, 0);
+    BitBtn1 = button(QStringLiteral("保険種類別報告書"), 0, 1);
+    BitBtn2 = button(QStringLiteral("保険者別報告書"), 1, 0);
+    btnSinryoHousyu = button(QStringLiteral("診療報酬報告書"), 1, 1);
+    BitBtn3 = button(QStringLiteral("診療区分別総括(社保)"), 2, 0);
+    BitBtn4 = button(QStringLiteral("診療区分別総括(国保)"), 2, 1);
+    layout->addLayout(grid);
 
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
@@ -27,14 +39,6 @@ TMonthHokokuFrame::TMonthHokokuFrame(QWidget *parent) : QWidget(parent)
     bottom->addWidget(btnClose);
     layout->addLayout(bottom);
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
-}
-
-QPushButton *TMonthHokokuFrame::AddReportButton(const QString &caption, int row, int col)
-{
-    auto *b = new QPushButton(caption, this);
-    b->setMinimumHeight(36);
-    m_grid->addWidget(b, row, col);
-    return b;
 }
 
 void TMonthHokokuFrame::FillMonths(QString (*text)(int))

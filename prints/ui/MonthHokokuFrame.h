@@ -7,22 +7,20 @@
 #include <stdexcept>
 
 class QComboBox;
-class QGridLayout;
 class QPushButton;
 
-// The frame of a monthly report window: the month choice, a grid of report
-// buttons and the close button with its "(ESC)" label.
+// The frame of a monthly report window: the month choice, the six report
+// buttons (the window connects those it runs) and the close button with
+// its "(ESC)" label.
 class TMonthHokokuFrame : public QWidget {
     Q_OBJECT
 public:
     QComboBox *cmbYYMM;  // item data: YYYYMM
+    QPushButton *btnSichoSon, *BitBtn1, *BitBtn2, *btnSinryoHousyu, *BitBtn3, *BitBtn4;
     QPushButton *btnClose;
 
 protected:
     explicit TMonthHokokuFrame(QWidget *parent = nullptr);
-
-    // A report button at its place in the grid.
-    QPushButton *AddReportButton(const QString &caption, int row, int col);
     // Fills the month choice with the months of the monthly records drawn
     // by text; a failed query is shown.
     void FillMonths(QString (*text)(int));
@@ -40,7 +38,4 @@ protected:
             Messages::error(QString::fromStdString(e.what()));
         }
     }
-
-private:
-    QGridLayout *m_grid;
 };

@@ -15,8 +15,6 @@ public:
     // Opens the window from the menu (owner: the menu window).
     static void Execute(QWidget *owner);
 
-    QPushButton *btnSichoSon, *BitBtn1, *BitBtn2, *btnSinryoHousyu, *BitBtn3, *BitBtn4;
-
     void BitBtn2Click();
     void BitBtn4Click();
 
