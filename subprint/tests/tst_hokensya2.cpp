@@ -20,6 +20,7 @@ private slots:
     void labels();
     void month();
     void welfareOutsideClaims();
+    void nationalLaw19Copays();
     void kindsBeyondRows();
 
 private:
@@ -163,13 +164,13 @@ INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険�
     QCOMPARE(scalar(TDM1::DBIryo(), u"SELECT count(*) FROM sqlite_master WHERE name='TEMP_負担金'"_s).toInt(), 0);
 }
 
-// The welfare amount is not added to the national claim, and national
-// law-19 copayments count as stored.
+// This program's rule: the welfare amount (social copayments with a
+// public-expense law) stays outside both claims.
 void TestHokenSya2::welfareOutsideClaims()
 {
     QVERIFY(execScript(TDM1::DBIryo(), uR"(
 INSERT INTO T_患者 (患者ID, 氏名, レセプト様式, 保険者外来負担割合, 年齢種別, 公費①法別番号, 本人家族区分) VALUES
-  (1, 'a', 0, 3, 0, 12, 1), (2, 'b', 2, 3, 0, 19, 1);
+  (1, 'a', 0, 3, 0, 12, 1), (2, 'b', 2, 3, 0, 0, 1);
 INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, 保険薬剤一部負担金額, 保険一部負担金額, 全額自己負担) VALUES
   (1, 202404, 1, 10000, 0, 0, 0),
   (2, 202404, 1, 10000, 50, 3000, 0);
@@ -178,9 +179,25 @@ INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険�
     QCOMPARE(s.Welfare, 3000);
     QCOMPARE(s.SyahoClaim, 10000 - 3000);
     QCOMPARE(s.KokuhoClaim, 10000 - 50 - 3000);
+}
+
+// This program's rule: national copayments of law 19 print and count as
+// stored, and are no welfare.
+void TestHokenSya2::nationalLaw19Copays()
+{
+    QVERIFY(execScript(TDM1::DBIryo(), uR"(
+INSERT INTO T_患者 (患者ID, 氏名, レセプト様式, 保険者外来負担割合, 年齢種別, 公費①法別番号, 本人家族区分) VALUES
+  (1, 'a', 2, 3, 0, 19, 1);
+INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, 保険薬剤一部負担金額, 保険一部負担金額, 全額自己負担) VALUES
+  (1, 202404, 1, 10000, 50, 3000, 0);
+)"_s));
+    const THokenSyaSheet s = build(202404);
+    QCOMPARE(s.Kokuho.size(), 1);
     QCOMPARE(s.Kokuho[0].ItibuFutan, 3000);
     QCOMPARE(s.Kokuho[0].YakuzaiFutan, 50);
     QCOMPARE(s.Totals[1].ItibuFutan, 3000);
+    QCOMPARE(s.Welfare, 0);
+    QCOMPARE(s.KokuhoClaim, 10000 - 50 - 3000);
 }
 
 // 21 social kinds: 19 on the page, all in the subtotal, two named.
