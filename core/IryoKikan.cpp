@@ -79,10 +79,10 @@ QString ClinicMenuCaption(const TIryoKikan &r)
     return caption.isEmpty() ? QStringLiteral("医療機関名") : caption;
 }
 
-QString CurrentClinicName(const QSqlDatabase &db)
+QString CurrentClinicName(const QSqlDatabase &db, const QString &noRow)
 {
     TIryoKikan r;
     if (!LoadIryoKikan(db, &r))
-        return QString();
+        return noRow;
     return r.MenuName().trimmed();
 }

@@ -27,8 +27,8 @@ bool LoadIryoKikan(const QSqlDatabase &db, TIryoKikan *out);
 bool SaveIryoKikan(const QSqlDatabase &db, const TIryoKikan &record, QString *error = nullptr);
 
 // The clinic name printed on lists, as the menu shows it: 表示名称, else
-// 名称１, read now so that an edit shows at once; empty without a row.
-QString CurrentClinicName(const QSqlDatabase &db);
+// 名称１, read now so that an edit shows at once; noRow without a row.
+QString CurrentClinicName(const QSqlDatabase &db, const QString &noRow = QString());
 
 // The menu caption after the clinic was edited: 表示名称 trimmed, else
 // 名称１ trimmed, else "医療機関名".

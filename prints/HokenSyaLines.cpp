@@ -139,17 +139,17 @@ bool readWelfare(const QSqlDatabase &db, THokenSyaMonth *m, QString *error)
     return true;
 }
 
-THokenRecord sumOf(const QList<THokenRecord> &list)
+} // namespace
+
+namespace HokenSya {
+
+THokenRecord SumOf(const QList<THokenRecord> &list)
 {
     THokenRecord t;
     for (const THokenRecord &r : list)
         t.AddInto(r);
     return t;
 }
-
-} // namespace
-
-namespace HokenSya {
 
 int PrevMonth(int yearMonth)
 {
@@ -185,11 +185,11 @@ bool BuildMonth(const QSqlDatabase &db, int yearMonth, THokenSyaMonth *month, QS
     if (!readBlock(db, month, Block::Syaho, error) || !readBlock(db, month, Block::Kokuho, error)
         || !readBlock(db, month, Block::Sonota, error) || !readWelfare(db, month, error))
         return false;
-    month->TotalList[0] = sumOf(month->SyahoList);
-    month->TotalList[1] = sumOf(month->KokuhoList);
+    month->TotalList[0] = SumOf(month->SyahoList);
+    month->TotalList[1] = SumOf(month->KokuhoList);
     month->TotalList[2] = month->TotalList[0];
     month->TotalList[2].AddInto(month->TotalList[1]);
-    month->TotalList[3] = sumOf(month->SonotaList);
+    month->TotalList[3] = SumOf(month->SonotaList);
     month->TotalList[4] = month->TotalList[2];
     month->TotalList[4].AddInto(month->TotalList[3]);
     return true;
@@ -201,10 +201,26 @@ bool Build(const QSqlDatabase &db, int yearMonth, THokenSyaReport *report, QStri
            && BuildMonth(db, PrevMonth(yearMonth), &report->Prior, error);
 }
 
-QStringList LeftOutKinds(const QList<THokenRecord> &list)
+THokenSyaSheet Sheet(const THokenSyaReport &report)
+{
+    const THokenSyaMonth &m = report.This;
+    THokenSyaSheet s;
+    s.Syaho = m.SyahoList;
+    s.Kokuho = m.KokuhoList;
+    for (int i = 0; i < 5; ++i)
+        s.Totals[i] = m.TotalList[i];
+    s.SyahoClaim = m.SyahoClaim();
+    s.KokuhoClaim = m.KokuhoClaim();
+    s.Welfare = m.WelfareAmount;
+    s.PriorSyaho = report.PriorSyaho();
+    s.PriorKokuho = report.PriorKokuho() + report.PriorWelfare();
+    return s;
+}
+
+QStringList LeftOutKinds(const QList<THokenRecord> &list, int blockRows)
 {
     QStringList out;
-    for (qsizetype i = BlockRows - 1; i < list.size(); ++i)
+    for (qsizetype i = blockRows - 1; i < list.size(); ++i)
         out << list[i].Title.trimmed();
     return out;
 }

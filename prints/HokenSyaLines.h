@@ -51,10 +51,38 @@ struct THokenSyaReport {
     qint64 PriorWelfare() const { return Prior.WelfareAmount; }
 };
 
+// What the insurer report's page prints, whichever rules built it.
+struct THokenSyaSheet {
+    QList<THokenRecord> Syaho, Kokuho;  // the kinds of the two blocks, in order
+    // 0 social, 1 national, 2 合計, 3 全額自己負担, 4 総合計.
+    THokenRecord Totals[5];
+    qint64 SyahoClaim = 0, KokuhoClaim = 0;  // 請求額
+    qint64 Welfare = 0;                      // 福祉医療費
+    qint64 PriorSyaho = 0, PriorKokuho = 0;  // the previous month's claims
+};
+
+// The fixed texts and sizes of the insurer report's page.
+struct THokenSyaStyle {
+    int BlockRows = 12;      // rows of each block, the last one the subtotal
+    qreal RowHeight = 18;
+    QStringList TotalTitles = {QStringLiteral("合　計"), QStringLiteral("全額自己負担の為請求できないもの"),
+                               QStringLiteral("総 合 計")};
+    QString ClaimHeading = QStringLiteral("請　求　額　　");
+    QString ClaimMask = QStringLiteral("#,###");
+    QString DateLabel = QStringLiteral("印刷日 ");
+    QString NoClinicName;    // printed for the clinic when there is no clinic row
+};
+
 namespace HokenSya {
 
 // Rows of the social and national blocks; the last one is the subtotal.
 constexpr int BlockRows = 12;
+
+// The kinds of a list added up.
+THokenRecord SumOf(const QList<THokenRecord> &list);
+
+// The page of the month and the month before, built by the main rules.
+THokenSyaSheet Sheet(const THokenSyaReport &report);
 
 // The month before: YYYY01 gives (YYYY-1)12.
 int PrevMonth(int yearMonth);
@@ -72,7 +100,7 @@ bool BuildMonth(const QSqlDatabase &db, int yearMonth, THokenSyaMonth *month, QS
 bool Build(const QSqlDatabase &db, int yearMonth, THokenSyaReport *report, QString *error);
 
 // The kinds of a block beyond the printed rows (counted in its subtotal).
-QStringList LeftOutKinds(const QList<THokenRecord> &list);
+QStringList LeftOutKinds(const QList<THokenRecord> &list, int blockRows = BlockRows);
 
 // "（令和０６年１２月分）" of the month before.
 QString PriorMonthText(int yearMonth);

@@ -67,19 +67,25 @@ TMonthLine MonthSumsFromQuery(const QSqlQuery &q, int first)
     return MonthSumsFromRow(sums, 0);
 }
 
-bool RunMonthQuery(QSqlQuery &q, const QString &sql, int yearMonth, QString *error)
+bool RunBoundQuery(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *error)
 {
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
         *error = q.lastError().text();
         return false;
     }
-    q.addBindValue(yearMonth);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
     if (!q.exec()) {
         *error = q.lastError().text();
         return false;
     }
     return true;
+}
+
+bool RunMonthQuery(QSqlQuery &q, const QString &sql, int yearMonth, QString *error)
+{
+    return RunBoundQuery(q, sql, {yearMonth}, error);
 }
 
 QString MonthReportTitle(const QString &name, int yearMonth)
@@ -160,11 +166,12 @@ QList<QList<int>> PaginateMonthLines(const QList<TMonthLine> &lines, const TMont
 {
     QList<QList<int>> pages;
     const int count = int(lines.size());
+    const int rows = layout.RowsPerPage;
     int next = 0;
-    bool closed = false;
+    bool closed = !layout.ClosingRule;
     while (next < count) {
         QList<int> page;
-        for (int row = 0; row < MonthRowsPerPage; ++row) {
+        for (int row = 0; row < rows; ++row) {
             if (next == count) {
                 if (!closed) {
                     page.append(MonthRuleRow);
@@ -172,13 +179,15 @@ QList<QList<int>> PaginateMonthLines(const QList<TMonthLine> &lines, const TMont
                 }
                 break;
             }
-            const bool lastRow = row == MonthRowsPerPage - 1;
+            if (row > 0 && lines.at(next).NewPage)
+                break;
+            const bool lastRow = row == rows - 1;
             const bool afterLine = !page.isEmpty() && page.last() != MonthRuleRow;
             if (layout.PageEndRule && lastRow && afterLine) {
                 page.append(MonthRuleRow);
                 break;
             }
-            if (layout.HeadingRule && row == MonthRowsPerPage - 2 && lines.at(next).Kind == 1 && afterLine) {
+            if (layout.HeadingRule && row == rows - 2 && lines.at(next).Kind == 1 && afterLine) {
                 // The heading moves to the next page; the rule closes this one.
                 page.append(MonthRuleRow);
                 break;

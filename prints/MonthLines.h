@@ -16,6 +16,9 @@ struct TMonthLine {
     int CityNo = 0;        // the municipality number of a heading line
     QString TopLabel;      // insurance kind and public-expense labels of
     QString MidLabel;      // the category summaries
+    QString Code;          // the code printed beside a heading (empty: none)
+    bool NewPage = false;  // the line starts a new page
+    bool BottomLine = false; // the line closes the list with a rule below it
     qint64 Kensu = 0;      // patient-months
     qint64 JituNiti = 0;   // treatment days
     qint64 Tensu = 0;      // points: per group row the yen sum divided by 10
@@ -41,8 +44,10 @@ QString MonthSumColumns();
 int MonthInt(const QVariant &v);
 
 class QSqlQuery;
-// Prepares sql on q (forward only), binds the month to its one '?' and
-// runs it; false with the error text.
+// Prepares sql on q (forward only), binds the values to its '?' in order
+// and runs it; false with the error text.
+bool RunBoundQuery(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *error);
+// The same with the month as the one value.
 bool RunMonthQuery(QSqlQuery &q, const QString &sql, int yearMonth, QString *error);
 // The five sums of the query's current row from column first on.
 TMonthLine MonthSumsFromQuery(const QSqlQuery &q, int first);
@@ -81,7 +86,7 @@ QString MonthKouhiTitle(int law1, int law2);
 
 // The layout of a line-list report: what the painter needs besides lines.
 struct TMonthTextItem {
-    enum class Source { Literal, Title, BracketTitle, CityNo, TopLabel, MidLabel };
+    enum class Source { Literal, Title, BracketTitle, CityNo, TopLabel, MidLabel, Code };
     Source source = Source::Literal;
     qreal x = 0;
     qreal width = 0;
@@ -93,7 +98,11 @@ struct TMonthSubPanel {
     QList<TMonthTextItem> Items;
     bool Values = false;   // the five sums under the column headings
     bool SolidTop = false; // a full top rule instead of the half-tone one
+    bool Shaded = false;   // its text items on a light grey ground
 };
+
+// Rows of the list grid of a page unless a layout says otherwise.
+constexpr int MonthRowsPerPage = 56;
 
 struct TMonthLayout {
     QString Name;              // report name of the title
@@ -106,12 +115,18 @@ struct TMonthLayout {
     bool PageEndRule = false;  // every full page ends with a rule, 55 lines
     bool HeadingRule = false;  // no heading line (kind 1) on row 55
     bool PageNumber = true;    // the page number in the page header
+    QString PagePrefix = QStringLiteral("ﾍﾟｰｼﾞ ：");
+    int PageDigits = 3;        // the page number zero-padded to this many digits
+    QString DateLabel = QStringLiteral("印刷日 ");
+    QString NoClinicName;      // printed for the clinic when there is no clinic row
+    int RowsPerPage = MonthRowsPerPage;
+    bool ClosingRule = true;   // a rule row after the last line
     QList<TMonthSubPanel> Panels;
     const TMonthSubPanel *Panel(int kind) const;
 };
 
 // Paging of the lines: per page its rows, each the index of a line or
-// MonthRuleRow (the closing rule); rows after the last entry are empty.
-constexpr int MonthRowsPerPage = 56;
+// MonthRuleRow (the closing rule); rows after the last entry are empty. A
+// line marked NewPage begins a page.
 constexpr int MonthRuleRow = -1;
 QList<QList<int>> PaginateMonthLines(const QList<TMonthLine> &lines, const TMonthLayout &layout);

@@ -8,7 +8,6 @@
 namespace {
 
 constexpr qreal kWidth = 720;
-constexpr qreal kRow = 18;
 const ReportFont kBody(QStringLiteral("ＭＳ ゴシック"), 10);
 const qreal kColX[5] = {260, 340, 420, 520, 620};
 const qreal kColW[5] = {80, 80, 100, 100, 100};
@@ -33,15 +32,15 @@ struct RowItems {
 
 // The label and the five sums of a row, placed on the page's columns from
 // the grid's left edge x0.
-RowItems addRowItems(ReportPanel &grid, qreal x0, const QString &prefix)
+RowItems addRowItems(ReportPanel &grid, qreal x0, const QString &prefix, qreal rowHeight)
 {
     RowItems r;
-    r.label = &grid.addItem(QStringLiteral("FHoken") + prefix, 0, 0, kColX[0] - x0, kRow);
+    r.label = &grid.addItem(QStringLiteral("FHoken") + prefix, 0, 0, kColX[0] - x0, rowHeight);
     r.label->setFont(kBody).setMargins(4, 0).setFrame(LineStyle::Thin);
     const QStringList names = {QStringLiteral("FKensu"), QStringLiteral("FJituniti"), QStringLiteral("FTensu"),
                                QStringLiteral("FYakuzai"), QStringLiteral("FItibu")};
     for (int i = 0; i < 5; ++i) {
-        r.values[i] = &grid.addItem(names[i] + prefix, kColX[i] - x0, 0, kColW[i], kRow);
+        r.values[i] = &grid.addItem(names[i] + prefix, kColX[i] - x0, 0, kColW[i], rowHeight);
         r.values[i]->setFont(kBody).setMask(QStringLiteral("#,###")).setAlignment(ReportItem::HAlign::Right)
             .setMargins(0, 4).setFrame(LineStyle::Thin);
     }
@@ -55,13 +54,20 @@ QString yen(qint64 v)
 
 } // namespace
 
-TrptSinryoHokenSya::TrptSinryoHokenSya(QObject *owner) : TrptMonthPage(owner)
+TrptHokenSyaSheet::TrptHokenSyaSheet(const THokenSyaStyle &style, QObject *owner)
+    : TrptMonthPage(owner), m_style(style)
 {
+    DateLabel = style.DateLabel;
+    NoClinicName = style.NoClinicName;
     Design();
 }
 
-void TrptSinryoHokenSya::Design()
+TrptSinryoHokenSya::TrptSinryoHokenSya(QObject *owner) : TrptHokenSyaSheet(THokenSyaStyle(), owner) {}
+
+void TrptHokenSyaSheet::Design()
 {
+    const qreal rowHeight = m_style.RowHeight;
+    const int rows = m_style.BlockRows;
     LightRep1.title = QStringLiteral("保険者別報告書の印刷");
     LightRep1.page.paper = PageSetup::Paper::A4;
     LightRep1.page.orientation = QPageLayout::Portrait;
@@ -87,20 +93,20 @@ void TrptSinryoHokenSya::Design()
 
     // The social and the national block: kinds in order, the subtotal on
     // the last row.
-    auto block = [this](const QString &panelName, const QString &caption, const QString &suffix, bool social) {
+    auto block = [this, rowHeight, rows](const QString &panelName, const QString &caption, const QString &suffix,
+                                    bool social) {
         ReportPanel &p = LightRep1.addPanel(panelName + QStringLiteral("Block"), ReportPanel::Align::Top,
-                                            HokenSya::BlockRows * kRow);
-        p.addItem(QString(), 0, 0, 17, HokenSya::BlockRows * kRow, caption).setFont(kBody)
+                                            rows * rowHeight);
+        p.addItem(QString(), 0, 0, 17, rows * rowHeight, caption).setFont(kBody)
             .setSpacing(ReportItem::Spacing::Vertical).setFrame(LineStyle::Thin);
-        ReportGrid &g = p.addGrid(panelName, 1, HokenSya::BlockRows,
-                                  QRectF(17, 0, kWidth - 17, HokenSya::BlockRows * kRow));
-        RowItems items = addRowItems(g, 17, suffix);
-        g.onCell = [this, items, social](ReportGrid &, int, int row, const QRectF &, ReportGrid::CellStatus &) mutable {
+        ReportGrid &g = p.addGrid(panelName, 1, rows, QRectF(17, 0, kWidth - 17, rows * rowHeight));
+        RowItems items = addRowItems(g, 17, suffix, rowHeight);
+        g.onCell = [this, items, social, rows](ReportGrid &, int, int row, const QRectF &,
+                                               ReportGrid::CellStatus &) mutable {
             items.clear();
-            const THokenSyaMonth &m = m_data.This;
-            const QList<THokenRecord> &list = social ? m.SyahoList : m.KokuhoList;
-            if (row == HokenSya::BlockRows - 1)
-                items.show(QStringLiteral("小　　計"), m.TotalList[social ? 0 : 1]);
+            const QList<THokenRecord> &list = social ? m_sheet.Syaho : m_sheet.Kokuho;
+            if (row == rows - 1)
+                items.show(QStringLiteral("小　　計"), m_sheet.Totals[social ? 0 : 1]);
             else if (row < list.size())
                 items.show(list[row].Title, list[row]);
         };
@@ -111,22 +117,18 @@ void TrptSinryoHokenSya::Design()
     block(QStringLiteral("SyahoPanel"), QStringLiteral("社会保険"), QStringLiteral("1"), true);
     block(QStringLiteral("KokuhoPanel"), QStringLiteral("国民保険"), QStringLiteral("2"), false);
 
-    ReportGrid &goukei = LightRep1.addGrid(QStringLiteral("GoukeiPanel"), 1, 3, ReportPanel::Align::Top, 3 * kRow);
-    RowItems sums = addRowItems(goukei, 0, QStringLiteral("Sum"));
+    ReportGrid &goukei = LightRep1.addGrid(QStringLiteral("GoukeiPanel"), 1, 3, ReportPanel::Align::Top, 3 * rowHeight);
+    RowItems sums = addRowItems(goukei, 0, QStringLiteral("Sum"), rowHeight);
     goukei.onCell = [this, sums](ReportGrid &, int, int row, const QRectF &, ReportGrid::CellStatus &) mutable {
         sums.clear();
-        const THokenSyaMonth &m = m_data.This;
-        static const QStringList titles = {QStringLiteral("合　計"), QStringLiteral("全額自己負担の為請求できないもの"),
-                                           QStringLiteral("総 合 計")};
-        static const int totals[3] = {2, 3, 4};
         if (row >= 0 && row < 3)
-            sums.show(titles[row], m.TotalList[totals[row]]);
+            sums.show(m_style.TotalTitles.value(row), m_sheet.Totals[row + 2]);
     };
     LightRep1.addPanel(QStringLiteral("BandPanel"), ReportPanel::Align::Top, 17)
         .addItem(QString(), 0, 6, kWidth, 5).setLines(LineStyle::Double, LineStyle::None, LineStyle::None,
                                                         LineStyle::Double);
 
-    ReportGrid &seikyu = LightRep1.addGrid(QStringLiteral("SeikyuPanel"), 1, 4, ReportPanel::Align::Top, 4 * kRow);
+    ReportGrid &seikyu = LightRep1.addGrid(QStringLiteral("SeikyuPanel"), 1, 4, ReportPanel::Align::Top, 4 * rowHeight);
     const qreal sx[6] = {0, 140, 220, 340, 420, 570};
     const qreal sw[6] = {140, 80, 120, 80, 150, 150};
     const QStringList sNames = {QStringLiteral("FHokenEtc"), QStringLiteral("FSeikyuDate"),
@@ -134,17 +136,16 @@ void TrptSinryoHokenSya::Design()
                                 QStringLiteral("FNyukingaku"), QStringLiteral("FSageku")};
     std::array<ReportItem *, 6> cells{};
     for (int i = 0; i < 6; ++i) {
-        cells[size_t(i)] = &seikyu.addItem(sNames[i], sx[i], 0, sw[i], kRow);
+        cells[size_t(i)] = &seikyu.addItem(sNames[i], sx[i], 0, sw[i], rowHeight);
         cells[size_t(i)]->setFont(kBody).setFrame(LineStyle::Thin).setMargins(4, 4);
     }
     cells[2]->setAlignment(ReportItem::HAlign::Right);
     seikyu.onCell = [this, cells](ReportGrid &, int, int row, const QRectF &, ReportGrid::CellStatus &) {
         for (ReportItem *c : cells)
-            c->setText(QString()).setMask(QStringLiteral("#,###"));
-        const THokenSyaMonth &m = m_data.This;
+            c->setText(QString()).setMask(m_style.ClaimMask);
         switch (row) {
         case 0: {
-            const QStringList h = {QStringLiteral("保険種別"), QStringLiteral("月・日"), QStringLiteral("請　求　額　　"),
+            const QStringList h = {QStringLiteral("保険種別"), QStringLiteral("月・日"), m_style.ClaimHeading,
                                    QStringLiteral("月・日"), QStringLiteral("入金額"), QStringLiteral("差　額")};
             for (int i = 0; i < 6; ++i)
                 cells[size_t(i)]->setMask(QString()).setText(h[i]);
@@ -152,15 +153,15 @@ void TrptSinryoHokenSya::Design()
         }
         case 1:
             cells[0]->setText(QStringLiteral("社　保"));
-            cells[2]->setText(QString::number(m.SyahoClaim()));
+            cells[2]->setText(QString::number(m_sheet.SyahoClaim));
             break;
         case 2:
             cells[0]->setText(QStringLiteral("国　保"));
-            cells[2]->setText(QString::number(m.KokuhoClaim()));
+            cells[2]->setText(QString::number(m_sheet.KokuhoClaim));
             break;
         case 3:
             cells[0]->setText(QStringLiteral("合　計"));
-            cells[2]->setText(QString::number(m.SyahoClaim() + m.KokuhoClaim()));
+            cells[2]->setText(QString::number(m_sheet.SyahoClaim + m_sheet.KokuhoClaim));
             break;
         default: break;
         }
@@ -190,18 +191,18 @@ void TrptSinryoHokenSya::Design()
     text(640, 12, 20, QStringLiteral("件"));
     text(700, 12, 20, QStringLiteral("点"));
     sub.beforePrint = [this, &welfare, &priorMonth, &priorSyaho, &priorKokuho, &priorTotal](const PrintEvent &) {
-        welfare.setText(yen(m_data.This.WelfareAmount));
+        welfare.setText(yen(m_sheet.Welfare));
         priorMonth.setText(HokenSya::PriorMonthText(m_month));
-        priorSyaho.setText(yen(m_data.PriorSyaho()));
-        priorKokuho.setText(yen(m_data.PriorKokuho() + m_data.PriorWelfare()));
-        priorTotal.setText(yen(m_data.PriorSyaho() + m_data.PriorKokuho() + m_data.PriorWelfare()));
+        priorSyaho.setText(yen(m_sheet.PriorSyaho));
+        priorKokuho.setText(yen(m_sheet.PriorKokuho));
+        priorTotal.setText(yen(m_sheet.PriorSyaho + m_sheet.PriorKokuho));
     };
 }
 
-void TrptSinryoHokenSya::BeforePreview()
+void TrptHokenSyaSheet::BeforePreview()
 {
-    QStringList left = HokenSya::LeftOutKinds(m_data.This.SyahoList);
-    left += HokenSya::LeftOutKinds(m_data.This.KokuhoList);
+    QStringList left = HokenSya::LeftOutKinds(m_sheet.Syaho, m_style.BlockRows);
+    left += HokenSya::LeftOutKinds(m_sheet.Kokuho, m_style.BlockRows);
     if (!left.isEmpty())
         Messages::warning(QStringLiteral("次の保険種別は行に入りきらないため、小計にのみ含まれています。\n")
                           + left.join(QStringLiteral("\n")));
@@ -212,4 +213,5 @@ void TrptSinryoHokenSya::ReadMonth(const QSqlDatabase &db, int yearMonth)
     QString error;
     if (!HokenSya::Build(db, yearMonth, &m_data, &error))
         throw std::runtime_error(error.toStdString());
+    m_sheet = HokenSya::Sheet(m_data);
 }

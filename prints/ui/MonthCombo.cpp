@@ -6,11 +6,11 @@
 
 #include <QComboBox>
 
-QString FillMonthCombo(QComboBox *combo)
+QString FillMonthCombo(QComboBox *combo, QString (*text)(int))
 {
     QString error;
     for (int month : TSinryoKarte::Months(TDM1::DBIryo(), &error))
-        combo->addItem(WarekiNengetuBun(month), month);
+        combo->addItem(text(month), month);
     if (combo->count() > 0)
         combo->setCurrentIndex(0);
     return error;

@@ -1,13 +1,9 @@
 #pragma once
-#include <QWidget>
-
-class QComboBox;
-class QPushButton;
-class TrptMonthLines;
+#include "prints/ui/MonthHokokuFrame.h"
 
 // 月次報告書: the month's summary reports, one button each. A child window
 // of the main menu.
-class TfrmSinryoMonthHokoku : public QWidget {
+class TfrmSinryoMonthHokoku : public TMonthHokokuFrame {
     Q_OBJECT
 public:
     explicit TfrmSinryoMonthHokoku(QWidget *parent = nullptr);
@@ -15,9 +11,6 @@ public:
 
     // Opens the window from the menu.
     static void Execute(QWidget *owner);
-
-    QComboBox *cmbYYMM;  // item data: YYYYMM
-    QPushButton *btnSichoSon, *BitBtn1, *BitBtn2, *btnSinryoHousyu, *BitBtn3, *BitBtn4, *btnClose;
 
     void btnSichoSonClick();
     void btnSinryoHousyuClick();
@@ -36,9 +29,6 @@ protected:
 private:
     // The chosen month, 0 (after the message) when none is chosen.
     int ChosenMonth();
-    // Builds and previews a fresh report; a report whose build failed is
-    // dropped with its error shown.
-    void RunReport(TrptMonthLines *report, int yearMonth);
 };
 
 extern TfrmSinryoMonthHokoku *frmSinryoMonthHokoku;

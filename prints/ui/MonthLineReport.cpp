@@ -42,8 +42,11 @@ void TrptMonthLines::Design()
     head.beforePrint = [this, &title, &clinic, &date, &page](const PrintEvent &e) {
         title.setText(MonthReportTitle(m_layout.Name, m_month));
         clinic.setText(m_clinic);
-        date.setText(QStringLiteral("印刷日 ") + Clock::today().toString(QStringLiteral("yyyy/MM/dd")));
-        page.setText(m_layout.PageNumber ? QString::asprintf("ﾍﾟｰｼﾞ ：%.3d", e.report.pageNumber()) : QString());
+        date.setText(m_layout.DateLabel + Clock::today().toString(QStringLiteral("yyyy/MM/dd")));
+        page.setText(m_layout.PageNumber ? m_layout.PagePrefix
+                                               + QStringLiteral("%1").arg(e.report.pageNumber(), m_layout.PageDigits, 10,
+                                                                          QLatin1Char('0'))
+                                         : QString());
     };
 
     ReportPanel &headings = LightRep1.addPanel(QStringLiteral("LRLayoutPanel2"), ReportPanel::Align::Top, 20);
@@ -58,8 +61,8 @@ void TrptMonthLines::Design()
             .setAlignment(ReportItem::HAlign::Center)
             .setFrame(LineStyle::Solid);
 
-    ReportGrid &grid = LightRep1.addGrid(QStringLiteral("GridList"), 1, MonthRowsPerPage, ReportPanel::Align::Top,
-                                         MonthRowsPerPage * kRow);
+    ReportGrid &grid = LightRep1.addGrid(QStringLiteral("GridList"), 1, m_layout.RowsPerPage,
+                                         ReportPanel::Align::Top, m_layout.RowsPerPage * kRow);
 
     // One sub-panel per line kind, filled from the line of its row.
     struct Filled {
@@ -70,6 +73,7 @@ void TrptMonthLines::Design()
         ReportPanel *panel;
         std::vector<Filled> texts;
         std::vector<ReportItem *> values;
+        std::vector<ReportItem *> all;  // every item, for the closing rule
     };
     auto panels = std::make_shared<std::map<int, Panel>>();
     const ReportFont valueFont = m_layout.ValueFont.isEmpty() ? kBody : ReportFont(m_layout.ValueFont, 10);
@@ -84,7 +88,7 @@ void TrptMonthLines::Design()
         for (const TMonthTextItem &t : sub.Items) {
             ReportItem &item = p.panel->addItem(QString(), t.x, 0, t.width, kRow, t.text);
             item.setFont(kBody).setLine(ReportItem::Top, top);
-            if (t.source == TMonthTextItem::Source::CityNo)
+            if (t.source == TMonthTextItem::Source::CityNo || t.source == TMonthTextItem::Source::Code)
                 item.setMargins(4, 0);
             p.texts.push_back({&item, t});
             last = &item;
@@ -104,6 +108,10 @@ void TrptMonthLines::Design()
         }
         if (last)
             last->setLine(ReportItem::Right, LineStyle::Thin);
+        for (const auto &item : p.panel->items())
+            p.all.push_back(item.get());
+        if (sub.Shaded)
+            p.panel->setBackground(QColor(0xe0, 0xe0, 0xe0));
         (*panels)[sub.Kind] = p;
     }
     ReportPanel &clear = grid.addSubPanel(QStringLiteral("SubClearPanel"), kWidth, kRow);
@@ -137,8 +145,12 @@ void TrptMonthLines::Design()
             case TMonthTextItem::Source::CityNo: f.item->setText(QString::number(line.CityNo)); break;
             case TMonthTextItem::Source::TopLabel: f.item->setText(line.TopLabel); break;
             case TMonthTextItem::Source::MidLabel: f.item->setText(line.MidLabel); break;
+            case TMonthTextItem::Source::Code: f.item->setText(line.Code); break;
             }
         }
+        if (!m_layout.ClosingRule)
+            for (ReportItem *item : p.all)
+                item->setLine(ReportItem::Bottom, line.BottomLine ? LineStyle::Thin : LineStyle::None);
         const qint64 sums[5] = {line.Kensu, line.JituNiti, line.Tensu, line.YakuzaiFutan, line.ItibuFutan};
         for (size_t i = 0; i < p.values.size() && i < 5; ++i)
             p.values[i]->setText(QString::number(sums[i]));
@@ -162,13 +174,13 @@ bool TrptMonthLines::BuildMonth(int yearMonth)
 
 bool TrptMonthLines::OpenData()
 {
-    m_clinic = CurrentClinicName(TDM1::DBIryo());
+    m_clinic = CurrentClinicName(TDM1::DBIryo(), m_layout.NoClinicName);
     QString error;
     if (!m_builder(TDM1::DBIryo(), m_month, &m_lines, &error))
         throw std::runtime_error(error.toStdString());
     m_pages = PaginateMonthLines(m_lines, m_layout);
     ProgressMaximum = int(m_lines.size()) + 1;
-    ProgressStep = MonthRowsPerPage;
+    ProgressStep = m_layout.RowsPerPage;
     return !m_lines.isEmpty();
 }
 

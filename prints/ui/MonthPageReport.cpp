@@ -22,7 +22,7 @@ void TrptMonthPage::AddPageHeader(const QString &name, qreal width, qreal titleH
     head.beforePrint = [this, &title, &clinic, &date](const PrintEvent &) {
         title.setText(MonthReportTitle(m_name, m_month));
         clinic.setText(m_clinic);
-        date.setText(QStringLiteral("印刷日 ") + Clock::today().toString(QStringLiteral("yyyy/MM/dd")));
+        date.setText(DateLabel + Clock::today().toString(QStringLiteral("yyyy/MM/dd")));
     };
 }
 
@@ -43,7 +43,7 @@ bool TrptMonthPage::BuildMonth(int yearMonth)
 
 bool TrptMonthPage::OpenData()
 {
-    m_clinic = CurrentClinicName(TDM1::DBIryo());
+    m_clinic = CurrentClinicName(TDM1::DBIryo(), NoClinicName);
     ReadMonth(TDM1::DBIryo(), m_month);
     ProgressMaximum = 1;
     return true;

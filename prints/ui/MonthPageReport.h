@@ -29,6 +29,8 @@ protected:
     void PageDone() override { m_done = true; }
 
     int m_month = 0;
+    QString DateLabel = QStringLiteral("印刷日 ");  // before the print date
+    QString NoClinicName;  // printed for the clinic when there is no clinic row
 
 private:
     bool m_done = false;

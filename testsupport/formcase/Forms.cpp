@@ -15,6 +15,7 @@
 #include "prints/ui/PrintSetSinryo.h"
 #include "prints/ui/RepSinryoKarte.h"
 #include "prints/ui/RepSinryoNyuinGai.h"
+#include "subprint/ui/FormSinryoMonthHokoku.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -149,10 +150,12 @@ QString printRecord(FormRun &run)
 }
 
 // A monthly report: the month of case.ini chosen in the monthly report
-// window, then the report's button; its version follows the month.
-QString printMonthReport(FormRun &run, QPushButton *TfrmSinryoMonthHokoku::*button)
+// window (the main program's or the print program's), then the report's
+// button; in the main program its version follows the month.
+template <class Window>
+QString printMonthReport(FormRun &run, QPushButton *TMonthHokokuFrame::*button)
 {
-    const std::unique_ptr<TfrmSinryoMonthHokoku> win(new TfrmSinryoMonthHokoku);
+    const std::unique_ptr<Window> win(new Window);
     win->setAttribute(Qt::WA_DeleteOnClose, false);
     if (!run.month.isEmpty()) {
         const int index = win->cmbYYMM->findData(run.month.toInt());
@@ -255,17 +258,22 @@ std::vector<FormEntry> FormTable()
         // The municipality report and the national-insurance category
         // summary: no options of their own; the month comes from case.ini.
         {QStringLiteral("municipality"), {},
-         [](FormRun &run) { return printMonthReport(run, &TfrmSinryoMonthHokoku::btnSichoSon); }},
+         [](FormRun &run) { return printMonthReport<TfrmSinryoMonthHokoku>(run, &TMonthHokokuFrame::btnSichoSon); }},
         {QStringLiteral("fee-claim"), {},
-         [](FormRun &run) { return printMonthReport(run, &TfrmSinryoMonthHokoku::btnSinryoHousyu); }},
+         [](FormRun &run) { return printMonthReport<TfrmSinryoMonthHokoku>(run, &TMonthHokokuFrame::btnSinryoHousyu); }},
         {QStringLiteral("category-syaho"), {},
-         [](FormRun &run) { return printMonthReport(run, &TfrmSinryoMonthHokoku::BitBtn3); }},
+         [](FormRun &run) { return printMonthReport<TfrmSinryoMonthHokoku>(run, &TMonthHokokuFrame::BitBtn3); }},
         {QStringLiteral("category-kokuho"), {},
-         [](FormRun &run) { return printMonthReport(run, &TfrmSinryoMonthHokoku::BitBtn4); }},
+         [](FormRun &run) { return printMonthReport<TfrmSinryoMonthHokoku>(run, &TMonthHokokuFrame::BitBtn4); }},
         {QStringLiteral("kind-summary"), {},
-         [](FormRun &run) { return printMonthReport(run, &TfrmSinryoMonthHokoku::BitBtn1); }},
+         [](FormRun &run) { return printMonthReport<TfrmSinryoMonthHokoku>(run, &TMonthHokokuFrame::BitBtn1); }},
         {QStringLiteral("insurer"), {},
-         [](FormRun &run) { return printMonthReport(run, &TfrmSinryoMonthHokoku::BitBtn2); }},
+         [](FormRun &run) { return printMonthReport<TfrmSinryoMonthHokoku>(run, &TMonthHokokuFrame::BitBtn2); }},
+        // The print program's insurer report and category summary.
+        {QStringLiteral("sub-insurer"), {},
+         [](FormRun &run) { return printMonthReport<Sub::TfrmSinryoMonthHokoku>(run, &TMonthHokokuFrame::BitBtn2); }},
+        {QStringLiteral("sub-category-kokuho"), {},
+         [](FormRun &run) { return printMonthReport<Sub::TfrmSinryoMonthHokoku>(run, &TMonthHokokuFrame::BitBtn4); }},
         {QStringLiteral("bill-a4"), {QStringLiteral("type"), QStringLiteral("mode"), QStringLiteral("date")},
          [](FormRun &run) { return printBill(run, true); }},
         {QStringLiteral("bill-b5"), {QStringLiteral("type"), QStringLiteral("mode"), QStringLiteral("date")},
