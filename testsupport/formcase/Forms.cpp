@@ -14,6 +14,8 @@
 #include "prints/ui/PrintSetSinryo.h"
 #include "prints/ui/RepSinryoKarte.h"
 #include "prints/ui/RepSinryoNyuinGai.h"
+#include "subprint/ui/FormSinryoMeisaiPrint.h"
+#include "subprint/ui/RepSinryoNyuinGai.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -108,6 +110,44 @@ QString printReceipt(FormRun &run)
 
     auto *rep = new TrptSinryoNyuinGai;
     if (!rep->PreviewMonth(choice, paper == QLatin1String("plain")))
+        return QString();  // nothing to print: the message was recorded
+    printThroughPreview(run.print);
+    return QString();
+}
+
+// The print program's receipt: its selection window with the case's month
+// and type (type=N) or group (group=syaho|kokuho), its print button, then
+// the treatment preview's print button with its dialog answered.
+QString printSubReceipt(FormRun &run)
+{
+    const std::unique_ptr<Sub::TfrmSinryoMeisaiPrint> win(new Sub::TfrmSinryoMeisaiPrint);
+    win->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (!run.month.isEmpty()) {
+        const int index = win->cmbYYMM->findData(run.month.toInt());
+        if (index < 0)
+            return QStringLiteral("month %1 is not among the months of the monthly records").arg(run.month);
+        win->cmbYYMM->setCurrentIndex(index);
+    }
+    if (run.hasOption(QStringLiteral("group"))) {
+        const QString group = run.option(QStringLiteral("group"));
+        if (group == QLatin1String("syaho"))
+            win->btnSyaho->click();
+        else if (group == QLatin1String("kokuho"))
+            win->btnKokuho->click();
+        else
+            return QStringLiteral("group \"%1\" is not syaho or kokuho").arg(group);
+    } else {
+        bool ok = false;
+        const QString typeText = run.option(QStringLiteral("type"), QStringLiteral("0"));
+        const int type = typeText.toInt(&ok);
+        if (!ok || type < 0 || type >= win->cmbReceptType->count())
+            return QStringLiteral("type \"%1\" is not a receipt type code").arg(typeText);
+        win->cmbReceptType->setCurrentIndex(type);
+        win->SetGroup(0);
+        win->LoadPatients();
+    }
+    win->btnPrint->click();
+    if (!Sub::rptSinryoNyuinGai || !rptPreviewSinryo)
         return QString();  // nothing to print: the message was recorded
     printThroughPreview(run.print);
     return QString();
@@ -241,6 +281,7 @@ std::vector<FormEntry> FormTable()
         {QStringLiteral("receipt"),
          {QStringLiteral("type"), QStringLiteral("mode"), QStringLiteral("printmode"), QStringLiteral("paper")},
          printReceipt},
+        {QStringLiteral("sub-receipt"), {QStringLiteral("type"), QStringLiteral("group")}, printSubReceipt},
         {QStringLiteral("record"), {QStringLiteral("order"), QStringLiteral("type")}, printRecord},
         // The municipality report and the national-insurance category
         // summary: no options of their own; the month comes from case.ini.
