@@ -43,6 +43,15 @@ public:
         return edit;
     }
 
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (m_editor == editor)
+            m_editor = nullptr;
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+
+    QLineEdit *openEditor() const { return qobject_cast<QLineEdit *>(m_editor.data()); }
+
     void commitOpen()
     {
         if (QWidget *editor = m_editor.data()) {
@@ -186,6 +195,11 @@ void TfrmSinryoMeisaiPrint::SetGroup(int group)
         cmbReceptType->setCurrentIndex(-1);
     else if (cmbReceptType->currentIndex() < 0)
         cmbReceptType->setCurrentIndex(0);
+}
+
+QLineEdit *TfrmSinryoMeisaiPrint::RecipientEditor() const
+{
+    return m_delegate->openEditor();
 }
 
 void TfrmSinryoMeisaiPrint::CommitEdit()

@@ -4,6 +4,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
@@ -48,6 +49,8 @@ public:
     // Stores the recipient number of a grid row; false (shown, the cell
     // put back) when it is refused or not written.
     bool SaveKouhiNumber(int row, const QString &text);
+    // The open editor of the recipient column, or null.
+    QLineEdit *RecipientEditor() const;
     // Ends an open edit of the recipient column, storing what was typed.
     void CommitEdit();
     void btnPrintClick();
