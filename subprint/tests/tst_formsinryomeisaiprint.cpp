@@ -152,6 +152,9 @@ void TestSubFormSinryoMeisaiPrint::typedNumberStoredBeforePrint()
     QVERIFY(Sub::rptSinryoNyuinGai);
     QVERIFY(rptPreviewSinryo);
     QCOMPARE(Sub::rptSinryoNyuinGai->PageCount(), 2);
+    // No patient jump or treatment entry from this receipt.
+    QVERIFY(!rptPreviewSinryo->btnMovePage->isEnabled());
+    QVERIFY(!rptPreviewSinryo->btnSinryoInput->isEnabled());
     QTimer::singleShot(0, qApp, [] {
         frmPrintSetSinryo->ComboPrinter->setCurrentText(Printers::pdfPrinterName());
         frmPrintSetSinryo->btnPrint->click();

@@ -30,6 +30,17 @@ TrptSinryoNyuinGai::~TrptSinryoNyuinGai()
     detach();
 }
 
+namespace {
+// The preview's patient jump and treatment-entry buttons: this receipt has neither.
+void showJumpButtons(bool on)
+{
+    for (QPushButton *b : {rptPreviewSinryo->btnMovePage, rptPreviewSinryo->btnSinryoInput}) {
+        b->setVisible(on);
+        b->setEnabled(on);
+    }
+}
+} // namespace
+
 bool TrptSinryoNyuinGai::ownsPreview() const
 {
     return rptPreviewSinryo && rptPreviewSinryo->Owner() == static_cast<const TPreviewSinryoOwner *>(this);
@@ -38,8 +49,7 @@ bool TrptSinryoNyuinGai::ownsPreview() const
 void TrptSinryoNyuinGai::detach()
 {
     if (ownsPreview()) {
-        rptPreviewSinryo->btnMovePage->show();
-        rptPreviewSinryo->btnSinryoInput->show();
+        showJumpButtons(true);
         rptPreviewSinryo->CloseFlag = 1;
         rptPreviewSinryo->close();
     }
@@ -87,8 +97,7 @@ bool TrptSinryoNyuinGai::PreviewMonth(int month, int receiptType, int group)
 
     TrptPreviewSinryo *preview = EnsurePreviewSinryo();
     preview->SetOwner(this);
-    preview->btnMovePage->hide();
-    preview->btnSinryoInput->hide();
+    showJumpButtons(false);
     m_current = 1;
     preview->ShowPage();
     preview->ShowMaximised();
