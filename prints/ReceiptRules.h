@@ -81,6 +81,9 @@ public:
     // True: the single rows of 11 初診 and 13 指導 take the first sums row
     // of their section, whatever its code; false: every row its own code.
     virtual bool SectionRowsTakeAnyCode() const { return true; }
+    // True: a continuation sheet repeats the disease band while the band
+    // holds every disease of the patient.
+    virtual bool DiseaseBandOnContinuation() const { return false; }
     // The caption strip of the outcome column.
     virtual QString OutcomeCaption() const { return QStringLiteral(" 転  記 "); }
     // The bed count beside the clinic's name: the form carries the box only

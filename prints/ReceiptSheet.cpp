@@ -480,8 +480,9 @@ void TReceiptSheet::fill(const TReceiptData &d, const TReceiptSheetOptions &o)
     set(QStringLiteral("ItemTokki"),
         ReceiptTokkiText(d.kanjaInt(QStringLiteral("特記事項")), d.kanjaInt(QStringLiteral("特記事項１"))));
 
-    // Diseases on the first sheet only.
-    if (first) {
+    // Diseases on the first sheet; under rules that say so also on later
+    // ones, unless the remark column has taken diseases beyond the band.
+    if (first || (m_rules.DiseaseBandOnContinuation() && d.Diseases.size() <= 5)) {
         const TReceiptDiseaseSlots place = m_rules.DiseaseSlots(d);
         for (int i = 0; i < 5; ++i) {
             set(QStringLiteral("ItemSyobyo%1").arg(i + 1), place.Names[size_t(i)]);

@@ -39,6 +39,7 @@ public:
     TReceiptTotals Totals(const TReceiptData &data) const override;
     TReceiptDiseaseSlots DiseaseSlots(const TReceiptData &data) const override;
     bool SectionRowsTakeAnyCode() const override { return false; }
+    bool DiseaseBandOnContinuation() const override { return true; }
     QString OutcomeCaption() const override { return QStringLiteral(" 転  帰 "); }
     bool HasBedBox() const override { return true; }
     QString BedText(const TReceiptData &data) const override;

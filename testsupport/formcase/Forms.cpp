@@ -31,6 +31,19 @@ using namespace FormCase;
 
 namespace {
 
+// The case's month chosen in a window's month choice (item data YYYYMM);
+// what is wrong when it is not there.
+QString chooseMonth(const FormRun &run, QComboBox *combo)
+{
+    if (run.month.isEmpty())
+        return QString();
+    const int index = combo->findData(run.month.toInt());
+    if (index < 0)
+        return QStringLiteral("month %1 is not among the months of the monthly records").arg(run.month);
+    combo->setCurrentIndex(index);
+    return QString();
+}
+
 // The registered-patient list: its selection dialog's print button.
 QString printPatientList(FormRun &run)
 {
@@ -122,12 +135,8 @@ QString printSubReceipt(FormRun &run)
 {
     const std::unique_ptr<Sub::TfrmSinryoMeisaiPrint> win(new Sub::TfrmSinryoMeisaiPrint);
     win->setAttribute(Qt::WA_DeleteOnClose, false);
-    if (!run.month.isEmpty()) {
-        const int index = win->cmbYYMM->findData(run.month.toInt());
-        if (index < 0)
-            return QStringLiteral("month %1 is not among the months of the monthly records").arg(run.month);
-        win->cmbYYMM->setCurrentIndex(index);
-    }
+    if (const QString error = chooseMonth(run, win->cmbYYMM); !error.isEmpty())
+        return error;
     if (run.hasOption(QStringLiteral("group"))) {
         const QString group = run.option(QStringLiteral("group"));
         if (group == QLatin1String("syaho"))
@@ -174,12 +183,8 @@ QString printRecord(FormRun &run)
         win->rbType->click();
         win->cmbReceptType->setCurrentIndex(type);
     }
-    if (!run.month.isEmpty()) {
-        const int index = win->cmbYYMM->findData(run.month.toInt());
-        if (index < 0)
-            return QStringLiteral("month %1 is not among the months of the monthly records").arg(run.month);
-        win->cmbYYMM->setCurrentIndex(index);
-    }
+    if (const QString error = chooseMonth(run, win->cmbYYMM); !error.isEmpty())
+        return error;
     win->btnPrintMeisai->click();
     if (!rptSinryoKarte || !rptPreviewSinryo)
         return QString();  // nothing to print: the message was recorded
@@ -193,12 +198,8 @@ QString printMonthReport(FormRun &run, QPushButton *TfrmSinryoMonthHokoku::*butt
 {
     const std::unique_ptr<TfrmSinryoMonthHokoku> win(new TfrmSinryoMonthHokoku);
     win->setAttribute(Qt::WA_DeleteOnClose, false);
-    if (!run.month.isEmpty()) {
-        const int index = win->cmbYYMM->findData(run.month.toInt());
-        if (index < 0)
-            return QStringLiteral("month %1 is not among the months of the monthly records").arg(run.month);
-        win->cmbYYMM->setCurrentIndex(index);
-    }
+    if (const QString error = chooseMonth(run, win->cmbYYMM); !error.isEmpty())
+        return error;
     QPushButton *b = win.get()->*button;
     PrintListReport(run.print, [b] { b->click(); });
     return QString();
@@ -231,12 +232,8 @@ QString printBill(FormRun &run, bool a4)
             win->ckDatePrint->click();
     }
     (a4 ? win->RadioButtonA4 : win->RadioButtonB5)->click();
-    if (!run.month.isEmpty()) {
-        const int index = win->cmbYYMM->findData(run.month.toInt());
-        if (index < 0)
-            return QStringLiteral("month %1 is not among the months of the monthly records").arg(run.month);
-        win->cmbYYMM->setCurrentIndex(index);
-    }
+    if (const QString error = chooseMonth(run, win->cmbYYMM); !error.isEmpty())
+        return error;
     PrintListReport(run.print, [&win] { win->btnPrint->click(); });
     return QString();
 }
@@ -247,12 +244,8 @@ QString printCopayList(FormRun &run)
 {
     const std::unique_ptr<TfrmSinryoFutankinList> win(new TfrmSinryoFutankinList);
     win->setAttribute(Qt::WA_DeleteOnClose, false);
-    if (!run.month.isEmpty()) {
-        const int index = win->cmbMonth->findData(run.month.toInt());
-        if (index < 0)
-            return QStringLiteral("month %1 is not among the months of the monthly records").arg(run.month);
-        win->cmbMonth->setCurrentIndex(index);
-    }
+    if (const QString error = chooseMonth(run, win->cmbMonth); !error.isEmpty())
+        return error;
     if (run.hasOption(QStringLiteral("type"))) {
         bool ok = false;
         const int type = run.option(QStringLiteral("type")).toInt(&ok);

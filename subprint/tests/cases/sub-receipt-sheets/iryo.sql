@@ -10,3 +10,4 @@ INSERT INTO T_月次診療点数 (患者ID, 診療年月, ページ日, Ｐコ�
 WITH RECURSIVE d(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM d WHERE n < 40)
 INSERT INTO T_月次診療明細 (患者ID, 診療年月, ページ日, 行, Ｐコード, 医事ID, 計算区分, 診療行為名, 数量, 回数, 点数, セット検査)
  SELECT 1, 200804, 1, n, 4000, 0, 2, '処置' || n, 1, 1, 100 + n, 0 FROM d;
+INSERT INTO T_傷病名 (患者ID, 行, 傷病名, 診療開始日, 転帰, 転帰年月日) VALUES (1, 1, '感冒', '2008-04-01', 0, NULL);
