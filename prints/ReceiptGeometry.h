@@ -60,6 +60,8 @@ inline constexpr QRectF Tokki{262, 18, 102, 66};
 inline constexpr QRectF ClinicStrip{366, 0, 44, 86};  // five lines of its caption
 inline constexpr QRectF IryoKikanName{414, 2, 289, 82};
 inline constexpr QRectF Zenko{414, 31, 289, 24};
+// The bed count, right-aligned at the clinic name's line.
+inline constexpr QRectF BedCount{623, 34, 80, 16};
 
 // Disease band: three columns of five rows, the day boxes at the right.
 inline constexpr qreal SyobyoRowTop = 1, SyobyoRow = 17;

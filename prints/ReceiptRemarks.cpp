@@ -44,9 +44,10 @@ QString diseaseDateText(const QDate &d)
 // Runs the column's row rules over the whole patient once.
 class Splitter {
 public:
-    Splitter(const TReceiptData &data, const TReceiptMaster &master, int printMode) : m_data(data)
+    Splitter(const TReceiptData &data, const TReceiptMaster &master, int printMode, const TReceiptRules *rules)
+        : m_data(data)
     {
-        const TReceiptDiseaseSlots band = ReceiptDiseaseSlots(data);
+        const TReceiptDiseaseSlots band = rules ? rules->DiseaseSlots(data) : ReceiptDiseaseSlots(data);
         m_disease = size_t(band.Used);
         m_diseaseNo = band.DiseaseNo;
         if (printMode != 3) {
@@ -247,10 +248,11 @@ std::vector<TReceiptRemarkGroup> BuildRemarkGroups(const std::vector<TReceiptDet
     return groups;
 }
 
-TReceiptSplit::TReceiptSplit(const TReceiptData &data, const TReceiptMaster &master, int printMode)
+TReceiptSplit::TReceiptSplit(const TReceiptData &data, const TReceiptMaster &master, int printMode,
+                             const TReceiptRules *rules)
     : m_data(data), m_printMode(printMode)
 {
-    m_sheets = Splitter(m_data, master, printMode).sheets();
+    m_sheets = Splitter(m_data, master, printMode, rules).sheets();
 }
 
 const std::vector<TReceiptRemarkRow> &TReceiptSplit::RemarkRows(int sheetNo) const

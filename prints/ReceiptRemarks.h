@@ -1,5 +1,6 @@
 #pragma once
 #include "prints/ReceiptData.h"
+#include "prints/ReceiptRules.h"
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -63,7 +64,9 @@ struct TReceiptRemarkRow {
 // when a sheet is drawn (TReceiptSheet::BuildSheet).
 class TReceiptSplit {
 public:
-    TReceiptSplit(const TReceiptData &data, const TReceiptMaster &master, int printMode);
+    // rules: whose disease band the column continues (the main receipt's when null).
+    TReceiptSplit(const TReceiptData &data, const TReceiptMaster &master, int printMode,
+                  const TReceiptRules *rules = nullptr);
 
     const TReceiptData &data() const { return m_data; }
     int PrintMode() const { return m_printMode; }

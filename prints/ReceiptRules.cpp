@@ -121,6 +121,11 @@ QString TMainReceiptRules::UnitPrice(const TReceiptData &d, const TReceiptSum &s
     }
 }
 
+TReceiptDiseaseSlots TReceiptRules::DiseaseSlots(const TReceiptData &d) const
+{
+    return ReceiptDiseaseSlots(d);
+}
+
 TReceiptDays TMainReceiptRules::Days(const TReceiptData &d) const
 {
     TReceiptDays days;

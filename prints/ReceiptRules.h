@@ -47,6 +47,13 @@ struct TReceiptMarks {
     Place Circle = Place::None; // where the circle of a local subsidy stands
 };
 
+// The five slots of the disease band.
+struct TReceiptDiseaseSlots {
+    std::array<QString, 5> Names, Starts, Outcomes;
+    int DiseaseNo = 1;  // the number the next disease in the remark column takes
+    int Used = 0;       // diseases placed in the slots
+};
+
 class TReceiptRules {
 public:
     virtual ~TReceiptRules() = default;
@@ -68,6 +75,21 @@ public:
     virtual QString UnitPrice(const TReceiptData &data, const TReceiptSum &sum) const = 0;
     virtual TReceiptDays Days(const TReceiptData &data) const = 0;
     virtual TReceiptTotals Totals(const TReceiptData &data) const = 0;
+
+    // The disease band's slots; by default the main receipt's.
+    virtual TReceiptDiseaseSlots DiseaseSlots(const TReceiptData &data) const;
+    // True: the single rows of 11 初診 and 13 指導 take the first sums row
+    // of their section, whatever its code; false: every row its own code.
+    virtual bool SectionRowsTakeAnyCode() const { return true; }
+    // True: a continuation sheet repeats the disease band while the band
+    // holds every disease of the patient.
+    virtual bool DiseaseBandOnContinuation() const { return false; }
+    // The caption strip of the outcome column.
+    virtual QString OutcomeCaption() const { return QStringLiteral(" 転  記 "); }
+    // The bed count beside the clinic's name: the form carries the box only
+    // when HasBedBox, and the first sheet prints BedText in it.
+    virtual bool HasBedBox() const { return false; }
+    virtual QString BedText(const TReceiptData &) const { return QString(); }
 };
 
 // The rules of the main program's receipt.

@@ -40,10 +40,10 @@ std::vector<TReceiptSectionRow> ReceiptSectionRows(const TReceiptData &data, con
             }
             row.LastOfBlock = r + 1 == sec.Codes.size();
             if (withValues) {
-                // Each row finds its own code; 11 and 13 take the first
-                // sums row of their section, whatever its code.
+                // Each row finds its own code; under the rules that say so,
+                // 11 and 13 take the first sums row of their section.
                 const TReceiptSum *sum = nullptr;
-                if (sec.AnyCodeOfSection) {
+                if (sec.AnyCodeOfSection && rules.SectionRowsTakeAnyCode()) {
                     for (const TReceiptSum &s : data.Sums)
                         if (s.Code / 100 == sec.Section) {
                             sum = &s;

@@ -166,6 +166,8 @@ void TReceiptSheet::buildForm()
     data(name, QStringLiteral("ItemIryoKikanName"), G::IryoKikanName, mincho(G::FontRow))
         .setWordWrap(true)
         .setAlignment(HA::Left, VA::Top);
+    if (m_rules.HasBedBox())
+        data(name, QStringLiteral("itmBed"), G::BedCount, mincho(G::FontRow), HA::Right).setAlignment(HA::Right, VA::Top);
     data(name, QStringLiteral("ItemZenko"), G::Zenko, mincho(G::FontData), HA::Center)
         .setText(QStringLiteral("※※※　前項のつづき　※※※"));
 
@@ -174,7 +176,7 @@ void TReceiptSheet::buildForm()
     frame(syobyo, QStringLiteral("ItemSyobyoWaku"), QRectF(0, 0, G::Form.width(), G::BandSyobyo));
     strip(syobyo, QStringLiteral("LabelSyobyo"), G::SyobyoStrip, QStringLiteral("傷　病　名"));
     strip(syobyo, QStringLiteral("LabelStart"), G::StartStrip, QStringLiteral("診療開始日"));
-    strip(syobyo, QStringLiteral("LabelTenki"), G::TenkiStrip, QStringLiteral(" 転  記 "));
+    strip(syobyo, QStringLiteral("LabelTenki"), G::TenkiStrip, m_rules.OutcomeCaption());
     strip(syobyo, QStringLiteral("LabelNisu"), G::NisuStrip, QStringLiteral("診療実日数"));
     for (int i = 0; i < 5; ++i) {
         const qreal y = G::SyobyoRowTop + i * G::SyobyoRow;
@@ -469,6 +471,8 @@ void TReceiptSheet::fill(const TReceiptData &d, const TReceiptSheetOptions &o)
         item(QStringLiteral("ItemZenko")).setEnabled(false);
         if (d.HasClinic)
             set(QStringLiteral("ItemIryoKikanName"), ReceiptClinicText(d.Clinic));
+        if (m_rules.HasBedBox())
+            set(QStringLiteral("itmBed"), m_rules.BedText(d));
     }
     set(QStringLiteral("ItemSex"), ReceiptSexText(d.kanjaInt(QStringLiteral("性別"))));
     set(QStringLiteral("ItemBirthDay"), m_rules.BirthDayText(d));
@@ -476,9 +480,10 @@ void TReceiptSheet::fill(const TReceiptData &d, const TReceiptSheetOptions &o)
     set(QStringLiteral("ItemTokki"),
         ReceiptTokkiText(d.kanjaInt(QStringLiteral("特記事項")), d.kanjaInt(QStringLiteral("特記事項１"))));
 
-    // Diseases on the first sheet only.
-    if (first) {
-        const TReceiptDiseaseSlots place = ReceiptDiseaseSlots(d);
+    // Diseases on the first sheet; under rules that say so also on later
+    // ones, unless the remark column has taken diseases beyond the band.
+    if (first || (m_rules.DiseaseBandOnContinuation() && d.Diseases.size() <= 5)) {
+        const TReceiptDiseaseSlots place = m_rules.DiseaseSlots(d);
         for (int i = 0; i < 5; ++i) {
             set(QStringLiteral("ItemSyobyo%1").arg(i + 1), place.Names[size_t(i)]);
             set(QStringLiteral("ItemSinryoStart%1").arg(i + 1), place.Starts[size_t(i)]);

@@ -28,12 +28,7 @@ QString ReceiptTokkiText(int tokki, int tokki1);
 // The clinic block: address lines, names and telephone, one per line.
 QString ReceiptClinicText(const TIryoKikan &clinic);
 
-// The five slots of the disease band.
-struct TReceiptDiseaseSlots {
-    std::array<QString, 5> Names, Starts, Outcomes;
-    int DiseaseNo = 1;  // the number the next disease in the remark column takes
-    int Used = 0;       // diseases placed in the slots
-};
+// The main receipt's disease band.
 TReceiptDiseaseSlots ReceiptDiseaseSlots(const TReceiptData &data);
 
 TReceiptMarks ReceiptMarks(const TReceiptData &data);

@@ -32,6 +32,19 @@ TPrintSelGroups AddPrintSelGroups(QWidget *parent, QBoxLayout *layout)
     return g;
 }
 
+void AddPrintCloseButtons(QWidget *parent, QBoxLayout *layout, QPushButton **print, QPushButton **close)
+{
+    auto *buttons = new QHBoxLayout;
+    *print = new QPushButton(QStringLiteral("印　刷"), parent);
+    (*print)->setToolTip(QStringLiteral("(ENTER)"));
+    *close = new QPushButton(QStringLiteral("閉じる"), parent);
+    (*close)->setToolTip(QStringLiteral("(ESC)"));
+    buttons->addStretch();
+    buttons->addWidget(*print);
+    buttons->addWidget(*close);
+    layout->addLayout(buttons);
+}
+
 bool PrintSelKey(const QKeyEvent *e, QPushButton *print, QPushButton *close)
 {
     if (e->key() == Qt::Key_Escape) {

@@ -18,6 +18,10 @@ struct TPrintSelGroups {
 };
 TPrintSelGroups AddPrintSelGroups(QWidget *parent, QBoxLayout *layout);
 
+// The print and close buttons of a selection window, at the right of a
+// row added to layout, with their keys as tool tips.
+void AddPrintCloseButtons(QWidget *parent, QBoxLayout *layout, QPushButton **print, QPushButton **close);
+
 // The selection windows' keys: Esc clicks close, Enter clicks print.
 // False for any other key.
 bool PrintSelKey(const QKeyEvent *e, QPushButton *print, QPushButton *close);

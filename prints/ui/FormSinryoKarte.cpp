@@ -47,15 +47,7 @@ TfrmSinryoKarte::TfrmSinryoKarte(QWidget *parent) : QWidget(parent)
     monthRow->addWidget(cmbYYMM, 1);
     layout->addLayout(monthRow);
 
-    auto *buttons = new QHBoxLayout;
-    btnPrintMeisai = new QPushButton(QStringLiteral("印　刷"), this);
-    btnPrintMeisai->setToolTip(QStringLiteral("(ENTER)"));
-    btnClose = new QPushButton(QStringLiteral("閉じる"), this);
-    btnClose->setToolTip(QStringLiteral("(ESC)"));
-    buttons->addStretch();
-    buttons->addWidget(btnPrintMeisai);
-    buttons->addWidget(btnClose);
-    layout->addLayout(buttons);
+    AddPrintCloseButtons(this, layout, &btnPrintMeisai, &btnClose);
 
     // FormCreate: by reading, every type; the months, the newest first.
     rbFurigana->setChecked(true);

@@ -11,6 +11,7 @@
 #include "prints/ReceiptIssued.h"
 #include "prints/SinryoKarte.h"
 #include "prints/ui/MonthCombo.h"
+#include "prints/ui/ReceiptSelRows.h"
 #include "prints/ui/RepSinryoNyuinGai.h"
 
 #include <QApplication>
@@ -39,20 +40,7 @@ TfrmSinryoMeisaiPrint::TfrmSinryoMeisaiPrint(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("診療報酬印刷"));
     auto *layout = new QVBoxLayout(this);
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("診療年月"), this));
-    cmbYYMM = new QComboBox(this);
-    top->addWidget(cmbYYMM, 1);
-    top->addWidget(new QLabel(QStringLiteral("保険の種類"), this));
-    cmbReceptType = new QComboBox(this);
-    for (const TComboType &t : HokenTypeList)
-        cmbReceptType->addItem(QStringLiteral("%1:%2").arg(t.Code, 2, 10, QLatin1Char('0')).arg(t.Name), t.Code);
-    top->addWidget(cmbReceptType, 1);
-    btnSyaho = new QPushButton(QStringLiteral("社保様式"), this);
-    btnKokuho = new QPushButton(QStringLiteral("国保様式"), this);
-    top->addWidget(btnSyaho);
-    top->addWidget(btnKokuho);
-    layout->addLayout(top);
+    AddReceiptChoiceRow(this, layout, cmbYYMM, cmbReceptType, btnSyaho, btnKokuho);
 
     GridList = new QTableWidget(1, 8, this);
     GridList->setHorizontalHeaderLabels({QStringLiteral("No."), QStringLiteral("患者ID"), QStringLiteral("氏　　　名"),
@@ -65,33 +53,9 @@ TfrmSinryoMeisaiPrint::TfrmSinryoMeisaiPrint(QWidget *parent) : QWidget(parent)
     GridList->installEventFilter(this);
     layout->addWidget(GridList, 1);
 
-    auto *countRow = new QHBoxLayout;
-    countRow->addWidget(new QLabel(QStringLiteral("適用人数"), this));
-    lblCount = new QLabel(this);
-    countRow->addWidget(lblCount);
-    countRow->addStretch();
-    layout->addLayout(countRow);
+    AddReceiptModeRows(this, layout, lblCount, RadioButtonNew, RadioButtonAll, RadioButtonSyobyo, chkTeikei);
 
-    auto *modeRow = new QHBoxLayout;
-    RadioButtonNew = new QRadioButton(QStringLiteral("新規発行印刷"), this);
-    RadioButtonAll = new QRadioButton(QStringLiteral("再発行を含む印刷"), this);
-    RadioButtonSyobyo = new QRadioButton(QStringLiteral("傷病欄までの印刷"), this);
-    chkTeikei = new QCheckBox(QStringLiteral("定型用紙に印刷する"), this);
-    modeRow->addWidget(RadioButtonNew);
-    modeRow->addWidget(RadioButtonAll);
-    modeRow->addWidget(RadioButtonSyobyo);
-    modeRow->addWidget(chkTeikei);
-    layout->addLayout(modeRow);
-
-    auto *buttons = new QHBoxLayout;
-    btnPrint = new QPushButton(QStringLiteral("印　刷"), this);
-    btnPrint->setToolTip(QStringLiteral("(ENTER)"));
-    btnClose = new QPushButton(QStringLiteral("閉じる"), this);
-    btnClose->setToolTip(QStringLiteral("(ESC)"));
-    buttons->addStretch();
-    buttons->addWidget(btnPrint);
-    buttons->addWidget(btnClose);
-    layout->addLayout(buttons);
+    AddPrintCloseButtons(this, layout, &btnPrint, &btnClose);
 
     // The user's last issue mode and paper.
     const int mode = RegReadUserInteger(QStringLiteral("MeisaiPrintMode"), 0);

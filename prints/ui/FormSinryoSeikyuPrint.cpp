@@ -101,15 +101,7 @@ TfrmSinryoSeikyuPrint::TfrmSinryoSeikyuPrint(QWidget *parent) : QWidget(parent)
     GridList->setRowCount(1);
     layout->addWidget(GridList, 1);
 
-    auto *buttons = new QHBoxLayout;
-    btnPrint = new QPushButton(QStringLiteral("印　刷"), this);
-    btnPrint->setToolTip(QStringLiteral("(ENTER)"));
-    btnClose = new QPushButton(QStringLiteral("閉じる"), this);
-    btnClose->setToolTip(QStringLiteral("(ESC)"));
-    buttons->addStretch();
-    buttons->addWidget(btnPrint);
-    buttons->addWidget(btnClose);
-    layout->addLayout(buttons);
+    AddPrintCloseButtons(this, layout, &btnPrint, &btnClose);
 
     // FormCreate: the types, the months (newest first), new forms on B5.
     for (const TComboType &t : HokenTypeList)

@@ -15,7 +15,9 @@
 #include "prints/ui/PrintSetSinryo.h"
 #include "prints/ui/RepSinryoKarte.h"
 #include "prints/ui/RepSinryoNyuinGai.h"
+#include "subprint/ui/FormSinryoMeisaiPrint.h"
 #include "subprint/ui/FormSinryoMonthHokoku.h"
+#include "subprint/ui/RepSinryoNyuinGai.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,6 +32,19 @@
 using namespace FormCase;
 
 namespace {
+
+// The case's month chosen in a window's month choice (item data YYYYMM);
+// what is wrong when it is not there.
+QString chooseMonth(const FormRun &run, QComboBox *combo)
+{
+    if (run.month.isEmpty())
+        return QString();
+    const int index = combo->findData(run.month.toInt());
+    if (index < 0)
+        return QStringLiteral("month %1 is not among the months of the monthly records").arg(run.month);
+    combo->setCurrentIndex(index);
+    return QString();
+}
 
 // The registered-patient list: its selection dialog's print button.
 QString printPatientList(FormRun &run)
@@ -115,6 +130,40 @@ QString printReceipt(FormRun &run)
     return QString();
 }
 
+// The print program's receipt: its selection window with the case's month
+// and type (type=N) or group (group=syaho|kokuho), its print button, then
+// the treatment preview's print button with its dialog answered.
+QString printSubReceipt(FormRun &run)
+{
+    const std::unique_ptr<Sub::TfrmSinryoMeisaiPrint> win(new Sub::TfrmSinryoMeisaiPrint);
+    win->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (const QString error = chooseMonth(run, win->cmbYYMM); !error.isEmpty())
+        return error;
+    if (run.hasOption(QStringLiteral("group"))) {
+        const QString group = run.option(QStringLiteral("group"));
+        if (group == QLatin1String("syaho"))
+            win->btnSyaho->click();
+        else if (group == QLatin1String("kokuho"))
+            win->btnKokuho->click();
+        else
+            return QStringLiteral("group \"%1\" is not syaho or kokuho").arg(group);
+    } else {
+        bool ok = false;
+        const QString typeText = run.option(QStringLiteral("type"), QStringLiteral("0"));
+        const int type = typeText.toInt(&ok);
+        if (!ok || type < 0 || type >= win->cmbReceptType->count())
+            return QStringLiteral("type \"%1\" is not a receipt type code").arg(typeText);
+        win->cmbReceptType->setCurrentIndex(type);
+        win->SetGroup(0);
+        win->LoadPatients();
+    }
+    win->btnPrint->click();
+    if (!Sub::rptSinryoNyuinGai || !rptPreviewSinryo)
+        return QString();  // nothing to print: the message was recorded
+    printThroughPreview(run.print);
+    return QString();
+}
+
 // The medical-record listing: its selection window's print button, then the
 // treatment preview's print button with its dialog answered.
 QString printRecord(FormRun &run)
@@ -136,12 +185,8 @@ QString printRecord(FormRun &run)
         win->rbType->click();
         win->cmbReceptType->setCurrentIndex(type);
     }
-    if (!run.month.isEmpty()) {
-        const int index = win->cmbYYMM->findData(run.month.toInt());
-        if (index < 0)
-            return QStringLiteral("month %1 is not among the months of the monthly records").arg(run.month);
-        win->cmbYYMM->setCurrentIndex(index);
-    }
+    if (const QString error = chooseMonth(run, win->cmbYYMM); !error.isEmpty())
+        return error;
     win->btnPrintMeisai->click();
     if (!rptSinryoKarte || !rptPreviewSinryo)
         return QString();  // nothing to print: the message was recorded
@@ -157,12 +202,8 @@ QString printMonthReport(FormRun &run, QPushButton *TMonthHokokuFrame::*button)
 {
     const std::unique_ptr<Window> win(new Window);
     win->setAttribute(Qt::WA_DeleteOnClose, false);
-    if (!run.month.isEmpty()) {
-        const int index = win->cmbYYMM->findData(run.month.toInt());
-        if (index < 0)
-            return QStringLiteral("month %1 is not among the months of the monthly records").arg(run.month);
-        win->cmbYYMM->setCurrentIndex(index);
-    }
+    if (const QString error = chooseMonth(run, win->cmbYYMM); !error.isEmpty())
+        return error;
     QPushButton *b = win.get()->*button;
     PrintListReport(run.print, [b] { b->click(); });
     return QString();
@@ -195,12 +236,8 @@ QString printBill(FormRun &run, bool a4)
             win->ckDatePrint->click();
     }
     (a4 ? win->RadioButtonA4 : win->RadioButtonB5)->click();
-    if (!run.month.isEmpty()) {
-        const int index = win->cmbYYMM->findData(run.month.toInt());
-        if (index < 0)
-            return QStringLiteral("month %1 is not among the months of the monthly records").arg(run.month);
-        win->cmbYYMM->setCurrentIndex(index);
-    }
+    if (const QString error = chooseMonth(run, win->cmbYYMM); !error.isEmpty())
+        return error;
     PrintListReport(run.print, [&win] { win->btnPrint->click(); });
     return QString();
 }
@@ -211,12 +248,8 @@ QString printCopayList(FormRun &run)
 {
     const std::unique_ptr<TfrmSinryoFutankinList> win(new TfrmSinryoFutankinList);
     win->setAttribute(Qt::WA_DeleteOnClose, false);
-    if (!run.month.isEmpty()) {
-        const int index = win->cmbMonth->findData(run.month.toInt());
-        if (index < 0)
-            return QStringLiteral("month %1 is not among the months of the monthly records").arg(run.month);
-        win->cmbMonth->setCurrentIndex(index);
-    }
+    if (const QString error = chooseMonth(run, win->cmbMonth); !error.isEmpty())
+        return error;
     if (run.hasOption(QStringLiteral("type"))) {
         bool ok = false;
         const int type = run.option(QStringLiteral("type")).toInt(&ok);
@@ -254,6 +287,7 @@ std::vector<FormEntry> FormTable()
         {QStringLiteral("receipt"),
          {QStringLiteral("type"), QStringLiteral("mode"), QStringLiteral("printmode"), QStringLiteral("paper")},
          printReceipt},
+        {QStringLiteral("sub-receipt"), {QStringLiteral("type"), QStringLiteral("group")}, printSubReceipt},
         {QStringLiteral("record"), {QStringLiteral("order"), QStringLiteral("type")}, printRecord},
         // The municipality report and the national-insurance category
         // summary: no options of their own; the month comes from case.ini.
