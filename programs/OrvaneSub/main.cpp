@@ -1,6 +1,8 @@
 #include "core/ui/FormMenu.h"
 #include "core/ui/OrvaneApp.h"
 #include "core/ui/PrintFrameStyle.h"
+#include "subprint/ui/FormSinryoMeisaiPrint.h"
+#include "subprint/ui/FormSinryoMonthHokoku.h"
 #include "subprint/ui/SubMenu.h"
 
 int main(int argc, char **argv)
@@ -8,8 +10,9 @@ int main(int argc, char **argv)
     // Its previews have no treatment entry behind them.
     SetPrintFrameStyle(TPrintFrameStyle::PrintProgram());
     return RunOrvane(argc, argv, SubMenuSetup(), [](TfrmMenu &menu) {
-        // The print program's windows register here by their class names,
-        // e.g. menu.RegisterWindow("TfrmSinryoMeisaiPrint", ...).
-        (void)menu;
+        menu.RegisterWindow(QStringLiteral("TfrmSinryoMeisaiPrint"),
+                            [](QWidget *owner) { Sub::TfrmSinryoMeisaiPrint::Execute(owner); });
+        menu.RegisterWindow(QStringLiteral("TfrmSinryoMonthHokoku"),
+                            [](QWidget *owner) { Sub::TfrmSinryoMonthHokoku::Execute(owner); });
     });
 }

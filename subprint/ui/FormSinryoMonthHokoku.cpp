@@ -1,6 +1,7 @@
 #include "subprint/ui/FormSinryoMonthHokoku.h"
 
 #include "core/Gengou.h"
+#include "core/ui/Common.h"
 #include "core/Messages.h"
 #include "subprint/ui/RepSinryoHokenSya2.h"
 #include "subprint/ui/RepSinryoKubunKokuho2.h"
@@ -28,11 +29,12 @@ TfrmSinryoMonthHokoku::~TfrmSinryoMonthHokoku()
         frmSinryoMonthHokoku = nullptr;
 }
 
-void TfrmSinryoMonthHokoku::Execute(QWidget *owner)
+void TfrmSinryoMonthHokoku::Execute(QWidget *)
 {
+    // A child window of the menu, which hides its panels while it is open.
     if (!frmSinryoMonthHokoku) {
-        auto *win = new TfrmSinryoMonthHokoku(owner);
-        win->setWindowFlag(Qt::Window);
+        OpenChildWindow(new TfrmSinryoMonthHokoku);
+        return;
     }
     frmSinryoMonthHokoku->show();
     frmSinryoMonthHokoku->raise();
