@@ -1,6 +1,7 @@
 // Times the work treatment entry does after every edit: the recalculation
 // of a day page of 40 rows, the month sums over 31 days of points rows,
 // and the save of a whole day page.
+#include "bench/BenchSupport.h"
 #include "daily/MonthSum.h"
 #include "daily/SinryoPage.h"
 #include "daily/SinryoSections.h"
@@ -13,52 +14,6 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-namespace {
-
-TSinryoRow row(int code, int kind, const QString &price, const QString &quantity, const QString &count, int setLine = 0)
-{
-    TSinryoRow r;
-    r[ColName] = QStringLiteral("item");
-    r[ColPCode] = QString::number(code);
-    r[ColIjiID] = QString::number(1000 + code % 97);
-    r[ColKeisan] = QString::number(kind);
-    r[ColTensuYakka] = price;
-    r[ColSuryo] = quantity;
-    r[ColKaisu] = count;
-    r[ColTensu] = QStringLiteral("0");
-    r[ColSetKensa] = QString::number(setLine);
-    r[ColNissu] = QStringLiteral("0");
-    return r;
-}
-
-// A busy day: consultation, several drug blocks, injections, a set
-// examination, imaging and surcharges; 40 rows and the empty row.
-QVector<TSinryoRow> busyPage()
-{
-    QVector<TSinryoRow> rows;
-    rows << row(1210, 1, QStringLiteral("72"), QStringLiteral("-"), QStringLiteral("1"))
-         << row(1280, 1, QStringLiteral("52"), QStringLiteral("-"), QStringLiteral("1"))
-         << row(1280, 2, QStringLiteral("10"), QStringLiteral("-"), QStringLiteral("1"));
-    for (int block = 0; block < 6; ++block) {
-        for (int i = 0; i < 4; ++i)
-            rows << row(2100, 4, QStringLiteral("12.3"), QStringLiteral("2.00"), QString());
-        rows << row(2100, 4, QStringLiteral("5.7"), QStringLiteral("3.00"), QStringLiteral("14"));
-    }
-    rows << row(2520, 1, QStringLiteral("68"), QStringLiteral("-"), QStringLiteral("1"))
-         << row(3110, 1, QStringLiteral("18"), QStringLiteral("-"), QStringLiteral("1"))
-         << row(6020, 1, QStringLiteral("150"), QStringLiteral("-"), QStringLiteral("-"), 1)
-         << row(6020, 1, QStringLiteral("150"), QStringLiteral("-"), QStringLiteral("-"), 2)
-         << row(6020, 1, QStringLiteral("150"), QStringLiteral("-"), QStringLiteral("1"), 3)
-         << row(7010, 1, QStringLiteral("210"), QStringLiteral("-"), QStringLiteral("1"))
-         << row(7000, 4, QStringLiteral("80"), QStringLiteral("1.00"), QStringLiteral("1"));
-    while (rows.size() < 40)
-        rows << row(4020, 1, QStringLiteral("45"), QStringLiteral("-"), QStringLiteral("1"));
-    rows << TSinryoRow{};
-    return rows;
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -66,7 +21,7 @@ int main(int argc, char **argv)
 
     // 1. Recalculation of a 40-row day page.
     TSinryoPage page;
-    page.Rows = busyPage();
+    page.Rows = bench::busyPage();
     const int recalcRuns = 20000;
     QElapsedTimer t;
     t.start();
