@@ -145,8 +145,7 @@ void TestSqlFunctions::sortKeyKeepsCollationOrder()
         QVERIFY(ins.exec());
     }
     QVERIFY(execScript(db, QStringLiteral("INSERT INTO keys VALUES (200, NULL), (201, 5), (202, 2.5), (203, X'00FF'), "
-                                          "(204, X''), (205, NULL), (206, X'01');
-")));
+                                          "(204, X''), (205, NULL), (206, X'01');\n")));
     auto order = [&db](const QString &by) {
         QList<int> ids;
         QSqlQuery q(db);

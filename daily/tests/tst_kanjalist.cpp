@@ -5,6 +5,7 @@
 #include "daily/KanjaList.h"
 #include "daily/KanjaSearch.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace TestSupport;
