@@ -45,6 +45,9 @@ private:
     QStringList dump(const QString &table, const QString &where = QStringLiteral("患者ID=101"));
     // Day 1 of patient 101 in the four tables.
     QStringList dumpDay();
+    // Loads day 1 of patient 101 and saves it whole: the store then knows
+    // how the day is stored.
+    bool saveDayOne(TSinryoPage &page);
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<TSinryoStore> store;
     const TSinryoSections &sections = DefaultSinryoSections();
@@ -196,6 +199,15 @@ QStringList TestSinryoStore::dumpDay()
     return out;
 }
 
+bool TestSinryoStore::saveDayOne(TSinryoPage &page)
+{
+    if (!store->CopyMonthToWork(101, 200210))
+        return false;
+    page.Rows = store->LoadPage(101, 200210, 1);
+    page.RecalcPage(sections);
+    return store->SavePage(101, 200210, 1, page, sections);
+}
+
 void TestSinryoStore::rowEditsWriteOnlyChangedPointsRows_data()
 {
     QTest::addColumn<int>("row");
@@ -221,11 +233,8 @@ void TestSinryoStore::rowEditsWriteOnlyChangedPointsRows()
     QFETCH(int, row);
     QFETCH(TSinryoRow, edited);
     QFETCH(QStringList, written);
-    QVERIFY(store->CopyMonthToWork(101, 200210));
     TSinryoPage page;
-    page.Rows = store->LoadPage(101, 200210, 1);
-    page.RecalcPage(sections);
-    QVERIFY(store->SavePage(101, 200210, 1, page, sections));
+    QVERIFY(saveDayOne(page));
     // Writes to the points rows are logged; the log is only read, so that
     // it does not count as another writer.
     QSqlDatabase db = TDM1::DBIryo();
@@ -288,11 +297,8 @@ void TestSinryoStore::rowEditAfterAnotherWriterRereadsTheDay()
 {
     QFETCH(bool, otherProgram);
     QFETCH(QString, change);
-    QVERIFY(store->CopyMonthToWork(101, 200210));
     TSinryoPage page;
-    page.Rows = store->LoadPage(101, 200210, 1);
-    page.RecalcPage(sections);
-    QVERIFY(store->SavePage(101, 200210, 1, page, sections));
+    QVERIFY(saveDayOne(page));
     if (otherProgram) {
         {
             QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
