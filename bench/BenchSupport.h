@@ -123,13 +123,26 @@ inline void interleave(int runs, Times &project, Times &bare, const std::functio
     }
 }
 
+// The median of the ratios of the runs side by side: steadier than the
+// ratio of the medians when the machine's load changes during the run.
+inline double pairedMedianRatio(const Times &project, const Times &bare)
+{
+    Times ratios;
+    for (int i = 0; i < std::min(project.us.size(), bare.us.size()); ++i)
+        if (bare.us[i] > 0)
+            ratios.us << project.us[i] / bare.us[i];
+    return ratios.median();
+}
+
 inline void printRow(const char *path, const Times &project, const Times &bare, const char *unit = "us")
 {
     const double scale = qstrcmp(unit, "ms") == 0 ? 1000.0 : 1.0;
-    std::printf("%-44s min %9.1f / %9.1f %s  ratio %5.2fx   median %9.1f / %9.1f %s  ratio %5.2fx  (%lld runs)\n",
+    std::printf("%-44s min %9.1f / %9.1f %s  ratio %5.2fx   median %9.1f / %9.1f %s  ratio %5.2fx"
+                "  paired %5.2fx  (%lld runs)\n",
                 path, project.min() / scale, bare.min() / scale, unit, bare.min() > 0 ? project.min() / bare.min() : 0.0,
                 project.median() / scale, bare.median() / scale, unit,
-                bare.median() > 0 ? project.median() / bare.median() : 0.0, static_cast<long long>(project.us.size()));
+                bare.median() > 0 ? project.median() / bare.median() : 0.0, pairedMedianRatio(project, bare),
+                static_cast<long long>(project.us.size()));
 }
 
 } // namespace bench

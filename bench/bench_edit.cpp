@@ -7,7 +7,8 @@
 // fsync). Both files start from the same data; at the end the stored rows
 // of the four tables must be identical.
 //
-//   bench_edit [runs]
+//   bench_edit [runs] [off]   off: synchronous OFF on both sides, which
+//                             leaves the work besides the fsync
 #include "bench/BenchSupport.h"
 #include "daily/SinryoCalc.h"
 #include "daily/SinryoSections.h"
@@ -33,13 +34,13 @@ constexpr int Day = 15;
 // The bare program: plain SQLite, statements prepared once.
 class BareStore {
 public:
-    explicit BareStore(const QString &file)
+    BareStore(const QString &file, const char *synchronous)
     {
         if (sqlite3_open(file.toUtf8().constData(), &m_db) != SQLITE_OK)
             return;
         sqlite3_busy_timeout(m_db, 10000);
-        exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-             "CREATE TEMP TABLE TEMP_月次診療明細 AS SELECT * FROM main.T_月次診療明細 WHERE 0;"
+        exec(QByteArray("PRAGMA journal_mode=WAL; PRAGMA synchronous=") + synchronous + ";");
+        exec("CREATE TEMP TABLE TEMP_月次診療明細 AS SELECT * FROM main.T_月次診療明細 WHERE 0;"
              "CREATE TEMP TABLE TEMP_月次診療点数 AS SELECT * FROM main.T_月次診療点数 WHERE 0;"
              "CREATE INDEX temp.IX_作業明細 ON TEMP_月次診療明細 (患者ID, 診療年月, ページ日, 行);"
              "CREATE INDEX temp.IX_作業点数 ON TEMP_月次診療点数 (患者ID, 診療年月, ページ日, Ｐコード);"
@@ -145,7 +146,7 @@ private:
         sqlite3_reset(s);
         return rc == SQLITE_DONE;
     }
-    void exec(const char *sql) { sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
+    void exec(const QByteArray &sql) { sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr); }
 
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_begin = nullptr, *m_commit = nullptr;
@@ -177,7 +178,7 @@ QStringList dump(const QSqlDatabase &db)
     return out;
 }
 
-QSqlDatabase openQt(const QString &name, const QString &file)
+QSqlDatabase openQt(const QString &name, const QString &file, const char *synchronous = "FULL")
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(file);
@@ -185,7 +186,7 @@ QSqlDatabase openQt(const QString &name, const QString &file)
     db.open();
     QSqlQuery q(db);
     q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    q.exec(QStringLiteral("PRAGMA synchronous=") + QLatin1String(synchronous));
     return db;
 }
 
@@ -195,6 +196,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 400;
+    const char *synchronous = argc > 2 && qstrcmp(argv[2], "off") == 0 ? "OFF" : "FULL";
     const TSinryoSections &sections = DefaultSinryoSections();
     QTemporaryDir dir;
     const QString projectFile = dir.filePath(QStringLiteral("project.Mdb"));
@@ -228,10 +230,10 @@ int main(int argc, char **argv)
     QSqlDatabase::removeDatabase(QStringLiteral("setup"));
     QFile::copy(projectFile, bareFile);
 
-    QSqlDatabase db = openQt(QStringLiteral("project"), projectFile);
+    QSqlDatabase db = openQt(QStringLiteral("project"), projectFile, synchronous);
     TSinryoStore store(db, db);
     store.CopyMonthToWork(Patient, Month);
-    BareStore bare(bareFile);
+    BareStore bare(bareFile, synchronous);
     bare.setStoredTotals(page);
 
     // Edits as typed: quantities of drug rows (their block's points move),
@@ -265,7 +267,9 @@ int main(int argc, char **argv)
         [&] { saved = store.SaveRows(Patient, Month, Day, page, gridRows, sections) && saved; },
         [&] { saved = bare.save(page, gridRows, sections) && saved; });
 
-    bench::printRow("one treatment edit (SaveRows, WAL, FULL)", project, barePath);
+    bench::printRow(qstrcmp(synchronous, "OFF") == 0 ? "one treatment edit (SaveRows, WAL, OFF)"
+                                                     : "one treatment edit (SaveRows, WAL, FULL)",
+                    project, barePath);
 
     // The same stored rows on both sides: the bare program's work copies
     // live on its own connection, so its main tables are read with a work
