@@ -22,14 +22,19 @@ int main(int argc, char **argv)
     // 1. Recalculation of a 40-row day page.
     TSinryoPage page;
     page.Rows = bench::busyPage();
-    const int recalcRuns = 20000;
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < recalcRuns; ++i) {
-        page.Rows[3][ColKaisu] = (i & 1) ? QStringLiteral("1") : QString(); // an edit each time
-        page.RecalcPage(sections);
+    // In batches: the fastest and the middle batch say more than the mean
+    // on a machine that other work loads.
+    const int batches = 200, batchRuns = 100, recalcRuns = batches * batchRuns;
+    bench::Times recalc;
+    for (int b = 0; b < batches; ++b) {
+        recalc.us << bench::timeUs([&] {
+            for (int i = 0; i < batchRuns; ++i) {
+                page.Rows[3][ColKaisu] = (i & 1) ? QStringLiteral("1") : QString(); // an edit each time
+                page.RecalcPage(sections);
+            }
+        }) / batchRuns;
     }
-    const double recalcUs = t.nsecsElapsed() / 1000.0 / recalcRuns;
+    QElapsedTimer t;
 
     // 2. Month sums over 31 days, read from the work copy as the window does.
     QTemporaryDir dir;
@@ -55,7 +60,7 @@ int main(int argc, char **argv)
     store.CopyMonthToWork(1, 202410);
     TMonthSum sum;
     const int sumRuns = 2000;
-    t.restart();
+    t.start();
     for (int i = 0; i < sumRuns; ++i)
         sum.Sum(store.MonthPointsRows(1, 202410), sections);
     const double sumUs = t.nsecsElapsed() / 1000.0 / sumRuns;
@@ -67,7 +72,8 @@ int main(int argc, char **argv)
         store.SavePage(1, 202410, 15, page, sections);
     const double saveUs = t.nsecsElapsed() / 1000.0 / saveRuns;
 
-    std::printf("day page recalculation, 40 rows:        %9.2f us  (%d runs)\n", recalcUs, recalcRuns);
+    std::printf("day page recalculation, 40 rows:        %9.2f us  (min of batches; median %.2f us; %d runs)\n",
+                recalc.min(), recalc.median(), recalcRuns);
     std::printf("month sums, 31 days (query + sums):     %9.2f us  (%d runs, month points %lld)\n", sumUs, sumRuns,
                 static_cast<long long>(sum.MonthPoints));
     std::printf("day page save, 40 rows, 4 tables:       %9.2f us  (%d runs)\n", saveUs, saveRuns);
