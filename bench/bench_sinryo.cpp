@@ -1,6 +1,7 @@
 // Times the work treatment entry does after every edit: the recalculation
 // of a day page of 40 rows, the month sums over 31 days of points rows,
 // and the save of a whole day page.
+#include "bench/BenchSupport.h"
 #include "daily/MonthSum.h"
 #include "daily/SinryoPage.h"
 #include "daily/SinryoSections.h"
@@ -13,52 +14,6 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-namespace {
-
-TSinryoRow row(int code, int kind, const QString &price, const QString &quantity, const QString &count, int setLine = 0)
-{
-    TSinryoRow r;
-    r[ColName] = QStringLiteral("item");
-    r[ColPCode] = QString::number(code);
-    r[ColIjiID] = QString::number(1000 + code % 97);
-    r[ColKeisan] = QString::number(kind);
-    r[ColTensuYakka] = price;
-    r[ColSuryo] = quantity;
-    r[ColKaisu] = count;
-    r[ColTensu] = QStringLiteral("0");
-    r[ColSetKensa] = QString::number(setLine);
-    r[ColNissu] = QStringLiteral("0");
-    return r;
-}
-
-// A busy day: consultation, several drug blocks, injections, a set
-// examination, imaging and surcharges; 40 rows and the empty row.
-QVector<TSinryoRow> busyPage()
-{
-    QVector<TSinryoRow> rows;
-    rows << row(1210, 1, QStringLiteral("72"), QStringLiteral("-"), QStringLiteral("1"))
-         << row(1280, 1, QStringLiteral("52"), QStringLiteral("-"), QStringLiteral("1"))
-         << row(1280, 2, QStringLiteral("10"), QStringLiteral("-"), QStringLiteral("1"));
-    for (int block = 0; block < 6; ++block) {
-        for (int i = 0; i < 4; ++i)
-            rows << row(2100, 4, QStringLiteral("12.3"), QStringLiteral("2.00"), QString());
-        rows << row(2100, 4, QStringLiteral("5.7"), QStringLiteral("3.00"), QStringLiteral("14"));
-    }
-    rows << row(2520, 1, QStringLiteral("68"), QStringLiteral("-"), QStringLiteral("1"))
-         << row(3110, 1, QStringLiteral("18"), QStringLiteral("-"), QStringLiteral("1"))
-         << row(6020, 1, QStringLiteral("150"), QStringLiteral("-"), QStringLiteral("-"), 1)
-         << row(6020, 1, QStringLiteral("150"), QStringLiteral("-"), QStringLiteral("-"), 2)
-         << row(6020, 1, QStringLiteral("150"), QStringLiteral("-"), QStringLiteral("1"), 3)
-         << row(7010, 1, QStringLiteral("210"), QStringLiteral("-"), QStringLiteral("1"))
-         << row(7000, 4, QStringLiteral("80"), QStringLiteral("1.00"), QStringLiteral("1"));
-    while (rows.size() < 40)
-        rows << row(4020, 1, QStringLiteral("45"), QStringLiteral("-"), QStringLiteral("1"));
-    rows << TSinryoRow{};
-    return rows;
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -66,15 +21,20 @@ int main(int argc, char **argv)
 
     // 1. Recalculation of a 40-row day page.
     TSinryoPage page;
-    page.Rows = busyPage();
-    const int recalcRuns = 20000;
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < recalcRuns; ++i) {
-        page.Rows[3][ColKaisu] = (i & 1) ? QStringLiteral("1") : QString(); // an edit each time
-        page.RecalcPage(sections);
+    page.Rows = bench::busyPage();
+    // In batches: the fastest and the middle batch say more than the mean
+    // on a machine that other work loads.
+    const int batches = 200, batchRuns = 100, recalcRuns = batches * batchRuns;
+    bench::Times recalc;
+    for (int b = 0; b < batches; ++b) {
+        recalc.us << bench::timeUs([&] {
+            for (int i = 0; i < batchRuns; ++i) {
+                page.Rows[3][ColKaisu] = (i & 1) ? QStringLiteral("1") : QString(); // an edit each time
+                page.RecalcPage(sections);
+            }
+        }) / batchRuns;
     }
-    const double recalcUs = t.nsecsElapsed() / 1000.0 / recalcRuns;
+    QElapsedTimer t;
 
     // 2. Month sums over 31 days, read from the work copy as the window does.
     QTemporaryDir dir;
@@ -100,7 +60,7 @@ int main(int argc, char **argv)
     store.CopyMonthToWork(1, 202410);
     TMonthSum sum;
     const int sumRuns = 2000;
-    t.restart();
+    t.start();
     for (int i = 0; i < sumRuns; ++i)
         sum.Sum(store.MonthPointsRows(1, 202410), sections);
     const double sumUs = t.nsecsElapsed() / 1000.0 / sumRuns;
@@ -112,7 +72,8 @@ int main(int argc, char **argv)
         store.SavePage(1, 202410, 15, page, sections);
     const double saveUs = t.nsecsElapsed() / 1000.0 / saveRuns;
 
-    std::printf("day page recalculation, 40 rows:        %9.2f us  (%d runs)\n", recalcUs, recalcRuns);
+    std::printf("day page recalculation, 40 rows:        %9.2f us  (min of batches; median %.2f us; %d runs)\n",
+                recalc.min(), recalc.median(), recalcRuns);
     std::printf("month sums, 31 days (query + sums):     %9.2f us  (%d runs, month points %lld)\n", sumUs, sumRuns,
                 static_cast<long long>(sum.MonthPoints));
     std::printf("day page save, 40 rows, 4 tables:       %9.2f us  (%d runs)\n", saveUs, saveRuns);

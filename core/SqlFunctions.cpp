@@ -11,6 +11,7 @@
 #include <unicode/locid.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -197,6 +198,48 @@ void destroyCollator(void *arg)
     delete static_cast<icu::Collator *>(arg);
 }
 
+// The sort key of a value for ORDER BY: the ICU sort key of a text, made
+// once per row instead of converting both texts on every comparison.
+// Compared as BLOBs (bytes) the keys keep the order of COLLATE JAPANESE,
+// also across kinds of value: NULL and numbers pass unchanged and come
+// first as before; texts get the prefix 1 and BLOBs the prefix 2, so that
+// a BLOB still sorts after every text.
+void fnJapaneseKey(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_value *v = argv[0];
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_BLOB) {
+        const int n = sqlite3_value_bytes(v);
+        QByteArray out(n + 1, '\x02');
+        if (n > 0)
+            std::memcpy(out.data() + 1, sqlite3_value_blob(v), size_t(n));
+        sqlite3_result_blob(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    if (type != SQLITE_TEXT) {
+        sqlite3_result_value(ctx, v);
+        return;
+    }
+    auto *c = static_cast<icu::Collator *>(sqlite3_user_data(ctx));
+    // Read as the collation reads it, so that both see the same characters.
+    const QString text = argText(v);
+    const auto *chars = reinterpret_cast<const char16_t *>(text.utf16());
+    uint8_t stackKey[512];
+    stackKey[0] = 1;
+    int size = c->getSortKey(chars, int(text.size()), stackKey + 1, int(sizeof stackKey) - 1);
+    if (size <= 0) {
+        sqlite3_result_error(ctx, "JapaneseKey: no sort key", -1);
+        return;
+    }
+    if (size < int(sizeof stackKey)) {
+        sqlite3_result_blob(ctx, stackKey, size + 1, SQLITE_TRANSIENT);
+        return;
+    }
+    QByteArray key(size + 1, '\x01');
+    size = c->getSortKey(chars, int(text.size()), reinterpret_cast<uint8_t *>(key.data()) + 1, size);
+    sqlite3_result_blob(ctx, key.constData(), size + 1, SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 QString KanaFold(const QString &text)
@@ -270,7 +313,13 @@ bool RegisterSqlFunctions(const QSqlDatabase &db)
         delete c; // not taken over on failure
         return false;
     }
-    return true;
+    // Its own collator: the collation's goes when the collation is replaced.
+    icu::Collator *k = newJapaneseCollator();
+    if (!k)
+        return false;
+    // The destructor runs also when the registration fails.
+    return sqlite3_create_function_v2(h, "JapaneseKey", 1, flags, k, fnJapaneseKey, nullptr, nullptr, destroyCollator)
+           == SQLITE_OK;
 }
 
 QVariant SqlFirstValue(const QSqlDatabase &db, const QString &sql, const QVariantList &values)

@@ -18,6 +18,10 @@
 //                    hiragana/katakana differences removed
 //   COLLATE JAPANESE Japanese order (五十音; ガ after カ, small kana with
 //                    their large ones, half and full width alike)
+//   JapaneseKey(s)   the sort key of s in the order of COLLATE JAPANESE:
+//                    "ORDER BY JapaneseKey(x), y" gives the rows of
+//                    "ORDER BY x COLLATE JAPANESE, y", each text converted
+//                    once instead of on every comparison
 // Registered once per connection when it opens.
 bool RegisterSqlFunctions(const QSqlDatabase &db);
 

@@ -216,7 +216,8 @@ QList<int> TKanjaData::ReadingOrder(const QSqlDatabase &db)
 {
     QList<int> out;
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT 患者ID FROM T_患者 ORDER BY フリカナ COLLATE JAPANESE, 患者ID")))
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT 患者ID FROM T_患者 ORDER BY JapaneseKey(フリカナ), 患者ID")))
         return out;
     while (q.next())
         out << q.value(0).toInt();

@@ -65,11 +65,28 @@ QList<TKanjaListLine> TKanjaList::Build(const QSqlDatabase &db, const TKanjaList
         }
     }
 
-    QString sql = QStringLiteral("SELECT * FROM T_患者");
+    // The columns the lines show, read by their place in the query; the
+    // columns of the upgrade are read as 0 on a file without them.
+    const QSqlRecord table = db.record(QStringLiteral("T_患者"));
+    QStringList columns = {QStringLiteral("患者ID"), QStringLiteral("氏名"), QStringLiteral("フリカナ"),
+                           QStringLiteral("生年月日"), QStringLiteral("レセプト様式"), QStringLiteral("保険者番号"),
+                           QStringLiteral("保険者記号・番号"), QStringLiteral("本人家族区分"),
+                           QStringLiteral("保険者外来負担割合"), QStringLiteral("診療区分"), QStringLiteral("年齢種別"),
+                           QStringLiteral("市町村負担番号"), QStringLiteral("市町村受給番号"), QStringLiteral("市町村負担割合"),
+                           QStringLiteral("公費①負担番号"), QStringLiteral("公費①受給番号"), QStringLiteral("公費①負担割合"),
+                           QStringLiteral("公費②負担番号"), QStringLiteral("公費②受給番号"), QStringLiteral("公費②負担割合"),
+                           QStringLiteral("補助割合")};
+    enum { Id, Name, Reading, Birth, Type, PayerNo, Kigo, Honnin, Share, Class, AgeType, Payers, Hojo = Payers + 9 };
+    for (const int optional : {int(Class), int(AgeType)})
+        if (!table.contains(columns[optional]))
+            columns[optional] = QStringLiteral("0");
+
+    QString sql = QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM T_患者");
     if (o.TypeMode == 1)
         sql += QStringLiteral(" WHERE レセプト様式 = ?");
-    sql += o.PrintOrder == 1 ? QStringLiteral(" ORDER BY 患者ID") : QStringLiteral(" ORDER BY フリカナ COLLATE JAPANESE, 患者ID");
+    sql += o.PrintOrder == 1 ? QStringLiteral(" ORDER BY 患者ID") : QStringLiteral(" ORDER BY JapaneseKey(フリカナ), 患者ID");
     QSqlQuery q(db);
+    q.setForwardOnly(true);
     q.prepare(sql);
     if (o.TypeMode == 1)
         q.addBindValue(o.ReceiptType);
@@ -78,46 +95,41 @@ QList<TKanjaListLine> TKanjaList::Build(const QSqlDatabase &db, const TKanjaList
             *error = q.lastError().text();
         return lines;
     }
-    const QSqlRecord rec = q.record();
-    const bool hasClass = rec.indexOf(QStringLiteral("診療区分")) >= 0;
-    const bool hasAgeType = rec.indexOf(QStringLiteral("年齢種別")) >= 0;
     while (q.next()) {
-        auto v = [&q](const char *column) { return q.value(QString::fromUtf8(column)); };
         TKanjaListLine l;
-        l.KanjaID = QString::asprintf("%.8d", v("患者ID").toInt());
-        l.Simei = v("氏名").toString();
-        l.Furigana = v("フリカナ").toString();
-        if (const int birth = dateInt(v("生年月日")); birth != 0) {
+        l.KanjaID = QString::asprintf("%.8d", q.value(Id).toInt());
+        l.Simei = q.value(Name).toString();
+        l.Furigana = q.value(Reading).toString();
+        if (const int birth = dateInt(q.value(Birth)); birth != 0) {
             const TWarekiStr w = SeirekiToWarekiStr(birth);
             l.Birth = w.Letter + w.Year + QLatin1Char('.') + w.Month + QLatin1Char('.') + w.Day;
             l.Age = QString::number(GetAge(birth, today));
         }
-        const QVariant type = v("レセプト様式");
+        const QVariant type = q.value(Type);
         if (!type.isNull() && type.toInt() >= 0 && type.toInt() <= 10)
             l.HokenType = HokenTypeList[type.toInt()].Name;
-        l.HokenNo = v("保険者番号").toString().leftJustified(8, QLatin1Char(' '), true);
-        l.Kigo = v("保険者記号・番号").toString();
-        const int honnin = v("本人家族区分").toInt();
+        l.HokenNo = q.value(PayerNo).toString().leftJustified(8, QLatin1Char(' '), true);
+        l.Kigo = q.value(Kigo).toString();
+        const int honnin = q.value(Honnin).toInt();
         l.Honnin = honnin == 1 ? QStringLiteral("本人") : honnin == 2 ? QStringLiteral("家族") : QString();
-        l.Futan = shareText(v("保険者外来負担割合"));
-        const int cls = hasClass ? v("診療区分").toInt() : 0;
-        l.SinryoKubun = classes.value(cls, QStringLiteral("00:未指定"));
-        const int ageType = hasAgeType ? v("年齢種別").toInt() : 0;
+        l.Futan = shareText(q.value(Share));
+        l.SinryoKubun = classes.value(q.value(Class).toInt(), QStringLiteral("00:未指定"));
+        const int ageType = q.value(AgeType).toInt();
         const char16_t *ageNames[] = {u"", u"老８", u"老９", u"３歳"};
         l.AgeType = ageType >= 1 && ageType <= 3 ? QString::fromUtf16(ageNames[ageType]) : QString();
 
-        auto payer = [&](const char *futan, const char *jukyu, const char *wari, QString &f, QString &j, QString &w) {
-            const QString stored = v(futan).toString();
-            f = PayerCells(stored, 8);
-            j = PayerCells(v(jukyu).toString(), 7);
+        // Payer number, recipient number and share of one payer.
+        auto payer = [&](int first, QString &f, QString &j, QString &w) {
+            f = PayerCells(q.value(first).toString(), 8);
+            j = PayerCells(q.value(first + 1).toString(), 7);
             // The share belongs to a payer number that is there.
-            w = f.trimmed().isEmpty() ? QString() : v(wari).toString();
+            w = f.trimmed().isEmpty() ? QString() : q.value(first + 2).toString();
         };
-        payer("市町村負担番号", "市町村受給番号", "市町村負担割合", l.SichoFutanNo, l.SichoJukyuNo, l.SichoWari);
-        payer("公費①負担番号", "公費①受給番号", "公費①負担割合", l.Kouhi1FutanNo, l.Kouhi1JukyuNo, l.Kouhi1Wari);
-        payer("公費②負担番号", "公費②受給番号", "公費②負担割合", l.Kouhi2FutanNo, l.Kouhi2JukyuNo, l.Kouhi2Wari);
-        l.Hojo = shareText(v("補助割合"));
-        lines.append(l);
+        payer(Payers, l.SichoFutanNo, l.SichoJukyuNo, l.SichoWari);
+        payer(Payers + 3, l.Kouhi1FutanNo, l.Kouhi1JukyuNo, l.Kouhi1Wari);
+        payer(Payers + 6, l.Kouhi2FutanNo, l.Kouhi2JukyuNo, l.Kouhi2Wari);
+        l.Hojo = shareText(q.value(Hojo));
+        lines.append(std::move(l));
     }
     return lines;
 }

@@ -28,7 +28,8 @@ int TKanjaSearch::CountAll(const QSqlDatabase &db)
 QList<TKanjaSearch::Row> TKanjaSearch::ListAll(const QSqlDatabase &db)
 {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT 患者ID, フリカナ, 氏名 FROM T_患者 ORDER BY フリカナ COLLATE JAPANESE, 患者ID")))
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT 患者ID, フリカナ, 氏名 FROM T_患者 ORDER BY JapaneseKey(フリカナ), 患者ID")))
         return {};
     return readRows(q);
 }
@@ -36,9 +37,10 @@ QList<TKanjaSearch::Row> TKanjaSearch::ListAll(const QSqlDatabase &db)
 QList<TKanjaSearch::Row> TKanjaSearch::Search(const QSqlDatabase &db, const QString &furigana, const QString &simei)
 {
     QSqlQuery q(db);
+    q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT 患者ID, フリカナ, 氏名 FROM T_患者 "
                              "WHERE (KanaFold(フリカナ) LIKE ? ESCAPE '\\') AND (KanaFold(氏名) LIKE ? ESCAPE '\\') "
-                             "ORDER BY フリカナ COLLATE JAPANESE, 患者ID"));
+                             "ORDER BY JapaneseKey(フリカナ), 患者ID"));
     q.addBindValue(PrefixPattern(furigana));
     q.addBindValue(PrefixPattern(simei));
     if (!q.exec())

@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 using namespace SinryoCalc;
 
 namespace {
@@ -63,17 +65,29 @@ bool TSinryoStore::fail(const QString &what, const QString &error)
     return false;
 }
 
+QSqlQuery *TSinryoStore::statement(const QString &sql)
+{
+    if (const auto it = m_statements.constFind(sql); it != m_statements.cend())
+        return it->get();
+    auto q = std::make_shared<QSqlQuery>(m_iryo);
+    q->setForwardOnly(true);
+    if (!q->prepare(sql)) {
+        m_lastError = q->lastError().text();
+        return nullptr;
+    }
+    return m_statements.insert(sql, std::move(q))->get();
+}
+
 bool TSinryoStore::execBound(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q(m_iryo);
-    if (!q.prepare(sql)) {
-        m_lastError = q.lastError().text();
+    QSqlQuery *q = statement(sql);
+    if (!q)
         return false;
-    }
     for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        m_lastError = q.lastError().text();
+        q->addBindValue(v);
+    if (!q->exec()) {
+        m_lastError = q->lastError().text();
+        m_statements.remove(sql); // prepared again next time
         return false;
     }
     return true;
@@ -109,6 +123,16 @@ bool TSinryoStore::PrepareWorkTables()
             m_lastError = q.lastError().text();
             return false;
         }
+    }
+    // Keyed as the shared tables are: the edit path finds a day's rows
+    // without reading the whole month.
+    QSqlQuery q(m_iryo);
+    if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.IX_作業_月次診療明細 ON TEMP_月次診療明細 "
+                               "(患者ID, 診療年月, ページ日, 行)"))
+        || !q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.IX_作業_月次診療点数 ON TEMP_月次診療点数 "
+                                  "(患者ID, 診療年月, ページ日, Ｐコード)"))) {
+        m_lastError = q.lastError().text();
+        return false;
     }
     return true;
 }
@@ -250,13 +274,9 @@ QVector<TSinryoRow> TSinryoStore::LoadPage(int patientID, int yearMonth, int day
 bool TSinryoStore::insertRows(int patientID, int yearMonth, int day, const TSinryoPage &page,
                               const QList<int> &gridRows, const QString &table)
 {
-    QSqlQuery q(m_iryo);
-    if (!q.prepare(QStringLiteral("INSERT INTO %1 (患者ID,診療年月,ページ日,Ｐコード,医事ID,点数・薬価,数量,回数,行,"
-                                  "計算区分,診療行為名,点数,セット検査) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)")
-                       .arg(table))) {
-        m_lastError = q.lastError().text();
-        return false;
-    }
+    const QString sql = QStringLiteral("INSERT INTO %1 (患者ID,診療年月,ページ日,Ｐコード,医事ID,点数・薬価,数量,回数,行,"
+                                       "計算区分,診療行為名,点数,セット検査) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                            .arg(table);
     for (int gridRow : gridRows) {
         const int i = TSinryoPage::IndexOf(gridRow);
         if (i < 0 || i >= page.Rows.size())
@@ -270,15 +290,10 @@ bool TSinryoStore::insertRows(int patientID, int yearMonth, int day, const TSinr
         if (!idOk || id == 0 || !codeOk || !price)
             continue;
         const qint64 quantity = CellDecimal(r[ColSuryo]).value_or(0);
-        for (const QVariant &v : QVariantList{patientID, yearMonth, day, code, id, double(*price) / 10000.0,
-                                              double(quantity) / 10000.0, CellInt(r[ColKaisu], 0), gridRow,
-                                              CellInt(r[ColKeisan], 0), r[ColName], CellInt(r[ColTensu], 0),
-                                              CellInt(r[ColSetKensa], 0)})
-            q.addBindValue(v);
-        if (!q.exec()) {
-            m_lastError = q.lastError().text();
+        if (!execBound(sql, {patientID, yearMonth, day, code, id, double(*price) / 10000.0, double(quantity) / 10000.0,
+                             CellInt(r[ColKaisu], 0), gridRow, CellInt(r[ColKeisan], 0), r[ColName],
+                             CellInt(r[ColTensu], 0), CellInt(r[ColSetKensa], 0)}))
             return false;
-        }
     }
     return true;
 }
@@ -286,76 +301,166 @@ bool TSinryoStore::insertRows(int patientID, int yearMonth, int day, const TSinr
 bool TSinryoStore::insertPoints(int patientID, int yearMonth, int day, const TSinryoPage &page,
                                 const TSinryoSections &sections, const QString &table)
 {
-    QSqlQuery q(m_iryo);
-    if (!q.prepare(QStringLiteral("INSERT INTO %1 (患者ID,診療年月,ページ日,Ｐコード,点数,回数,内加算点数) "
-                                  "VALUES (?,?,?,?,?,?,?)")
-                       .arg(table))) {
-        m_lastError = q.lastError().text();
-        return false;
-    }
+    const QString sql =
+        QStringLiteral("INSERT INTO %1 (患者ID,診療年月,ページ日,Ｐコード,点数,回数,内加算点数) VALUES (?,?,?,?,?,?,?)").arg(table);
+    for (const TPointsRow &p : PointsRowsOf(page, sections))
+        if (!execBound(sql, {patientID, yearMonth, day, p.Code, p.Points, p.Count, p.AddedPoints}))
+            return false;
+    return true;
+}
+
+QVector<TSinryoStore::TPointsRow> TSinryoStore::PointsRowsOf(const TSinryoPage &page, const TSinryoSections &sections)
+{
+    // One row per section with points, in section order.
+    QVector<TPointsRow> rows;
     for (int s = 0; s < TSinryoSections::Count; ++s) {
         const TSectionTotal &t = page.SectionTotals[s];
-        if (t.Points == 0)
+        if (t.Points != 0)
+            rows.append({sections.CodeOf(s), t.Points, t.Count, t.AddedPoints});
+    }
+    return rows;
+}
+
+bool TSinryoStore::writeChangedPoints(int patientID, int yearMonth, int day, const QVector<TPointsRow> &stored,
+                                      const QVector<TPointsRow> &wanted, const QString &table)
+{
+    // Compared per receipt code; a code whose rows are unchanged is not
+    // written at all.
+    QMap<int, QVector<TPointsRow>> before, after;
+    for (const TPointsRow &p : stored)
+        before[p.Code].append(p);
+    for (const TPointsRow &p : wanted)
+        after[p.Code].append(p);
+    QList<int> codes = before.keys() + after.keys();
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    const QString where = QStringLiteral(" WHERE 患者ID=? AND 診療年月=? AND ページ日=? AND Ｐコード=?");
+    for (const int code : codes) {
+        const QVector<TPointsRow> was = before.value(code), now = after.value(code);
+        if (was == now)
             continue;
-        for (const QVariant &v : QVariantList{patientID, yearMonth, day, sections.CodeOf(s), t.Points, t.Count,
-                                              t.AddedPoints})
-            q.addBindValue(v);
-        if (!q.exec()) {
-            m_lastError = q.lastError().text();
-            return false;
+        if (was.size() == 1 && now.size() == 1) {
+            const TPointsRow &p = now.first();
+            if (!execBound(QStringLiteral("UPDATE %1 SET 点数=?, 回数=?, 内加算点数=?").arg(table) + where,
+                           {p.Points, p.Count, p.AddedPoints, patientID, yearMonth, day, code}))
+                return false;
+            continue;
         }
+        if (!was.isEmpty()
+            && !execBound(QStringLiteral("DELETE FROM %1").arg(table) + where, {patientID, yearMonth, day, code}))
+            return false;
+        for (const TPointsRow &p : now)
+            if (!execBound(QStringLiteral("INSERT INTO %1 (患者ID,診療年月,ページ日,Ｐコード,点数,回数,内加算点数) "
+                                          "VALUES (?,?,?,?,?,?,?)")
+                               .arg(table),
+                           {patientID, yearMonth, day, p.Code, p.Points, p.Count, p.AddedPoints}))
+                return false;
     }
     return true;
+}
+
+bool TSinryoStore::writeWholeDay(int patientID, int yearMonth, int day, const TSinryoPage &page,
+                                 const TSinryoSections &sections)
+{
+    QList<int> all;
+    for (int i = 0; i < page.Rows.size(); ++i)
+        all.append(TSinryoPage::GridRowOf(i));
+    const QVariantList key{patientID, yearMonth, day};
+    for (const auto &pair : {qMakePair(DetailTable, PointsTable), qMakePair(WorkDetailTable, WorkPointsTable)}) {
+        if (!execBound(QStringLiteral("DELETE FROM %1 WHERE 患者ID=? AND 診療年月=? AND ページ日=?").arg(pair.first), key)
+            || !insertRows(patientID, yearMonth, day, page, all, pair.first)
+            || !execBound(QStringLiteral("DELETE FROM %1 WHERE 患者ID=? AND 診療年月=? AND ページ日=?").arg(pair.second),
+                          key)
+            || !insertPoints(patientID, yearMonth, day, page, sections, pair.second))
+            return false;
+    }
+    return true;
+}
+
+bool TSinryoStore::readCounters(qint64 *changes, qint64 *dataVersion)
+{
+    QSqlQuery *q = statement(QStringLiteral("SELECT total_changes(), data_version FROM pragma_data_version"));
+    if (!q || !q->exec() || !q->next()) {
+        if (q)
+            m_lastError = q->lastError().text();
+        return false;
+    }
+    *changes = q->value(0).toLongLong();
+    *dataVersion = q->value(1).toLongLong();
+    q->finish();
+    return true;
+}
+
+bool TSinryoStore::rememberDay(int patientID, int yearMonth, int day, const QList<int> &rows,
+                               const QVector<TPointsRow> &points)
+{
+    m_written = {};
+    if (!readCounters(&m_written.Changes, &m_written.DataVersion))
+        return false;
+    m_written.Known = true;
+    m_written.PatientID = patientID;
+    m_written.YearMonth = yearMonth;
+    m_written.Day = day;
+    m_written.Rows = rows;
+    m_written.Points = points;
+    return true;
+}
+
+bool TSinryoStore::dayAsWritten(int patientID, int yearMonth, int day)
+{
+    if (!m_written.Known || m_written.PatientID != patientID || m_written.YearMonth != yearMonth
+        || m_written.Day != day)
+        return false;
+    qint64 changes = 0, version = 0;
+    return readCounters(&changes, &version) && changes == m_written.Changes && version == m_written.DataVersion;
 }
 
 bool TSinryoStore::SavePage(int patientID, int yearMonth, int day, const TSinryoPage &page,
                             const TSinryoSections &sections)
 {
     m_lastError.clear();
-    QList<int> all;
-    for (int i = 0; i < page.Rows.size(); ++i)
-        all.append(TSinryoPage::GridRowOf(i));
+    m_written = {};
     TWriteTransaction t(m_iryo);
-    bool ok = begun(t);
-    const QVariantList key{patientID, yearMonth, day};
-    for (const auto &pair : {qMakePair(DetailTable, PointsTable), qMakePair(WorkDetailTable, WorkPointsTable)}) {
-        ok = ok
-             && execBound(QStringLiteral("DELETE FROM %1 WHERE 患者ID=? AND 診療年月=? AND ページ日=?").arg(pair.first),
-                          key)
-             && insertRows(patientID, yearMonth, day, page, all, pair.first)
-             && execBound(QStringLiteral("DELETE FROM %1 WHERE 患者ID=? AND 診療年月=? AND ページ日=?").arg(pair.second),
-                          key)
-             && insertPoints(patientID, yearMonth, day, page, sections, pair.second);
-    }
+    bool ok = begun(t) && writeWholeDay(patientID, yearMonth, day, page, sections)
+              && rememberDay(patientID, yearMonth, day, StoredNumbers(page), PointsRowsOf(page, sections));
     ok = finish(t, ok);
-    if (!ok)
+    if (!ok) {
+        m_written = {};
         return fail(QStringLiteral("診療データの保存に失敗しました。"), m_lastError);
+    }
     return true;
 }
 
-bool TSinryoStore::StoredRowsMatch(int patientID, int yearMonth, int day, const TSinryoPage &page)
+QList<int> TSinryoStore::StoredNumbers(const TSinryoPage &page)
 {
-    // The numbers the page would store its rows under.
-    QList<int> expected;
+    QList<int> numbers;
     for (int i = 0; i < page.Rows.size(); ++i) {
         const TSinryoRow &r = page.Rows[i];
         bool idOk = false, codeOk = false;
         const int id = CellInt(r[ColIjiID], 0, &idOk);
         CellInt(r[ColPCode], 0, &codeOk);
         if (idOk && id != 0 && codeOk && CellDecimal(r[ColTensuYakka]))
-            expected.append(TSinryoPage::GridRowOf(i));
+            numbers.append(TSinryoPage::GridRowOf(i));
     }
+    return numbers;
+}
+
+bool TSinryoStore::StoredRowsMatch(int patientID, int yearMonth, int day, const QList<int> &expected)
+{
     for (const QString &table : {DetailTable, WorkDetailTable}) {
-        QSqlQuery q(m_iryo);
-        q.prepare(QStringLiteral("SELECT 行 FROM %1 WHERE 患者ID=? AND 診療年月=? AND ページ日=? ORDER BY 行").arg(table));
-        q.addBindValue(patientID);
-        q.addBindValue(yearMonth);
-        q.addBindValue(day);
-        if (!q.exec())
+        QSqlQuery *q =
+            statement(QStringLiteral("SELECT 行 FROM %1 WHERE 患者ID=? AND 診療年月=? AND ページ日=? ORDER BY 行").arg(table));
+        if (!q)
+            return false;
+        q->addBindValue(patientID);
+        q->addBindValue(yearMonth);
+        q->addBindValue(day);
+        if (!q->exec())
             return false;
         QList<int> stored;
-        while (q.next())
-            stored.append(q.value(0).toInt());
+        while (q->next())
+            stored.append(q->value(0).toInt());
+        q->finish();
         if (stored != expected)
             return false;
     }
@@ -365,33 +470,47 @@ bool TSinryoStore::StoredRowsMatch(int patientID, int yearMonth, int day, const 
 bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryoPage &page,
                             const QList<int> &gridRows, const TSinryoSections &sections)
 {
-    // Rows are found by their number on the page. When the stored numbers
-    // are not the page's (a gap left by an empty row, a row whose item left
-    // the master), rewriting single rows would duplicate rows: the whole
-    // day is written instead.
-    if (!StoredRowsMatch(patientID, yearMonth, day, page))
-        return SavePage(patientID, yearMonth, day, page, sections);
     m_lastError.clear();
+    const QList<int> numbers = StoredNumbers(page);
+    const QVector<TPointsRow> points = PointsRowsOf(page, sections);
     TWriteTransaction t(m_iryo);
     bool ok = begun(t);
-    const QVariantList key{patientID, yearMonth, day};
-    for (const auto &pair : {qMakePair(DetailTable, PointsTable), qMakePair(WorkDetailTable, WorkPointsTable)}) {
-        for (int gridRow : gridRows) {
-            ok = ok
-                 && execBound(QStringLiteral("DELETE FROM %1 WHERE 患者ID=? AND 診療年月=? AND ページ日=? AND 行=?")
-                                  .arg(pair.first),
-                              {patientID, yearMonth, day, gridRow})
-                 && insertRows(patientID, yearMonth, day, page, {gridRow}, pair.first);
+    // Read inside the transaction: no other program can write in between.
+    const bool asWritten = ok && dayAsWritten(patientID, yearMonth, day) && m_written.Rows == numbers;
+    if (ok && !asWritten && !StoredRowsMatch(patientID, yearMonth, day, numbers)) {
+        // Rows are found by their number on the page. When the stored
+        // numbers are not the page's (a gap left by an empty row, a row
+        // whose item left the master), rewriting single rows would
+        // duplicate rows: the whole day is written instead.
+        ok = writeWholeDay(patientID, yearMonth, day, page, sections);
+    } else if (ok) {
+        const QVariantList key{patientID, yearMonth, day};
+        for (const auto &pair : {qMakePair(DetailTable, PointsTable), qMakePair(WorkDetailTable, WorkPointsTable)}) {
+            for (int gridRow : gridRows) {
+                ok = ok
+                     && execBound(QStringLiteral("DELETE FROM %1 WHERE 患者ID=? AND 診療年月=? AND ページ日=? AND 行=?")
+                                      .arg(pair.first),
+                                  {patientID, yearMonth, day, gridRow})
+                     && insertRows(patientID, yearMonth, day, page, {gridRow}, pair.first);
+            }
+            // Every section of the day: a block can move points between
+            // sections. Points rows known to be stored as they are now are
+            // left alone.
+            if (asWritten)
+                ok = ok && writeChangedPoints(patientID, yearMonth, day, m_written.Points, points, pair.second);
+            else
+                ok = ok
+                     && execBound(
+                         QStringLiteral("DELETE FROM %1 WHERE 患者ID=? AND 診療年月=? AND ページ日=?").arg(pair.second), key)
+                     && insertPoints(patientID, yearMonth, day, page, sections, pair.second);
         }
-        // Every section of the day: a block can move points between sections.
-        ok = ok
-             && execBound(QStringLiteral("DELETE FROM %1 WHERE 患者ID=? AND 診療年月=? AND ページ日=?").arg(pair.second),
-                          key)
-             && insertPoints(patientID, yearMonth, day, page, sections, pair.second);
     }
+    ok = ok && rememberDay(patientID, yearMonth, day, numbers, points);
     ok = finish(t, ok);
-    if (!ok)
+    if (!ok) {
+        m_written = {};
         return fail(QStringLiteral("診療データの保存に失敗しました。"), m_lastError);
+    }
     return true;
 }
 

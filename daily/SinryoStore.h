@@ -4,9 +4,12 @@
 #include "daily/SinryoPage.h"
 #include "daily/SyobyoRow.h"
 
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVector>
+#include <memory>
 #include <optional>
 
 class TWriteTransaction;
@@ -101,8 +104,50 @@ public:
     QString LastError() const { return m_lastError; }
 
 private:
-    // Whether the day's stored rows carry the numbers of the page's rows.
-    bool StoredRowsMatch(int patientID, int yearMonth, int day, const TSinryoPage &page);
+    // One points row of a day as stored.
+    struct TPointsRow {
+        int Code = 0;
+        int Points = 0;
+        int Count = 0;
+        int AddedPoints = 0;
+        bool operator==(const TPointsRow &) const = default;
+    };
+    // What this store last wrote for one day, and the connection's change
+    // count and the file's data version right after it. While both are
+    // unchanged nothing else wrote to the file (another program) or on this
+    // connection (another window), so the day is stored as written and
+    // need not be read back.
+    struct TWrittenDay {
+        bool Known = false;
+        int PatientID = 0;
+        int YearMonth = 0;
+        int Day = 0;
+        qint64 Changes = -1;
+        qint64 DataVersion = -1;
+        QList<int> Rows;            // row numbers in both tables
+        QVector<TPointsRow> Points; // points rows in both tables
+    };
+
+    // The numbers the page's rows are stored under.
+    static QList<int> StoredNumbers(const TSinryoPage &page);
+    static QVector<TPointsRow> PointsRowsOf(const TSinryoPage &page, const TSinryoSections &sections);
+    // Whether the day's stored rows carry the given numbers.
+    bool StoredRowsMatch(int patientID, int yearMonth, int day, const QList<int> &expected);
+    // Inside a write transaction: reads the change count and data version.
+    bool readCounters(qint64 *changes, qint64 *dataVersion);
+    // Inside the write transaction, after its writes: remembers the day.
+    bool rememberDay(int patientID, int yearMonth, int day, const QList<int> &rows,
+                     const QVector<TPointsRow> &points);
+    // Inside a write transaction: whether the day is stored as last written.
+    bool dayAsWritten(int patientID, int yearMonth, int day);
+    bool writeWholeDay(int patientID, int yearMonth, int day, const TSinryoPage &page,
+                       const TSinryoSections &sections);
+    // Writes the points rows of the day that differ from the stored ones.
+    bool writeChangedPoints(int patientID, int yearMonth, int day, const QVector<TPointsRow> &stored,
+                            const QVector<TPointsRow> &wanted, const QString &table);
+    // A statement prepared once and kept for the store's life; nullptr when
+    // it cannot be prepared.
+    QSqlQuery *statement(const QString &sql);
     bool fail(const QString &what, const QString &error);
     bool begun(const TWriteTransaction &t);
     // Commits when ok, else rolls back; false when nothing was written.
@@ -118,4 +163,6 @@ private:
     QSqlDatabase m_iryo;
     QSqlDatabase m_yakuzai;
     QString m_lastError;
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
+    TWrittenDay m_written;
 };

@@ -16,6 +16,7 @@ private slots:
     void functions_data();
     void functions();
     void readingOrder();
+    void sortKeyKeepsCollationOrder();
     void foldedSearch_data();
     void foldedSearch();
 
@@ -118,6 +119,53 @@ void TestSqlFunctions::readingOrder()
     // under かく, before カトウ; small ョ beside large ヨ; width does not count.
     QCOMPARE(order, (QList<int>{3, 2, 5, 4, 8, 1, 7, 6}));
     QVERIFY(exec(db, QStringLiteral("DELETE FROM T_患者")));
+}
+
+void TestSqlFunctions::sortKeyKeepsCollationOrder()
+{
+    // Texts of every kind the order has to place: widths, voiced and small
+    // kana, hiragana, letters, digits, blanks, equal texts (ties by number),
+    // one long enough for a sort key beyond the usual buffer, and values
+    // that are no text at all.
+    QSqlDatabase db = TDM1::DBIryo();
+    QVERIFY(exec(db, QStringLiteral("CREATE TEMP TABLE keys (id INTEGER, x)")));
+    const QStringList texts = {QStringLiteral("ｶ"), QStringLiteral("ｶﾞ"), QStringLiteral("カ"), QStringLiteral("か"),
+                               QStringLiteral("ｷｮｳ"), QStringLiteral("ｷﾖｳ"), QStringLiteral("ｶﾄｳ ﾊﾅｺ"),
+                               QStringLiteral("ｶﾄｳﾊﾅｺ"), QStringLiteral("ｶﾄｳ  ﾊﾅｺ"), QStringLiteral("ｶｰﾄ"),
+                               QStringLiteral("Abc"), QStringLiteral("abc"), QStringLiteral("ＡＢＣ"),
+                               QStringLiteral("10"), QStringLiteral("9"), QStringLiteral(""), QStringLiteral(" "),
+                               QStringLiteral("山田"), QStringLiteral("ｱ").repeated(400), QStringLiteral("ｱ").repeated(399)};
+    QSqlQuery ins(db);
+    QVERIFY(ins.prepare(QStringLiteral("INSERT INTO keys (id, x) VALUES (?, ?)")));
+    int id = 100;
+    // Each text twice, the later copy with the smaller number.
+    for (const QString &t : texts + texts) {
+        ins.addBindValue(id--);
+        ins.addBindValue(t);
+        QVERIFY(ins.exec());
+    }
+    QVERIFY(execScript(db, QStringLiteral("INSERT INTO keys VALUES (200, NULL), (201, 5), (202, 2.5), (203, X'00FF'), "
+                                          "(204, X''), (205, NULL), (206, X'01');\n")));
+    auto order = [&db](const QString &by) {
+        QList<int> ids;
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT id FROM keys ORDER BY ") + by))
+            return QList<int>{-1};
+        while (q.next())
+            ids << q.value(0).toInt();
+        return ids;
+    };
+    const QList<int> collated = order(QStringLiteral("x COLLATE JAPANESE, id"));
+    QCOMPARE(collated.size(), texts.size() * 2 + 7);
+    QCOMPARE(order(QStringLiteral("JapaneseKey(x), id")), collated);
+    QCOMPARE(order(QStringLiteral("x COLLATE JAPANESE DESC, id")), order(QStringLiteral("JapaneseKey(x) DESC, id")));
+    // Equal keys exactly where the collation finds the texts equal.
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("SELECT a.x COLLATE JAPANESE = b.x, JapaneseKey(a.x) = JapaneseKey(b.x), a.x, b.x "
+                                  "FROM keys a, keys b WHERE typeof(a.x) = 'text' AND typeof(b.x) = 'text'")));
+    while (q.next())
+        QVERIFY2(q.value(0).toInt() == q.value(1).toInt(), qPrintable(q.value(2).toString() + " / " + q.value(3).toString()));
+    QVERIFY(exec(db, QStringLiteral("DROP TABLE temp.keys")));
 }
 
 void TestSqlFunctions::foldedSearch_data()

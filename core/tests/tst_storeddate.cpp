@@ -32,6 +32,9 @@ void TestStoredDate::text_data()
     QTest::newRow("mixed separators") << "2002-10/01" << none;
     QTest::newRow("no such day") << "2002-02-30" << none;
     QTest::newRow("month 13") << "2002-13-01" << none;
+    QTest::newRow("month 0") << "2002-00-10" << none;
+    QTest::newRow("letter in the day") << "2002-10-0a" << none;
+    QTest::newRow("blank in the month") << "2002- 1-01" << none;
     QTest::newRow("two-digit year") << "02-10-01" << none;
     QTest::newRow("full-width digits") << "２００２-10-01" << none;
     QTest::newRow("era text") << "H14.10.01" << none;

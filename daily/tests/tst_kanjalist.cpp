@@ -1,8 +1,11 @@
 #include "testsupport/TestSupport.h"
 
 #include "core/DataBase1.h"
+#include "daily/KanjaData.h"
 #include "daily/KanjaList.h"
+#include "daily/KanjaSearch.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -18,6 +21,7 @@ private slots:
     void headerTexts();
     void birthDateForms_data();
     void birthDateForms();
+    void readingListsKeepCollationOrder();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -117,6 +121,36 @@ void TestKanjaList::birthDateForms()
     QCOMPARE(lines.at(1).KanjaID, QStringLiteral("00000007"));
     QCOMPARE(lines.at(1).Birth, birth);
     QCOMPARE(lines.at(1).Age, birth.isEmpty() ? QString() : QStringLiteral("74"));
+}
+
+void TestKanjaList::readingListsKeepCollationOrder()
+{
+    // Readings that tie (the same text, or texts the order holds equal),
+    // stored out of number order, with a missing and an empty reading.
+    QSqlDatabase db = TDM1::DBIryo();
+    QVERIFY(execScript(db, QStringLiteral(
+        "INSERT INTO T_患者 (患者ID, 氏名, フリカナ) VALUES (40, '甲', 'ｶﾄｳ ﾊﾅｺ'), (21, '乙', 'ｶﾄｳ ﾊﾅｺ'), "
+        "(33, '丙', 'カトウ ハナコ'), (25, '丁', 'かとう はなこ'), (30, '戊', 'ｶﾞｸ'), (22, '己', NULL), "
+        "(28, '庚', ''), (26, '辛', 'ｷｮｳ'), (24, '壬', 'ｷﾖｳ'), (23, '癸', 'ｶﾄｳ ﾊﾅｺ');\n")));
+    QList<int> collated;
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("SELECT 患者ID FROM T_患者 ORDER BY フリカナ COLLATE JAPANESE, 患者ID")));
+    while (q.next())
+        collated << q.value(0).toInt();
+    q.finish();
+    QCOMPARE(collated.size(), 13);
+
+    QList<int> listed;
+    for (const TKanjaListLine &l : TKanjaList::Build(db, {0, 0, 0}, 20240110))
+        listed << l.KanjaID.toInt();
+    QList<int> searched;
+    for (const TKanjaSearch::Row &r : TKanjaSearch::ListAll(db))
+        searched << r.kanjaId;
+    const QList<int> walked = TKanjaData::ReadingOrder(db);
+    QVERIFY(exec(db, QStringLiteral("DELETE FROM T_患者 WHERE 患者ID >= 20")));
+    QCOMPARE(listed, collated);
+    QCOMPARE(searched, collated);
+    QCOMPARE(walked, collated);
 }
 
 void TestKanjaList::headerTexts()

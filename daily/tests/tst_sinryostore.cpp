@@ -21,6 +21,10 @@ private slots:
     void savePageRewritesDay();
     void saveRowsRewritesAllPointsOfTheDay();
     void rowSaveAfterGapRewritesDay();
+    void rowEditsWriteOnlyChangedPointsRows_data();
+    void rowEditsWriteOnlyChangedPointsRows();
+    void rowEditAfterAnotherWriterRereadsTheDay_data();
+    void rowEditAfterAnotherWriterRereadsTheDay();
     void failureInPageSaveLeavesAllTablesAsTheyWere();
     void otherConnectionCannotChangeTheWorkCopy();
     void deleteDay();
@@ -39,6 +43,11 @@ private slots:
 private:
     // Rows of a table for one patient-day as text, for before/after checks.
     QStringList dump(const QString &table, const QString &where = QStringLiteral("患者ID=101"));
+    // Day 1 of patient 101 in the four tables.
+    QStringList dumpDay();
+    // Loads day 1 of patient 101 and saves it whole: the store then knows
+    // how the day is stored.
+    bool saveDayOne(TSinryoPage &page);
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<TSinryoStore> store;
     const TSinryoSections &sections = DefaultSinryoSections();
@@ -179,6 +188,142 @@ void TestSinryoStore::rowSaveAfterGapRewritesDay()
                  QStringLiteral("1:1210x1,2:1280x2"));
     QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT 点数 FROM T_月次診療点数 WHERE 患者ID=101 AND 診療年月=200210 "
                                                    "AND ページ日=8 AND Ｐコード=1280")).toInt(), 104);
+}
+
+QStringList TestSinryoStore::dumpDay()
+{
+    QStringList out;
+    for (const QString &t : {QStringLiteral("T_月次診療明細"), QStringLiteral("T_月次診療点数"),
+                             QStringLiteral("temp.TEMP_月次診療明細"), QStringLiteral("temp.TEMP_月次診療点数")})
+        out << t << dump(t, QStringLiteral("患者ID=101 AND 診療年月=200210 AND ページ日=1"));
+    return out;
+}
+
+bool TestSinryoStore::saveDayOne(TSinryoPage &page)
+{
+    if (!store->CopyMonthToWork(101, 200210))
+        return false;
+    page.Rows = store->LoadPage(101, 200210, 1);
+    page.RecalcPage(sections);
+    return store->SavePage(101, 200210, 1, page, sections);
+}
+
+void TestSinryoStore::rowEditsWriteOnlyChangedPointsRows_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<TSinryoRow>("edited");
+    QTest::addColumn<QStringList>("written"); // receipt codes of the points rows written, per table
+    const TSinryoRow twice = makeRow(QStringLiteral("1210"), 1, QStringLiteral("72"), QStringLiteral("-"),
+                                     QStringLiteral("2"), 0, 1, 1);
+    TSinryoRow renamed = makeRow(QStringLiteral("1210"), 1, QStringLiteral("72"), QStringLiteral("-"),
+                                 QStringLiteral("1"), 0, 1, 1);
+    renamed[ColName] = QStringLiteral("再診料（変更）");
+    QTest::newRow("count of one item") << 1 << twice << QStringList{"1210"};
+    QTest::newRow("quantity in the drug block") << 2 << makeRow(QStringLiteral("2100"), 4, QStringLiteral("12.3"),
+                                                                QStringLiteral("4.00"), QString(), 0, 0, 2)
+                                                << QStringList{"2100"};
+    QTest::newRow("item of another section") << 1 << makeRow(QStringLiteral("1280"), 1, QStringLiteral("52"),
+                                                             QStringLiteral("-"), QStringLiteral("1"), 0, 0, 5)
+                                             << QStringList{"1210", "1280"};
+    QTest::newRow("name only") << 1 << renamed << QStringList{};
+}
+
+void TestSinryoStore::rowEditsWriteOnlyChangedPointsRows()
+{
+    QFETCH(int, row);
+    QFETCH(TSinryoRow, edited);
+    QFETCH(QStringList, written);
+    TSinryoPage page;
+    QVERIFY(saveDayOne(page));
+    // Writes to the points rows are logged; the log is only read, so that
+    // it does not count as another writer.
+    QSqlDatabase db = TDM1::DBIryo();
+    QVERIFY(execScript(db, QStringLiteral(
+        "CREATE TEMP TABLE points_log (tbl TEXT, code INTEGER);\n"
+        "CREATE TEMP TRIGGER log_ins AFTER INSERT ON main.T_月次診療点数 BEGIN INSERT INTO points_log VALUES ('main', NEW.Ｐコード); END;\n"
+        "CREATE TEMP TRIGGER log_upd AFTER UPDATE ON main.T_月次診療点数 BEGIN INSERT INTO points_log VALUES ('main', NEW.Ｐコード); END;\n"
+        "CREATE TEMP TRIGGER log_del AFTER DELETE ON main.T_月次診療点数 BEGIN INSERT INTO points_log VALUES ('main', OLD.Ｐコード); END;\n"
+        "CREATE TEMP TRIGGER wlog_ins AFTER INSERT ON TEMP_月次診療点数 BEGIN INSERT INTO points_log VALUES ('work', NEW.Ｐコード); END;\n"
+        "CREATE TEMP TRIGGER wlog_upd AFTER UPDATE ON TEMP_月次診療点数 BEGIN INSERT INTO points_log VALUES ('work', NEW.Ｐコード); END;\n"
+        "CREATE TEMP TRIGGER wlog_del AFTER DELETE ON TEMP_月次診療点数 BEGIN INSERT INTO points_log VALUES ('work', OLD.Ｐコード); END;\n")));
+    auto loggedSince = [&db](int mark) {
+        QStringList main, work;
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT DISTINCT tbl, code FROM points_log WHERE rowid > ? ORDER BY tbl, code"));
+        q.addBindValue(mark);
+        if (q.exec())
+            while (q.next())
+                (q.value(0).toString() == QLatin1String("main") ? main : work) << q.value(1).toString();
+        return main == work ? main : QStringList{QStringLiteral("main and work differ")};
+    };
+    auto mark = [&db] { return scalar(db, QStringLiteral("SELECT coalesce(max(rowid), 0) FROM points_log")).toInt(); };
+
+    // The edit, then the edit taken back: each writes only the points rows
+    // that change, and leaves the day as a whole-day save would.
+    const TSinryoRow original = page.Rows[row - 1];
+    for (const TSinryoRow &r : {edited, original}) {
+        const int before = mark();
+        page.Rows[row - 1] = r;
+        page.RecalcPage(sections);
+        QList<int> rows = page.RowsToRewrite;
+        if (!rows.contains(row))
+            rows.prepend(row);
+        page.RowsToRewrite.clear();
+        QVERIFY(store->SaveRows(101, 200210, 1, page, rows, sections));
+        QCOMPARE(loggedSince(before), written);
+        const QStringList saved = dumpDay();
+        QVERIFY(store->SavePage(101, 200210, 1, page, sections));
+        QCOMPARE(saved, dumpDay());
+    }
+    QVERIFY(store->WorkCopyCurrent(101, 200210));
+    QVERIFY(env->messages.shown.isEmpty());
+}
+
+void TestSinryoStore::rowEditAfterAnotherWriterRereadsTheDay_data()
+{
+    QTest::addColumn<bool>("otherProgram");
+    QTest::addColumn<QString>("change");
+    const QString extraRow = QStringLiteral(
+        "INSERT INTO T_月次診療明細 (患者ID, 診療年月, ページ日, 行, Ｐコード, 医事ID, 点数・薬価, 数量, 回数, 計算区分, "
+        "診療行為名, 点数, セット検査) VALUES (101, 200210, 1, 9, 1280, 5, 52, 0, 1, 1, '外来管理加算', 52, 0)");
+    const QString pointsGone = QStringLiteral("DELETE FROM T_月次診療点数 WHERE 患者ID=101 AND 診療年月=200210 AND ページ日=1");
+    QTest::newRow("another program adds a row") << true << extraRow;
+    QTest::newRow("another program removes the points") << true << pointsGone;
+    QTest::newRow("another window adds a row") << false << extraRow;
+    QTest::newRow("another window removes the points") << false << pointsGone;
+}
+
+void TestSinryoStore::rowEditAfterAnotherWriterRereadsTheDay()
+{
+    QFETCH(bool, otherProgram);
+    QFETCH(QString, change);
+    TSinryoPage page;
+    QVERIFY(saveDayOne(page));
+    if (otherProgram) {
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(TDM1::DBIryo().databaseName());
+            other.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+            QVERIFY(other.open());
+            QVERIFY(exec(other, change));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    } else {
+        QVERIFY(exec(TDM1::DBIryo(), change));
+    }
+    // The count of the first row changes: its points row is the only one
+    // that differs from what this store wrote, but the stored day no
+    // longer is what it wrote.
+    page.Rows[0][ColKaisu] = QStringLiteral("2");
+    page.RecalcPage(sections);
+    QVERIFY(store->SaveRows(101, 200210, 1, page, {1}, sections));
+    const QStringList saved = dump(QStringLiteral("T_月次診療明細"), QStringLiteral("患者ID=101 AND 診療年月=200210 AND ページ日=1"))
+                              + dump(QStringLiteral("T_月次診療点数"), QStringLiteral("患者ID=101 AND 診療年月=200210 AND ページ日=1"));
+    QVERIFY(store->SavePage(101, 200210, 1, page, sections));
+    QCOMPARE(saved, dump(QStringLiteral("T_月次診療明細"), QStringLiteral("患者ID=101 AND 診療年月=200210 AND ページ日=1"))
+                        + dump(QStringLiteral("T_月次診療点数"), QStringLiteral("患者ID=101 AND 診療年月=200210 AND ページ日=1")));
+    QCOMPARE(saved.size(), 5); // three rows, two points rows
 }
 
 void TestSinryoStore::failureInPageSaveLeavesAllTablesAsTheyWere()

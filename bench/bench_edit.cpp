@@ -1,0 +1,292 @@
+// One treatment edit as treatment entry saves it after a cell was changed:
+// TSinryoStore::SaveRows of the edited row (and the rows whose points the
+// recalculation changed) on a file in WAL mode with synchronous FULL,
+// against a bare program doing the same SQLite work with prepared
+// statements: the changed item rows and the changed points rows of the day
+// in the tables and their work copies, in one IMMEDIATE transaction (one
+// fsync). Both files start from the same data; at the end the stored rows
+// of the four tables must be identical.
+//
+//   bench_edit [runs] [off]   off: synchronous OFF on both sides, which
+//                             leaves the work besides the fsync
+#include "bench/BenchSupport.h"
+#include "daily/SinryoCalc.h"
+#include "daily/SinryoSections.h"
+#include "daily/SinryoStore.h"
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <array>
+#include <cstdio>
+
+using namespace SinryoCalc;
+
+namespace {
+
+constexpr int Patient = 1;
+constexpr int Month = 202410;
+constexpr int Day = 15;
+
+// The bare program: plain SQLite, statements prepared once.
+class BareStore {
+public:
+    BareStore(const QString &file, const char *synchronous)
+    {
+        if (sqlite3_open(file.toUtf8().constData(), &m_db) != SQLITE_OK)
+            return;
+        sqlite3_busy_timeout(m_db, 10000);
+        exec(QByteArray("PRAGMA journal_mode=WAL; PRAGMA synchronous=") + synchronous + ";");
+        exec("CREATE TEMP TABLE TEMP_月次診療明細 AS SELECT * FROM main.T_月次診療明細 WHERE 0;"
+             "CREATE TEMP TABLE TEMP_月次診療点数 AS SELECT * FROM main.T_月次診療点数 WHERE 0;"
+             "CREATE INDEX temp.IX_作業明細 ON TEMP_月次診療明細 (患者ID, 診療年月, ページ日, 行);"
+             "CREATE INDEX temp.IX_作業点数 ON TEMP_月次診療点数 (患者ID, 診療年月, ページ日, Ｐコード);"
+             "INSERT INTO temp.TEMP_月次診療明細 SELECT * FROM main.T_月次診療明細 "
+             "WHERE 患者ID=1 AND 診療年月=202410 AND ページ日>0;"
+             "INSERT INTO temp.TEMP_月次診療点数 SELECT * FROM main.T_月次診療点数 "
+             "WHERE 患者ID=1 AND 診療年月=202410 AND ページ日>0;");
+        m_begin = prepare("BEGIN IMMEDIATE");
+        m_commit = prepare("COMMIT");
+        const char *tables[2][2] = {{"main.T_月次診療明細", "main.T_月次診療点数"},
+                                    {"temp.TEMP_月次診療明細", "temp.TEMP_月次診療点数"}};
+        for (int t = 0; t < 2; ++t) {
+            const QByteArray detail = tables[t][0], points = tables[t][1];
+            m_delRow[t] = prepare("DELETE FROM " + detail + " WHERE 患者ID=? AND 診療年月=? AND ページ日=? AND 行=?");
+            m_insRow[t] = prepare("INSERT INTO " + detail
+                                  + " (患者ID,診療年月,ページ日,Ｐコード,医事ID,点数・薬価,数量,回数,行,計算区分,診療行為名,"
+                                    "点数,セット検査) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)");
+            m_updPts[t] = prepare("UPDATE " + points
+                                  + " SET 点数=?, 回数=?, 内加算点数=? WHERE 患者ID=? AND 診療年月=? AND ページ日=? AND Ｐコード=?");
+            m_insPts[t] = prepare("INSERT INTO " + points
+                                  + " (患者ID,診療年月,ページ日,Ｐコード,点数,回数,内加算点数) VALUES (?,?,?,?,?,?,?)");
+            m_delPts[t] = prepare("DELETE FROM " + points + " WHERE 患者ID=? AND 診療年月=? AND ページ日=? AND Ｐコード=?");
+        }
+    }
+    ~BareStore()
+    {
+        for (sqlite3_stmt *s : m_all)
+            sqlite3_finalize(s);
+        sqlite3_close(m_db);
+    }
+
+    // The section totals stored for the day, as the page was loaded.
+    void setStoredTotals(const TSinryoPage &page) { m_stored = page.SectionTotals; }
+
+    bool save(const TSinryoPage &page, const QList<int> &gridRows, const TSinryoSections &sections)
+    {
+        bool ok = step(m_begin);
+        for (int t = 0; t < 2 && ok; ++t) {
+            for (int gridRow : gridRows) {
+                ok = ok && step(m_delRow[t], {Patient, Month, Day, gridRow});
+                const TSinryoRow &r = page.Rows[TSinryoPage::IndexOf(gridRow)];
+                bool idOk = false, codeOk = false;
+                const int id = CellInt(r[ColIjiID], 0, &idOk);
+                const int code = CellInt(r[ColPCode], 0, &codeOk);
+                const std::optional<qint64> price = CellDecimal(r[ColTensuYakka]);
+                if (!ok || !idOk || id == 0 || !codeOk || !price)
+                    continue;
+                sqlite3_stmt *s = m_insRow[t];
+                sqlite3_bind_int(s, 1, Patient);
+                sqlite3_bind_int(s, 2, Month);
+                sqlite3_bind_int(s, 3, Day);
+                sqlite3_bind_int(s, 4, code);
+                sqlite3_bind_int(s, 5, id);
+                sqlite3_bind_double(s, 6, double(*price) / 10000.0);
+                sqlite3_bind_double(s, 7, double(CellDecimal(r[ColSuryo]).value_or(0)) / 10000.0);
+                sqlite3_bind_int(s, 8, CellInt(r[ColKaisu], 0));
+                sqlite3_bind_int(s, 9, gridRow);
+                sqlite3_bind_int(s, 10, CellInt(r[ColKeisan], 0));
+                const QByteArray name = r[ColName].toUtf8();
+                sqlite3_bind_text(s, 11, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int(s, 12, CellInt(r[ColTensu], 0));
+                sqlite3_bind_int(s, 13, CellInt(r[ColSetKensa], 0));
+                ok = step(s);
+            }
+            for (int sec = 0; sec < TSinryoSections::Count && ok; ++sec) {
+                const TSectionTotal &was = m_stored[sec], &now = page.SectionTotals[sec];
+                if (was.Points == now.Points && was.Count == now.Count && was.AddedPoints == now.AddedPoints)
+                    continue;
+                const int code = sections.CodeOf(sec);
+                if (now.Points == 0)
+                    ok = step(m_delPts[t], {Patient, Month, Day, code});
+                else if (was.Points == 0)
+                    ok = step(m_insPts[t], {Patient, Month, Day, code, now.Points, now.Count, now.AddedPoints});
+                else
+                    ok = step(m_updPts[t], {now.Points, now.Count, now.AddedPoints, Patient, Month, Day, code});
+            }
+        }
+        ok = ok && step(m_commit);
+        if (!ok) {
+            exec("ROLLBACK");
+            return false;
+        }
+        m_stored = page.SectionTotals;
+        return true;
+    }
+
+private:
+    sqlite3_stmt *prepare(const QByteArray &sql)
+    {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr)
+            != SQLITE_OK)
+            std::fprintf(stderr, "bare: %s\n", sqlite3_errmsg(m_db));
+        m_all.append(s);
+        return s;
+    }
+    bool step(sqlite3_stmt *s, std::initializer_list<int> values = {})
+    {
+        int i = 1;
+        for (int v : values)
+            sqlite3_bind_int(s, i++, v);
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        return rc == SQLITE_DONE;
+    }
+    void exec(const QByteArray &sql) { sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr); }
+
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_begin = nullptr, *m_commit = nullptr;
+    sqlite3_stmt *m_delRow[2] = {}, *m_insRow[2] = {}, *m_updPts[2] = {}, *m_insPts[2] = {}, *m_delPts[2] = {};
+    QVector<sqlite3_stmt *> m_all;
+    std::array<TSectionTotal, TSinryoSections::Count> m_stored{};
+};
+
+// Every row of the four tables, in key order, as text.
+QStringList dump(const QSqlDatabase &db)
+{
+    QStringList out;
+    const char *queries[] = {
+        "SELECT * FROM main.T_月次診療明細 ORDER BY 患者ID, 診療年月, ページ日, 行, Ｐコード, 医事ID",
+        "SELECT * FROM main.T_月次診療点数 ORDER BY 患者ID, 診療年月, ページ日, Ｐコード, 点数",
+        "SELECT * FROM temp.TEMP_月次診療明細 ORDER BY 患者ID, 診療年月, ページ日, 行, Ｐコード, 医事ID",
+        "SELECT * FROM temp.TEMP_月次診療点数 ORDER BY 患者ID, 診療年月, ページ日, Ｐコード, 点数"};
+    for (const char *sql : queries) {
+        QSqlQuery q(db);
+        q.exec(QString::fromUtf8(sql));
+        while (q.next()) {
+            QString line;
+            for (int c = 0; c < q.record().count(); ++c)
+                line += q.value(c).toString() + QLatin1Char('|');
+            out << line;
+        }
+        out << QStringLiteral("--");
+    }
+    return out;
+}
+
+QSqlDatabase openQt(const QString &name, const QString &file, const char *synchronous = "FULL")
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    db.open();
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    q.exec(QStringLiteral("PRAGMA synchronous=") + QLatin1String(synchronous));
+    return db;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 400;
+    const char *synchronous = argc > 2 && qstrcmp(argv[2], "off") == 0 ? "OFF" : "FULL";
+    const TSinryoSections &sections = DefaultSinryoSections();
+    QTemporaryDir dir;
+    const QString projectFile = dir.filePath(QStringLiteral("project.Mdb"));
+    const QString bareFile = dir.filePath(QStringLiteral("bare.Mdb"));
+    if (!bench::makeIryoFile(projectFile)) {
+        std::fprintf(stderr, "cannot make the database file\n");
+        return 1;
+    }
+
+    // The patient's month of 31 busy days; other patients' months make the
+    // tables as large as a clinic's.
+    TSinryoPage page;
+    page.Rows = bench::busyPage();
+    page.RecalcPage(sections);
+    {
+        QSqlDatabase db = openQt(QStringLiteral("setup"), projectFile);
+        TSinryoStore store(db, db);
+        for (int day = 1; day <= 31; ++day)
+            store.SavePage(Patient, Month, day, page, sections);
+        QSqlQuery q(db);
+        const QString others = QStringLiteral(
+            "(WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 300) SELECT n FROM c) AS p");
+        q.exec(QStringLiteral("INSERT INTO T_月次診療明細 SELECT 患者ID + p.n, 診療年月, ページ日, 行, Ｐコード, 医事ID, 点数・薬価, "
+                              "数量, 回数, 計算区分, 診療行為名, 点数, セット検査 FROM T_月次診療明細, %1 WHERE 患者ID = 1")
+                   .arg(others));
+        q.exec(QStringLiteral("INSERT INTO T_月次診療点数 SELECT 患者ID + p.n, 診療年月, ページ日, Ｐコード, 点数, 回数, 内加算点数 "
+                              "FROM T_月次診療点数, %1 WHERE 患者ID = 1")
+                   .arg(others));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+    QFile::copy(projectFile, bareFile);
+
+    QSqlDatabase db = openQt(QStringLiteral("project"), projectFile, synchronous);
+    TSinryoStore store(db, db);
+    store.CopyMonthToWork(Patient, Month);
+    BareStore bare(bareFile, synchronous);
+    bare.setStoredTotals(page);
+
+    // Edits as typed: quantities of drug rows (their block's points move),
+    // counts of single items, a price.
+    struct Edit {
+        int index;
+        int column;
+        const char16_t *a;
+        const char16_t *b;
+    };
+    const Edit edits[] = {{3, ColSuryo, u"2.00", u"3.00"},
+                          {12, ColSuryo, u"2.00", u"1.50"},
+                          {35, ColKaisu, u"1", u"2"},
+                          {0, ColKaisu, u"1", u"2"},
+                          {38, ColTensuYakka, u"45", u"46"}};
+    QList<int> gridRows;
+    bench::Times project, barePath;
+    bool saved = true;
+    bench::interleave(
+        runs, project, barePath,
+        [&](int i) {
+            const Edit &e = edits[i % std::size(edits)];
+            const bool second = (i / int(std::size(edits))) % 2 == 0;
+            page.Rows[e.index][e.column] = QString::fromUtf16(second ? e.b : e.a);
+            page.RecalcPage(sections);
+            gridRows = page.RowsToRewrite;
+            if (!gridRows.contains(TSinryoPage::GridRowOf(e.index)))
+                gridRows.prepend(TSinryoPage::GridRowOf(e.index));
+            page.RowsToRewrite.clear();
+        },
+        [&] { saved = store.SaveRows(Patient, Month, Day, page, gridRows, sections) && saved; },
+        [&] { saved = bare.save(page, gridRows, sections) && saved; });
+
+    bench::printRow(qstrcmp(synchronous, "OFF") == 0 ? "one treatment edit (SaveRows, WAL, OFF)"
+                                                     : "one treatment edit (SaveRows, WAL, FULL)",
+                    project, barePath);
+
+    // The same stored rows on both sides: the bare program's work copies
+    // live on its own connection, so its main tables are read with a work
+    // copy made here, and the project's work copy must hold its main rows.
+    QSqlDatabase check = openQt(QStringLiteral("check"), bareFile);
+    TSinryoStore checkStore(check, check);
+    checkStore.CopyMonthToWork(Patient, Month);
+    const QStringList projectRows = dump(db);
+    const QStringList bareRows = dump(check);
+    if (!saved || projectRows != bareRows) {
+        std::printf("RESULTS DIFFER (saved %d)\n", int(saved));
+        return 1;
+    }
+    if (!store.WorkCopyCurrent(Patient, Month)) {
+        std::printf("the project's work copy differs from its stored rows\n");
+        return 1;
+    }
+    std::printf("stored rows identical (%lld rows)\n", static_cast<long long>(projectRows.size()));
+    return 0;
+}
