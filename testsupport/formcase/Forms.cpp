@@ -14,6 +14,7 @@
 #include "prints/ui/PrintSetSinryo.h"
 #include "prints/ui/RepSinryoKarte.h"
 #include "prints/ui/RepSinryoNyuinGai.h"
+#include "subprint/ui/FormSinryoSeikyuPrint.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -166,9 +167,8 @@ QString printMonthReport(FormRun &run, QPushButton *TfrmSinryoMonthHokoku::*butt
 
 // Bills and payment receipts: the selection window's print button with
 // the case's month, type, mode, paper and date option.
-QString printBill(FormRun &run, bool a4)
+QString printBillWith(FormRun &run, TfrmSinryoSeikyuPrint *win, bool a4)
 {
-    const std::unique_ptr<TfrmSinryoSeikyuPrint> win(new TfrmSinryoSeikyuPrint);
     win->setAttribute(Qt::WA_DeleteOnClose, false);
     bool ok = false;
     const QString typeText = run.option(QStringLiteral("type"), QStringLiteral("0"));
@@ -197,8 +197,24 @@ QString printBill(FormRun &run, bool a4)
             return QStringLiteral("month %1 is not among the months of the monthly records").arg(run.month);
         win->cmbYYMM->setCurrentIndex(index);
     }
-    PrintListReport(run.print, [&win] { win->btnPrint->click(); });
+    PrintListReport(run.print, [win] { win->btnPrint->click(); });
     return QString();
+}
+
+QString printBill(FormRun &run, bool a4)
+{
+    const std::unique_ptr<TfrmSinryoSeikyuPrint> win(new TfrmSinryoSeikyuPrint);
+    return printBillWith(run, win.get(), a4);
+}
+
+// The print program's bills: its window, A4 unless paper=b5.
+QString printBill2006(FormRun &run)
+{
+    const QString paper = run.option(QStringLiteral("paper"), QStringLiteral("a4"));
+    if (paper != QLatin1String("a4") && paper != QLatin1String("b5"))
+        return QStringLiteral("paper \"%1\" is not a4 or b5").arg(paper);
+    const std::unique_ptr<Sub::TfrmSinryoSeikyuPrint> win(new Sub::TfrmSinryoSeikyuPrint);
+    return printBillWith(run, win.get(), paper == QLatin1String("a4"));
 }
 
 // The copayment list: its window with the case's month, view and receipt
@@ -260,6 +276,8 @@ std::vector<FormEntry> FormTable()
          [](FormRun &run) { return printBill(run, true); }},
         {QStringLiteral("bill-b5"), {QStringLiteral("type"), QStringLiteral("mode"), QStringLiteral("date")},
          [](FormRun &run) { return printBill(run, false); }},
+        {QStringLiteral("bill-2006"), {QStringLiteral("type"), QStringLiteral("paper"), QStringLiteral("date")},
+         printBill2006},
         {QStringLiteral("copay-list"), {QStringLiteral("view"), QStringLiteral("type")}, printCopayList},
     };
 }
