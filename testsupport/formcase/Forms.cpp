@@ -14,7 +14,9 @@
 #include "prints/ui/PrintSetSinryo.h"
 #include "prints/ui/RepSinryoKarte.h"
 #include "prints/ui/RepSinryoNyuinGai.h"
+#include "subprint/ui/FormSinryoFutankinList.h"
 #include "subprint/ui/FormSinryoSeikyuPrint.h"
+#include "subprint/ui/RepSinryoFutankinList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -218,10 +220,9 @@ QString printBill2006(FormRun &run)
 }
 
 // The copayment list: its window with the case's month, view and receipt
-// type, then its print button.
-QString printCopayList(FormRun &run)
+// type (the window's list as loaded).
+QString chooseCopayList(FormRun &run, TfrmSinryoFutankinList *win)
 {
-    const std::unique_ptr<TfrmSinryoFutankinList> win(new TfrmSinryoFutankinList);
     win->setAttribute(Qt::WA_DeleteOnClose, false);
     if (!run.month.isEmpty()) {
         const int index = win->cmbMonth->findData(run.month.toInt());
@@ -244,7 +245,30 @@ QString printCopayList(FormRun &run)
         return QStringLiteral("view \"%1\" is not 0, 1, 2 or 3").arg(view);
     radios[v]->setChecked(true);
     win->ReloadView();
+    return QString();
+}
+
+// The main program's list: its print button, the list preview.
+QString printCopayList(FormRun &run)
+{
+    const std::unique_ptr<TfrmSinryoFutankinList> win(new TfrmSinryoFutankinList);
+    const QString why = chooseCopayList(run, win.get());
+    if (!why.isEmpty())
+        return why;
     PrintListReport(run.print, [&win] { win->btnPrint->click(); });
+    return QString();
+}
+
+// The print program's list: its print button, then the page preview's.
+QString printSubCopayList(FormRun &run)
+{
+    const std::unique_ptr<Sub::TfrmSinryoFutankinList> win(new Sub::TfrmSinryoFutankinList);
+    const QString why = chooseCopayList(run, win.get());
+    if (!why.isEmpty())
+        return why;
+    win->btnPrint->click();
+    if (Sub::rptSinryoFutankinList && rptPreviewSinryo)
+        printThroughPreview(run.print);
     return QString();
 }
 
@@ -279,5 +303,6 @@ std::vector<FormEntry> FormTable()
         {QStringLiteral("bill-2006"), {QStringLiteral("type"), QStringLiteral("paper"), QStringLiteral("date")},
          printBill2006},
         {QStringLiteral("copay-list"), {QStringLiteral("view"), QStringLiteral("type")}, printCopayList},
+        {QStringLiteral("sub-copay-list"), {QStringLiteral("view"), QStringLiteral("type")}, printSubCopayList},
     };
 }
