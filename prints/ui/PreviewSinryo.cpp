@@ -295,3 +295,17 @@ bool PrintSinryoPages(const QString &printerName, const QString &title, const Pa
     }
     return ok;
 }
+
+bool PreviewSinryoShows(const TPreviewSinryoOwner *owner)
+{
+    return owner && rptPreviewSinryo && rptPreviewSinryo->Owner() == owner;
+}
+
+void ClosePreviewSinryoOf(const TPreviewSinryoOwner *owner)
+{
+    if (!PreviewSinryoShows(owner))
+        return;
+    rptPreviewSinryo->CloseFlag = 1;
+    rptPreviewSinryo->SetOwner(nullptr);
+    rptPreviewSinryo->close();
+}

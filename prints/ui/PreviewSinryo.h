@@ -80,3 +80,9 @@ TrptPreviewSinryo *EnsurePreviewSinryo();
 // file of a PDF job is put in *pdfPath.
 bool PrintSinryoPages(const QString &printerName, const QString &title, const class PageSetup &setup, int first,
                       int last, const std::function<const ReportPage *(int)> &pageAt, QString *pdfPath = nullptr);
+
+// Whether the treatment preview shows owner's pages.
+bool PreviewSinryoShows(const TPreviewSinryoOwner *owner);
+// Closes the treatment preview when it shows owner's pages, without a
+// call back into owner.
+void ClosePreviewSinryoOf(const TPreviewSinryoOwner *owner);

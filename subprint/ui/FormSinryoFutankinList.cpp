@@ -33,13 +33,8 @@ TfrmSinryoFutankinList::~TfrmSinryoFutankinList()
 
 void TfrmSinryoFutankinList::Execute(QWidget *)
 {
-    if (frmSinryoFutankinList) {
-        frmSinryoFutankinList->show();
-        frmSinryoFutankinList->raise();
-        frmSinryoFutankinList->activateWindow();
-        return;
-    }
-    OpenChildWindow(new TfrmSinryoFutankinList);
+    if (!RaiseIfOpen(frmSinryoFutankinList))
+        OpenChildWindow(new TfrmSinryoFutankinList);
 }
 
 void TfrmSinryoFutankinList::btnPrintClick()

@@ -41,13 +41,8 @@ TfrmSinryoSeikyuPrint::~TfrmSinryoSeikyuPrint()
 
 void TfrmSinryoSeikyuPrint::Execute(QWidget *)
 {
-    if (frmSinryoSeikyuPrint) {
-        frmSinryoSeikyuPrint->show();
-        frmSinryoSeikyuPrint->raise();
-        frmSinryoSeikyuPrint->activateWindow();
-        return;
-    }
-    OpenChildWindow(new TfrmSinryoSeikyuPrint);
+    if (!RaiseIfOpen(frmSinryoSeikyuPrint))
+        OpenChildWindow(new TfrmSinryoSeikyuPrint);
 }
 
 void TfrmSinryoSeikyuPrint::btnPrintClick()

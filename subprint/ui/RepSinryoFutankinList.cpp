@@ -26,18 +26,9 @@ TrptSinryoFutankinList::TrptSinryoFutankinList(QObject *owner) : ::TrptSinryoFut
 TrptSinryoFutankinList::~TrptSinryoFutankinList()
 {
     // The page preview never outlives the report whose pages it shows.
-    if (ownsPreview()) {
-        rptPreviewSinryo->SetOwner(nullptr);
-        rptPreviewSinryo->CloseFlag = 1;
-        rptPreviewSinryo->close();
-    }
+    ClosePreviewSinryoOf(this);
     if (rptSinryoFutankinList == this)
         rptSinryoFutankinList = nullptr;
-}
-
-bool TrptSinryoFutankinList::ownsPreview() const
-{
-    return rptPreviewSinryo && rptPreviewSinryo->Owner() == static_cast<const TPreviewSinryoOwner *>(this);
 }
 
 bool TrptSinryoFutankinList::PreviewGrid(const QList<TFutankinRow> &rows, int hokenIndex, int yearMonth)
@@ -58,7 +49,7 @@ void TrptSinryoFutankinList::showPage(int n)
     if (n < 1 || n > PageCount())
         return;
     m_current = n;
-    if (ownsPreview())
+    if (PreviewSinryoShows(this))
         rptPreviewSinryo->ShowPage();
 }
 
@@ -93,11 +84,7 @@ void TrptSinryoFutankinList::ClosePreview()
 {
     if (m_printing)
         return;
-    if (ownsPreview()) {
-        rptPreviewSinryo->CloseFlag = 1;
-        rptPreviewSinryo->SetOwner(nullptr);
-        rptPreviewSinryo->close();
-    }
+    ClosePreviewSinryoOf(this);
     Close();
 }
 

@@ -39,7 +39,6 @@ public:
     int ReportMonth() const override { return m_month; }
 
 private:
-    bool ownsPreview() const;
     void showPage(int n);
 
     int m_current = 0;
