@@ -290,11 +290,9 @@ QString SubTitle(int yearMonth)
 
 QString SubHokenLine(int hokenIndex)
 {
-    if (hokenIndex == 0)
-        return QStringLiteral("【すべての保険】");
-    if (hokenIndex >= 1 && hokenIndex <= int(HokenTypeList.size()))
-        return QStringLiteral("【%1】").arg(hokenIndex - 1, 2, 10, QLatin1Char('0'));
-    return QString();
+    // The code of the type's name ("00:社保本人") in brackets.
+    const QString line = HokenLine(hokenIndex);
+    return hokenIndex == 0 || line.isEmpty() ? line : QStringLiteral("【") + line.left(2) + QStringLiteral("】");
 }
 
 QString SexText(const QString &stored)

@@ -296,6 +296,14 @@ bool PrintSinryoPages(const QString &printerName, const QString &title, const Pa
     return ok;
 }
 
+void ShowPreviewSinryoOf(TPreviewSinryoOwner *owner)
+{
+    TrptPreviewSinryo *preview = EnsurePreviewSinryo();
+    preview->SetOwner(owner);
+    preview->ShowPage();
+    preview->ShowMaximised();
+}
+
 bool PreviewSinryoShows(const TPreviewSinryoOwner *owner)
 {
     return owner && rptPreviewSinryo && rptPreviewSinryo->Owner() == owner;

@@ -36,11 +36,8 @@ bool TrptSinryoFutankinList::PreviewGrid(const QList<TFutankinRow> &rows, int ho
     m_month = yearMonth;
     if (!BuildGrid(rows, hokenIndex, yearMonth))
         return false;
-    TrptPreviewSinryo *preview = EnsurePreviewSinryo();
-    preview->SetOwner(this);
     m_current = 1;
-    preview->ShowPage();
-    preview->ShowMaximised();
+    ShowPreviewSinryoOf(this);
     return true;
 }
 
