@@ -156,7 +156,7 @@ TfrmSinryoFutankinList::TfrmSinryoFutankinList(const TFutankinWindowRules &rules
         const auto inGrid = [this](QWidget *w) { return w && (w == GridList || GridList->isAncestorOf(w)); };
         if (inGrid(old) && !inGrid(now))
             SaveRow(GridList->currentRow());
-        if (now == GridList && !inGrid(old) && cmbMonth->count() == 0)
+        if (now == GridList && !inGrid(old) && cmbMonth->count() == 0 && !Rules.ReadOnly)
             Messages::info(QStringLiteral("処理年月が未定です．．．処理年月の設定を行ってください。"),
                            QStringLiteral("処理年月エラー"));
     });

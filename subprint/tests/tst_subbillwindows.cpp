@@ -199,6 +199,13 @@ void TestSubBillWindows::copayListPreviewsPageByPage()
     {
         Sub::TfrmSinryoFutankinList win;
         win.setAttribute(Qt::WA_DeleteOnClose, false);
+        // Entering the list without a month asks nothing here.
+        win.show();
+        QApplication::setActiveWindow(&win);
+        win.btnClose->setFocus();
+        win.GridList->setFocus();
+        QTRY_VERIFY(win.GridList->hasFocus());
+        QVERIFY(m_env->messages.shown.isEmpty());
         win.btnPrint->click();
         QCOMPARE(m_env->messages.lastText(), QStringLiteral("請求年月が不正です。"));
         QCOMPARE(m_env->messages.shown.last().icon, Messages::Icon::Error);
