@@ -23,7 +23,7 @@ QString wide(qint64 n) { return StrConv(QString::number(n), scWide); }
 } // namespace
 
 bool TMonthSeikyu::Load(const QSqlDatabase &iryo, int month, int receptType, bool newOnly,
-                        QList<TMonthSeikyuRow> *rows, QString *error)
+                        QList<TMonthSeikyuRow> *rows, QString *error, TMonthSeikyuSelect select)
 {
     rows->clear();
     // Empty amounts count as 0: a month row without a deduction still has
@@ -34,8 +34,10 @@ bool TMonthSeikyu::Load(const QSqlDatabase &iryo, int month, int receptType, boo
         " COALESCE(g.保険請求点, 0), COALESCE(g.保険薬剤一部負担金額, 0), COALESCE(g.保険一部負担金額, 0),"
         " COALESCE(g.控除金額, 0), COALESCE(g.請求書発行済, 0), COALESCE(g.領収書発行済, 0)"
         " FROM T_月次診療 g INNER JOIN T_患者 k ON g.患者ID = k.患者ID"
-        " WHERE g.診療年月 = ? AND k.レセプト様式 = ?"
-        " AND COALESCE(g.保険薬剤一部負担金額, 0) + COALESCE(g.保険一部負担金額, 0) - COALESCE(g.控除金額, 0) > 0");
+        " WHERE g.診療年月 = ? AND k.レセプト様式 = ?");
+    if (select == TMonthSeikyuSelect::Claims)
+        sql += QStringLiteral(
+            " AND COALESCE(g.保険薬剤一部負担金額, 0) + COALESCE(g.保険一部負担金額, 0) - COALESCE(g.控除金額, 0) > 0");
     if (newOnly)
         sql += QStringLiteral(" AND COALESCE(g.請求書発行済, 0) = 0");
     sql += QStringLiteral(" ORDER BY k.フリカナ, g.患者ID");

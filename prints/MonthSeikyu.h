@@ -47,14 +47,20 @@ struct TMonthSeikyuCell {
 
 enum class TMonthSeikyuPaper { A4, B5 };
 
+// The patient months a bill run takes: those with an amount to claim (the
+// main program), or every patient month of the type, zero bills included
+// (the print program).
+enum class TMonthSeikyuSelect { Claims, Every };
+
 class TMonthSeikyu {
 public:
     // The patient months of month and receipt type whose amount to claim
-    // (drug copay + copay - deduction) is above 0, by reading. newOnly:
-    // only those whose bill has not been issued. False with the error text
-    // when the query fails.
+    // (drug copay + copay - deduction) is above 0 (select Every: all of
+    // them), by reading. newOnly: only those whose bill has not been
+    // issued. False with the error text when the query fails.
     static bool Load(const QSqlDatabase &iryo, int month, int receptType, bool newOnly,
-                     QList<TMonthSeikyuRow> *rows, QString *error = nullptr);
+                     QList<TMonthSeikyuRow> *rows, QString *error = nullptr,
+                     TMonthSeikyuSelect select = TMonthSeikyuSelect::Claims);
 
     // The cell for row (nullptr: past the last patient, a blank form).
     static TMonthSeikyuCell Cell(const TMonthSeikyuRow *row, bool receipt, TMonthSeikyuPaper paper);

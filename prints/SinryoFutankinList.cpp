@@ -42,7 +42,8 @@ QList<int> Months(const QSqlDatabase &db, QString *error)
     return months;
 }
 
-QList<TFutankinRow> LoadRows(const QSqlDatabase &db, int view, int yearMonth, int receiptType, QString *error)
+QList<TFutankinRow> LoadRows(const QSqlDatabase &db, int view, int yearMonth, int receiptType, QString *error,
+                             ViewRules rules)
 {
     QString sql = QStringLiteral("SELECT %1 FROM ").arg(QString::fromUtf8(kColumns));
     if (view == ViewAll) {
@@ -51,7 +52,15 @@ QList<TFutankinRow> LoadRows(const QSqlDatabase &db, int view, int yearMonth, in
         sql += QStringLiteral("T_患者 p LEFT JOIN T_月次診療 m ON m.患者ID = p.患者ID AND m.診療年月 = ? WHERE 1=1");
     } else {
         sql += QStringLiteral("T_月次診療 m INNER JOIN T_患者 p ON m.患者ID = p.患者ID WHERE m.診療年月 = ?");
-        if (view == ViewHutankin)
+        if (rules == ViewRules::Sub) {
+            if (view == ViewIryoHi)
+                sql += QStringLiteral(" AND COALESCE(m.保険請求点, 0) > 0");
+            else if (view == ViewHutankin)
+                sql += QStringLiteral(" AND (COALESCE(m.保険薬剤一部負担金額, 0) > 0 OR COALESCE(m.保険一部負担金額, 0) > 0)");
+            else if (view == ViewHutanZero)
+                sql += QStringLiteral(" AND COALESCE(m.保険薬剤一部負担金額, 0) + COALESCE(m.保険一部負担金額, 0)"
+                                      " - COALESCE(m.控除金額, 0) > 0");
+        } else if (view == ViewHutankin)
             sql += QStringLiteral(" AND (m.保険薬剤一部負担金額 <> 0 OR m.保険一部負担金額 <> 0)");
         else if (view == ViewHutanZero)
             sql += QStringLiteral(" AND (m.保険薬剤一部負担金額 + m.保険一部負担金額 - m.控除金額 <> 0)");
@@ -272,6 +281,18 @@ QString HokenLine(int hokenIndex)
     if (hokenIndex >= 1 && hokenIndex <= int(HokenTypeList.size()))
         return HokenTypeList[hokenIndex - 1].Name;
     return QString();
+}
+
+QString SubTitle(int yearMonth)
+{
+    return WarekiNengetuBun(yearMonth) + QStringLiteral(" 診 療 負 担 金 一 覧 表");
+}
+
+QString SubHokenLine(int hokenIndex)
+{
+    // The code of the type's name ("00:社保本人") in brackets.
+    const QString line = HokenLine(hokenIndex);
+    return hokenIndex == 0 || line.isEmpty() ? line : QStringLiteral("【") + line.left(2) + QStringLiteral("】");
 }
 
 QString SexText(const QString &stored)

@@ -32,6 +32,12 @@ namespace SinryoFutankin {
 // copayments, those with an amount to claim.
 enum View { ViewAll = 0, ViewIryoHi = 1, ViewHutankin = 2, ViewHutanZero = 3 };
 
+// Who is listed in views 1 to 3: the main program takes every month row
+// (view 1), copayments other than 0 (view 2) and a claim other than 0
+// (view 3); the print program needs each of them above 0 (an empty amount
+// counting 0).
+enum class ViewRules { Main, Sub };
+
 // The treatment months of the monthly records, the newest first.
 QList<int> Months(const QSqlDatabase &db, QString *error = nullptr);
 
@@ -39,7 +45,7 @@ QList<int> Months(const QSqlDatabase &db, QString *error = nullptr);
 // Patients without a row of the month (view 0 only) have empty amounts
 // and the claim 0.
 QList<TFutankinRow> LoadRows(const QSqlDatabase &db, int view, int yearMonth, int receiptType,
-                             QString *error = nullptr);
+                             QString *error = nullptr, ViewRules rules = ViewRules::Main);
 
 // A cell's amount as the sums read it: "," removed, a whole number or 0.
 qint64 CellAmount(const QString &text);
@@ -79,6 +85,10 @@ QString Title(int yearMonth);
 // The insurance line: "【すべての保険】" for 0, the receipt-type name of
 // type index - 1 for 1 to 11, empty above.
 QString HokenLine(int hokenIndex);
+// The print program's title and insurance line: "令和06年04月分 診 療 負 担 金
+// 一 覧 表"; "【すべての保険】" for 0, "【00】" to "【10】" for 1 to 11.
+QString SubTitle(int yearMonth);
+QString SubHokenLine(int hokenIndex);
 // "男", "女" or empty.
 QString SexText(const QString &stored);
 // The receipt-type filter of the window's insurance choice: "すべての保険"

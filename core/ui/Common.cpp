@@ -100,3 +100,13 @@ void OpenChildWindow(QWidget *form)
     sub->show();
     form->show();
 }
+
+bool RaiseIfOpen(QWidget *form)
+{
+    if (!form)
+        return false;
+    form->show();
+    form->raise();
+    form->activateWindow();
+    return true;
+}

@@ -21,3 +21,7 @@ void CenterForm(const QWidget *panel, QWidget *form);
 // the menu shows again and the form is freed. Without a main window the
 // form is shown as a top-level window that frees itself on close.
 void OpenChildWindow(QWidget *form);
+
+// Brings form to the front when it is open (true); false without one, for
+// the caller to open a new one.
+bool RaiseIfOpen(QWidget *form);

@@ -85,7 +85,7 @@ bool TListReport::buildSteps()
     if (!OpenData()) {
         if (frmPreviewing)
             frmPreviewing->close();
-        Messages::show(NoDataIcon, NoDataMessage());
+        Messages::show(NoDataIcon, NoDataText);
         Close();
         return false;
     }

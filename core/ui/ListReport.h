@@ -42,6 +42,7 @@ public:
     int ProgressMaximum = 0;     // progress bar of the build (OpenData usually sets these:
     int ProgressStep = 1;        // the number of records and the records per page)
     Messages::Icon NoDataIcon = Messages::Icon::Information;  // icon of the no-data message
+    QString NoDataText = NoDataMessage();                     // its text
 
     // While a print run is on: true, with its range (hooks that write
     // "printed" marks check that the page being rendered is in range).

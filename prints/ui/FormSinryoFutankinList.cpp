@@ -70,9 +70,15 @@ protected:
 
 } // namespace
 
-TfrmSinryoFutankinList::TfrmSinryoFutankinList(QWidget *parent) : QWidget(parent)
+TfrmSinryoFutankinList::TfrmSinryoFutankinList(QWidget *parent)
+    : TfrmSinryoFutankinList(TFutankinWindowRules(), parent)
 {
     frmSinryoFutankinList = this;
+}
+
+TfrmSinryoFutankinList::TfrmSinryoFutankinList(const TFutankinWindowRules &rules, QWidget *parent)
+    : QWidget(parent), Rules(rules)
+{
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("診療負担金一覧"));
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -125,6 +131,9 @@ TfrmSinryoFutankinList::TfrmSinryoFutankinList(QWidget *parent) : QWidget(parent
     btnClose->setToolTip(QStringLiteral("(ESC)"));
     buttons->addWidget(btnKoujyoCal);
     buttons->addWidget(btnEdit);
+    // A list that only reads offers neither.
+    btnKoujyoCal->setVisible(!Rules.ReadOnly);
+    btnEdit->setVisible(!Rules.ReadOnly);
     buttons->addStretch();
     buttons->addWidget(btnPrint);
     buttons->addWidget(btnClose);
@@ -141,19 +150,19 @@ TfrmSinryoFutankinList::TfrmSinryoFutankinList(QWidget *parent) : QWidget(parent
     connect(GridList, &QTableWidget::currentCellChanged, this, &TfrmSinryoFutankinList::currentCellChanged);
     connect(btnEdit, &QPushButton::clicked, this, &TfrmSinryoFutankinList::btnEditClick);
     connect(btnKoujyoCal, &QPushButton::clicked, this, &TfrmSinryoFutankinList::btnKoujyoCalClick);
-    connect(btnPrint, &QPushButton::clicked, this, &TfrmSinryoFutankinList::btnPrintClick);
+    connect(btnPrint, &QPushButton::clicked, this, [this] { btnPrintClick(); });
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         const auto inGrid = [this](QWidget *w) { return w && (w == GridList || GridList->isAncestorOf(w)); };
         if (inGrid(old) && !inGrid(now))
             SaveRow(GridList->currentRow());
-        if (now == GridList && !inGrid(old) && cmbMonth->count() == 0)
+        if (now == GridList && !inGrid(old) && cmbMonth->count() == 0 && !Rules.ReadOnly)
             Messages::info(QStringLiteral("処理年月が未定です．．．処理年月の設定を行ってください。"),
                            QStringLiteral("処理年月エラー"));
     });
 
     // The last view; its click loads the grid.
-    const int mode = RegReadInteger(QStringLiteral("FutanListMode"), 0);
+    const int mode = RegReadInteger(QStringLiteral("FutanListMode"), Rules.DefaultView);
     QRadioButton *rb = mode == 0 ? rbAll : mode == 1 ? rbIryoHi : mode == 2 ? rbHutankin : rbHutanZero;
     rb->setChecked(true);
     viewClicked(View());
@@ -212,7 +221,8 @@ void TfrmSinryoFutankinList::LoadHokenCombo()
 
 void TfrmSinryoFutankinList::viewClicked(int view)
 {
-    RegWriteInteger(QStringLiteral("FutanListMode"), view);
+    if (Rules.ViewOnClick)
+        RegWriteInteger(QStringLiteral("FutanListMode"), view);
     ReloadView();
 }
 
@@ -223,7 +233,7 @@ void TfrmSinryoFutankinList::ReloadView()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
     const QList<TFutankinRow> rows =
-        SinryoFutankin::LoadRows(TDM1::DBIryo(), View(), Month(), cmbHoken->currentIndex() - 1, &error);
+        SinryoFutankin::LoadRows(TDM1::DBIryo(), View(), Month(), cmbHoken->currentIndex() - 1, &error, Rules.Views);
     FillGrid(rows);
     QApplication::restoreOverrideCursor();
     if (!error.isEmpty())
@@ -365,6 +375,8 @@ void TfrmSinryoFutankinList::LeaveGrid()
 
 void TfrmSinryoFutankinList::btnEditClick()
 {
+    if (Rules.ReadOnly)
+        return;
     if (!EditMode) {
         SetEditMode(true);
         GridList->setEditTriggers(QAbstractItemView::AllEditTriggers);
@@ -383,6 +395,8 @@ void TfrmSinryoFutankinList::btnEditClick()
 
 void TfrmSinryoFutankinList::btnKoujyoCalClick()
 {
+    if (Rules.ReadOnly)
+        return;
     LeaveGrid();
     if (Month() == 0)
         return;
@@ -415,6 +429,12 @@ void TfrmSinryoFutankinList::btnPrintClick()
 
 void TfrmSinryoFutankinList::closeEvent(QCloseEvent *e)
 {
+    if (!Rules.ViewOnClick)
+        RegWriteInteger(QStringLiteral("FutanListMode"), View());
+    if (Rules.ReadOnly) {
+        QWidget::closeEvent(e);
+        return;
+    }
     LeaveGrid();
     if (Month() != 0 && SinryoFutankin::MonthHasRows(TDM1::DBIryo(), Month()) == false
         && !Messages::question(SinryoFutankin::CloseQuestion(Month()), QStringLiteral("終了の問い合わせ"))) {

@@ -9,6 +9,14 @@ class QRadioButton;
 class QTableWidget;
 class QTableWidgetItem;
 
+// What the programs' copayment-list windows do differently.
+struct TFutankinWindowRules {
+    SinryoFutankin::ViewRules Views = SinryoFutankin::ViewRules::Main;
+    bool ReadOnly = false;   // no editing, no deduction recalculation, no closing check
+    int DefaultView = 0;     // the view when FutanListMode is missing
+    bool ViewOnClick = true; // FutanListMode written at every view click, not only on closing
+};
+
 // The copayment list of a treatment month: each patient's medical cost,
 // copayments, deduction and amount to claim in four views, corrected row
 // by row in the edit mode, the month's deductions recomputed from the
@@ -19,6 +27,8 @@ class TfrmSinryoFutankinList : public QWidget {
 public:
     explicit TfrmSinryoFutankinList(QWidget *parent = nullptr);
     ~TfrmSinryoFutankinList() override;
+
+    const TFutankinWindowRules Rules;
 
     // Opens the window from the menu.
     static void Execute();
@@ -46,7 +56,7 @@ public:
 
     void btnEditClick();
     void btnKoujyoCalClick();
-    void btnPrintClick();
+    virtual void btnPrintClick();
     // Reloads the selected view.
     void ReloadView();
     // Writes the grid row to the month's row (editing only).
@@ -56,6 +66,7 @@ public:
     void LeaveGrid();
 
 protected:
+    TfrmSinryoFutankinList(const TFutankinWindowRules &rules, QWidget *parent);
     void closeEvent(QCloseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
 

@@ -33,8 +33,6 @@ TfrmSinryoSeikyuPrint *frmSinryoSeikyuPrint = nullptr;
 
 namespace {
 
-const QString kDateView = QStringLiteral("SinryoSeikyuPrintDateView");
-
 QTableWidgetItem *cell(const QString &text, Qt::Alignment align)
 {
     auto *item = new QTableWidgetItem(text);
@@ -45,9 +43,14 @@ QTableWidgetItem *cell(const QString &text, Qt::Alignment align)
 
 } // namespace
 
-TfrmSinryoSeikyuPrint::TfrmSinryoSeikyuPrint(QWidget *parent) : QWidget(parent)
+TfrmSinryoSeikyuPrint::TfrmSinryoSeikyuPrint(QWidget *parent) : TfrmSinryoSeikyuPrint(TSeikyuPrintRules(), parent)
 {
     frmSinryoSeikyuPrint = this;
+}
+
+TfrmSinryoSeikyuPrint::TfrmSinryoSeikyuPrint(const TSeikyuPrintRules &rules, QWidget *parent)
+    : QWidget(parent), Rules(rules)
+{
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("診療請求・領収書印刷"));
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -77,6 +80,7 @@ TfrmSinryoSeikyuPrint::TfrmSinryoSeikyuPrint(QWidget *parent) : QWidget(parent)
     paperLayout->addWidget(RadioButtonB5);
     paperLayout->addWidget(RadioButtonA4);
     ckDatePrint = new QCheckBox(QStringLiteral("日付を印刷する"), this);
+    modeBox->setVisible(Rules.ShowMode);
     options->addWidget(modeBox);
     options->addWidget(paperBox);
     options->addWidget(ckDatePrint);
@@ -103,15 +107,18 @@ TfrmSinryoSeikyuPrint::TfrmSinryoSeikyuPrint(QWidget *parent) : QWidget(parent)
 
     AddPrintCloseButtons(this, layout, &btnPrint, &btnClose);
 
-    // FormCreate: the types, the months (newest first), new forms on B5.
+    // FormCreate: the types, the months (newest first), new forms on B5
+    // (or the paper kept).
     for (const TComboType &t : HokenTypeList)
         cmbReceptType->addItem(t.Name, t.Code);
     if (cmbReceptType->count() > 0)
         cmbReceptType->setCurrentIndex(0);
     const QString error = FillMonthCombo(cmbYYMM);
     RadioButtonNew->setChecked(true);
-    RadioButtonB5->setChecked(true);
-    ckDatePrint->setChecked(RegReadInteger(kDateView, 0) == 0);
+    const bool a4 = !Rules.PaperKey.isEmpty() && RegReadInteger(Rules.PaperKey, 2) == 1;
+    (a4 ? RadioButtonA4 : RadioButtonB5)->setChecked(true);
+    const int date = RegReadInteger(Rules.DateKey, 0);
+    ckDatePrint->setChecked(Rules.DateInverted ? date == 0 : date == 1);
     LoadPatients();
     QApplication::restoreOverrideCursor();
     if (!error.isEmpty())
@@ -120,7 +127,7 @@ TfrmSinryoSeikyuPrint::TfrmSinryoSeikyuPrint(QWidget *parent) : QWidget(parent)
     connect(cmbYYMM, &QComboBox::activated, this, &TfrmSinryoSeikyuPrint::LoadPatients);
     connect(cmbReceptType, &QComboBox::activated, this, &TfrmSinryoSeikyuPrint::LoadPatients);
     connect(ckDatePrint, &QCheckBox::clicked, this, &TfrmSinryoSeikyuPrint::ckDatePrintClick);
-    connect(btnPrint, &QPushButton::clicked, this, &TfrmSinryoSeikyuPrint::btnPrintClick);
+    connect(btnPrint, &QPushButton::clicked, this, [this] { btnPrintClick(); });
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -160,7 +167,7 @@ void TfrmSinryoSeikyuPrint::LoadPatients()
     QList<TMonthSeikyuRow> rows;
     QString error;
     if (!TMonthSeikyu::Load(TDM1::DBIryo(), cmbYYMM->currentData().toInt(), cmbReceptType->currentData().toInt(), false,
-                            &rows, &error))
+                            &rows, &error, Rules.Select))
         Messages::error(error);
     // Without a patient the grid keeps one blank row.
     GridList->setRowCount(qMax(1, int(rows.size())));
@@ -210,13 +217,23 @@ void TfrmSinryoSeikyuPrint::btnPrintClick()
 
 void TfrmSinryoSeikyuPrint::ckDatePrintClick()
 {
-    // Stored inverted: 1 means the forms go without their date line.
-    RegWriteInteger(kDateView, ckDatePrint->isChecked() ? 0 : 1);
+    if (Rules.DateOnClick)
+        writeSettings();
+}
+
+void TfrmSinryoSeikyuPrint::writeSettings()
+{
+    // Stored inverted in the main program: 1 means the forms go without
+    // their date line.
+    const bool on = ckDatePrint->isChecked();
+    RegWriteInteger(Rules.DateKey, on != Rules.DateInverted ? 1 : 0);
+    if (!Rules.PaperKey.isEmpty())
+        RegWriteInteger(Rules.PaperKey, RadioButtonA4->isChecked() ? 1 : 2);
 }
 
 void TfrmSinryoSeikyuPrint::closeEvent(QCloseEvent *e)
 {
-    ckDatePrintClick();
+    writeSettings();
     QWidget::closeEvent(e);
 }
 

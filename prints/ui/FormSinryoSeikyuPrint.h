@@ -1,4 +1,6 @@
 #pragma once
+#include "prints/MonthSeikyu.h"
+
 #include <QWidget>
 
 class QCheckBox;
@@ -6,6 +8,16 @@ class QComboBox;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
+
+// What the programs' selection windows do differently.
+struct TSeikyuPrintRules {
+    TMonthSeikyuSelect Select = TMonthSeikyuSelect::Claims;  // the patients listed
+    bool ShowMode = true;     // the choice of new forms only or all
+    QString PaperKey;         // setting keeping the paper (1 A4, 2 B5); empty: B5 at every opening
+    QString DateKey = QStringLiteral("SinryoSeikyuPrintDateView");
+    bool DateInverted = true; // the setting holds 1 for "no date"
+    bool DateOnClick = true;  // the setting is written at every click, not only on closing
+};
 
 // Chooses the bills and payment receipts to print: the treatment month,
 // the receipt type, new forms only or all, B5 or A4 paper and whether the
@@ -16,6 +28,8 @@ class TfrmSinryoSeikyuPrint : public QWidget {
 public:
     explicit TfrmSinryoSeikyuPrint(QWidget *parent = nullptr);
     ~TfrmSinryoSeikyuPrint() override;
+
+    const TSeikyuPrintRules Rules;
 
     // Opens the window from the menu.
     static void Execute(QWidget *owner);
@@ -35,14 +49,17 @@ public:
     int GetPrintMode() const;
     // Refills the grid for the chosen month and type.
     void LoadPatients();
-    void btnPrintClick();
+    virtual void btnPrintClick();
 
 protected:
+    TfrmSinryoSeikyuPrint(const TSeikyuPrintRules &rules, QWidget *parent);
+
     void closeEvent(QCloseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void ckDatePrintClick();
+    void writeSettings();
 };
 
 extern TfrmSinryoSeikyuPrint *frmSinryoSeikyuPrint;

@@ -303,3 +303,25 @@ bool PrintSinryoPages(const QString &printerName, const QString &title, const Pa
     }
     return ok;
 }
+
+void ShowPreviewSinryoOf(TPreviewSinryoOwner *owner)
+{
+    TrptPreviewSinryo *preview = EnsurePreviewSinryo();
+    preview->SetOwner(owner);
+    preview->ShowPage();
+    preview->ShowMaximised();
+}
+
+bool PreviewSinryoShows(const TPreviewSinryoOwner *owner)
+{
+    return owner && rptPreviewSinryo && rptPreviewSinryo->Owner() == owner;
+}
+
+void ClosePreviewSinryoOf(const TPreviewSinryoOwner *owner)
+{
+    if (!PreviewSinryoShows(owner))
+        return;
+    rptPreviewSinryo->CloseFlag = 1;
+    rptPreviewSinryo->SetOwner(nullptr);
+    rptPreviewSinryo->close();
+}

@@ -17,7 +17,7 @@ TrptMonthSeikyu::TrptMonthSeikyu(TMonthSeikyuPaper paper, QObject *owner)
     NoDataIcon = Messages::Icon::None;
     LightRep1.title = QStringLiteral("請求・領収書の印刷");
     m_sheet.OnReceipt = [this](const TMonthSeikyuRow &row) {
-        if (PageInPrintRange())
+        if (MarkIssued && PageInPrintRange())
             m_printed.append({row.KanjaID, row.Month});
     };
 }
@@ -41,12 +41,12 @@ bool TrptMonthSeikyu::BuildMonth(int month, int mode, int receptType)
 bool TrptMonthSeikyu::OpenData()
 {
     // 1 in the machine-wide setting means the forms go without their date line.
-    m_sheet.DatePrint = RegReadInteger(QStringLiteral("SinryoSeikyuPrintDateView"), 0) == 0;
+    m_sheet.DatePrint = DatePrint ? *DatePrint : RegReadInteger(QStringLiteral("SinryoSeikyuPrintDateView"), 0) == 0;
     m_sheet.DateLine = TMonthSeikyu::DateLine(DateToInt(Clock::today()), m_sheet.paper());
     const QSqlDatabase db = TDM1::DBIryo();
     m_sheet.Clinic = TMonthSeikyu::ClinicBlock(db);
     QString error;
-    if (!TMonthSeikyu::Load(db, m_month, m_type, m_mode == 1, &m_sheet.Rows, &error)) {
+    if (!TMonthSeikyu::Load(db, m_month, m_type, m_mode == 1, &m_sheet.Rows, &error, Select)) {
         Messages::error(error);
         return false;
     }

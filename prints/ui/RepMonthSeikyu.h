@@ -3,6 +3,8 @@
 #include "prints/MonthSeikyu.h"
 #include "prints/MonthSeikyuSheet.h"
 
+#include <optional>
+
 // The bill and payment-receipt forms of a treatment month and receipt
 // type. Previewing marks nothing; a print run that ended well marks the
 // patients of the printed pages as issued, in one transaction.
@@ -19,6 +21,13 @@ public:
     bool BuildMonth(int month, int mode, int receptType);
 
     const TMonthSeikyuSheet &sheet() const { return m_sheet; }
+
+    // What the print program changes: the patient months taken, whether a
+    // print run marks them issued, and the date line's choice (unset: the
+    // main program's setting).
+    TMonthSeikyuSelect Select = TMonthSeikyuSelect::Claims;
+    bool MarkIssued = true;
+    std::optional<bool> DatePrint;
 
 protected:
     bool OpenData() override;

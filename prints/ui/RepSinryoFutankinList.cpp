@@ -42,9 +42,15 @@ std::array<ReportItem *, 5> amountBoxes(ReportPanel &panel, const QString &capti
 
 } // namespace
 
-TrptSinryoFutankinList::TrptSinryoFutankinList(QObject *owner) : TListReport(owner)
+TrptSinryoFutankinList::TrptSinryoFutankinList(QObject *owner)
+    : TrptSinryoFutankinList(TFutankinListStyle(), owner)
 {
     rptSinryoFutankinList = this;
+}
+
+TrptSinryoFutankinList::TrptSinryoFutankinList(const TFutankinListStyle &style, QObject *owner)
+    : TListReport(owner), Style(style)
+{
     Design();
 }
 
@@ -89,11 +95,11 @@ void TrptSinryoFutankinList::Design()
         h.setLines(LineStyle::Double, LineStyle::None, LineStyle::None, LineStyle::Double);
     }
     head.beforePrint = [this, &title, &clinic, &date, &page, &recept](const PrintEvent &e) {
-        title.setText(SinryoFutankin::Title(m_yearMonth));
+        title.setText(Style.Title(m_yearMonth));
         clinic.setText(m_clinic);
         date.setText(m_today);
-        page.setText(QString::asprintf("ﾍﾟｰｼﾞ ：%.3d", e.report.pageNumber()));
-        recept.setText(SinryoFutankin::HokenLine(m_hokenIndex));
+        page.setText(Style.PageFormat.arg(e.report.pageNumber(), 3, 10, QLatin1Char('0')));
+        recept.setText(Style.HokenLine(m_hokenIndex));
     };
 
     // Subtotal of the page and, on the last page, the total.
@@ -110,7 +116,9 @@ void TrptSinryoFutankinList::Design()
         const bool last = m_next >= m_rows.size();
         sum.setEnabled(last);
         for (int i = 0; i < 5; ++i)
-            total[i]->setText(last ? FormatMask(QStringLiteral("#,##0"), double(m_grandSums[i])) : QString());
+            total[i]->setText(!last                ? QString()
+                              : Style.GroupedTotals ? FormatMask(QStringLiteral("#,##0"), double(m_grandSums[i]))
+                                                    : QString::number(m_grandSums[i]));
     };
 
     ReportGrid &grid = LightRep1.addGrid(QStringLiteral("LRGridPanel1"), 1, LinesPerPage);

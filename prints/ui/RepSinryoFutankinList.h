@@ -3,6 +3,15 @@
 #include "prints/SinryoFutankinList.h"
 
 #include <array>
+#include <functional>
+
+// What the programs' copayment lists print differently.
+struct TFutankinListStyle {
+    std::function<QString(int yearMonth)> Title = SinryoFutankin::Title;
+    std::function<QString(int hokenIndex)> HokenLine = SinryoFutankin::HokenLine;
+    QString PageFormat = QStringLiteral("ﾍﾟｰｼﾞ ：%1");  // %1: the page number in three digits
+    bool GroupedTotals = true;  // the total line with thousands separators
+};
 
 // The copayment list 診療負担金一覧表: A4 portrait, 35 lines a page, the
 // page's subtotal on every page and the total on the last. It prints the
@@ -28,7 +37,11 @@ public:
     using Sums = std::array<qint64, 5>;
     static Sums ComputeTotals(const QList<TFutankinRow> &rows);
 
+    const TFutankinListStyle Style;
+
 protected:
+    TrptSinryoFutankinList(const TFutankinListStyle &style, QObject *owner);
+
     bool OpenData() override;
     void StartPass() override;
     bool HasMorePages() override;

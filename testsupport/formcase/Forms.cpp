@@ -15,8 +15,11 @@
 #include "prints/ui/PrintSetSinryo.h"
 #include "prints/ui/RepSinryoKarte.h"
 #include "prints/ui/RepSinryoNyuinGai.h"
+#include "subprint/ui/FormSinryoFutankinList.h"
 #include "subprint/ui/FormSinryoMeisaiPrint.h"
 #include "subprint/ui/FormSinryoMonthHokoku.h"
+#include "subprint/ui/FormSinryoSeikyuPrint.h"
+#include "subprint/ui/RepSinryoFutankinList.h"
 #include "subprint/ui/RepSinryoNyuinGai.h"
 
 #include <QCheckBox>
@@ -211,9 +214,8 @@ QString printMonthReport(FormRun &run, QPushButton *TMonthHokokuFrame::*button)
 
 // Bills and payment receipts: the selection window's print button with
 // the case's month, type, mode, paper and date option.
-QString printBill(FormRun &run, bool a4)
+QString printBillWith(FormRun &run, TfrmSinryoSeikyuPrint *win, bool a4)
 {
-    const std::unique_ptr<TfrmSinryoSeikyuPrint> win(new TfrmSinryoSeikyuPrint);
     win->setAttribute(Qt::WA_DeleteOnClose, false);
     bool ok = false;
     const QString typeText = run.option(QStringLiteral("type"), QStringLiteral("0"));
@@ -238,15 +240,30 @@ QString printBill(FormRun &run, bool a4)
     (a4 ? win->RadioButtonA4 : win->RadioButtonB5)->click();
     if (const QString error = chooseMonth(run, win->cmbYYMM); !error.isEmpty())
         return error;
-    PrintListReport(run.print, [&win] { win->btnPrint->click(); });
+    PrintListReport(run.print, [win] { win->btnPrint->click(); });
     return QString();
 }
 
-// The copayment list: its window with the case's month, view and receipt
-// type, then its print button.
-QString printCopayList(FormRun &run)
+QString printBill(FormRun &run, bool a4)
 {
-    const std::unique_ptr<TfrmSinryoFutankinList> win(new TfrmSinryoFutankinList);
+    const std::unique_ptr<TfrmSinryoSeikyuPrint> win(new TfrmSinryoSeikyuPrint);
+    return printBillWith(run, win.get(), a4);
+}
+
+// The print program's bills: its window, A4 unless paper=b5.
+QString printBill2006(FormRun &run)
+{
+    const QString paper = run.option(QStringLiteral("paper"), QStringLiteral("a4"));
+    if (paper != QLatin1String("a4") && paper != QLatin1String("b5"))
+        return QStringLiteral("paper \"%1\" is not a4 or b5").arg(paper);
+    const std::unique_ptr<Sub::TfrmSinryoSeikyuPrint> win(new Sub::TfrmSinryoSeikyuPrint);
+    return printBillWith(run, win.get(), paper == QLatin1String("a4"));
+}
+
+// The copayment list: its window with the case's month, view and receipt
+// type (the window's list as loaded).
+QString chooseCopayList(FormRun &run, TfrmSinryoFutankinList *win)
+{
     win->setAttribute(Qt::WA_DeleteOnClose, false);
     if (const QString error = chooseMonth(run, win->cmbMonth); !error.isEmpty())
         return error;
@@ -265,6 +282,16 @@ QString printCopayList(FormRun &run)
         return QStringLiteral("view \"%1\" is not 0, 1, 2 or 3").arg(view);
     radios[v]->setChecked(true);
     win->ReloadView();
+    return QString();
+}
+
+// The main program's list: its print button, the list preview.
+QString printCopayList(FormRun &run)
+{
+    const std::unique_ptr<TfrmSinryoFutankinList> win(new TfrmSinryoFutankinList);
+    const QString why = chooseCopayList(run, win.get());
+    if (!why.isEmpty())
+        return why;
     PrintListReport(run.print, [&win] { win->btnPrint->click(); });
     return QString();
 }
@@ -275,6 +302,19 @@ QString printRegistrationList(FormRun &run)
 {
     Window win;
     PrintListReport(run.print, [&win] { win.btnPrint->click(); });
+    return QString();
+}
+
+// The print program's list: its print button, then the page preview's.
+QString printSubCopayList(FormRun &run)
+{
+    const std::unique_ptr<Sub::TfrmSinryoFutankinList> win(new Sub::TfrmSinryoFutankinList);
+    const QString why = chooseCopayList(run, win.get());
+    if (!why.isEmpty())
+        return why;
+    win->btnPrint->click();
+    if (Sub::rptSinryoFutankinList && rptPreviewSinryo)
+        printThroughPreview(run.print);
     return QString();
 }
 
@@ -312,10 +352,13 @@ std::vector<FormEntry> FormTable()
          [](FormRun &run) { return printBill(run, true); }},
         {QStringLiteral("bill-b5"), {QStringLiteral("type"), QStringLiteral("mode"), QStringLiteral("date")},
          [](FormRun &run) { return printBill(run, false); }},
+        {QStringLiteral("bill-2006"), {QStringLiteral("type"), QStringLiteral("paper"), QStringLiteral("date")},
+         printBill2006},
         {QStringLiteral("copay-list"), {QStringLiteral("view"), QStringLiteral("type")}, printCopayList},
         {QStringLiteral("law-list"), {}, printRegistrationList<TfrmHobetuBango>},
         {QStringLiteral("category-list"), {}, printRegistrationList<TfrmIjiToroku>},
         {QStringLiteral("class-list"), {}, printRegistrationList<TfrmSinryoKubun>},
         {QStringLiteral("insurer-list"), {}, printRegistrationList<TfrmMasterSichoson>},
+        {QStringLiteral("sub-copay-list"), {QStringLiteral("view"), QStringLiteral("type")}, printSubCopayList},
     };
 }
