@@ -1,8 +1,10 @@
 #include "core/ui/FormMenu.h"
 #include "core/ui/OrvaneApp.h"
 #include "core/ui/PrintFrameStyle.h"
+#include "subprint/ui/FormSinryoFutankinList.h"
 #include "subprint/ui/FormSinryoMeisaiPrint.h"
 #include "subprint/ui/FormSinryoMonthHokoku.h"
+#include "subprint/ui/FormSinryoSeikyuPrint.h"
 #include "subprint/ui/SubMenu.h"
 
 int main(int argc, char **argv)
@@ -14,5 +16,9 @@ int main(int argc, char **argv)
                             [](QWidget *owner) { Sub::TfrmSinryoMeisaiPrint::Execute(owner); });
         menu.RegisterWindow(QStringLiteral("TfrmSinryoMonthHokoku"),
                             [](QWidget *owner) { Sub::TfrmSinryoMonthHokoku::Execute(owner); });
+        menu.RegisterWindow(QStringLiteral("TfrmSinryoSeikyuPrint"),
+                            [](QWidget *owner) { Sub::TfrmSinryoSeikyuPrint::Execute(owner); });
+        menu.RegisterWindow(QStringLiteral("TfrmSinryoFutankinList"),
+                            [](QWidget *owner) { Sub::TfrmSinryoFutankinList::Execute(owner); });
     });
 }

@@ -32,13 +32,8 @@ TfrmSinryoMonthHokoku::~TfrmSinryoMonthHokoku()
 void TfrmSinryoMonthHokoku::Execute(QWidget *)
 {
     // A child window of the menu, which hides its panels while it is open.
-    if (!frmSinryoMonthHokoku) {
+    if (!RaiseIfOpen(frmSinryoMonthHokoku))
         OpenChildWindow(new TfrmSinryoMonthHokoku);
-        return;
-    }
-    frmSinryoMonthHokoku->show();
-    frmSinryoMonthHokoku->raise();
-    frmSinryoMonthHokoku->activateWindow();
 }
 
 int TfrmSinryoMonthHokoku::ChosenMonth()
