@@ -5,6 +5,7 @@
 #include "daily/ui/FormKanjaPrintSel.h"
 #include "daily/ui/FormSinryo.h"
 #include "masters/ui/FormMaster.h"
+#include "masters/ui/FormMasterTensuInport.h"
 #include "prints/ui/FormSinryoFutankinList.h"
 #include "prints/ui/FormSinryoKarte.h"
 #include "prints/ui/MonthHokoku.h"
@@ -20,6 +21,10 @@ int main(int argc, char **argv)
         menu.RegisterWindow(QStringLiteral("TfrmSinryo"), [](QWidget *) { OpenSinryoWindow(); });
         menu.RegisterWindow(QStringLiteral("TfrmSinryoKarte"), [](QWidget *owner) { TfrmSinryoKarte::Execute(owner); });
         menu.RegisterWindow(QStringLiteral("TfrmMaster"), [](QWidget *) { OpenChildWindow(new TfrmMaster); });
+        menu.RegisterWindow(QStringLiteral("TfrmMasterTensuInport"), [](QWidget *) {
+            if (!frmMasterTensuInport)
+                OpenChildWindow(new TfrmMasterTensuInport);
+        });
         menu.RegisterWindow(QStringLiteral("TfrmSinryoMonthHokoku"),
                             [](QWidget *owner) { TfrmSinryoMonthHokoku::Execute(owner); });
         menu.RegisterWindow(QStringLiteral("TfrmSinryoSeikyuPrint"), [](QWidget *owner) { TfrmSinryoSeikyuPrint::Execute(owner); });
