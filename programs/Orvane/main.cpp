@@ -5,6 +5,7 @@
 #include "daily/ui/FormKanjaPrintSel.h"
 #include "daily/ui/FormSinryo.h"
 #include "masters/ui/FormMaster.h"
+#include "masters/ui/FormMasterListSel.h"
 #include "masters/ui/FormMasterTensuInport.h"
 #include "prints/ui/FormSinryoFutankinList.h"
 #include "prints/ui/FormSinryoKarte.h"
@@ -24,6 +25,10 @@ int main(int argc, char **argv)
         menu.RegisterWindow(QStringLiteral("TfrmMasterTensuInport"), [](QWidget *) {
             if (!frmMasterTensuInport)
                 OpenChildWindow(new TfrmMasterTensuInport);
+        });
+        menu.RegisterWindow(QStringLiteral("TfrmMasterListSel"), [](QWidget *) {
+            if (!frmMasterListSel)
+                OpenChildWindow(new TfrmMasterListSel);
         });
         menu.RegisterWindow(QStringLiteral("TfrmSinryoMonthHokoku"),
                             [](QWidget *owner) { TfrmSinryoMonthHokoku::Execute(owner); });
