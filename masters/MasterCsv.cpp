@@ -101,6 +101,40 @@ QVariant emptyValue(TFieldKind kind)
     return QVariant(QMetaType(QMetaType::QString));
 }
 
+// A value of the file in its column's kind; nothing, with the reason, when
+// it does not read as one. An empty value is an empty text, 0 or no date.
+std::optional<QVariant> fileValue(TFieldKind kind, const QString &value, QString *why)
+{
+    if (value.isEmpty())
+        return emptyValue(kind);
+    switch (kind) {
+    case TFieldKind::Text:
+        return textValue(value);
+    case TFieldKind::Float:
+        if (const std::optional<double> v = StrictNumber(value))
+            return QVariant(*v);
+        *why = QStringLiteral("数値ではありません");
+        return std::nullopt;
+    case TFieldKind::Integer:
+        if (const std::optional<qint64> v = StrictInteger(value))
+            return QVariant(*v);
+        *why = QStringLiteral("整数ではありません");
+        return std::nullopt;
+    case TFieldKind::Date:
+        break;
+    }
+    const QDate d = ReadStoredDate(value);
+    if (!d.isValid()) {
+        *why = QStringLiteral("日付ではありません");
+        return std::nullopt;
+    }
+    QString stored = d.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString time = storedTime(value);
+    if (!time.isEmpty())
+        stored += QLatin1Char(' ') + time;
+    return QVariant(stored);
+}
+
 QString refusal(const QString &detail)
 {
     return QStringLiteral("取り込むファイルに誤りがあります。\n") + detail + QStringLiteral("\n処理を中止します。");
@@ -407,46 +441,13 @@ TMasterCsv::Plan TMasterCsv::Read(const QByteArray &bytes, const QList<TFieldInf
                 row << QVariant(*v);
                 continue;
             }
-            if (value.isEmpty()) {
-                row << emptyValue(field.Kind);
-                continue;
+            QString why;
+            const std::optional<QVariant> v = fileValue(field.Kind, value, &why);
+            if (!v) {
+                plan.Error = bad(why);
+                return plan;
             }
-            switch (field.Kind) {
-            case TFieldKind::Text:
-                row << textValue(value);
-                break;
-            case TFieldKind::Float: {
-                const std::optional<double> v = StrictNumber(value);
-                if (!v) {
-                    plan.Error = bad(QStringLiteral("数値ではありません"));
-                    return plan;
-                }
-                row << QVariant(*v);
-                break;
-            }
-            case TFieldKind::Integer: {
-                const std::optional<qint64> v = StrictInteger(value);
-                if (!v) {
-                    plan.Error = bad(QStringLiteral("整数ではありません"));
-                    return plan;
-                }
-                row << QVariant(*v);
-                break;
-            }
-            case TFieldKind::Date: {
-                const QDate d = ReadStoredDate(value);
-                if (!d.isValid()) {
-                    plan.Error = bad(QStringLiteral("日付ではありません"));
-                    return plan;
-                }
-                QString stored = d.toString(QStringLiteral("yyyy-MM-dd"));
-                const QString time = storedTime(value);
-                if (!time.isEmpty())
-                    stored += QLatin1Char(' ') + time;
-                row << QVariant(stored);
-                break;
-            }
-            }
+            row << *v;
         }
         plan.Rows << row;
         plan.Ids << id;

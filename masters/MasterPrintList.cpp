@@ -60,11 +60,16 @@ bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &values, QStr
     return true;
 }
 
-// Groups the rows of a query whose column 0 is the group's ID; header
-// fills the header from a row, line a line.
-QList<TMasterGroup> collectGroups(QSqlQuery &q, const std::function<TMasterGroupHeader(const QSqlQuery &)> &header,
+// Runs a query whose column 0 is the group's ID and groups its rows;
+// header fills the header from a row, line a line.
+QList<TMasterGroup> collectGroups(const QSqlDatabase &db, const QString &sql, QString *error,
+                                  const std::function<TMasterGroupHeader(const QSqlQuery &)> &header,
                                   const std::function<TMasterGroupLine(const QSqlQuery &)> &line)
 {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!runQuery(q, sql, {}, error))
+        return {};
     QList<TMasterGroup> groups;
     QVariant current;
     bool first = true;
@@ -178,12 +183,8 @@ QList<TMasterGroup> BuildPresetList(const QSqlDatabase &db, int order, QString *
         " FROM T_約束処方名 h INNER JOIN T_約束処方 l ON l.ID = h.ID"
         " LEFT JOIN T_薬剤 y ON y.rowid = (SELECT MIN(z.rowid) FROM T_薬剤 z WHERE z.ID = l.薬剤ID)")
         + (order == 0 ? QStringLiteral(" ORDER BY h.約束処方名, h.ID, l.行") : QStringLiteral(" ORDER BY h.ID, l.行"));
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!runQuery(q, sql, {}, error))
-        return {};
     return collectGroups(
-        q,
+        db, sql, error,
         [](const QSqlQuery &r) {
             TMasterGroupHeader h;
             h.Id = idText(r.value(0));
@@ -211,12 +212,8 @@ QList<TMasterGroup> BuildSetList(const QSqlDatabase &db, int order, QString *err
         " h.点数, h.登録年月日, h.最終利用日, l.行, l.検査内容"
         " FROM T_セット検査名 h INNER JOIN T_セット検査 l ON l.ID = h.ID")
         + (order == 0 ? QStringLiteral(" ORDER BY h.検査名, h.ID, l.行") : QStringLiteral(" ORDER BY h.ID, l.行"));
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!runQuery(q, sql, {}, error))
-        return {};
     return collectGroups(
-        q,
+        db, sql, error,
         [](const QSqlQuery &r) {
             TMasterGroupHeader h;
             h.Id = idText(r.value(0));
