@@ -60,10 +60,11 @@ bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &values, QStr
     return true;
 }
 
-// Runs a query whose column 0 is the group's ID and groups its rows;
-// header fills the header from a row, line a line.
+// Runs a query whose columns 0 to 3 are the group's ID, name, 登録年月日 and
+// 最終利用日 and groups its rows by the ID; extra fills the rest of the
+// header from a row, line a line.
 QList<TMasterGroup> collectGroups(const QSqlDatabase &db, const QString &sql, QString *error,
-                                  const std::function<TMasterGroupHeader(const QSqlQuery &)> &header,
+                                  const std::function<void(const QSqlQuery &, TMasterGroupHeader &)> &extra,
                                   const std::function<TMasterGroupLine(const QSqlQuery &)> &line)
 {
     QSqlQuery q(db);
@@ -76,7 +77,14 @@ QList<TMasterGroup> collectGroups(const QSqlDatabase &db, const QString &sql, QS
     while (q.next()) {
         const QVariant id = q.value(0);
         if (first || id != current) {
-            groups.append(TMasterGroup{header(q), {}});
+            TMasterGroupHeader h;
+            h.Id = idText(q.value(0));
+            h.Name = q.value(1).toString();
+            h.Toroku = MasterDateText(q.value(2));
+            h.Saisyu = MasterDateText(q.value(3));
+            if (extra)
+                extra(q, h);
+            groups.append(TMasterGroup{h, {}});
             current = id;
             first = false;
         }
@@ -184,15 +192,7 @@ QList<TMasterGroup> BuildPresetList(const QSqlDatabase &db, int order, QString *
         " LEFT JOIN T_薬剤 y ON y.rowid = (SELECT MIN(z.rowid) FROM T_薬剤 z WHERE z.ID = l.薬剤ID)")
         + (order == 0 ? QStringLiteral(" ORDER BY h.約束処方名, h.ID, l.行") : QStringLiteral(" ORDER BY h.ID, l.行"));
     return collectGroups(
-        db, sql, error,
-        [](const QSqlQuery &r) {
-            TMasterGroupHeader h;
-            h.Id = idText(r.value(0));
-            h.Name = r.value(1).toString();
-            h.Toroku = MasterDateText(r.value(2));
-            h.Saisyu = MasterDateText(r.value(3));
-            return h;
-        },
+        db, sql, error, nullptr,
         [](const QSqlQuery &r) {
             TMasterGroupLine l;
             l.No = idText(r.value(4));
@@ -208,21 +208,15 @@ QList<TMasterGroup> BuildPresetList(const QSqlDatabase &db, int order, QString *
 QList<TMasterGroup> BuildSetList(const QSqlDatabase &db, int order, QString *error)
 {
     const QString sql = QStringLiteral(
-        "SELECT h.ID, h.検査名, h.Ｐコード, (SELECT p.医事名称 FROM Ｐコード p WHERE p.Ｐコード = h.Ｐコード LIMIT 1),"
-        " h.点数, h.登録年月日, h.最終利用日, l.行, l.検査内容"
+        "SELECT h.ID, h.検査名, h.登録年月日, h.最終利用日, h.Ｐコード,"
+        " (SELECT p.医事名称 FROM Ｐコード p WHERE p.Ｐコード = h.Ｐコード LIMIT 1), h.点数, l.行, l.検査内容"
         " FROM T_セット検査名 h INNER JOIN T_セット検査 l ON l.ID = h.ID")
         + (order == 0 ? QStringLiteral(" ORDER BY h.検査名, h.ID, l.行") : QStringLiteral(" ORDER BY h.ID, l.行"));
     return collectGroups(
         db, sql, error,
-        [](const QSqlQuery &r) {
-            TMasterGroupHeader h;
-            h.Id = idText(r.value(0));
-            h.Name = r.value(1).toString();
-            h.IjiKubun = categoryText(r.value(3), r.value(2));
-            h.Tensu = ValueText(r.value(4));
-            h.Toroku = MasterDateText(r.value(5));
-            h.Saisyu = MasterDateText(r.value(6));
-            return h;
+        [](const QSqlQuery &r, TMasterGroupHeader &h) {
+            h.IjiKubun = categoryText(r.value(5), r.value(4));
+            h.Tensu = ValueText(r.value(6));
         },
         [](const QSqlQuery &r) {
             TMasterGroupLine l;
