@@ -85,15 +85,15 @@ std::optional<qint64> StrictInteger(const QVariant &value)
     return qint64(*v);
 }
 
-namespace {
-
-QString dateText(const QVariant &stored)
+QString MasterDateText(const QVariant &stored)
 {
     if (stored.isNull())
         return QString();
     const QDate d = ReadStoredDate(stored);
     return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : stored.toString();
 }
+
+namespace {
 
 QString idText(const QVariant &stored)
 {
@@ -204,14 +204,14 @@ bool TMasterList::Load(const QSqlDatabase &db, QString *error)
         QStringList cells;
         cells << QString::number(m_rows.size() + 1) << idText(q.value(0));
         if (m_kind == mkYakusoku) {
-            cells << q.value(1).toString() << dateText(q.value(2)) << dateText(q.value(3));
+            cells << q.value(1).toString() << MasterDateText(q.value(2)) << MasterDateText(q.value(3));
         } else if (m_kind == mkSetKensa) {
             cells << q.value(1).toString() << q.value(2).toString() << amountText(q.value(3), 0)
-                  << dateText(q.value(4)) << dateText(q.value(5));
+                  << MasterDateText(q.value(4)) << MasterDateText(q.value(5));
         } else {
             cells << q.value(1).toString() << q.value(2).toString() << keisanText(q.value(3))
                   << sinryoText(q.value(4)) << amountText(q.value(5), 2) << q.value(6).toString()
-                  << dateText(q.value(7)) << dateText(q.value(8));
+                  << MasterDateText(q.value(7)) << MasterDateText(q.value(8));
         }
         m_rows << cells;
     }

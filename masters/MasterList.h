@@ -43,6 +43,9 @@ QString GroupedAmount(double value, int decimals);
 std::optional<double> StrictNumber(const QVariant &value);
 // A stored whole number read strictly (a number with a fraction is none).
 std::optional<qint64> StrictInteger(const QVariant &value);
+// A stored date as the lists show it ("2026/01/05"); a text that is no
+// date as it stands, NULL as empty.
+QString MasterDateText(const QVariant &stored);
 
 // One list of the master window as the grid shows it: rows of cells,
 // column 0 the row number, column 1 the ID. An empty list holds one blank

@@ -5,6 +5,8 @@
 #include "daily/ui/FormKanjaPrintSel.h"
 #include "daily/ui/FormSinryo.h"
 #include "masters/ui/FormMaster.h"
+#include "masters/ui/FormMasterListSel.h"
+#include "masters/ui/FormMasterTensuInport.h"
 #include "masters/ui/Registrations.h"
 #include "prints/ui/FormSinryoFutankinList.h"
 #include "prints/ui/FormSinryoKarte.h"
@@ -21,6 +23,14 @@ int main(int argc, char **argv)
         menu.RegisterWindow(QStringLiteral("TfrmSinryo"), [](QWidget *) { OpenSinryoWindow(); });
         menu.RegisterWindow(QStringLiteral("TfrmSinryoKarte"), [](QWidget *owner) { TfrmSinryoKarte::Execute(owner); });
         menu.RegisterWindow(QStringLiteral("TfrmMaster"), [](QWidget *) { OpenChildWindow(new TfrmMaster); });
+        menu.RegisterWindow(QStringLiteral("TfrmMasterTensuInport"), [](QWidget *) {
+            if (!frmMasterTensuInport)
+                OpenChildWindow(new TfrmMasterTensuInport);
+        });
+        menu.RegisterWindow(QStringLiteral("TfrmMasterListSel"), [](QWidget *) {
+            if (!frmMasterListSel)
+                OpenChildWindow(new TfrmMasterListSel);
+        });
         menu.RegisterWindow(QStringLiteral("TfrmSinryoMonthHokoku"),
                             [](QWidget *owner) { TfrmSinryoMonthHokoku::Execute(owner); });
         menu.RegisterWindow(QStringLiteral("TfrmSinryoSeikyuPrint"), [](QWidget *owner) { TfrmSinryoSeikyuPrint::Execute(owner); });

@@ -5,6 +5,7 @@
 #include "core/report/PrintJob.h"
 #include "core/DataBase1.h"
 #include "daily/ui/FormKanjaPrintSel.h"
+#include "masters/ui/FormMasterListSel.h"
 #include "masters/ui/Registrations.h"
 #include "prints/ReceiptSheet.h"
 #include "prints/ui/FormSinryoFutankinList.h"
@@ -318,6 +319,34 @@ QString printSubCopayList(FormRun &run)
     return QString();
 }
 
+// The master lists: the selection window with the list, the group of the
+// points master (group=NN, 00 for all) or the order of presets and sets
+// (order=name or order=code), then its print button.
+QString printMasterList(FormRun &run, QRadioButton *TfrmMasterListSel::*list)
+{
+    const std::unique_ptr<TfrmMasterListSel> win(new TfrmMasterListSel);
+    win->setAttribute(Qt::WA_DeleteOnClose, false);
+    (win.get()->*list)->click();
+    if (run.hasOption(QStringLiteral("group"))) {
+        const QString group = run.option(QStringLiteral("group"));
+        bool ok = false;
+        const int code = group.toInt(&ok);
+        const int index = ok && group.size() == 2 ? win->JokenComboBox->findData(code) : -1;
+        if (index < 0)
+            return QStringLiteral("group \"%1\" is not 00 or a treatment group").arg(group);
+        win->JokenComboBox->setCurrentIndex(index);
+    }
+    const QString order = run.option(QStringLiteral("order"), QStringLiteral("name"));
+    if (order == QLatin1String("name"))
+        win->rbName->click();
+    else if (order == QLatin1String("code"))
+        win->rbCode->click();
+    else
+        return QStringLiteral("order \"%1\" is not name or code").arg(order);
+    PrintListReport(run.print, [&win] { win->PrintBtn->click(); });
+    return QString();
+}
+
 } // namespace
 
 std::vector<FormEntry> FormTable()
@@ -360,5 +389,11 @@ std::vector<FormEntry> FormTable()
         {QStringLiteral("class-list"), {}, printRegistrationList<TfrmSinryoKubun>},
         {QStringLiteral("insurer-list"), {}, printRegistrationList<TfrmMasterSichoson>},
         {QStringLiteral("sub-copay-list"), {QStringLiteral("view"), QStringLiteral("type")}, printSubCopayList},
+        {QStringLiteral("master-list"), {QStringLiteral("group")},
+         [](FormRun &run) { return printMasterList(run, &TfrmMasterListSel::rbMaster); }},
+        {QStringLiteral("preset-list"), {QStringLiteral("order")},
+         [](FormRun &run) { return printMasterList(run, &TfrmMasterListSel::rbYakusoku); }},
+        {QStringLiteral("set-list"), {QStringLiteral("order")},
+         [](FormRun &run) { return printMasterList(run, &TfrmMasterListSel::rbSetKensa); }},
     };
 }

@@ -1,0 +1,550 @@
+#include "masters/MasterCsv.h"
+
+#include "core/Cp932.h"
+#include "core/NumberText.h"
+#include "core/StoredDate.h"
+#include "core/StrConv.h"
+#include "core/WriteTransaction.h"
+#include "masters/MasterList.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringDecoder>
+
+namespace {
+
+const QString kTable = QStringLiteral("T_薬剤");
+const QString kIdColumn = QStringLiteral("ID");
+
+// The text columns that hold dates.
+const QStringList kDateColumns = {QStringLiteral("修正年月日"), QStringLiteral("最終使用日")};
+
+// Blanks and control characters that may stand around a value.
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || (c.unicode() < 0x20 && c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+           || c.unicode() == 0x7F;
+}
+
+bool isLineEnd(QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
+
+// A number in the file: at most 15 significant digits, never an exponent.
+QString fileNumber(double value)
+{
+    return PlainNumber(QString::number(value, 'g', 15).toDouble());
+}
+
+// The time of day after a stored date, if any ("10:30:00").
+QString storedTime(const QString &stored)
+{
+    const QString t = stored.trimmed();
+    for (int i = 8; i < t.size(); ++i) {
+        if (t.at(i) == QLatin1Char(' ') || t.at(i) == QLatin1Char('T'))
+            return t.mid(i + 1).trimmed();
+    }
+    return QString();
+}
+
+QString exportValue(const TFieldInfo &field, const QVariant &v)
+{
+    switch (field.Kind) {
+    case TFieldKind::Text:
+        return CsvQuote(v.isNull() ? QString() : v.toString());
+    case TFieldKind::Float:
+        if (v.isNull())
+            return QStringLiteral("0");
+        if (const std::optional<double> n = StrictNumber(v))
+            return fileNumber(*n);
+        return QString();
+    case TFieldKind::Integer:
+        if (v.isNull())
+            return QStringLiteral("0");
+        if (const std::optional<qint64> n = StrictInteger(v))
+            return QString::number(*n);
+        return QString();
+    case TFieldKind::Date: {
+        if (v.isNull() || v.toString().trimmed().isEmpty())
+            return QStringLiteral("\"\"");
+        const QDate d = ReadStoredDate(v);
+        if (!d.isValid())
+            return QString();
+        QString text = d.toString(QStringLiteral("yyyy/MM/dd"));
+        const QString time = storedTime(v.toString());
+        if (!time.isEmpty())
+            text += QLatin1Char(' ') + time;
+        return CsvQuote(text);
+    }
+    }
+    return QString();
+}
+
+// A non-null empty text, so that it is stored as '' and not as NULL.
+QVariant textValue(const QString &text)
+{
+    return text.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(text);
+}
+
+QVariant emptyValue(TFieldKind kind)
+{
+    switch (kind) {
+    case TFieldKind::Text:
+        return textValue(QString());
+    case TFieldKind::Float:
+        return QVariant(0.0);
+    case TFieldKind::Integer:
+        return QVariant(qint64(0));
+    case TFieldKind::Date:
+        break;
+    }
+    return QVariant(QMetaType(QMetaType::QString));
+}
+
+// A value of the file in its column's kind; nothing, with the reason, when
+// it does not read as one. An empty value is an empty text, 0 or no date.
+std::optional<QVariant> fileValue(TFieldKind kind, const QString &value, QString *why)
+{
+    if (value.isEmpty())
+        return emptyValue(kind);
+    switch (kind) {
+    case TFieldKind::Text:
+        return textValue(value);
+    case TFieldKind::Float:
+        if (const std::optional<double> v = StrictNumber(value))
+            return QVariant(*v);
+        *why = QStringLiteral("数値ではありません");
+        return std::nullopt;
+    case TFieldKind::Integer:
+        if (const std::optional<qint64> v = StrictInteger(value))
+            return QVariant(*v);
+        *why = QStringLiteral("整数ではありません");
+        return std::nullopt;
+    case TFieldKind::Date:
+        break;
+    }
+    const QDate d = ReadStoredDate(value);
+    if (!d.isValid()) {
+        *why = QStringLiteral("日付ではありません");
+        return std::nullopt;
+    }
+    QString stored = d.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString time = storedTime(value);
+    if (!time.isEmpty())
+        stored += QLatin1Char(' ') + time;
+    return QVariant(stored);
+}
+
+QString refusal(const QString &detail)
+{
+    return QStringLiteral("取り込むファイルに誤りがあります。\n") + detail + QStringLiteral("\n処理を中止します。");
+}
+
+} // namespace
+
+QList<TFieldInfo> MasterCsvFields(const QSqlDatabase &db)
+{
+    QList<TFieldInfo> fields;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA table_info(T_薬剤)")))
+        return fields;
+    while (q.next()) {
+        TFieldInfo f;
+        f.Name = q.value(1).toString();
+        const QString type = q.value(2).toString().toUpper();
+        if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("TEXT")) || type.contains(QLatin1String("CLOB")))
+            f.Kind = kDateColumns.contains(f.Name) ? TFieldKind::Date : TFieldKind::Text;
+        else if (type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("FLOA")) || type.contains(QLatin1String("DOUB")))
+            f.Kind = TFieldKind::Float;
+        else if (type.contains(QLatin1String("DATE")))
+            f.Kind = TFieldKind::Date;
+        else
+            f.Kind = TFieldKind::Integer;
+        fields << f;
+    }
+    return fields;
+}
+
+QString CsvQuote(const QString &text)
+{
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+std::optional<QList<TCsvRecord>> ParseCsv(const QString &text, TCsvParseError *error)
+{
+    QList<TCsvRecord> records;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    int line = 1;
+    auto fail = [error](int l, int col, const QString &reason) {
+        if (error)
+            *error = {l, col, reason};
+        return std::nullopt;
+    };
+    // Moves past one line end (CR LF counts once).
+    auto skipLineEnd = [&] {
+        if (text.at(i) == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        ++i;
+        ++line;
+    };
+    while (i < n) {
+        TCsvRecord rec;
+        rec.Line = line;
+        bool endOfRecord = false;
+        while (!endOfRecord) {
+            const int column = int(rec.Values.size()) + 1;
+            while (i < n && isBlank(text.at(i)))
+                ++i;
+            QString value;
+            bool quoted = false;
+            if (i < n && text.at(i) == QLatin1Char('"')) {
+                quoted = true;
+                const int startLine = line;
+                ++i;
+                bool closed = false;
+                while (i < n) {
+                    const QChar c = text.at(i);
+                    if (c == QLatin1Char('"')) {
+                        if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
+                            value += c;
+                            i += 2;
+                            continue;
+                        }
+                        ++i;
+                        closed = true;
+                        break;
+                    }
+                    if (c == QLatin1Char('\n') || (c == QLatin1Char('\r') && !(i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))))
+                        ++line;
+                    value += c;
+                    ++i;
+                }
+                if (!closed)
+                    return fail(startLine, column, QStringLiteral("引用符（\"）が閉じていません"));
+                while (i < n && isBlank(text.at(i)))
+                    ++i;
+                if (i < n && text.at(i) != QLatin1Char(',') && !isLineEnd(text.at(i)))
+                    return fail(line, column, QStringLiteral("引用符（\"）の後に余分な文字があります"));
+            } else {
+                const qsizetype start = i;
+                while (i < n && text.at(i) != QLatin1Char(',') && !isLineEnd(text.at(i)))
+                    ++i;
+                qsizetype end = i;
+                while (end > start && isBlank(text.at(end - 1)))
+                    --end;
+                value = text.mid(start, end - start);
+            }
+            rec.Values << value;
+            rec.Quoted << quoted;
+            if (i < n && text.at(i) == QLatin1Char(',')) {
+                ++i;
+                continue;
+            }
+            if (i < n)
+                skipLineEnd();
+            endOfRecord = true;
+        }
+        // An empty unquoted value at the very end of a line is no value.
+        if (rec.Values.size() > 1 && !rec.Quoted.last() && rec.Values.last().isEmpty()) {
+            rec.Values.removeLast();
+            rec.Quoted.removeLast();
+        }
+        // A blank line gives no record.
+        if (rec.Values.size() == 1 && !rec.Quoted.first() && rec.Values.first().isEmpty())
+            continue;
+        records << rec;
+    }
+    return records;
+}
+
+TMasterExport TMasterCsv::Export(const QSqlDatabase &db, const TCsvProgress &progress)
+{
+    TMasterExport out;
+    const QList<TFieldInfo> fields = MasterCsvFields(db);
+    if (fields.isEmpty()) {
+        out.Error = QStringLiteral("薬剤データの項目を読めませんでした。");
+        return out;
+    }
+    QStringList names, header;
+    for (const TFieldInfo &f : fields) {
+        names << CsvQuote(f.Name);
+        header << CsvQuote(f.Name);
+    }
+    QSqlQuery count(db);
+    int total = 0;
+    if (count.exec(QStringLiteral("SELECT COUNT(*) FROM T_薬剤")) && count.next())
+        total = count.value(0).toInt();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM T_薬剤 ORDER BY ID, rowid"))) {
+        out.Error = q.lastError().text();
+        return out;
+    }
+    const int idIndex = int(std::find_if(fields.begin(), fields.end(),
+                                         [](const TFieldInfo &f) { return f.Name == kIdColumn; }) - fields.begin());
+    QByteArray bytes = Cp932Encode(header.join(QLatin1Char(',')) + QStringLiteral("\r\n"));
+    bytes.reserve(qsizetype(total) * 120 + bytes.size());
+    QStringList values;
+    while (q.next()) {
+        values.clear();
+        for (int c = 0; c < fields.size(); ++c)
+            values << exportValue(fields.at(c), q.value(c));
+        const QString line = values.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+        if (const std::optional<QByteArray> encoded = Cp932EncodeStrict(line))
+            bytes += *encoded;
+        else
+            out.BadIds << (idIndex < fields.size() ? StrictInteger(q.value(idIndex)).value_or(0) : 0);
+        ++out.Rows;
+        if (progress && !progress(out.Rows, qMax(total, out.Rows))) {
+            out.Stopped = true;
+            return out;
+        }
+    }
+    if (q.lastError().isValid()) {
+        out.Error = q.lastError().text();
+        return out;
+    }
+    out.Bytes = bytes;
+    return out;
+}
+
+QString TMasterCsv::UnencodableText(const QList<qint64> &ids)
+{
+    QStringList list;
+    for (qint64 id : ids)
+        list << QString::number(id);
+    return QStringLiteral("CSVファイル（Shift-JIS）に書けない文字を含む薬剤があります。\n"
+                          "ID：")
+           + list.join(QStringLiteral(", ")) + QStringLiteral("\n名称を直してから出力してください。");
+}
+
+std::optional<QString> TMasterCsv::DecodeFile(const QByteArray &bytes, int *badLine)
+{
+    const auto lineOf = [&bytes](qsizetype offset) {
+        const QByteArray head = bytes.left(offset);
+        return int(head.count('\n') > 0 ? head.count('\n') : head.count('\r')) + 1;
+    };
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = decoder.decode(bytes.mid(3));
+        if (decoder.hasError()) {
+            // The line of the first sequence that does not decode.
+            int line = 1;
+            for (const QByteArray &piece : bytes.mid(3).split('\n')) {
+                if (QString::fromUtf8(piece).contains(QChar::ReplacementCharacter) && !piece.contains("\xEF\xBF\xBD"))
+                    break;
+                ++line;
+            }
+            if (badLine)
+                *badLine = line;
+            return std::nullopt;
+        }
+        return text;
+    }
+    qsizetype bad = -1;
+    std::optional<QString> text = Cp932DecodeStrict(bytes, &bad);
+    if (!text && badLine)
+        *badLine = lineOf(bad);
+    return text;
+}
+
+TMasterCsv::Plan TMasterCsv::Read(const QByteArray &bytes, const QList<TFieldInfo> &fields, const TCsvProgress &progress)
+{
+    Plan plan;
+    plan.Fields = fields;
+    int badLine = 0;
+    const std::optional<QString> text = DecodeFile(bytes, &badLine);
+    if (!text) {
+        plan.Error = refusal(QStringLiteral("%1行目に Shift-JIS として読めない文字があります。").arg(badLine));
+        return plan;
+    }
+    TCsvParseError parseError;
+    const std::optional<QList<TCsvRecord>> records = ParseCsv(*text, &parseError);
+    if (!records) {
+        plan.Error = refusal(QStringLiteral("%1行目 %2列目：%3。").arg(parseError.Line).arg(parseError.Column).arg(parseError.Reason));
+        return plan;
+    }
+    if (records->isEmpty()) {
+        plan.Error = QStringLiteral("項目にIDが含まれていませんでした。処理を中止します。");
+        return plan;
+    }
+
+    // The header: each column's table field, or -1 for a name the table lacks.
+    const TCsvRecord &head = records->first();
+    QList<int> columnField;
+    int idColumn = -1;
+    for (int c = 0; c < head.Values.size(); ++c) {
+        const QString &name = head.Values.at(c);
+        int field = -1;
+        for (int f = 0; f < fields.size(); ++f) {
+            if (fields.at(f).Name == name) {
+                field = f;
+                break;
+            }
+        }
+        if (field >= 0 && plan.Present.contains(field)) {
+            plan.Error = refusal(QStringLiteral("項目「%1」が2度あります。").arg(name));
+            return plan;
+        }
+        if (field >= 0) {
+            plan.Present << field;
+            if (name == kIdColumn)
+                idColumn = c;
+        }
+        columnField << field;
+    }
+    if (idColumn < 0) {
+        plan.Error = QStringLiteral("項目にIDが含まれていませんでした。処理を中止します。");
+        return plan;
+    }
+    plan.Unmatched = int(fields.size() - plan.Present.size());
+
+    const int total = int(records->size()) - 1;
+    QHash<qint64, int> idLines;
+    plan.Rows.reserve(total);
+    plan.Ids.reserve(total);
+    for (int r = 1; r < records->size(); ++r) {
+        const TCsvRecord &rec = records->at(r);
+        for (int c = int(head.Values.size()); c < rec.Values.size(); ++c) {
+            if (!rec.Values.at(c).isEmpty()) {
+                plan.Error = refusal(QStringLiteral("%1行目 %2列目：項目行にない値があります。").arg(rec.Line).arg(c + 1));
+                return plan;
+            }
+        }
+        QVariantList row;
+        row.reserve(plan.Present.size());
+        qint64 id = 0;
+        for (int c = 0; c < columnField.size(); ++c) {
+            const int f = columnField.at(c);
+            if (f < 0)
+                continue;
+            const TFieldInfo &field = fields.at(f);
+            const QString value = c < rec.Values.size() ? rec.Values.at(c) : QString();
+            const auto bad = [&](const QString &what) {
+                return refusal(QStringLiteral("%1行目 %2列目（%3）の「%4」は%5。")
+                                   .arg(rec.Line).arg(c + 1).arg(field.Name, value, what));
+            };
+            if (c == idColumn) {
+                const std::optional<qint64> v = StrictInteger(value);
+                if (!v || *v < 1) {
+                    plan.Error = bad(QStringLiteral("IDになりません（1以上の整数にしてください）"));
+                    return plan;
+                }
+                if (idLines.contains(*v)) {
+                    plan.Error = refusal(QStringLiteral("%1行目：ID %2 は %3行目と重複しています。")
+                                             .arg(rec.Line).arg(*v).arg(idLines.value(*v)));
+                    return plan;
+                }
+                idLines.insert(*v, rec.Line);
+                id = *v;
+                row << QVariant(*v);
+                continue;
+            }
+            QString why;
+            const std::optional<QVariant> v = fileValue(field.Kind, value, &why);
+            if (!v) {
+                plan.Error = bad(why);
+                return plan;
+            }
+            row << *v;
+        }
+        plan.Rows << row;
+        plan.Ids << id;
+        if (progress && !progress(r, total)) {
+            plan.Stopped = true;
+            return plan;
+        }
+    }
+    return plan;
+}
+
+QString TMasterCsv::UnmatchedQuestion(int unmatched)
+{
+    return QStringLiteral("項目の数が ") + StrConv(QString::number(unmatched), scWide) + QStringLiteral(" 個一致しません\n処理を続行しますか？");
+}
+
+bool TMasterCsv::Write(const QSqlDatabase &db, const Plan &plan, bool replaceAll, QString *error)
+{
+    const auto failed = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!plan.ok())
+        return failed(plan.Error);
+
+    // Values of the present columns by field, the others empty.
+    QStringList allNames, marks, setNames;
+    for (const TFieldInfo &f : plan.Fields) {
+        allNames << CsvQuote(f.Name);
+        marks << QStringLiteral("?");
+    }
+    QList<int> updated;  // positions in Present of the columns an update sets
+    for (int p = 0; p < plan.Present.size(); ++p) {
+        const TFieldInfo &f = plan.Fields.at(plan.Present.at(p));
+        if (f.Name != kIdColumn) {
+            setNames << CsvQuote(f.Name) + QStringLiteral("=?");
+            updated << p;
+        }
+    }
+    int idPos = -1;
+    for (int p = 0; p < plan.Present.size(); ++p)
+        if (plan.Fields.at(plan.Present.at(p)).Name == kIdColumn)
+            idPos = p;
+    if (idPos < 0)
+        return failed(QStringLiteral("項目にIDが含まれていませんでした。処理を中止します。"));
+
+    TWriteTransaction tx(db);
+    if (!tx.isOpen())
+        return failed(tx.lastError());
+
+    QSet<qint64> existing;
+    QSqlQuery q(db);
+    if (replaceAll) {
+        if (!q.exec(QStringLiteral("DELETE FROM T_薬剤")))
+            return failed(q.lastError().text());
+    } else {
+        if (!q.exec(QStringLiteral("SELECT ID FROM T_薬剤")))
+            return failed(q.lastError().text());
+        while (q.next())
+            if (const std::optional<qint64> id = StrictInteger(q.value(0)))
+                existing.insert(*id);
+    }
+
+    QSqlQuery ins(db);
+    if (!ins.prepare(QStringLiteral("INSERT INTO T_薬剤 (") + allNames.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
+                     + marks.join(QLatin1Char(',')) + QStringLiteral(")")))
+        return failed(ins.lastError().text());
+    QSqlQuery upd(db);
+    if (!setNames.isEmpty()
+        && !upd.prepare(QStringLiteral("UPDATE T_薬剤 SET ") + setNames.join(QLatin1Char(',')) + QStringLiteral(" WHERE ID=?")))
+        return failed(upd.lastError().text());
+
+    QList<int> fieldPos(plan.Fields.size(), -1);  // field -> position in Present
+    for (int p = 0; p < plan.Present.size(); ++p)
+        fieldPos[plan.Present.at(p)] = p;
+
+    for (int r = 0; r < plan.Rows.size(); ++r) {
+        const QVariantList &row = plan.Rows.at(r);
+        const qint64 id = plan.Ids.at(r);
+        if (existing.contains(id)) {
+            if (setNames.isEmpty())
+                continue;
+            for (int i = 0; i < updated.size(); ++i)
+                upd.bindValue(i, row.at(updated.at(i)));
+            upd.bindValue(int(updated.size()), id);
+            if (!upd.exec())
+                return failed(upd.lastError().text());
+            continue;
+        }
+        for (int f = 0; f < plan.Fields.size(); ++f)
+            ins.bindValue(f, fieldPos.at(f) >= 0 ? row.at(fieldPos.at(f)) : emptyValue(plan.Fields.at(f).Kind));
+        if (!ins.exec())
+            return failed(ins.lastError().text());
+        existing.insert(id);
+    }
+    if (!tx.commit())
+        return failed(tx.lastError());
+    return true;
+}

@@ -1,0 +1,110 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+// The points/drug master (T_薬剤) as a CSV file: the export writes it, the
+// import reads it back, adding its rows or replacing the whole master.
+//
+// The file: CP932 ("windows-31j") without a byte-order mark (UTF-8 with a
+// BOM is read as well), CR LF after every line including the last; line 1
+// the column names in table order, each quoted; then the rows in ID order.
+// Texts are quoted with '"' doubled inside (NULL as ""), numbers unquoted
+// (up to 15 significant digits, "." as decimal point, NULL as 0), dates
+// quoted as "2002/11/05" (a stored time of day follows after a blank, NULL
+// as "").
+
+// The kind of a column as the file writes and reads it.
+enum class TFieldKind { Text, Float, Date, Integer };
+
+struct TFieldInfo {
+    QString Name;
+    TFieldKind Kind = TFieldKind::Integer;
+};
+
+// The columns of T_薬剤 in table order, with their kinds: text columns are
+// text except the date columns, REAL columns floating point, every other
+// column integer. Empty on a database error.
+QList<TFieldInfo> MasterCsvFields(const QSqlDatabase &db);
+
+// Splits CSV text into records of values. Records end at CR, LF or CR LF
+// outside quotes; a quoted value runs to its closing quote ("" inside is
+// one quote, line breaks inside are kept); an unquoted value runs to the
+// next comma with blanks and control characters around it dropped.
+// Blank lines give no record.
+struct TCsvRecord {
+    int Line = 0;          // line of the file where the record starts, from 1
+    QStringList Values;
+    QList<bool> Quoted;    // whether each value was quoted
+};
+struct TCsvParseError {
+    int Line = 0;
+    int Column = 0;        // value number, from 1
+    QString Reason;
+};
+std::optional<QList<TCsvRecord>> ParseCsv(const QString &text, TCsvParseError *error = nullptr);
+
+// A value quoted for the file: "a""b".
+QString CsvQuote(const QString &text);
+
+// Called after each row of the export and of the file check with the rows
+// done of total; returning false stops the work.
+using TCsvProgress = std::function<bool(int done, int total)>;
+
+// The export's content.
+struct TMasterExport {
+    QByteArray Bytes;        // the file as written (CP932)
+    int Rows = 0;
+    QList<qint64> BadIds;    // rows holding characters CP932 has no code for
+    bool Stopped = false;
+    QString Error;           // a database error
+    bool ok() const { return !Stopped && Error.isEmpty() && BadIds.isEmpty(); }
+};
+
+class TMasterCsv {
+public:
+    // Builds the whole file in memory. Rows holding a character CP932
+    // cannot hold are listed in BadIds (nothing is replaced by "?").
+    static TMasterExport Export(const QSqlDatabase &db, const TCsvProgress &progress = {});
+    // The refusal of an export with BadIds.
+    static QString UnencodableText(const QList<qint64> &ids);
+
+    // A file read and checked, ready to be written.
+    struct Plan {
+        QList<TFieldInfo> Fields;        // the table's columns
+        QList<int> Present;              // indexes into Fields of the columns the file has
+        int Unmatched = 0;               // table columns the file lacks
+        QList<QVariantList> Rows;        // per row: values of Present, in that order
+        QList<qint64> Ids;               // per row: its ID
+        bool Stopped = false;
+        QString Error;                   // why the file was refused (shown as it stands)
+        bool ok() const { return !Stopped && Error.isEmpty(); }
+    };
+
+    // Reads and checks the whole file: its encoding, the header (an ID
+    // column is required, unknown names are ignored, a name given twice is
+    // refused) and every value by its column's kind. IDs are whole numbers
+    // of at least 1, compared as numbers, each at most once in the file.
+    // A bad value is refused with its line and column.
+    static Plan Read(const QByteArray &bytes, const QList<TFieldInfo> &fields, const TCsvProgress &progress = {});
+
+    // The question when the header lacks table columns: "項目の数が ３ 個一致しません" ...
+    static QString UnmatchedQuestion(int unmatched);
+
+    // Writes a checked file in one write transaction: replaceAll deletes
+    // the master first and inserts every row; otherwise rows whose ID
+    // exists have the file's columns updated and the others are inserted.
+    // Columns the file lacks are inserted as an empty text, 0 or no date.
+    // All or nothing: false with the reason, the master unchanged.
+    static bool Write(const QSqlDatabase &db, const Plan &plan, bool replaceAll, QString *error = nullptr);
+
+    // A file's bytes as text: UTF-8 after a BOM, else strict CP932.
+    // Nothing (with the offending line in *badLine) when they do not decode.
+    static std::optional<QString> DecodeFile(const QByteArray &bytes, int *badLine = nullptr);
+};

@@ -1,0 +1,210 @@
+#include "master_support.h"
+#include "testsupport/TestSupport.h"
+
+#include "core/Cp932.h"
+#include "core/DataBase1.h"
+#include "masters/MasterCsv.h"
+#include "masters/ui/FormMasterTensuInport.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QtTest>
+
+using namespace TestSupport;
+
+namespace {
+
+int masterCount() { return scalar(TDM1::DBYakuzai(), QStringLiteral("SELECT COUNT(*) FROM T_薬剤")).toInt(); }
+
+QString nameOf(int id)
+{
+    return scalar(TDM1::DBYakuzai(), QStringLiteral("SELECT 薬剤名 FROM T_薬剤 WHERE ID = ?"), {id}).toString();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestFormMasterTensuInport : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void idleState();
+    void exportWritesTheChosenFile();
+    void exportCancelledWritesNothing();
+    void replaceAllImportsTheFile();
+    void addingAsksAboutMissingColumns();
+    void badFileIsShownWithItsLine();
+    void stopRequestLeavesTheMasterAsItWas_data();
+    void stopRequestLeavesTheMasterAsItWas();
+
+private:
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<TfrmMasterTensuInport> m_win;
+};
+
+void TestFormMasterTensuInport::init()
+{
+    m_env = std::make_unique<TestEnv>();
+    QVERIFY(MasterTestData::Open(*m_env));
+    m_win = std::make_unique<TfrmMasterTensuInport>();
+    m_win->show();
+}
+
+void TestFormMasterTensuInport::cleanup()
+{
+    m_win.reset();
+    m_env.reset();
+}
+
+void TestFormMasterTensuInport::idleState()
+{
+    QCOMPARE(m_win->Label1->text(), QStringLiteral("処理を選択してください。"));
+    QVERIFY(!m_win->btnF4->isVisible());
+    QVERIFY(m_win->btnF1->isEnabled() && m_win->btnF5->isEnabled());
+    QCOMPARE(m_win->lbl0->text() + m_win->lbl50->text() + m_win->lbl100->text(), QStringLiteral("050100%"));
+    QCOMPARE(m_win->StopFlag, 1);
+}
+
+void TestFormMasterTensuInport::exportWritesTheChosenFile()
+{
+    const QString path = m_env->path(QStringLiteral("薬剤データ.CSV"));
+    m_env->fileDialogs.answers = {path};
+    m_win->btnF3->click();
+    QCOMPARE(m_env->messages.questions.first(), QStringLiteral("現在の薬剤データを出力します。"));
+    QCOMPARE(m_env->fileDialogs.captions, QStringList{QStringLiteral("出力先ファイル")});
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), TMasterCsv::Export(TDM1::DBYakuzai()).Bytes);
+    QVERIFY(m_env->messages.shown.isEmpty());  // no message on success
+    QCOMPARE(m_win->StopFlag, 1);
+}
+
+void TestFormMasterTensuInport::exportCancelledWritesNothing()
+{
+    // The save dialog cancelled, then Retry, cancelled again, then Cancel.
+    m_env->messages.answers = {true, true, false};
+    m_win->btnF3->click();
+    QCOMPARE(m_env->messages.questions,
+             (QStringList{QStringLiteral("現在の薬剤データを出力します。"), QStringLiteral("処理が中断されました。"),
+                          QStringLiteral("処理が中断されました。")}));
+    QCOMPARE(m_env->fileDialogs.captions.size(), 2);
+    QVERIFY(QDir(m_env->dir()).entryList({QStringLiteral("*.CSV"), QStringLiteral("*.csv")}).isEmpty());
+
+    // An unwritable target: asked again, Cancel ends.
+    m_env->messages.clear();
+    m_env->fileDialogs.answers = {m_env->path(QStringLiteral("no/such/folder/a.csv"))};
+    m_env->messages.answers = {true, false};
+    m_win->btnF3->click();
+    QVERIFY(m_env->messages.questions.last().startsWith(QStringLiteral("ファイルを作成できませんでした。")));
+}
+
+void TestFormMasterTensuInport::replaceAllImportsTheFile()
+{
+    const QString path = m_env->path(QStringLiteral("in.csv"));
+    QVERIFY(writeFile(path, Cp932Encode(QStringLiteral("\"ID\",\"薬剤名\"\r\n1,\"A\"\r\n2,\"B\"\r\n"))));
+    m_env->fileDialogs.answers = {path};
+    m_win->btnF2->click();
+    // The header lacks 13 columns: Retry goes on.
+    QCOMPARE(m_env->messages.questions,
+             (QStringList{QStringLiteral("薬剤データを現在のデータに取り込みます。\n取り込むファイルを選択してください。"),
+                          QStringLiteral("項目の数が １３ 個一致しません\n処理を続行しますか？"),
+                          QStringLiteral("指定したファイルを現在の薬剤データと置き替えます。\nよろしいですか？")}));
+    QCOMPARE(m_env->fileDialogs.captions, QStringList{QStringLiteral("取り込みファイル")});
+    QCOMPARE(m_env->messages.lastText(), QStringLiteral("取り込みが完了しました。"));
+    QCOMPARE(masterCount(), 2);
+    QCOMPARE(nameOf(2), QStringLiteral("B"));
+    QCOMPARE(m_win->Label1->text(), QStringLiteral("処理を選択してください。"));
+}
+
+void TestFormMasterTensuInport::addingAsksAboutMissingColumns()
+{
+    const QString path = m_env->path(QStringLiteral("in.csv"));
+    QVERIFY(writeFile(path, Cp932Encode(QStringLiteral("\"ID\",\"薬剤名\"\r\n5,\"A\"\r\n900,\"B\"\r\n"))));
+    // Cancel on the column question changes nothing.
+    m_env->fileDialogs.answers = {path};
+    m_env->messages.answers = {true, false};
+    m_win->btnF1->click();
+    QCOMPARE(masterCount(), 8);
+    QCOMPARE(nameOf(5), QStringLiteral("初診料"));
+
+    m_env->messages.clear();
+    m_env->fileDialogs.answers = {path};
+    m_win->btnF1->click();
+    QCOMPARE(m_env->messages.questions.last(), QStringLiteral("指定したファイルを薬剤データに追加します。\nよろしいですか？"));
+    QCOMPARE(masterCount(), 9);
+    QCOMPARE(nameOf(5), QStringLiteral("A"));
+    QCOMPARE(scalar(TDM1::DBYakuzai(), QStringLiteral("SELECT 点数・薬価 FROM T_薬剤 WHERE ID = 5")).toDouble(), 270.0);
+    QCOMPARE(nameOf(900), QStringLiteral("B"));
+    QCOMPARE(m_win->lbl0->text(), QStringLiteral("0"));
+    QCOMPARE(m_win->lbl100->text(), QStringLiteral("100%"));
+}
+
+void TestFormMasterTensuInport::badFileIsShownWithItsLine()
+{
+    const QString path = m_env->path(QStringLiteral("in.csv"));
+    QVERIFY(writeFile(path, QByteArray("ID,\xE7\x82\xB9\xE6\x95\xB0\xE3\x83\xBB\xE8\x96\xAC\xE4\xBE\xA1\r\n1,2\r\n2,x\r\n")
+                                .prepend("\xEF\xBB\xBF")));
+    m_env->fileDialogs.answers = {path};
+    m_win->btnF2->click();
+    QCOMPARE(m_env->messages.shown.size(), 1);
+    QCOMPARE(m_env->messages.shown.first().icon, Messages::Icon::Error);
+    QVERIFY(m_env->messages.lastText().contains(QStringLiteral("3行目 2列目（点数・薬価）の「x」は数値ではありません。")));
+    QCOMPARE(masterCount(), 8);
+
+    // A file without an ID column: the plain box.
+    QVERIFY(writeFile(path, QByteArray("a,b\r\n1,2\r\n")));
+    m_env->messages.clear();
+    m_env->fileDialogs.answers = {path};
+    m_win->btnF2->click();
+    QCOMPARE(m_env->messages.shown.first().icon, Messages::Icon::None);
+    QCOMPARE(m_env->messages.lastText(), QStringLiteral("項目にIDが含まれていませんでした。処理を中止します。"));
+}
+
+void TestFormMasterTensuInport::stopRequestLeavesTheMasterAsItWas_data()
+{
+    QTest::addColumn<bool>("byClosing");
+    QTest::newRow("cancel button") << false;
+    QTest::newRow("closing the window") << true;
+}
+
+void TestFormMasterTensuInport::stopRequestLeavesTheMasterAsItWas()
+{
+    QFETCH(bool, byClosing);
+    QByteArray file = Cp932Encode(QStringLiteral("\"ID\",\"薬剤名\"\r\n"));
+    for (int i = 1; i <= 40; ++i)
+        file += QByteArray::number(i) + ",\"x\"\r\n";
+    const QString path = m_env->path(QStringLiteral("in.csv"));
+    QVERIFY(writeFile(path, file));
+    m_env->fileDialogs.answers = {path};
+    // The request arrives while the file is being read (events are let
+    // through every 10 rows); "中断しますか？" is answered with OK.
+    TfrmMasterTensuInport *win = m_win.get();
+    QTimer::singleShot(0, win, [win, byClosing] {
+        QVERIFY(win->btnF4->isVisible());
+        QVERIFY(!win->btnF1->isEnabled());
+        QCOMPARE(win->Label1->text(), QStringLiteral("処理中です・・・。"));
+        if (byClosing)
+            QVERIFY(!win->close());
+        else
+            win->btnF4->click();
+    });
+    m_win->btnF2->click();
+    QVERIFY(m_env->messages.questions.contains(QStringLiteral("中断しますか？")));
+    QCOMPARE(m_env->messages.lastText(), QStringLiteral("取り込みを中止しました。"));
+    QCOMPARE(masterCount(), 8);
+    QVERIFY(m_win->isVisible());
+    QCOMPARE(m_win->StopFlag, 1);
+}
+
+QTEST_MAIN(TestFormMasterTensuInport)
+#include "tst_formmastertensuinport.moc"
