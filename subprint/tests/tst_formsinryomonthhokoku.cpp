@@ -7,6 +7,7 @@
 #include "subprint/ui/RepSinryoHokenSya2.h"
 #include "subprint/ui/RepSinryoKubunKokuho2.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QtTest>
@@ -97,7 +98,10 @@ void TestSubMonthHokoku::executeOnce()
     QVERIFY(first && first->isWindow());
     Sub::TfrmSinryoMonthHokoku::Execute(&owner);
     QCOMPARE(Sub::frmSinryoMonthHokoku, first);
-    QCOMPARE(owner.findChildren<Sub::TfrmSinryoMonthHokoku *>().size(), 1);
+    int open = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        open += qobject_cast<Sub::TfrmSinryoMonthHokoku *>(w) != nullptr;
+    QCOMPARE(open, 1);
 }
 
 // A query that fails shows its error; no report is left to print.
