@@ -15,7 +15,7 @@
 // PDF files.
 //
 //   bench_report                 N = 1000 pages, 5 rounds
-//   bench_report N [ROUNDS]
+//   bench_report N [ROUNDS] [--preview]   --preview: the page models alone
 //   bench_report --memory N      peak memory of one preview build and print (own process)
 #include "core/AppPaths.h"
 #include "core/Printers.h"
@@ -286,7 +286,7 @@ QString pdfText(const QString &path)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-int compare(int n, int rounds)
+int compare(int n, int rounds, bool withPdf)
 {
     QTemporaryDir tmp;
     AppPaths::setProgramDir(tmp.path());
@@ -318,6 +318,10 @@ int compare(int n, int rounds)
         }));
 
         // 2. The same printed to PDF.
+        if (!withPdf) {
+            std::fprintf(stderr, "round %d done\n", round + 1);
+            continue;
+        }
         if (!projectPdf.isEmpty())
             QFile::remove(projectPdf);
         f.projectPdf.push_back(timed([&] {
@@ -365,16 +369,18 @@ int compare(int n, int rounds)
             same = false;
         }
     }
-    const QString projectText = pdfText(projectPdf);
-    const bool sameText = !projectText.isEmpty() && projectText == pdfText(barePdf);
+    const QString projectText = withPdf ? pdfText(projectPdf) : QString();
+    const bool sameText = !withPdf || (!projectText.isEmpty() && projectText == pdfText(barePdf));
     if (!sameText)
         std::printf("  the PDF text differs from the bare program's\n");
 
     std::printf("N=%d pages, %d interleaved rounds (the machine is shared: compare min and median)\n", n, rounds);
     printRow("page models for the preview", f.projectBuild, f.bareBuild, "<= 1.3x");
-    printRow("printing to PDF", f.projectPdf, f.barePdf, "about 1.14x");
-    std::printf("  PDF files: project %.1f MB, bare %.1f MB\n", QFileInfo(projectPdf).size() / 1048576.0,
-                QFileInfo(barePdf).size() / 1048576.0);
+    if (withPdf) {
+        printRow("printing to PDF", f.projectPdf, f.barePdf, "about 1.14x");
+        std::printf("  PDF files: project %.1f MB, bare %.1f MB\n", QFileInfo(projectPdf).size() / 1048576.0,
+                    QFileInfo(barePdf).size() / 1048576.0);
+    }
     std::printf("  pages identical: %s (images of sample pages), PDF text identical: %s\n", same ? "yes" : "NO",
                 sameText ? "yes" : "NO");
     return same && sameText ? 0 : 2;
@@ -440,5 +446,6 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const int n = qMax(1, QString::fromLocal8Bit(argv[1]).toInt());
     const int rounds = argc >= 3 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 5;
-    return compare(n, rounds);
+    const bool withPdf = !(argc >= 4 && QByteArray(argv[3]) == "--preview");
+    return compare(n, rounds, withPdf);
 }
