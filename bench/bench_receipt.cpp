@@ -15,12 +15,14 @@
 //   bench_receipt                 N = 1000, 3 rounds; then memory at 250 and 1000
 //   bench_receipt N [ROUNDS]
 //   bench_receipt --memory N
+//   bench_receipt --engine N      reading and building the sheets alone, no painting
 #include "core/AppPaths.h"
 #include "core/DataBase1.h"
 #include "core/Printers.h"
 #include "core/UnitShare.h"
 #include "core/report/PrintJob.h"
 #include "prints/ReceiptIssued.h"
+#include "prints/ReceiptSheet.h"
 #include "prints/ui/PreviewSinryo.h"
 #include "prints/ui/PrintSetSinryo.h"
 #include "prints/ui/RepSinryoNyuinGai.h"
@@ -291,6 +293,37 @@ void removeAll(const QStringList &files)
         QFile::remove(f);
 }
 
+// Where the project's time goes besides painting: the patients read and
+// split into sheets, and the sheets built into page models (not painted).
+std::pair<double, double> engineTimes()
+{
+    QList<int> ids;
+    TReceiptChoice choice;
+    choice.Month = Month;
+    choice.Group = 1;
+    choice.PrintMode = 2;
+    ReceiptPatients(TDM1::DBIryo(), choice, &ids);
+    TReceiptMaster master;
+    LoadReceiptMaster(TDM1::DBYakuzai(), &master);
+    TMainReceiptRules rules;
+    TReceiptSheet sheet(rules);
+    std::vector<std::unique_ptr<TReceiptSplit>> splits;
+    const double readSec = timed([&] {
+        TReceiptReader reader(TDM1::DBIryo());
+        for (int id : ids) {
+            TReceiptData data;
+            reader.Read(id, Month, choice.PrintMode, &data);
+            splits.push_back(std::make_unique<TReceiptSplit>(data, master, choice.PrintMode));
+        }
+    });
+    const double buildSec = timed([&] {
+        for (const auto &split : splits)
+            for (int k = 1; k <= split->SheetCount(); ++k)
+                (void)sheet.BuildSheet(*split, TReceiptPaper::Plain, k);
+    });
+    return {readSec, buildSec};
+}
+
 int compare(int n, int rounds)
 {
     QTemporaryDir tmp;
@@ -316,6 +349,7 @@ int compare(int n, int rounds)
         bare.push_back(timed([&] { bareFiles = bareRun(pages, setup, tmp.path()); }));
         std::fprintf(stderr, "round %d done\n", round + 1);
     }
+    const auto [readSec, buildSec] = engineTimes();
     const QString text = pdfText(projectFiles);
     const bool same = !text.isEmpty() && text == pdfText(bareFiles) && projectFiles.size() == bareFiles.size();
 
@@ -324,6 +358,7 @@ int compare(int n, int rounds)
     std::printf("  receipt run to PDF  project min %6.3f s  median %6.3f s | bare min %6.3f s  median %6.3f s | ratio min %.2fx  median %.2fx  (goal <= 1.3x)\n",
                 minOf(project), medianOf(project), minOf(bare), medianOf(bare), minOf(project) / minOf(bare),
                 medianOf(project) / medianOf(bare));
+    std::printf("  of the project's run: reading and splitting %.3f s, building the sheets %.3f s\n", readSec, buildSec);
     std::printf("  PDF text identical: %s\n", same ? "yes" : "NO");
     return same ? 0 : 2;
 }
@@ -365,6 +400,17 @@ int main(int argc, char **argv)
         return rc;
     }
     QApplication app(argc, argv);
+    if (QByteArray(argv[1]) == "--engine") {
+        // The engine alone, for profiling.
+        QTemporaryDir tmp;
+        const int n = argc >= 3 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 1000;
+        if (!setUp(tmp, n))
+            return 1;
+        const auto [readSec, buildSec] = engineTimes();
+        std::printf("N=%d patient-months: reading and splitting %.3f s, building the sheets %.3f s\n", n, readSec,
+                    buildSec);
+        return 0;
+    }
     if (QByteArray(argv[1]) == "--memory")
         return memory(argc >= 3 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 1000);
     const int n = qMax(1, QString::fromLocal8Bit(argv[1]).toInt());

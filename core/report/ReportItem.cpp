@@ -23,6 +23,8 @@ ReportItem &ReportItem::setFont(const ReportFont &f)
         m_metrics = nullptr;
         m_widthBound = nullptr;
         m_measured = MeasuredLines();
+        m_verticalText.clear();
+        m_vertical = SpreadChars();
     }
     return *this;
 }
@@ -67,6 +69,7 @@ const ReportItem::MeasuredLines &ReportItem::measuredLines(const QString &text, 
         m.lines = BreakTextLines(text, fm, m_wordWrap ? width : 0);
     }
     m.widths.clear();
+    m.spread.clear();
     // A left-aligned line needs its width only to know that it fits; a
     // line that surely fits is not measured (its width is then -1 and is
     // measured when asked for).
@@ -86,6 +89,51 @@ const ReportItem::MeasuredLines &ReportItem::measuredLines(const QString &text, 
         m.widths.push_back(w);
     }
     return m;
+}
+
+const ReportItem::SpreadChars &ReportItem::spreadChars(qsizetype line) const
+{
+    std::vector<SpreadChars> &spread = m_measured.spread;
+    if (spread.size() < size_t(m_measured.lines.size()))
+        spread.resize(size_t(m_measured.lines.size()));
+    SpreadChars &c = spread[size_t(line)];
+    if (c.measured)
+        return c;
+    const QFontMetricsF &fm = metrics();
+    const QString &text = m_measured.lines.at(line);
+    for (int i = 0; i < text.size(); ++i) {
+        int len = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+        c.chars << text.mid(i, len);
+        c.widths.push_back(fm.horizontalAdvance(c.chars.last()));
+        c.sum += c.widths.back();
+        i += len - 1;
+    }
+    c.measured = true;
+    return c;
+}
+
+const ReportItem::SpreadChars &ReportItem::verticalChars(const QString &text) const
+{
+    if (m_vertical.measured && m_verticalText == text)
+        return m_vertical;
+    const QFontMetricsF &fm = metrics();
+    SpreadChars &c = m_vertical;
+    c = SpreadChars();
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n'))
+            continue;
+        if (ch.isHighSurrogate() && i + 1 < text.size()) {
+            c.chars << text.mid(i, 2);
+            ++i;
+        } else {
+            c.chars << QString(ch);
+        }
+        c.widths.push_back(fm.horizontalAdvance(c.chars.last()));
+    }
+    c.measured = true;
+    m_verticalText = text;
+    return c;
 }
 
 ReportItem &ReportItem::setLines(LineStyle top, LineStyle left, LineStyle right, LineStyle bottom)
@@ -179,25 +227,14 @@ void ReportItem::render(ReportPage &page, QPointF origin) const
         const qreal width = r.width() - m_marginLeft - m_marginRight;
         const qreal lineHeight = fm.height();
         if (m_spacing == Spacing::Vertical) {
-            QStringList chars;
-            for (int i = 0; i < text.size(); ++i) {
-                const QChar c = text.at(i);
-                if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-                    continue;
-                if (c.isHighSurrogate() && i + 1 < text.size()) {
-                    chars << text.mid(i, 2);
-                    ++i;
-                } else {
-                    chars << QString(c);
-                }
-            }
-            const int n = int(chars.size());
+            const SpreadChars &v = verticalChars(text);
+            const int n = int(v.chars.size());
             const qreal gap = n > 1 ? (r.height() - n * lineHeight) / (n - 1) : 0;
             const qreal step = lineHeight + qMax<qreal>(0, gap);
             qreal top = n > 1 && gap >= 0 ? r.top() : r.top() + (r.height() - n * lineHeight) / 2;
-            for (const QString &ch : chars) {
-                const qreal x = left + (width - fm.horizontalAdvance(ch)) / 2;
-                page.addText(QPointF(x, top + fm.ascent()), ch, m_font, m_color);
+            for (int i = 0; i < n; ++i) {
+                const qreal x = left + (width - v.widths[size_t(i)]) / 2;
+                page.addText(QPointF(x, top + fm.ascent()), v.chars.at(i), m_font, m_color);
                 top += step;
             }
         } else {
@@ -223,19 +260,12 @@ void ReportItem::render(ReportPage &page, QPointF origin) const
                 if (m_spacing == Spacing::Horizontal && line.size() > 1 && lineWidth() < width) {
                     // Spread the characters so the first starts at the left edge
                     // and the last ends at the right edge.
-                    QStringList chars;
-                    qreal sum = 0;
-                    for (int i = 0; i < line.size(); ++i) {
-                        int len = (line.at(i).isHighSurrogate() && i + 1 < line.size()) ? 2 : 1;
-                        chars << line.mid(i, len);
-                        sum += fm.horizontalAdvance(chars.last());
-                        i += len - 1;
-                    }
-                    const qreal gap = chars.size() > 1 ? (width - sum) / (chars.size() - 1) : 0;
+                    const SpreadChars &c = spreadChars(n);
+                    const qreal gap = c.chars.size() > 1 ? (width - c.sum) / (c.chars.size() - 1) : 0;
                     qreal x = left;
-                    for (const QString &ch : chars) {
-                        page.addText(QPointF(x, baseline), ch, m_font, m_color);
-                        x += fm.horizontalAdvance(ch) + gap;
+                    for (qsizetype i = 0; i < c.chars.size(); ++i) {
+                        page.addText(QPointF(x, baseline), c.chars.at(i), m_font, m_color);
+                        x += c.widths[size_t(i)] + gap;
                     }
                 } else {
                     qreal x = left;

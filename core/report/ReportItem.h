@@ -90,13 +90,26 @@ private:
     // The lines of the last text printed, cut to the box, with their
     // widths (-1: not measured yet): a form prints the same labels on
     // every sheet, and they are measured once.
+    // The characters of a line spread over the box, with their widths.
+    struct SpreadChars {
+        bool measured = false;
+        QStringList chars;
+        std::vector<qreal> widths;
+        qreal sum = 0;
+    };
     struct MeasuredLines {
         QString text;
         qreal width = -1;
         QStringList lines;
         std::vector<qreal> widths;
+        std::vector<SpreadChars> spread;  // per line, when spread
     };
     mutable MeasuredLines m_measured;
+    // The same for a text printed one character under the other.
+    mutable QString m_verticalText;
+    mutable SpreadChars m_vertical;
+    const SpreadChars &spreadChars(qsizetype line) const;
+    const SpreadChars &verticalChars(const QString &text) const;
     const QFontMetricsF &metrics() const;
     const ReportFont::WidthBound &widthBound() const;
     const MeasuredLines &measuredLines(const QString &text, qreal width) const;

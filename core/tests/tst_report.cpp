@@ -470,6 +470,7 @@ void TestReport::reusedItemPrintsAsNew()
         qreal width;
         bool wrap;
         QString mask;
+        ReportItem::Spacing spacing = ReportItem::Spacing::None;
     };
     const ReportFont small(QStringLiteral("ＭＳ 明朝"), 12), large(QStringLiteral("ＭＳ 明朝"), 20),
         gothic(QStringLiteral("ＭＳ Ｐゴシック"), 12);
@@ -486,9 +487,16 @@ void TestReport::reusedItemPrintsAsNew()
         {QStringLiteral("7654321"), small, 80, false, QString()},               // mask removed
         {QString(), small, 80, false, QString()},
         {QStringLiteral("山田"), small, 80, false, QString()},
+        {QStringLiteral("外来管理"), small, 80, false, QString(), ReportItem::Spacing::Horizontal},
+        {QStringLiteral("外来管理料金"), small, 80, false, QString(), ReportItem::Spacing::Horizontal},  // cut, spread
+        {QStringLiteral("外来管理料金"), large, 200, false, QString(), ReportItem::Spacing::Horizontal},
+        {QStringLiteral("社会保険"), small, 80, false, QString(), ReportItem::Spacing::Vertical},
+        {QStringLiteral("国民健康保険"), small, 80, false, QString(), ReportItem::Spacing::Vertical},
+        {QStringLiteral("国民健康保険"), large, 80, false, QString(), ReportItem::Spacing::Vertical},
+        {QStringLiteral("国民健康保険"), large, 80, false, QString()},
     };
     const auto print = [](ReportItem &item, const Settings &s) {
-        item.setText(s.text).setFont(s.font).setWordWrap(s.wrap).setMask(s.mask).setWidth(s.width);
+        item.setText(s.text).setFont(s.font).setWordWrap(s.wrap).setMask(s.mask).setSpacing(s.spacing).setWidth(s.width);
         ReportPage page(QSizeF(400, 200));
         item.render(page, QPointF(10, 10));
         std::vector<std::pair<QPointF, QString>> runs;
