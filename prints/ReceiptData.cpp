@@ -72,6 +72,29 @@ const TReceiptSum *TReceiptData::sum(int code) const
 bool TReceiptData::Load(const QSqlDatabase &db, int kanjaId, int month, int printMode, TReceiptData *out,
                         QString *error)
 {
+    TReceiptReader reader(db);
+    return reader.Read(kanjaId, month, printMode, out, error);
+}
+
+TReceiptReader::TReceiptReader(const QSqlDatabase &db)
+    : m_db(db), m_getuji(db), m_kanja(db), m_diseases(db), m_sums(db), m_details(db)
+{
+}
+
+TReceiptReader::~TReceiptReader() = default;
+
+bool TReceiptReader::exec(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *error)
+{
+    // Each statement is prepared on its first use and run again after that.
+    if (q.lastQuery().isEmpty() && !q.prepare(sql))
+        return fail(q, error);
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    return q.exec() || fail(q, error);
+}
+
+bool TReceiptReader::Read(int kanjaId, int month, int printMode, TReceiptData *out, QString *error)
+{
     *out = TReceiptData();
     if (error)
         error->clear();
@@ -80,22 +103,30 @@ bool TReceiptData::Load(const QSqlDatabase &db, int kanjaId, int month, int prin
     d.Month = month;
     d.PrintMode = printMode;
 
-    QSqlQuery q(db);
-    if (!run(q, QStringLiteral("SELECT * FROM T_月次診療 WHERE 患者ID=? AND 診療年月=?"), {kanjaId, month}, error))
+    QSqlQuery &g = m_getuji;
+    if (!exec(g, QStringLiteral("SELECT * FROM T_月次診療 WHERE 患者ID=? AND 診療年月=?"), {kanjaId, month}, error))
         return false;
-    if (!q.next())
+    if (!g.next()) {
+        g.finish();
         return false;
-    d.Getuji = rowOf(q);
-    if (!run(q, QStringLiteral("SELECT * FROM T_患者 WHERE 患者ID=?"), {kanjaId}, error))
+    }
+    d.Getuji = rowOf(g);
+    g.finish();
+    QSqlQuery &k = m_kanja;
+    if (!exec(k, QStringLiteral("SELECT * FROM T_患者 WHERE 患者ID=?"), {kanjaId}, error))
         return false;
-    if (!q.next())
+    if (!k.next()) {
+        k.finish();
         return false;
-    d.Kanja = rowOf(q);
+    }
+    d.Kanja = rowOf(k);
+    k.finish();
 
     // Diseases open in the month: started no later than the month (or no
     // start date) and ended no earlier (or no outcome date).
-    if (!run(q, QStringLiteral("SELECT 行, 傷病名, 診療開始日, 転帰, 転帰年月日 FROM T_傷病名 WHERE 患者ID=? ORDER BY 行"),
-             {kanjaId}, error))
+    QSqlQuery &q = m_diseases;
+    if (!exec(q, QStringLiteral("SELECT 行, 傷病名, 診療開始日, 転帰, 転帰年月日 FROM T_傷病名 WHERE 患者ID=? ORDER BY 行"),
+              {kanjaId}, error))
         return false;
     while (q.next()) {
         TReceiptDisease s;
@@ -112,43 +143,55 @@ bool TReceiptData::Load(const QSqlDatabase &db, int kanjaId, int month, int prin
             d.DeathInMonth = true;
         d.Diseases.push_back(s);
     }
+    q.finish();
 
     if (printMode != 3) {
-        if (!run(q, QStringLiteral("SELECT Ｐコード, Sum(点数), Sum(回数), IFNULL(Sum(内加算点数), 0)"
-                                   " FROM T_月次診療点数 WHERE 患者ID=? AND 診療年月=?"
-                                   " GROUP BY Ｐコード ORDER BY Ｐコード"),
-                 {kanjaId, month}, error))
+        QSqlQuery &sums = m_sums;
+        if (!exec(sums, QStringLiteral("SELECT Ｐコード, Sum(点数), Sum(回数), IFNULL(Sum(内加算点数), 0)"
+                                       " FROM T_月次診療点数 WHERE 患者ID=? AND 診療年月=?"
+                                       " GROUP BY Ｐコード ORDER BY Ｐコード"),
+                  {kanjaId, month}, error))
             return false;
-        while (q.next())
-            d.Sums.push_back({q.value(0).toInt(), q.value(1), q.value(2), q.value(3).toLongLong()});
+        while (sums.next())
+            d.Sums.push_back({sums.value(0).toInt(), sums.value(1), sums.value(2), sums.value(3).toLongLong()});
+        sums.finish();
 
-        if (!run(q, QStringLiteral("SELECT Ｐコード, ページ日, 行, 医事ID, 計算区分, 診療行為名, 数量, 回数, 点数, セット検査"
-                                   " FROM T_月次診療明細 WHERE 患者ID=? AND 診療年月=?"
-                                   " ORDER BY \"Left\"(Ｐコード, 2), ページ日, 行, Ｐコード"),
-                 {kanjaId, month}, error))
+        QSqlQuery &details = m_details;
+        if (!exec(details, QStringLiteral("SELECT Ｐコード, ページ日, 行, 医事ID, 計算区分, 診療行為名, 数量, 回数, 点数, セット検査"
+                                          " FROM T_月次診療明細 WHERE 患者ID=? AND 診療年月=?"
+                                          " ORDER BY \"Left\"(Ｐコード, 2), ページ日, 行, Ｐコード"),
+                  {kanjaId, month}, error))
             return false;
         int shohou = 0;
-        while (q.next()) {
+        while (details.next()) {
             TReceiptDetail m;
-            m.Code = q.value(0).toInt();
+            m.Code = details.value(0).toInt();
             m.Group = QString::number(m.Code).left(2).toInt();
-            m.PageDay = q.value(1).toInt();
-            m.Row = q.value(2).toInt();
-            m.IjiID = q.value(3).toInt();
-            m.Keisan = q.value(4).toInt();
-            m.Name = q.value(5).toString();
-            m.Quantity = q.value(6).toDouble();
-            m.Count = q.value(7).toInt();
-            m.Points = q.value(8).toInt();
-            m.SetKensa = q.value(9).toInt();
+            m.PageDay = details.value(1).toInt();
+            m.Row = details.value(2).toInt();
+            m.IjiID = details.value(3).toInt();
+            m.Keisan = details.value(4).toInt();
+            m.Name = details.value(5).toString();
+            m.Quantity = details.value(6).toDouble();
+            m.Count = details.value(7).toInt();
+            m.Points = details.value(8).toInt();
+            m.SetKensa = details.value(9).toInt();
             if (m.Code == 2520)
                 ++shohou;
             d.Details.push_back(m);
         }
+        details.finish();
         d.MultiShohou = shohou >= 2;
     }
 
-    d.HasClinic = LoadIryoKikan(db, &d.Clinic);
+    // The clinic is read once for the reader's whole run.
+    if (!m_clinicRead) {
+        m_hasClinic = LoadIryoKikan(m_db, &m_clinic);
+        m_clinicRead = true;
+    }
+    d.HasClinic = m_hasClinic;
+    if (m_hasClinic)
+        d.Clinic = m_clinic;
     d.Flags = ReadPayerFlags(d.Kanja);
     *out = std::move(d);
     return true;

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
@@ -91,6 +92,28 @@ public:
     // (error empty) or a query failed (error set); the data is then empty.
     static bool Load(const QSqlDatabase &db, int kanjaId, int month, int printMode, TReceiptData *out,
                      QString *error = nullptr);
+};
+
+// Reads patient-months one after the other, as a receipt run does: its
+// statements are prepared once and the clinic is read once for the run.
+class TReceiptReader {
+public:
+    explicit TReceiptReader(const QSqlDatabase &db);
+    ~TReceiptReader();
+    TReceiptReader(const TReceiptReader &) = delete;
+    TReceiptReader &operator=(const TReceiptReader &) = delete;
+
+    // As TReceiptData::Load.
+    bool Read(int kanjaId, int month, int printMode, TReceiptData *out, QString *error = nullptr);
+
+private:
+    QSqlDatabase m_db;
+    QSqlQuery m_getuji, m_kanja, m_diseases, m_sums, m_details;
+    bool m_clinicRead = false;
+    bool m_hasClinic = false;
+    TIryoKikan m_clinic;
+
+    static bool exec(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *error);
 };
 
 // The payer flags of a patient row; every flag starts from its reset value.

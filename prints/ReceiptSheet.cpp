@@ -71,7 +71,11 @@ TReceiptSheet::TReceiptSheet(const TReceiptRules &rules) : m_rules(rules)
 
 ReportItem &TReceiptSheet::item(const QString &name)
 {
-    ReportItem *it = m_layout.findItem(name);
+    // Every sheet fills the same items: each is looked up in the form once.
+    auto found = m_items.constFind(name);
+    if (found == m_items.cend())
+        found = m_items.insert(name, m_layout.findItem(name));
+    ReportItem *it = *found;
     Q_ASSERT_X(it, "TReceiptSheet::item", qPrintable(name));
     return *it;
 }

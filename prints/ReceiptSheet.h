@@ -5,6 +5,7 @@
 #include "prints/ReceiptSections.h"
 
 #include <QColor>
+#include <QHash>
 
 #include <array>
 #include <vector>
@@ -54,6 +55,7 @@ private:
     ReportLayout m_layout;
     ReportPanel *m_remark = nullptr;
     std::vector<DesignCopy> m_design;
+    QHash<QString, ReportItem *> m_items;  // by name, as looked up
     std::vector<TReceiptSectionRow> m_rows;
     size_t m_rowIndex = 0;
     TReceiptSheetOptions m_options;

@@ -72,6 +72,41 @@ const QFontMetricsF &ReportFont::metrics() const
     return **it;
 }
 
+const ReportFont::WidthBound &ReportFont::widthBound() const
+{
+    static QHash<ReportFont, std::shared_ptr<WidthBound>> cache;
+    auto it = cache.find(*this);
+    if (it == cache.end())
+        it = cache.insert(*this, std::make_shared<WidthBound>(toQFont()));
+    return **it;
+}
+
+ReportFont::WidthBound::WidthBound(const QFont &font) : m_raw(QRawFont::fromFont(font)), m_own(0x10000, 0)
+{
+    // The widest advance of the font as its metrics give it, rounded to a
+    // whole unit: half a unit more keeps the bound above every glyph.
+    m_charBound = QFontMetricsF(font).maxWidth() + 0.5;
+    if (!m_raw.isValid())
+        m_charBound = 0;
+}
+
+bool ReportFont::WidthBound::surelyFits(const QString &text, qreal width) const
+{
+    if (m_charBound <= 0 || text.size() * m_charBound > width)
+        return false;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (c.isSurrogate())
+            return false;
+        quint8 &own = m_own[u];
+        if (own == 0)
+            own = m_raw.supportsCharacter(c) ? 1 : 2;
+        if (own != 1)
+            return false;
+    }
+    return true;
+}
+
 size_t qHash(const ReportFont &f, size_t seed)
 {
     return qHashMulti(seed, f.face, f.size, f.bold, f.italic, f.underline);

@@ -1,7 +1,10 @@
 #pragma once
 #include <QFont>
 #include <QFontMetricsF>
+#include <QRawFont>
 #include <QString>
+
+#include <vector>
 
 // A font of a report item. The face may be given by its Windows name as
 // the form designs use it ("ＭＳ 明朝", "ＭＳ Ｐゴシック" ...); it is mapped to
@@ -26,6 +29,12 @@ struct ReportFont {
     QFont toQFont() const;
     // Metrics in report units; cached per font.
     const QFontMetricsF &metrics() const;
+    // Tells without laying a text out that it is no wider than width:
+    // every character is drawn by the font itself (no fallback face) and
+    // none is wider than the font's widest glyph. False says nothing: the
+    // text must be measured. Cached per font, like the metrics.
+    class WidthBound;
+    const WidthBound &widthBound() const;
 
     bool operator==(const ReportFont &o) const
     {
@@ -34,6 +43,18 @@ struct ReportFont {
 };
 
 size_t qHash(const ReportFont &f, size_t seed = 0);
+
+class ReportFont::WidthBound {
+public:
+    explicit WidthBound(const QFont &font);
+    bool surelyFits(const QString &text, qreal width) const;
+
+private:
+    QRawFont m_raw;
+    qreal m_charBound = 0;
+    // Per character of the basic plane: 0 not asked yet, 1 the font's own, 2 not.
+    mutable std::vector<quint8> m_own;
+};
 
 // The IPA family for a Windows face: 明朝 -> IPAMincho (IPAexMincho when that
 // is missing), Ｐ明朝 -> IPAPMincho, ゴシック -> IPAGothic, Ｐゴシック -> IPAPGothic.

@@ -5,7 +5,136 @@
 
 ReportItem::ReportItem(QString name, QRectF rect) : m_name(std::move(name)), m_rect(rect) {}
 
-QString ReportItem::displayText() const { return ApplyDisplayMask(m_mask, m_text); }
+QString ReportItem::displayText() const { return m_parsedMask.apply(m_text); }
+
+ReportItem &ReportItem::setMask(const QString &m)
+{
+    if (m != m_mask) {
+        m_mask = m;
+        m_parsedMask = DisplayMask(m);
+    }
+    return *this;
+}
+
+ReportItem &ReportItem::setFont(const ReportFont &f)
+{
+    if (!(f == m_font)) {
+        m_font = f;
+        m_metrics = nullptr;
+        m_widthBound = nullptr;
+        m_measured = MeasuredLines();
+        m_verticalText.clear();
+        m_vertical = SpreadChars();
+    }
+    return *this;
+}
+
+ReportItem &ReportItem::setWordWrap(bool on)
+{
+    if (on != m_wordWrap) {
+        m_wordWrap = on;
+        m_measured = MeasuredLines();
+    }
+    return *this;
+}
+
+const QFontMetricsF &ReportItem::metrics() const
+{
+    if (!m_metrics)
+        m_metrics = &m_font.metrics();
+    return *m_metrics;
+}
+
+const ReportFont::WidthBound &ReportItem::widthBound() const
+{
+    if (!m_widthBound)
+        m_widthBound = &m_font.widthBound();
+    return *m_widthBound;
+}
+
+const ReportItem::MeasuredLines &ReportItem::measuredLines(const QString &text, qreal width) const
+{
+    if (m_measured.width == width && m_measured.text == text)
+        return m_measured;
+    const QFontMetricsF &fm = metrics();
+    // The storage of the last text is reused: a grid prints a new text in
+    // the same item in every row.
+    MeasuredLines &m = m_measured;
+    m.text = text;
+    m.width = width;
+    if (!m_wordWrap && !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'))) {
+        m.lines.clear();
+        m.lines.append(text);
+    } else {
+        m.lines = BreakTextLines(text, fm, m_wordWrap ? width : 0);
+    }
+    m.widths.clear();
+    m.spread.clear();
+    // A left-aligned line needs its width only to know that it fits; a
+    // line that surely fits is not measured (its width is then -1 and is
+    // measured when asked for).
+    const bool widthUnused = !m_wordWrap && m_hAlign == HAlign::Left && m_spacing == Spacing::None;
+    for (QString &line : m.lines) {
+        if (widthUnused && widthBound().surelyFits(line, width)) {
+            m.widths.push_back(-1);
+            continue;
+        }
+        qreal w = fm.horizontalAdvance(line);
+        // Without wrap a line keeps to its box: it is cut where it would
+        // cross into the neighbouring box.
+        if (!m_wordWrap && w > width + 0.01) {
+            line = FitTextToWidth(line, fm, width);
+            w = fm.horizontalAdvance(line);
+        }
+        m.widths.push_back(w);
+    }
+    return m;
+}
+
+const ReportItem::SpreadChars &ReportItem::spreadChars(qsizetype line) const
+{
+    std::vector<SpreadChars> &spread = m_measured.spread;
+    if (spread.size() < size_t(m_measured.lines.size()))
+        spread.resize(size_t(m_measured.lines.size()));
+    SpreadChars &c = spread[size_t(line)];
+    if (c.measured)
+        return c;
+    const QFontMetricsF &fm = metrics();
+    const QString &text = m_measured.lines.at(line);
+    for (int i = 0; i < text.size(); ++i) {
+        int len = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+        c.chars << text.mid(i, len);
+        c.widths.push_back(fm.horizontalAdvance(c.chars.last()));
+        c.sum += c.widths.back();
+        i += len - 1;
+    }
+    c.measured = true;
+    return c;
+}
+
+const ReportItem::SpreadChars &ReportItem::verticalChars(const QString &text) const
+{
+    if (m_vertical.measured && m_verticalText == text)
+        return m_vertical;
+    const QFontMetricsF &fm = metrics();
+    SpreadChars &c = m_vertical;
+    c = SpreadChars();
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n'))
+            continue;
+        if (ch.isHighSurrogate() && i + 1 < text.size()) {
+            c.chars << text.mid(i, 2);
+            ++i;
+        } else {
+            c.chars << QString(ch);
+        }
+        c.widths.push_back(fm.horizontalAdvance(c.chars.last()));
+    }
+    c.measured = true;
+    m_verticalText = text;
+    return c;
+}
 
 ReportItem &ReportItem::setLines(LineStyle top, LineStyle left, LineStyle right, LineStyle bottom)
 {
@@ -18,6 +147,8 @@ ReportItem &ReportItem::setLines(LineStyle top, LineStyle left, LineStyle right,
 
 QStringList BreakTextLines(const QString &text, const QFontMetricsF &fm, qreal width)
 {
+    if (width <= 0 && !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+        return QStringList{text};
     QStringList paragraphs;
     {
         QString cur;
@@ -91,70 +222,57 @@ void ReportItem::render(ReportPage &page, QPointF origin) const
 
     const QString text = displayText();
     if (!text.isEmpty()) {
-        const QFontMetricsF &fm = m_font.metrics();
+        const QFontMetricsF &fm = metrics();
         const qreal left = r.left() + m_marginLeft;
         const qreal width = r.width() - m_marginLeft - m_marginRight;
         const qreal lineHeight = fm.height();
         if (m_spacing == Spacing::Vertical) {
-            QStringList chars;
-            for (int i = 0; i < text.size(); ++i) {
-                const QChar c = text.at(i);
-                if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-                    continue;
-                if (c.isHighSurrogate() && i + 1 < text.size()) {
-                    chars << text.mid(i, 2);
-                    ++i;
-                } else {
-                    chars << QString(c);
-                }
-            }
-            const int n = int(chars.size());
+            const SpreadChars &v = verticalChars(text);
+            const int n = int(v.chars.size());
             const qreal gap = n > 1 ? (r.height() - n * lineHeight) / (n - 1) : 0;
             const qreal step = lineHeight + qMax<qreal>(0, gap);
             qreal top = n > 1 && gap >= 0 ? r.top() : r.top() + (r.height() - n * lineHeight) / 2;
-            for (const QString &ch : chars) {
-                const qreal x = left + (width - fm.horizontalAdvance(ch)) / 2;
-                page.addText(QPointF(x, top + fm.ascent()), ch, m_font, m_color);
+            for (int i = 0; i < n; ++i) {
+                const qreal x = left + (width - v.widths[size_t(i)]) / 2;
+                page.addText(QPointF(x, top + fm.ascent()), v.chars.at(i), m_font, m_color);
                 top += step;
             }
         } else {
-            const QStringList lines = BreakTextLines(text, fm, m_wordWrap ? width : 0);
+            const MeasuredLines &measured = measuredLines(text, width);
+            const QStringList &lines = measured.lines;
             const qreal block = lines.size() * lineHeight;
             qreal top = r.top();
             if (m_vAlign == VAlign::Center)
                 top = r.top() + (r.height() - block) / 2;
             else if (m_vAlign == VAlign::Bottom)
                 top = r.bottom() - block;
-            for (QString line : lines) {
-                // Without wrap a line keeps to its box: it is cut where it
-                // would cross into the neighbouring box.
-                if (!m_wordWrap)
-                    line = FitTextToWidth(line, fm, width);
+            for (qsizetype n = 0; n < lines.size(); ++n) {
+                const QString &line = lines.at(n);
                 const qreal baseline = top + fm.ascent();
-                const qreal w = fm.horizontalAdvance(line);
-                if (m_spacing == Spacing::Horizontal && line.size() > 1 && w < width) {
+                // The width, measured here when it was not yet: a
+                // left-aligned line is drawn without it.
+                const auto lineWidth = [&] {
+                    qreal &w = m_measured.widths[size_t(n)];
+                    if (w < 0)
+                        w = fm.horizontalAdvance(line);
+                    return w;
+                };
+                if (m_spacing == Spacing::Horizontal && line.size() > 1 && lineWidth() < width) {
                     // Spread the characters so the first starts at the left edge
                     // and the last ends at the right edge.
-                    QStringList chars;
-                    qreal sum = 0;
-                    for (int i = 0; i < line.size(); ++i) {
-                        int len = (line.at(i).isHighSurrogate() && i + 1 < line.size()) ? 2 : 1;
-                        chars << line.mid(i, len);
-                        sum += fm.horizontalAdvance(chars.last());
-                        i += len - 1;
-                    }
-                    const qreal gap = chars.size() > 1 ? (width - sum) / (chars.size() - 1) : 0;
+                    const SpreadChars &c = spreadChars(n);
+                    const qreal gap = c.chars.size() > 1 ? (width - c.sum) / (c.chars.size() - 1) : 0;
                     qreal x = left;
-                    for (const QString &ch : chars) {
-                        page.addText(QPointF(x, baseline), ch, m_font, m_color);
-                        x += fm.horizontalAdvance(ch) + gap;
+                    for (qsizetype i = 0; i < c.chars.size(); ++i) {
+                        page.addText(QPointF(x, baseline), c.chars.at(i), m_font, m_color);
+                        x += c.widths[size_t(i)] + gap;
                     }
                 } else {
                     qreal x = left;
                     if (m_hAlign == HAlign::Center || (m_spacing == Spacing::Horizontal && line.size() == 1))
-                        x = left + (width - w) / 2;
+                        x = left + (width - lineWidth()) / 2;
                     else if (m_hAlign == HAlign::Right)
-                        x = left + width - w;
+                        x = left + width - lineWidth();
                     page.addText(QPointF(x, baseline), line, m_font, m_color);
                 }
                 top += lineHeight;

@@ -1,10 +1,14 @@
 #pragma once
+#include "core/report/DisplayMask.h"
 #include "core/report/ReportFont.h"
 #include "core/report/ReportPage.h"
 
 #include <QColor>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 // A text box of a report panel: its text (through an optional display
 // mask), font, colour, alignment, inner margins, background and the four
@@ -39,12 +43,12 @@ public:
     // Line breaks may be "\r\n", "\n\r", "\n" or "\r".
 
     const QString &mask() const { return m_mask; }
-    ReportItem &setMask(const QString &m) { m_mask = m; return *this; }
+    ReportItem &setMask(const QString &m);
     // The text as printed: the mask applied.
     QString displayText() const;
 
     const ReportFont &font() const { return m_font; }
-    ReportItem &setFont(const ReportFont &f) { m_font = f; return *this; }
+    ReportItem &setFont(const ReportFont &f);
     QColor color() const { return m_color; }
     ReportItem &setColor(QColor c) { m_color = c; return *this; }
     QColor lineColor() const { return m_lineColor; }
@@ -55,7 +59,7 @@ public:
     ReportItem &setAlignment(HAlign h, VAlign v = VAlign::Center) { m_hAlign = h; m_vAlign = v; return *this; }
     HAlign hAlign() const { return m_hAlign; }
     VAlign vAlign() const { return m_vAlign; }
-    ReportItem &setWordWrap(bool on) { m_wordWrap = on; return *this; }
+    ReportItem &setWordWrap(bool on);
     bool wordWrap() const { return m_wordWrap; }
     ReportItem &setSpacing(Spacing s) { m_spacing = s; return *this; }
     Spacing spacing() const { return m_spacing; }
@@ -78,7 +82,37 @@ private:
     QRectF m_rect;
     QString m_text;
     QString m_mask;
+    DisplayMask m_parsedMask;
     ReportFont m_font;
+    // The font's metrics, looked up on the first render after a font change.
+    mutable const QFontMetricsF *m_metrics = nullptr;
+    mutable const ReportFont::WidthBound *m_widthBound = nullptr;
+    // The lines of the last text printed, cut to the box, with their
+    // widths (-1: not measured yet): a form prints the same labels on
+    // every sheet, and they are measured once.
+    // The characters of a line spread over the box, with their widths.
+    struct SpreadChars {
+        bool measured = false;
+        QStringList chars;
+        std::vector<qreal> widths;
+        qreal sum = 0;
+    };
+    struct MeasuredLines {
+        QString text;
+        qreal width = -1;
+        QStringList lines;
+        std::vector<qreal> widths;
+        std::vector<SpreadChars> spread;  // per line, when spread
+    };
+    mutable MeasuredLines m_measured;
+    // The same for a text printed one character under the other.
+    mutable QString m_verticalText;
+    mutable SpreadChars m_vertical;
+    const SpreadChars &spreadChars(qsizetype line) const;
+    const SpreadChars &verticalChars(const QString &text) const;
+    const QFontMetricsF &metrics() const;
+    const ReportFont::WidthBound &widthBound() const;
+    const MeasuredLines &measuredLines(const QString &text, qreal width) const;
     QColor m_color = Qt::black;
     QColor m_lineColor = Qt::black;
     QColor m_background;

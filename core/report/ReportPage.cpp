@@ -8,11 +8,17 @@
 
 quint16 ReportPage::fontIndex(const ReportFont &f)
 {
+    // Texts in a row mostly share their font.
+    if (m_lastFont < m_fonts.size() && m_fonts[m_lastFont] == f)
+        return quint16(m_lastFont);
     for (size_t i = 0; i < m_fonts.size(); ++i)
-        if (m_fonts[i] == f)
+        if (m_fonts[i] == f) {
+            m_lastFont = i;
             return quint16(i);
+        }
     m_fonts.push_back(f);
-    return quint16(m_fonts.size() - 1);
+    m_lastFont = m_fonts.size() - 1;
+    return quint16(m_lastFont);
 }
 
 void ReportPage::addText(QPointF pos, const QString &text, const ReportFont &font, QColor color)

@@ -72,6 +72,7 @@ private:
     int m_number = 0;
     std::vector<Op> m_ops;
     std::vector<ReportFont> m_fonts;
+    size_t m_lastFont = 0;
 
     quint16 fontIndex(const ReportFont &f);
 };

@@ -36,6 +36,7 @@ private slots:
     void textLayout();
     void textKeepsToItsBox_data();
     void textKeepsToItsBox();
+    void reusedItemPrintsAsNew();
     void ruleStyles();
     void pdfReadsBackJapanese();
     void previewNavigationAndImage();
@@ -68,6 +69,12 @@ void TestReport::masks_data()
     QTest::newRow("full-width digits unchanged") << "#,##0" << "１２３" << "１２３";
     QTest::newRow("empty text unchanged") << "#,##0" << "" << "";
     QTest::newRow("no mask") << "" << "1234" << "1234";
+    QTest::newRow("minus zero") << "#,##0;△#,##0;なし" << "-0" << "なし";
+    QTest::newRow("leading zeros") << "#,##0" << "007" << "7";
+    QTest::newRow("plus sign") << "#,##0" << "+1234" << "1,234";
+    QTest::newRow("minus alone unchanged") << "#,##0" << "-" << "-";
+    QTest::newRow("sixteen digits") << "#,##0" << "1234567890123456" << "1,234,567,890,123,456";
+    QTest::newRow("negative integer") << "#,##0;△#,##0" << "-1234567" << "△1,234,567";
 }
 
 void TestReport::masks()
@@ -450,6 +457,76 @@ void TestReport::textKeepsToItsBox()
         QVERIFY2(simplifiedText(pdf.text()).contains(expected.first()), qPrintable(pdf.text()));
         if (!dropped.isEmpty())
             QVERIFY2(!pdf.text().contains(expected.first() + dropped), qPrintable(pdf.text()));
+    }
+}
+
+void TestReport::reusedItemPrintsAsNew()
+{
+    // A form prints the same items sheet after sheet with new contents: each
+    // print must be what a freshly made item with those settings prints.
+    struct Settings {
+        QString text;
+        ReportFont font;
+        qreal width;
+        bool wrap;
+        QString mask;
+        ReportItem::Spacing spacing = ReportItem::Spacing::None;
+    };
+    const ReportFont small(QStringLiteral("ＭＳ 明朝"), 12), large(QStringLiteral("ＭＳ 明朝"), 20),
+        gothic(QStringLiteral("ＭＳ Ｐゴシック"), 12);
+    const QList<Settings> steps = {
+        {QStringLiteral("山田太郎"), small, 80, false, QString()},
+        {QStringLiteral("山田太郎"), large, 80, false, QString()},        // font: cut shorter
+        {QStringLiteral("山田太郎"), large, 200, false, QString()},       // wider box: whole again
+        {QStringLiteral("山田太郎"), large, 45, true, QString()},         // wrap: broken into lines
+        {QStringLiteral("山田太郎"), large, 45, false, QString()},        // wrap off: cut
+        {QStringLiteral("佐藤花子様"), gothic, 45, false, QString()},     // text and font
+        {QStringLiteral("1234567"), small, 80, false, QStringLiteral("#,##0")},
+        {QStringLiteral("7654321"), small, 80, false, QStringLiteral("#,##0")},
+        {QStringLiteral("7654321"), small, 80, false, QStringLiteral("0000")},  // mask changed
+        {QStringLiteral("7654321"), small, 80, false, QString()},               // mask removed
+        {QString(), small, 80, false, QString()},
+        {QStringLiteral("山田"), small, 80, false, QString()},
+        {QStringLiteral("外来管理"), small, 80, false, QString(), ReportItem::Spacing::Horizontal},
+        {QStringLiteral("外来管理料金"), small, 80, false, QString(), ReportItem::Spacing::Horizontal},  // cut, spread
+        {QStringLiteral("外来管理料金"), large, 200, false, QString(), ReportItem::Spacing::Horizontal},
+        {QStringLiteral("社会保険"), small, 80, false, QString(), ReportItem::Spacing::Vertical},
+        {QStringLiteral("国民健康保険"), small, 80, false, QString(), ReportItem::Spacing::Vertical},
+        {QStringLiteral("国民健康保険"), large, 80, false, QString(), ReportItem::Spacing::Vertical},
+        {QStringLiteral("国民健康保険"), large, 80, false, QString()},
+    };
+    const auto print = [](ReportItem &item, const Settings &s) {
+        item.setText(s.text).setFont(s.font).setWordWrap(s.wrap).setMask(s.mask).setSpacing(s.spacing).setWidth(s.width);
+        ReportPage page(QSizeF(400, 200));
+        item.render(page, QPointF(10, 10));
+        std::vector<std::pair<QPointF, QString>> runs;
+        for (const ReportPage::TextRun &r : page.textRuns())
+            runs.emplace_back(r.pos, r.text);
+        return runs;
+    };
+    // Left, right, and the alignment changing between prints.
+    for (int mode : {0, 1, 2}) {
+        ReportItem reused(QStringLiteral("Reused"), QRectF(0, 0, 80, 60));
+        for (int step = 0; step < steps.size(); ++step) {
+            const Settings &s = steps.at(step);
+            const bool right = mode == 1 || (mode == 2 && step % 2 == 1);
+            const ReportItem::HAlign align = right ? ReportItem::HAlign::Right : ReportItem::HAlign::Left;
+            reused.setAlignment(align);
+            ReportItem fresh(QStringLiteral("Fresh"), QRectF(0, 0, 80, 60));
+            fresh.setAlignment(align);
+            const auto expected = print(fresh, s);
+            QVERIFY2(print(reused, s) == expected, qPrintable(s.text + QLatin1Char(' ') + QString::number(s.width)));
+            // Printed again unchanged, it is the same again.
+            QVERIFY(print(reused, s) == expected);
+            if (mode == 2) {
+                // The same text in the other alignment.
+                const ReportItem::HAlign other = right ? ReportItem::HAlign::Left : ReportItem::HAlign::Right;
+                ReportItem otherFresh(QStringLiteral("Fresh"), QRectF(0, 0, 80, 60));
+                otherFresh.setAlignment(other);
+                reused.setAlignment(other);
+                QVERIFY(print(reused, s) == print(otherFresh, s));
+            }
+        }
     }
 }
 

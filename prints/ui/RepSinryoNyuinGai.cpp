@@ -256,6 +256,7 @@ bool TrptSinryoNyuinGai::printRange(int first, int last, const QString &printer)
     const QString title = m_sheet.layout().title;
     const PageSetup setup = m_sheet.layout().page;
 
+    TReceiptReader reader(TDM1::DBIryo());
     PrintJob job;
     QList<int> finished;  // patients whose last sheet is in the open job
     int printed = 0;
@@ -279,8 +280,7 @@ bool TrptSinryoNyuinGai::printRange(int first, int last, const QString &printer)
 
     for (int index = first; ok && index <= last; ++index) {
         TReceiptData data;
-        if (!TReceiptData::Load(TDM1::DBIryo(), m_ids.at(index - 1), m_choice.Month, m_choice.PrintMode, &data,
-                                &error)) {
+        if (!reader.Read(m_ids.at(index - 1), m_choice.Month, m_choice.PrintMode, &data, &error)) {
             if (!error.isEmpty()) {
                 Messages::error(error);
                 ok = false;

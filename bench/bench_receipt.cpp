@@ -1,0 +1,418 @@
+// The month-end receipt run against a bare program. N generated
+// patient-months (3 to 8 diseases, 8 to 15 treatment days, some with
+// continuation sheets) are printed on plain paper to the built-in PDF
+// printer through the real print path: the receipt report in the
+// treatment preview, its print dialog and printing window, the receipt
+// engine reading each patient from the database, a new job every 300
+// sheets and the issued flags. The bare program paints the same page
+// models (kept from a first run) straight onto a QPdfWriter, a new file
+// every 300 sheets, with no database, no engine and no report frame.
+//
+// The runs are interleaved (project, bare, ...) and the minimum and median
+// of each are shown, as the machine may be busy. The PDF text of both is
+// compared. Peak memory is measured in a process of its own per size.
+//
+//   bench_receipt                 N = 1000, 3 rounds; then memory at 250 and 1000
+//   bench_receipt N [ROUNDS]
+//   bench_receipt --memory N
+//   bench_receipt --engine N      reading and building the sheets alone, no painting
+#include "core/AppPaths.h"
+#include "core/DataBase1.h"
+#include "core/Printers.h"
+#include "core/UnitShare.h"
+#include "core/report/PrintJob.h"
+#include "prints/ReceiptIssued.h"
+#include "prints/ReceiptSheet.h"
+#include "prints/ui/PreviewSinryo.h"
+#include "prints/ui/PrintSetSinryo.h"
+#include "prints/ui/RepSinryoNyuinGai.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int Month = 202404;
+
+long peakKb()
+{
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_maxrss;
+}
+
+// A small fixed generator, so that every run prints the same month.
+class Random {
+public:
+    explicit Random(quint32 seed) : m_state(seed) {}
+    int between(int lo, int hi)  // lo..hi
+    {
+        m_state = m_state * 1664525u + 1013904223u;
+        return lo + int((m_state >> 8) % quint32(hi - lo + 1));
+    }
+
+private:
+    quint32 m_state;
+};
+
+bool exec(QSqlQuery &q, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec()) {
+        std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+struct Drug {
+    int id;
+    const char *name;
+    const char *unit;
+    int points;
+};
+const Drug Drugs[] = {
+    {101, "ムコダイン錠５００ｍｇ", "錠", 0},     {102, "ビオフェルミン散", "g", 0},
+    {103, "カロナール錠２００", "錠", 32},        {104, "ロキソニン錠６０ｍｇ", "錠", 8},
+    {105, "メジコン錠１５ｍｇ", "錠", 0},         {106, "セネガシロップ", "mL", 12},
+    {107, "アムロジピン錠５ｍｇ", "錠", 9},       {108, "ブロプレス錠８", "錠", 21},
+    {109, "メトホルミン塩酸塩錠２５０ｍｇ", "錠", 6}, {110, "ガスター錠２０ｍｇ", "錠", 7},
+    {111, "ムコスタ錠１００ｍｇ", "錠", 5},       {112, "クラリス錠２００", "錠", 14},
+    {113, "アレグラ錠６０ｍｇ", "錠", 11},        {114, "マグミット錠３３０ｍｇ", "錠", 3},
+    {115, "リピトール錠１０ｍｇ", "錠", 19},      {116, "ツムラ葛根湯エキス顆粒", "g", 4},
+};
+const char *const Diseases[] = {"本態性高血圧症", "２型糖尿病", "脂質異常症", "急性上気道炎", "慢性胃炎",
+                                "アレルギー性鼻炎", "便秘症", "腰痛症", "不眠症", "逆流性食道炎",
+                                "気管支喘息", "変形性膝関節症"};
+const char *const Family[] = {"山田", "佐藤", "鈴木", "高橋", "田中", "伊藤", "渡辺", "中村"};
+const char *const Kana[] = {"ﾔﾏﾀﾞ", "ｻﾄｳ", "ｽｽﾞｷ", "ﾀｶﾊｼ", "ﾀﾅｶ", "ｲﾄｳ", "ﾜﾀﾅﾍﾞ", "ﾅｶﾑﾗ"};
+const char *const Given[] = {"太郎", "花子", "一郎", "幸子", "健", "美紀"};
+const char *const GivenKana[] = {"ﾀﾛｳ", "ﾊﾅｺ", "ｲﾁﾛｳ", "ｻﾁｺ", "ｹﾝ", "ﾐｷ"};
+
+// The month's treatment of N patients, social insurance receipts.
+bool generate(int n)
+{
+    QSqlDatabase yakuzai = TDM1::DBYakuzai();
+    QSqlQuery m(yakuzai);
+    m.prepare(QStringLiteral("INSERT INTO T_薬剤 (ID, Ｐコード, 薬剤名, 単位, 点数・薬価, 計算区分, 明細区分) VALUES (?, 2100, ?, ?, ?, 4, 1)"));
+    for (const Drug &d : Drugs)
+        if (!exec(m, {d.id, QString::fromUtf8(d.name), QString::fromUtf8(d.unit), d.points}))
+            return false;
+
+    QSqlDatabase db = TDM1::DBIryo();
+    db.transaction();
+    QSqlQuery clinic(db);
+    clinic.prepare(QStringLiteral("INSERT INTO T_医療機関マスター (名称１, 住所１, 県番号, 機関コード) VALUES (?, ?, ?, ?)"));
+    if (!exec(clinic, {QStringLiteral("オルヴェイン内科クリニック"), QStringLiteral("東京都千代田区千代田１－１"),
+                       QStringLiteral("13"), QStringLiteral("1234567")}))
+        return false;
+    QSqlQuery kanja(db), getuji(db), disease(db), detail(db), points(db);
+    kanja.prepare(QStringLiteral("INSERT INTO T_患者 (患者ID, 氏名, フリカナ, 性別, 生年月日, 保険者番号, 保険者記号・番号,"
+                                 " 保険者外来負担割合, レセプト様式, 本人家族区分) VALUES (?, ?, ?, ?, ?, ?, ?, 3, ?, ?)"));
+    getuji.prepare(QStringLiteral("INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, 保険一部負担金額,"
+                                  " レセプト発行済) VALUES (?, ?, ?, ?, ?, 0)"));
+    disease.prepare(QStringLiteral("INSERT INTO T_傷病名 (患者ID, 行, 傷病名, 診療開始日, 転帰, 転帰年月日) VALUES (?, ?, ?, ?, ?, ?)"));
+    detail.prepare(QStringLiteral("INSERT INTO T_月次診療明細 (患者ID, 診療年月, ページ日, 行, Ｐコード, 医事ID, 計算区分,"
+                                  " 診療行為名, 数量, 回数, 点数, セット検査) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    points.prepare(QStringLiteral("INSERT INTO T_月次診療点数 (患者ID, 診療年月, ページ日, Ｐコード, 点数, 回数) VALUES (?, ?, ?, ?, ?, ?)"));
+
+    Random rnd(20240401);
+    const int types[] = {0, 0, 0, 1, 1, 3, 5, 9};
+    for (int id = 1; id <= n; ++id) {
+        const int f = rnd.between(0, 7), g = rnd.between(0, 5);
+        const QString birth = QString::asprintf("%04d-%02d-%02d", rnd.between(1930, 2015), rnd.between(1, 12),
+                                                rnd.between(1, 28));
+        if (!exec(kanja, {id, QString::fromUtf8(Family[f]) + QString::fromUtf8(Given[g]),
+                          QString::fromUtf8(Kana[f]) + QLatin1Char(' ') + QString::fromUtf8(GivenKana[g]),
+                          g % 2 ? 2 : 1, birth, QString::asprintf("0113%04d", id % 97),
+                          QString::asprintf("記号%d・%d", id % 31, id), types[id % 8], 1 + id % 2}))
+            return false;
+
+        const int diseases = rnd.between(3, 8);
+        for (int k = 1; k <= diseases; ++k) {
+            const bool ended = rnd.between(0, 9) == 0;
+            if (!exec(disease, {id, k, QString::fromUtf8(Diseases[(id + k * 5) % 12]),
+                                QString::asprintf("20%02d-%02d-%02d", rnd.between(15, 24), rnd.between(1, 12),
+                                                  rnd.between(1, 28)),
+                                ended ? 1 : 0, ended ? QVariant(QStringLiteral("2024-04-20")) : QVariant()}))
+                return false;
+        }
+
+        // Treatment days; a regular prescription, and for one patient in
+        // six a prescription that changes every visit (continuation sheets).
+        const int days = rnd.between(8, 15);
+        const bool varied = id % 6 == 0;
+        const int regular = rnd.between(0, 12);
+        int total = 0;
+        for (int d = 0; d < days; ++d) {
+            const int day = 1 + d * 2;
+            int row = 0;
+            auto add = [&](int code, int iji, int keisan, const QString &name, double qty, int count, int pts,
+                           int set) {
+                total += pts * qMax(1, count);
+                return exec(detail, {id, Month, day, ++row, code, iji, keisan, name, qty, count, pts, set})
+                       && (keisan == 4 && pts == 0 ? true : exec(points, {id, Month, day, code, pts, qMax(1, count)}));
+            };
+            if (!add(1210, 0, 1, QStringLiteral("再診料"), 1, 1, 72, 0)
+                || !add(1280, 0, 1, QStringLiteral("外来管理加算"), 1, 1, 52, 0))
+                return false;
+            const int first = varied ? (regular + d) % 14 : regular;
+            const int count = varied ? rnd.between(2, 4) : 3;
+            for (int k = 0; k < count; ++k) {
+                const Drug &dr = Drugs[(first + k) % 16];
+                if (!add(2100, dr.id, 4, QString::fromUtf8(dr.name), 1 + (k % 3), k + 1 == count ? 14 : 0,
+                         k + 1 == count ? 45 + first : 0, 0))
+                    return false;
+            }
+            if (!add(2520, 0, 1, QStringLiteral("処方料"), 1, 1, 68, 0))
+                return false;
+            if (d % 4 == 0 && (!add(6020, 0, 1, QStringLiteral("末梢血液一般"), 1, 0, 0, 1)
+                               || !add(6020, 0, 1, QStringLiteral("ＨｂＡ１ｃ"), 1, 0, 0, 2)
+                               || !add(6020, 0, 1, QStringLiteral("ＡＳＴ・ＡＬＴ"), 1, 1, 93, 3)))
+                return false;
+            if (d % 5 == 2 && !add(3110, 0, 1, QStringLiteral("皮下筋肉内注射"), 1, 1, 22, 0))
+                return false;
+        }
+        if (!exec(getuji, {id, Month, days, total, total * 3 / 10 / 10 * 10}))
+            return false;
+    }
+    return db.commit();
+}
+
+bool setUp(QTemporaryDir &tmp, int n)
+{
+    AppPaths::setProgramDir(tmp.path());
+    AppPaths::setUserConfigDir(tmp.path() + QStringLiteral("/user"));
+    RegWriteString(QStringLiteral("PdfFolder"), tmp.path() + QStringLiteral("/pdf"));
+    const QString bin = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/");
+    for (const QString &name : {QStringLiteral("IryoData.Mdb"), QStringLiteral("YakuzaiData.Mdb")}) {
+        if (!QFile::copy(bin + name, tmp.filePath(name))) {
+            std::fprintf(stderr, "cannot copy %s (build the orvane_databases target)\n", qPrintable(bin + name));
+            return false;
+        }
+        QFile::setPermissions(tmp.filePath(name), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    static TDM1 dm;
+    return dm.DM1Create() && generate(n);
+}
+
+// One month-end run through the receipt report and its print dialog.
+// Returns the PDF files written.
+QStringList printRun()
+{
+    TReceiptChoice choice;
+    choice.Month = Month;
+    choice.Group = 1;
+    choice.PrintMode = 2;  // with reissues: every run prints every patient
+    auto *rep = new TrptSinryoNyuinGai;
+    if (!rep->PreviewMonth(choice, true))
+        return {};
+    TfrmPrintSetSinryo *dialog = EnsurePrintSetSinryo();
+    dialog->SetOwner(rep);
+    dialog->ComboPrinter->setCurrentText(Printers::pdfPrinterName());
+    rep->PrintAll();
+    const QStringList files = rep->LastPdfPaths();
+    rep->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return files;
+}
+
+// The bare program: the page models painted onto PDF writers.
+QStringList bareRun(const std::vector<ReportPage> &pages, const PageSetup &setup, const QString &dir)
+{
+    QStringList files;
+    std::unique_ptr<QPdfWriter> writer;
+    std::unique_ptr<QPainter> painter;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (i % ReceiptSheetsPerJob == 0) {
+            painter.reset();
+            files << dir + QStringLiteral("/bare-%1.pdf").arg(files.size() + 1);
+            writer = std::make_unique<QPdfWriter>(files.last());
+            writer->setResolution(1200);
+            writer->setTitle(QStringLiteral("bench"));
+            writer->setCreator(QStringLiteral("Orvane"));
+            writer->setPageLayout(setup.pageLayout());
+            painter = std::make_unique<QPainter>(writer.get());
+        } else {
+            writer->newPage();
+        }
+        pages[i].paint(*painter, writer->resolution() / PageSetup::UnitsPerInch);
+    }
+    painter.reset();
+    return files;
+}
+
+QString pdfText(const QStringList &files)
+{
+    QString all;
+    for (const QString &f : files) {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), f, QStringLiteral("-")});
+        if (!p.waitForFinished(-1) || p.exitCode() != 0)
+            return QString();
+        all += QString::fromUtf8(p.readAllStandardOutput());
+    }
+    return all;
+}
+
+double timed(const std::function<void()> &fn)
+{
+    QElapsedTimer t;
+    t.start();
+    fn();
+    return t.nsecsElapsed() / 1e9;
+}
+
+double minOf(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
+double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void removeAll(const QStringList &files)
+{
+    for (const QString &f : files)
+        QFile::remove(f);
+}
+
+// Where the project's time goes besides painting: the patients read and
+// split into sheets, and the sheets built into page models (not painted).
+std::pair<double, double> engineTimes()
+{
+    QList<int> ids;
+    TReceiptChoice choice;
+    choice.Month = Month;
+    choice.Group = 1;
+    choice.PrintMode = 2;
+    ReceiptPatients(TDM1::DBIryo(), choice, &ids);
+    TReceiptMaster master;
+    LoadReceiptMaster(TDM1::DBYakuzai(), &master);
+    TMainReceiptRules rules;
+    TReceiptSheet sheet(rules);
+    std::vector<std::unique_ptr<TReceiptSplit>> splits;
+    const double readSec = timed([&] {
+        TReceiptReader reader(TDM1::DBIryo());
+        for (int id : ids) {
+            TReceiptData data;
+            reader.Read(id, Month, choice.PrintMode, &data);
+            splits.push_back(std::make_unique<TReceiptSplit>(data, master, choice.PrintMode));
+        }
+    });
+    const double buildSec = timed([&] {
+        for (const auto &split : splits)
+            for (int k = 1; k <= split->SheetCount(); ++k)
+                (void)sheet.BuildSheet(*split, TReceiptPaper::Plain, k);
+    });
+    return {readSec, buildSec};
+}
+
+int compare(int n, int rounds)
+{
+    QTemporaryDir tmp;
+    if (!setUp(tmp, n))
+        return 1;
+    // A first run keeps the pages as they print, for the bare program.
+    std::vector<ReportPage> pages;
+    SetPrintedPageObserver([&pages](const ReportPage &p) { pages.push_back(p); });
+    QStringList projectFiles = printRun();
+    SetPrintedPageObserver(nullptr);
+    if (projectFiles.isEmpty()) {
+        std::fprintf(stderr, "the receipt run printed nothing\n");
+        return 1;
+    }
+    const PageSetup setup = TReceiptSheet(TMainReceiptRules()).layout().page;
+
+    std::vector<double> project, bare;
+    QStringList bareFiles;
+    for (int round = 0; round < rounds; ++round) {
+        removeAll(projectFiles);
+        project.push_back(timed([&] { projectFiles = printRun(); }));
+        removeAll(bareFiles);
+        bare.push_back(timed([&] { bareFiles = bareRun(pages, setup, tmp.path()); }));
+        std::fprintf(stderr, "round %d done\n", round + 1);
+    }
+    const auto [readSec, buildSec] = engineTimes();
+    const QString text = pdfText(projectFiles);
+    const bool same = !text.isEmpty() && text == pdfText(bareFiles) && projectFiles.size() == bareFiles.size();
+
+    std::printf("N=%d patient-months, %d sheets in %d jobs, %d interleaved rounds (the machine is shared: compare min and median)\n",
+                n, int(pages.size()), int(projectFiles.size()), rounds);
+    std::printf("  receipt run to PDF  project min %6.3f s  median %6.3f s | bare min %6.3f s  median %6.3f s | ratio min %.2fx  median %.2fx  (goal <= 1.3x)\n",
+                minOf(project), medianOf(project), minOf(bare), medianOf(bare), minOf(project) / minOf(bare),
+                medianOf(project) / medianOf(bare));
+    std::printf("  of the project's run: reading and splitting %.3f s, building the sheets %.3f s\n", readSec, buildSec);
+    std::printf("  PDF text identical: %s\n", same ? "yes" : "NO");
+    return same ? 0 : 2;
+}
+
+int memory(int n)
+{
+    QTemporaryDir tmp;
+    if (!setUp(tmp, n))
+        return 1;
+    const long before = peakKb();
+    int sheets = 0;
+    SetPrintedPageObserver([&sheets](const ReportPage &) { ++sheets; });
+    const QStringList files = printRun();
+    SetPrintedPageObserver(nullptr);
+    std::printf("N=%d patient-months, %d sheets: peak memory %.1f MB before the run, %.1f MB after it\n", n, sheets,
+                before / 1024.0, peakKb() / 1024.0);
+    return files.isEmpty() ? 1 : 0;
+}
+
+int runChild(const char *self, const QStringList &args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(QString::fromLocal8Bit(self), args);
+    p.waitForFinished(-1);
+    return p.exitCode();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc < 2) {
+        const int rc = runChild(argv[0], {QStringLiteral("1000"), QStringLiteral("3")});
+        for (const char *n : {"250", "1000"})
+            runChild(argv[0], {QStringLiteral("--memory"), QString::fromLatin1(n)});
+        return rc;
+    }
+    QApplication app(argc, argv);
+    if (QByteArray(argv[1]) == "--engine") {
+        // The engine alone, for profiling.
+        QTemporaryDir tmp;
+        const int n = argc >= 3 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 1000;
+        if (!setUp(tmp, n))
+            return 1;
+        const auto [readSec, buildSec] = engineTimes();
+        std::printf("N=%d patient-months: reading and splitting %.3f s, building the sheets %.3f s\n", n, readSec,
+                    buildSec);
+        return 0;
+    }
+    if (QByteArray(argv[1]) == "--memory")
+        return memory(argc >= 3 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 1000);
+    const int n = qMax(1, QString::fromLocal8Bit(argv[1]).toInt());
+    return compare(n, argc >= 3 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 3);
+}
