@@ -100,12 +100,8 @@ TfrmSinryoMeisaiPrint::~TfrmSinryoMeisaiPrint()
 
 void TfrmSinryoMeisaiPrint::Execute(QWidget *)
 {
-    if (frmSinryoMeisaiPrint) {
-        frmSinryoMeisaiPrint->show();
-        frmSinryoMeisaiPrint->raise();
-        return;
-    }
-    OpenChildWindow(new TfrmSinryoMeisaiPrint);
+    if (!RaiseIfOpen(frmSinryoMeisaiPrint))
+        OpenChildWindow(new TfrmSinryoMeisaiPrint);
 }
 
 int TfrmSinryoMeisaiPrint::GetPrintMode() const

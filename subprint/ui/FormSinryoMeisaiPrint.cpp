@@ -146,12 +146,8 @@ TfrmSinryoMeisaiPrint::~TfrmSinryoMeisaiPrint()
 
 void TfrmSinryoMeisaiPrint::Execute(QWidget *)
 {
-    if (frmSinryoMeisaiPrint) {
-        frmSinryoMeisaiPrint->show();
-        frmSinryoMeisaiPrint->raise();
-        return;
-    }
-    OpenChildWindow(new TfrmSinryoMeisaiPrint);
+    if (!RaiseIfOpen(frmSinryoMeisaiPrint))
+        OpenChildWindow(new TfrmSinryoMeisaiPrint);
 }
 
 void TfrmSinryoMeisaiPrint::SetGroup(int group)
