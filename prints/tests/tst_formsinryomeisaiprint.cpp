@@ -1,19 +1,25 @@
 #include "testsupport/TestSupport.h"
 
 #include "core/DataBase1.h"
+#include "core/Printers.h"
 #include "core/UnitShare.h"
 #include "prints/ui/FormSinryoMeisaiPrint.h"
 #include "prints/ui/PreviewSinryo.h"
+#include "prints/ui/PrintSetSinryo.h"
 #include "prints/ui/RepSinryoKarte.h"
 #include "prints/ui/RepSinryoNyuinGai.h"
 #include "daily/SinryoPreviewLink.h"
+#include "prints/ReceiptSheet.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QImage>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -30,6 +36,7 @@ private slots:
     void settingsRoundTrip();
     void f6ShowsValuesAfterDiseaseOnlyRun();
     void oneTreatmentPreviewAtATime();
+    void previewInDesignColoursAfterPrinting();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -201,6 +208,47 @@ void TestFormSinryoMeisaiPrint::oneTreatmentPreviewAtATime()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(rptSinryoNyuinGai);
     QVERIFY(!rptSinryoKarte);
+}
+
+// Pixels of the shown sheet in the form's design colour (its labels and
+// lines), at a small zoom.
+static int designPixels(const ReportPage *page)
+{
+    if (!page)
+        return 0;
+    const QImage img = page->toImage(0.5).convertToFormat(QImage::Format_RGB32);
+    const QRgb design = TReceiptSheet::DesignColor().rgb();
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            n += line[x] == design;
+    }
+    return n;
+}
+
+// Printing draws the sheets in black for plain paper; afterwards the
+// preview shows the same patient in the form's colours again.
+void TestFormSinryoMeisaiPrint::previewInDesignColoursAfterPrinting()
+{
+    RegWriteUserInteger(QStringLiteral("TeikeiPrintMode"), 0);
+    RegisterReceiptPreview();
+    QVERIFY(SinryoPreview::PreviewPatient(nullptr, 1, 202404));
+    QVERIFY(rptSinryoNyuinGai && rptPreviewSinryo);
+    const int before = designPixels(rptSinryoNyuinGai->ShownPage());
+    QVERIFY(before > 0);
+
+    QTimer::singleShot(0, qApp, [] {
+        QVERIFY(frmPrintSetSinryo);
+        frmPrintSetSinryo->ComboPrinter->setCurrentText(Printers::pdfPrinterName());
+        frmPrintSetSinryo->btnPrint->click();
+    });
+    rptPreviewSinryo->btnPrint->click();
+    QTRY_VERIFY(!QDir(m_env->pdfDir()).entryList({QStringLiteral("*.pdf")}, QDir::Files).isEmpty());
+
+    QVERIFY(rptSinryoNyuinGai);
+    QCOMPARE(rptSinryoNyuinGai->ShownPatient(), 1);
+    QCOMPARE(designPixels(rptSinryoNyuinGai->ShownPage()), before);
 }
 
 QTEST_MAIN(TestFormSinryoMeisaiPrint)
