@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -272,6 +273,14 @@ QString pdfText(const QStringList &files)
     return all;
 }
 
+qint64 bytesOf(const QStringList &files)
+{
+    qint64 total = 0;
+    for (const QString &f : files)
+        total += QFileInfo(f).size();
+    return total;
+}
+
 double timed(const std::function<void()> &fn)
 {
     QElapsedTimer t;
@@ -359,7 +368,8 @@ int compare(int n, int rounds)
                 minOf(project), medianOf(project), minOf(bare), medianOf(bare), minOf(project) / minOf(bare),
                 medianOf(project) / medianOf(bare));
     std::printf("  of the project's run: reading and splitting %.3f s, building the sheets %.3f s\n", readSec, buildSec);
-    std::printf("  PDF text identical: %s\n", same ? "yes" : "NO");
+    std::printf("  PDF text identical: %s (files %lld bytes | bare %lld bytes)\n", same ? "yes" : "NO",
+                bytesOf(projectFiles), bytesOf(bareFiles));
     return same ? 0 : 2;
 }
 

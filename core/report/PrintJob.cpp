@@ -78,16 +78,32 @@ bool PrintJob::begin(const QString &printerName, const QString &documentName, co
     return true;
 }
 
-bool PrintJob::printPage(const ReportPage &page)
+bool PrintJob::nextSheet()
 {
-    if (!isActive())
-        return false;
-    if (m_pages > 0 && !m_target->newPage())
-        return false;
+    return isActive() && (m_pages == 0 || m_target->newPage());
+}
+
+void PrintJob::paintPage(const ReportPage &page)
+{
     page.paint(*m_painter, m_target->resolution() / PageSetup::UnitsPerInch);
     ++m_pages;
     if (pageObserver())
         pageObserver()(page);
+}
+
+bool PrintJob::printPage(const ReportPage &page)
+{
+    if (!nextSheet())
+        return false;
+    paintPage(page);
+    return true;
+}
+
+bool PrintJob::printPage(const std::function<ReportPage()> &build)
+{
+    if (!nextSheet())
+        return false;
+    paintPage(build());
     return true;
 }
 

@@ -54,6 +54,9 @@ public:
     bool begin(const QString &printerName, const QString &documentName, const PageSetup &setup);
     // Prints a page on the next sheet.
     bool printPage(const ReportPage &page);
+    // Moves to the next sheet, then builds the page and prints it there:
+    // the printer writes out the previous sheet before the new page is made.
+    bool printPage(const std::function<ReportPage()> &build);
     // Finishes the job; false when the printer reports an error.
     bool end();
     // Stops the job: a platform job is aborted at the printer, a PDF file
@@ -66,6 +69,9 @@ public:
     QString outputPath() const { return m_path; }
 
 private:
+    bool nextSheet();
+    void paintPage(const ReportPage &page);
+
     std::unique_ptr<PrintTarget> m_target;
     std::unique_ptr<QPainter> m_painter;
     QString m_path;

@@ -81,13 +81,27 @@ const ReportFont::WidthBound &ReportFont::widthBound() const
     return **it;
 }
 
-ReportFont::WidthBound::WidthBound(const QFont &font) : m_raw(QRawFont::fromFont(font)), m_own(0x10000, 0)
+ReportFont::WidthBound::WidthBound(const QFont &font)
+    : m_metrics(font), m_raw(QRawFont::fromFont(font)), m_own(0x10000, 0)
 {
     // The widest advance of the font as its metrics give it, rounded to a
     // whole unit: half a unit more keeps the bound above every glyph.
     m_charBound = QFontMetricsF(font).maxWidth() + 0.5;
     if (!m_raw.isValid())
         m_charBound = 0;
+}
+
+qreal ReportFont::WidthBound::advance(const QString &text) const
+{
+    auto it = m_advances.constFind(text);
+    if (it != m_advances.constEnd())
+        return *it;
+    // Bounded, so that a long run of different texts keeps memory flat.
+    if (m_advances.size() >= 4096)
+        m_advances.clear();
+    const qreal w = m_metrics.horizontalAdvance(text);
+    m_advances.insert(text, w);
+    return w;
 }
 
 bool ReportFont::WidthBound::surelyFits(const QString &text, qreal width) const

@@ -1,6 +1,7 @@
 #pragma once
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QRawFont>
 #include <QString>
 
@@ -48,8 +49,13 @@ class ReportFont::WidthBound {
 public:
     explicit WidthBound(const QFont &font);
     bool surelyFits(const QString &text, qreal width) const;
+    // The text's advance as the font's metrics give it, kept for the texts
+    // that come again (digits, single characters of spread text).
+    qreal advance(const QString &text) const;
 
 private:
+    QFontMetricsF m_metrics;
+    mutable QHash<QString, qreal> m_advances;
     QRawFont m_raw;
     qreal m_charBound = 0;
     // Per character of the basic plane: 0 not asked yet, 1 the font's own, 2 not.

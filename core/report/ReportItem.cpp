@@ -79,12 +79,12 @@ const ReportItem::MeasuredLines &ReportItem::measuredLines(const QString &text, 
             m.widths.push_back(-1);
             continue;
         }
-        qreal w = fm.horizontalAdvance(line);
+        qreal w = widthBound().advance(line);
         // Without wrap a line keeps to its box: it is cut where it would
         // cross into the neighbouring box.
         if (!m_wordWrap && w > width + 0.01) {
             line = FitTextToWidth(line, fm, width);
-            w = fm.horizontalAdvance(line);
+            w = widthBound().advance(line);
         }
         m.widths.push_back(w);
     }
@@ -99,12 +99,11 @@ const ReportItem::SpreadChars &ReportItem::spreadChars(qsizetype line) const
     SpreadChars &c = spread[size_t(line)];
     if (c.measured)
         return c;
-    const QFontMetricsF &fm = metrics();
     const QString &text = m_measured.lines.at(line);
     for (int i = 0; i < text.size(); ++i) {
         int len = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
         c.chars << text.mid(i, len);
-        c.widths.push_back(fm.horizontalAdvance(c.chars.last()));
+        c.widths.push_back(widthBound().advance(c.chars.last()));
         c.sum += c.widths.back();
         i += len - 1;
     }
@@ -116,7 +115,6 @@ const ReportItem::SpreadChars &ReportItem::verticalChars(const QString &text) co
 {
     if (m_vertical.measured && m_verticalText == text)
         return m_vertical;
-    const QFontMetricsF &fm = metrics();
     SpreadChars &c = m_vertical;
     c = SpreadChars();
     for (int i = 0; i < text.size(); ++i) {
@@ -129,7 +127,7 @@ const ReportItem::SpreadChars &ReportItem::verticalChars(const QString &text) co
         } else {
             c.chars << QString(ch);
         }
-        c.widths.push_back(fm.horizontalAdvance(c.chars.last()));
+        c.widths.push_back(widthBound().advance(c.chars.last()));
     }
     c.measured = true;
     m_verticalText = text;
@@ -254,7 +252,7 @@ void ReportItem::render(ReportPage &page, QPointF origin) const
                 const auto lineWidth = [&] {
                     qreal &w = m_measured.widths[size_t(n)];
                     if (w < 0)
-                        w = fm.horizontalAdvance(line);
+                        w = widthBound().advance(line);
                     return w;
                 };
                 if (m_spacing == Spacing::Horizontal && line.size() > 1 && lineWidth() < width) {

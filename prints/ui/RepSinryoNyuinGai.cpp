@@ -12,6 +12,7 @@
 #include "prints/ui/RepSinryoKarte.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QLabel>
 #include <QTimer>
@@ -278,6 +279,19 @@ bool TrptSinryoNyuinGai::printRange(int first, int last, const QString &printer)
         return true;
     };
 
+    // The progress and the cancel button are served a few times a second,
+    // not on every sheet: a repaint of the printing window costs about as
+    // much as painting a sheet.
+    QElapsedTimer sinceEvents;
+    auto keepResponsive = [&](int index) {
+        if (sinceEvents.isValid() && sinceEvents.elapsed() < 50)
+            return;
+        if (frmPrinting)
+            frmPrinting->PanelPrinting->setText(FullWidthNumber(index) + QStringLiteral("ページ目を印刷中です．．．"));
+        QCoreApplication::processEvents();
+        sinceEvents.start();
+    };
+
     for (int index = first; ok && index <= last; ++index) {
         TReceiptData data;
         if (!reader.Read(m_ids.at(index - 1), m_choice.Month, m_choice.PrintMode, &data, &error)) {
@@ -295,15 +309,13 @@ bool TrptSinryoNyuinGai::printRange(int first, int last, const QString &printer)
                 ok = false;
                 break;
             }
-            if (frmPrinting)
-                frmPrinting->PanelPrinting->setText(FullWidthNumber(index) + QStringLiteral("ページ目を印刷中です．．．"));
-            QCoreApplication::processEvents();
+            keepResponsive(index);
             if (m_cancel) {
                 job.abort();
                 ok = false;
                 break;
             }
-            if (!job.printPage(m_sheet.BuildSheet(split, paper, k))) {
+            if (!job.printPage([&] { return m_sheet.BuildSheet(split, paper, k); })) {
                 job.abort();
                 Messages::error(QStringLiteral("プリンタ「%1」への印刷に失敗しました。").arg(printer));
                 ok = false;
@@ -315,7 +327,7 @@ bool TrptSinryoNyuinGai::printRange(int first, int last, const QString &printer)
             if (printed % ReceiptSheetsPerJob == 0)
                 ok = endJob();
         }
-        QCoreApplication::processEvents();
+        keepResponsive(index);
         if (m_cancel && job.isActive()) {
             job.abort();
             ok = false;
