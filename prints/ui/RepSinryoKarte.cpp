@@ -16,7 +16,7 @@
 
 TrptSinryoKarte *rptSinryoKarte = nullptr;
 
-TrptSinryoKarte::TrptSinryoKarte(QObject *owner) : QObject(owner)
+TrptSinryoKarte::TrptSinryoKarte(QObject *owner) : TPreviewSinryoReport(owner)
 {
     // One treatment preview at a time: another report that shows its pages
     // in it (the receipt) gives way, as the listing does for the receipt.
@@ -42,11 +42,6 @@ void TrptSinryoKarte::detach()
     }
     if (rptSinryoKarte == this)
         rptSinryoKarte = nullptr;
-}
-
-bool TrptSinryoKarte::ownsPreview() const
-{
-    return rptPreviewSinryo && rptPreviewSinryo->Owner() == static_cast<const TPreviewSinryoOwner *>(this);
 }
 
 bool TrptSinryoKarte::build(bool withProgress, QString *error)
@@ -228,18 +223,3 @@ void TrptSinryoKarte::PrintAll()
     }
 }
 
-void TrptSinryoKarte::ClosePreview()
-{
-    if (m_printing)
-        return;
-    Close();
-}
-
-void TrptSinryoKarte::Close()
-{
-    if (m_closing)
-        return;
-    m_closing = true;
-    detach();
-    deleteLater();
-}

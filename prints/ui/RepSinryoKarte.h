@@ -1,6 +1,6 @@
 #pragma once
 #include "daily/SinryoPreviewLink.h"
-#include "prints/PreviewSinryoOwner.h"
+#include "prints/ui/PreviewSinryoReport.h"
 #include "prints/SinryoKarte.h"
 
 #include <QObject>
@@ -12,7 +12,7 @@
 // the new data (queued, once for several saves) and shows the same patient.
 // Frees itself when closed, closing its preview first. One at a time, in
 // rptSinryoKarte.
-class TrptSinryoKarte : public QObject, public TPreviewSinryoOwner, public TSinryoPreviewLink {
+class TrptSinryoKarte : public TPreviewSinryoReport, public TSinryoPreviewLink {
     Q_OBJECT
 public:
     explicit TrptSinryoKarte(QObject *owner = nullptr);
@@ -23,11 +23,6 @@ public:
     // number, 2 by reading; receiptType -1 for every type.
     bool PreviewMonth(int month, int order, int patient, int receiptType);
 
-    // Closes the preview it shows and frees the report.
-    void Close();
-
-    // True while a print run is on.
-    bool IsPrinting() const { return m_printing; }
     // The PDF file of the last print run on the PDF printer.
     QString LastPdfPath() const { return m_lastPdf; }
     const TSinryoKarteListing &Listing() const { return m_listing; }
@@ -40,7 +35,6 @@ public:
     const ReportPage *ShownPage() override;
     void NextPage() override;
     void PriorPage() override;
-    void ClosePreview() override;
     void PrintAll() override;
     void OpenTreatmentEntry() override;
     QList<TPreviewSinryoCandidate> JumpCandidates() const override { return m_listing.Candidates(); }
@@ -55,16 +49,13 @@ private:
     bool build(bool withProgress, QString *error);
     void showPage(int n);
     void refreshNow();
-    bool ownsPreview() const;
     // Off the treatment-entry link, the preview closed, the global cleared.
-    void detach();
+    void detach() override;
 
     TSinryoKarteListing m_listing;
     int m_current = 0;
-    bool m_printing = false;
     bool m_refreshQueued = false;
     bool m_refreshAfterPrint = false;
-    bool m_closing = false;
     QString m_lastPdf;
 };
 

@@ -19,7 +19,7 @@
 
 TrptSinryoNyuinGai *rptSinryoNyuinGai = nullptr;
 
-TrptSinryoNyuinGai::TrptSinryoNyuinGai(QObject *owner) : QObject(owner)
+TrptSinryoNyuinGai::TrptSinryoNyuinGai(QObject *owner) : TPreviewSinryoReport(owner)
 {
     // One treatment preview at a time: the record listing gives way.
     if (rptSinryoKarte)
@@ -44,11 +44,6 @@ void TrptSinryoNyuinGai::detach()
     }
     if (rptSinryoNyuinGai == this)
         rptSinryoNyuinGai = nullptr;
-}
-
-bool TrptSinryoNyuinGai::ownsPreview() const
-{
-    return rptPreviewSinryo && rptPreviewSinryo->Owner() == static_cast<const TPreviewSinryoOwner *>(this);
 }
 
 bool TrptSinryoNyuinGai::PreviewMonth(const TReceiptChoice &choice, bool plainPaper)
@@ -343,21 +338,6 @@ bool TrptSinryoNyuinGai::printRange(int first, int last, const QString &printer)
     return ok;
 }
 
-void TrptSinryoNyuinGai::ClosePreview()
-{
-    if (m_printing)
-        return;
-    Close();
-}
-
-void TrptSinryoNyuinGai::Close()
-{
-    if (m_closing)
-        return;
-    m_closing = true;
-    detach();
-    deleteLater();
-}
 
 void RegisterReceiptPreview()
 {

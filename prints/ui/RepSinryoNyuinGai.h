@@ -1,10 +1,10 @@
 #pragma once
 #include "daily/SinryoPreviewLink.h"
-#include "prints/PreviewSinryoOwner.h"
 #include "prints/ReceiptData.h"
 #include "prints/ReceiptRemarks.h"
 #include "prints/ReceiptRules.h"
 #include "prints/ReceiptSheet.h"
+#include "prints/ui/PreviewSinryoReport.h"
 
 #include <QObject>
 
@@ -17,7 +17,7 @@
 // in the chosen range, a new print job every 300 sheets, and marks a
 // patient's receipt as issued once the job holding its last sheet has
 // ended well. Frees itself when closed. One at a time, in rptSinryoNyuinGai.
-class TrptSinryoNyuinGai : public QObject, public TPreviewSinryoOwner, public TSinryoPreviewLink {
+class TrptSinryoNyuinGai : public TPreviewSinryoReport, public TSinryoPreviewLink {
     Q_OBJECT
 public:
     explicit TrptSinryoNyuinGai(QObject *owner = nullptr);
@@ -30,9 +30,6 @@ public:
     // One patient-month with its values, as treatment entry's F6 opens it.
     bool PreviewPatient(int kanjaID, int month);
 
-    void Close();
-
-    bool IsPrinting() const { return m_printing; }
     // The PDF files of the last print run on the PDF printer, one per job.
     QStringList LastPdfPaths() const { return m_lastPdfs; }
     const QList<int> &Patients() const { return m_ids; }
@@ -48,7 +45,6 @@ public:
     const ReportPage *ShownPage() override;
     void NextPage() override;
     void PriorPage() override;
-    void ClosePreview() override;
     void PrintAll() override;
     void OpenTreatmentEntry() override;
     QList<TPreviewSinryoCandidate> JumpCandidates() const override;
@@ -64,8 +60,7 @@ private:
     bool loadPatient(int index, QString *error);
     void showPatient(int index, int sheetNo);
     void redraw();
-    bool ownsPreview() const;
-    void detach();
+    void detach() override;
     // Prints the patients first..last (positions from 1); false on a
     // cancel or a failure (shown, except the cancel).
     bool printRange(int first, int last, const QString &printer);
@@ -81,10 +76,8 @@ private:
     bool m_pageValid = false;
     int m_current = 0;
     int m_sheetNo = 1;
-    bool m_printing = false;
     bool m_cancel = false;
     bool m_refreshQueued = false;
-    bool m_closing = false;
     QStringList m_lastPdfs;
 };
 

@@ -18,7 +18,7 @@ namespace {
 const int kWithValues = 2;
 }
 
-TrptSinryoNyuinGai::TrptSinryoNyuinGai(QObject *owner) : QObject(owner)
+TrptSinryoNyuinGai::TrptSinryoNyuinGai(QObject *owner) : TPreviewSinryoReport(owner)
 {
     if (rptSinryoNyuinGai && rptSinryoNyuinGai != this)
         rptSinryoNyuinGai->Close();
@@ -40,11 +40,6 @@ void showJumpButtons(bool on)
     }
 }
 } // namespace
-
-bool TrptSinryoNyuinGai::ownsPreview() const
-{
-    return rptPreviewSinryo && rptPreviewSinryo->Owner() == static_cast<const TPreviewSinryoOwner *>(this);
-}
 
 void TrptSinryoNyuinGai::detach()
 {
@@ -166,19 +161,5 @@ void TrptSinryoNyuinGai::PrintAll()
         frmPrintSetSinryo->close();
 }
 
-void TrptSinryoNyuinGai::ClosePreview()
-{
-    if (!m_printing)
-        Close();
-}
-
-void TrptSinryoNyuinGai::Close()
-{
-    if (m_closing)
-        return;
-    m_closing = true;
-    detach();
-    deleteLater();
-}
 
 } // namespace Sub

@@ -1,7 +1,7 @@
 #pragma once
-#include "prints/PreviewSinryoOwner.h"
 #include "prints/ReceiptRemarks.h"
 #include "prints/ReceiptSheet.h"
+#include "prints/ui/PreviewSinryoReport.h"
 #include "subprint/ReceiptRules2008.h"
 
 #include <QObject>
@@ -18,7 +18,7 @@ namespace Sub {
 // the clinic's bed count and sets no issued flags; printing sends the
 // chosen pages in one job. Frees itself when closed. One at a time, in
 // Sub::rptSinryoNyuinGai.
-class TrptSinryoNyuinGai : public QObject, public TPreviewSinryoOwner {
+class TrptSinryoNyuinGai : public TPreviewSinryoReport {
     Q_OBJECT
 public:
     explicit TrptSinryoNyuinGai(QObject *owner = nullptr);
@@ -28,9 +28,6 @@ public:
     // (type -1; group 1 social, 2 national). False (after its message, the
     // report closed) when there is nothing to print or reading failed.
     bool PreviewMonth(int month, int receiptType, int group);
-    void Close();
-
-    bool IsPrinting() const { return m_printing; }
     QString LastPdfPath() const { return m_lastPdf; }
 
     // TPreviewSinryoOwner
@@ -41,7 +38,6 @@ public:
     const ReportPage *ShownPage() override;
     void NextPage() override;
     void PriorPage() override;
-    void ClosePreview() override;
     void PrintAll() override;
     // No jump into treatment entry or to a patient from this preview.
     void OpenTreatmentEntry() override {}
@@ -55,8 +51,7 @@ private:
         size_t split;  // index into m_splits
         int sheetNo;
     };
-    bool ownsPreview() const;
-    void detach();
+    void detach() override;
     void showPage(int n);
     // Page n on plain paper, for the printer.
     const ReportPage *printPage(int n);
@@ -70,8 +65,6 @@ private:
     std::vector<ReportPage> m_rendered;
     ReportPage m_printed;
     int m_current = 0;
-    bool m_printing = false;
-    bool m_closing = false;
     QString m_lastPdf;
 };
 
