@@ -23,6 +23,7 @@
 #include "subprint/ui/RepSinryoFutankinList.h"
 #include "subprint/ui/RepSinryoNyuinGai.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QApplication>
@@ -50,22 +51,48 @@ QString chooseMonth(const FormRun &run, QComboBox *combo)
     return QString();
 }
 
+// Clicks the button the case's option key names (def when the case gives
+// none); what is wrong when it names no button.
+QString clickChoice(FormRun &run, const QString &key, const QString &def,
+                    std::initializer_list<std::pair<const char *, QAbstractButton *>> choices)
+{
+    const QString value = run.option(key, def);
+    QStringList names;
+    for (const auto &[name, button] : choices) {
+        if (value == QLatin1String(name)) {
+            button->click();
+            return QString();
+        }
+        names << QLatin1String(name);
+    }
+    const QString last = names.takeLast();
+    return QStringLiteral("%1 \"%2\" is not %3 or %4").arg(key, value, names.join(QStringLiteral(", ")), last);
+}
+
+// The receipt type of the case's type option (def when the case gives
+// none), one of count types from 0; what is wrong when it is not.
+QString optionType(FormRun &run, int count, int *type, const QString &def = QString())
+{
+    const QString text = run.option(QStringLiteral("type"), def);
+    bool ok = false;
+    *type = text.toInt(&ok);
+    if (!ok || *type < 0 || *type >= count)
+        return QStringLiteral("type \"%1\" is not a receipt type code").arg(text);
+    return QString();
+}
+
 // The registered-patient list: its selection dialog's print button.
 QString printPatientList(FormRun &run)
 {
     TfrmKanjaPrintSel dlg;
-    const QString order = run.option(QStringLiteral("order"), QStringLiteral("reading"));
-    if (order == QLatin1String("number"))
-        dlg.rbNo->click();
-    else if (order == QLatin1String("reading"))
-        dlg.rbFurigana->click();
-    else
-        return QStringLiteral("order \"%1\" is not reading or number").arg(order);
+    if (const QString error = clickChoice(run, QStringLiteral("order"), QStringLiteral("reading"),
+                                          {{"reading", dlg.rbFurigana}, {"number", dlg.rbNo}});
+        !error.isEmpty())
+        return error;
     if (run.hasOption(QStringLiteral("type"))) {
-        bool ok = false;
-        const int type = run.option(QStringLiteral("type")).toInt(&ok);
-        if (!ok || type < 0 || type >= dlg.TypeComboBox->count())
-            return QStringLiteral("type \"%1\" is not a receipt type code").arg(run.option(QStringLiteral("type")));
+        int type = 0;
+        if (const QString error = optionType(run, dlg.TypeComboBox->count(), &type); !error.isEmpty())
+            return error;
         dlg.rbType->click();
         dlg.TypeComboBox->setCurrentIndex(type);
     }
@@ -144,19 +171,15 @@ QString printSubReceipt(FormRun &run)
     if (const QString error = chooseMonth(run, win->cmbYYMM); !error.isEmpty())
         return error;
     if (run.hasOption(QStringLiteral("group"))) {
-        const QString group = run.option(QStringLiteral("group"));
-        if (group == QLatin1String("syaho"))
-            win->btnSyaho->click();
-        else if (group == QLatin1String("kokuho"))
-            win->btnKokuho->click();
-        else
-            return QStringLiteral("group \"%1\" is not syaho or kokuho").arg(group);
+        if (const QString error = clickChoice(run, QStringLiteral("group"), QString(),
+                                              {{"syaho", win->btnSyaho}, {"kokuho", win->btnKokuho}});
+            !error.isEmpty())
+            return error;
     } else {
-        bool ok = false;
-        const QString typeText = run.option(QStringLiteral("type"), QStringLiteral("0"));
-        const int type = typeText.toInt(&ok);
-        if (!ok || type < 0 || type >= win->cmbReceptType->count())
-            return QStringLiteral("type \"%1\" is not a receipt type code").arg(typeText);
+        int type = 0;
+        if (const QString error = optionType(run, win->cmbReceptType->count(), &type, QStringLiteral("0"));
+            !error.isEmpty())
+            return error;
         win->cmbReceptType->setCurrentIndex(type);
         win->SetGroup(0);
         win->LoadPatients();
@@ -174,18 +197,14 @@ QString printRecord(FormRun &run)
 {
     const std::unique_ptr<TfrmSinryoKarte> win(new TfrmSinryoKarte);
     win->setAttribute(Qt::WA_DeleteOnClose, false);
-    const QString order = run.option(QStringLiteral("order"), QStringLiteral("reading"));
-    if (order == QLatin1String("number"))
-        win->rbNo->click();
-    else if (order == QLatin1String("reading"))
-        win->rbFurigana->click();
-    else
-        return QStringLiteral("order \"%1\" is not reading or number").arg(order);
+    if (const QString error = clickChoice(run, QStringLiteral("order"), QStringLiteral("reading"),
+                                          {{"reading", win->rbFurigana}, {"number", win->rbNo}});
+        !error.isEmpty())
+        return error;
     if (run.hasOption(QStringLiteral("type"))) {
-        bool ok = false;
-        const int type = run.option(QStringLiteral("type")).toInt(&ok);
-        if (!ok || type < 0 || type >= win->cmbReceptType->count())
-            return QStringLiteral("type \"%1\" is not a receipt type code").arg(run.option(QStringLiteral("type")));
+        int type = 0;
+        if (const QString error = optionType(run, win->cmbReceptType->count(), &type); !error.isEmpty())
+            return error;
         win->rbType->click();
         win->cmbReceptType->setCurrentIndex(type);
     }
@@ -218,19 +237,14 @@ QString printMonthReport(FormRun &run, QPushButton *TMonthHokokuFrame::*button)
 QString printBillWith(FormRun &run, TfrmSinryoSeikyuPrint *win, bool a4)
 {
     win->setAttribute(Qt::WA_DeleteOnClose, false);
-    bool ok = false;
-    const QString typeText = run.option(QStringLiteral("type"), QStringLiteral("0"));
-    const int type = typeText.toInt(&ok);
-    if (!ok || type < 0 || type >= win->cmbReceptType->count())
-        return QStringLiteral("type \"%1\" is not a receipt type code").arg(typeText);
+    int type = 0;
+    if (const QString error = optionType(run, win->cmbReceptType->count(), &type, QStringLiteral("0")); !error.isEmpty())
+        return error;
     win->cmbReceptType->setCurrentIndex(type);
-    const QString mode = run.option(QStringLiteral("mode"), QStringLiteral("1"));
-    if (mode == QLatin1String("1"))
-        win->RadioButtonNew->click();
-    else if (mode == QLatin1String("2"))
-        win->RadioButtonAll->click();
-    else
-        return QStringLiteral("mode \"%1\" is not 1 or 2").arg(mode);
+    if (const QString error = clickChoice(run, QStringLiteral("mode"), QStringLiteral("1"),
+                                          {{"1", win->RadioButtonNew}, {"2", win->RadioButtonAll}});
+        !error.isEmpty())
+        return error;
     if (run.hasOption(QStringLiteral("date"))) {
         const QString date = run.option(QStringLiteral("date"));
         if (date != QLatin1String("0") && date != QLatin1String("1"))
@@ -269,10 +283,9 @@ QString chooseCopayList(FormRun &run, TfrmSinryoFutankinList *win)
     if (const QString error = chooseMonth(run, win->cmbMonth); !error.isEmpty())
         return error;
     if (run.hasOption(QStringLiteral("type"))) {
-        bool ok = false;
-        const int type = run.option(QStringLiteral("type")).toInt(&ok);
-        if (!ok || type < 0 || type + 1 >= win->cmbHoken->count())
-            return QStringLiteral("type \"%1\" is not a receipt type code").arg(run.option(QStringLiteral("type")));
+        int type = 0;
+        if (const QString error = optionType(run, win->cmbHoken->count() - 1, &type); !error.isEmpty())
+            return error;
         win->cmbHoken->setCurrentIndex(type + 1);
     }
     const QString view = run.option(QStringLiteral("view"), QStringLiteral("0"));
@@ -336,13 +349,10 @@ QString printMasterList(FormRun &run, QRadioButton *TfrmMasterListSel::*list)
             return QStringLiteral("group \"%1\" is not 00 or a treatment group").arg(group);
         win->JokenComboBox->setCurrentIndex(index);
     }
-    const QString order = run.option(QStringLiteral("order"), QStringLiteral("name"));
-    if (order == QLatin1String("name"))
-        win->rbName->click();
-    else if (order == QLatin1String("code"))
-        win->rbCode->click();
-    else
-        return QStringLiteral("order \"%1\" is not name or code").arg(order);
+    if (const QString error = clickChoice(run, QStringLiteral("order"), QStringLiteral("name"),
+                                          {{"name", win->rbName}, {"code", win->rbCode}});
+        !error.isEmpty())
+        return error;
     PrintListReport(run.print, [&win] { win->PrintBtn->click(); });
     return QString();
 }
