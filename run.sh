@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the general menu, which
-# starts the main program on the data files made by the build
-# (bin/IryoData.Mdb, bin/YakuzaiData.Mdb).
+# starts the main program on the data files beside the programs
+# (build/bin/IryoData.Mdb, build/bin/YakuzaiData.Mdb; the build makes them
+# empty where none exist and never writes them when they are there).
+# Returns when the last program started from here has ended: the general
+# menu, the main program it starts, and the general menu that the main
+# program's end dialog starts again. Exit status non-zero when one of them
+# could not start or ended abnormally.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh build -DORVANE_TESTS=OFF
@@ -10,4 +15,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Start it from a desktop session, or under a virtual display: xvfb-run ./run.sh" >&2
   exit 1
 fi
-exec build/bin/OrvaneMain
+exec build/tools/orvane_runall build/bin/OrvaneMain

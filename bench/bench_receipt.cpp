@@ -202,7 +202,7 @@ bool setUp(QTemporaryDir &tmp, int n)
     AppPaths::setProgramDir(tmp.path());
     AppPaths::setUserConfigDir(tmp.path() + QStringLiteral("/user"));
     RegWriteString(QStringLiteral("PdfFolder"), tmp.path() + QStringLiteral("/pdf"));
-    const QString bin = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/");
+    const QString bin = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/empty/");
     for (const QString &name : {QStringLiteral("IryoData.Mdb"), QStringLiteral("YakuzaiData.Mdb")}) {
         if (!QFile::copy(bin + name, tmp.filePath(name))) {
             std::fprintf(stderr, "cannot copy %s (build the orvane_databases target)\n", qPrintable(bin + name));

@@ -64,6 +64,10 @@ bool okCancel(const QString &text, const QString &caption, bool defaultCancel, I
     return backend().okCancel(text, captionOr(caption), defaultCancel, icon);
 }
 
+void notice(const QString &text) { backend().notice(text); }
+
+void Backend::notice(const QString &text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+
 bool retryCancel(const QString &text, const QString &caption, Icon icon)
 {
     return backend().retryCancel(text, captionOr(caption), icon);

@@ -33,10 +33,16 @@ bool okCancel(const QString &text, const QString &caption = QString(), bool defa
 // A Retry/Cancel question (a device or file that may come back); true for Retry.
 bool retryCancel(const QString &text, const QString &caption = QString(), Icon icon = Icon::Warning);
 
+// A passing note that needs no click (where a printed file went): shown for
+// a few seconds and gone by itself. Without a screen it goes to the error
+// output.
+void notice(const QString &text);
+
 // What shows the boxes.
 class Backend {
 public:
     virtual ~Backend() = default;
+    virtual void notice(const QString &text);
     virtual void show(Icon icon, const QString &text, const QString &caption) = 0;
     virtual bool question(const QString &text, const QString &caption, bool defaultNo) = 0;
     virtual bool okCancel(const QString &text, const QString &caption, bool defaultCancel, Icon icon) = 0;

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libicu-dev
           fonts-ipafont-mincho fonts-ipafont-gothic fonts-ipaexfont-mincho fonts-ipaexfont-gothic
-          poppler-utils libgl-dev xvfb xauth)
+          poppler-utils libgl-dev xvfb xauth qt6-translations-l10n)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

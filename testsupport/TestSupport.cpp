@@ -62,7 +62,7 @@ void TestEnv::setPrinters(const QStringList &names, const QString &def)
 
 void TestEnv::copyShippedDatabases()
 {
-    const QString bin = AppPaths::withTrailingSeparator(qEnvironmentVariable("ORVANE_BIN_DIR"));
+    const QString bin = AppPaths::withTrailingSeparator(qEnvironmentVariable("ORVANE_BIN_DIR")) + QStringLiteral("empty/");
     for (const QString &name : {QStringLiteral("IryoData.Mdb"), QStringLiteral("YakuzaiData.Mdb")}) {
         QFile::remove(path(name));
         if (!QFile::copy(bin + name, path(name)))

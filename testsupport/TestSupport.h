@@ -38,13 +38,17 @@ public:
         return question(text, caption, false);
     }
 
+    // Passing notes are kept apart from the boxes: they need no answer.
+    void notice(const QString &text) override { notices.append(text); }
+
     QList<Shown> shown;           // boxes with an OK button
+    QStringList notices;          // passing notes shown
     QStringList questions;        // question texts asked
     std::deque<bool> answers;     // answers to give, first first
     bool defaultAnswer = true;
 
     QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
-    void clear() { shown.clear(); questions.clear(); answers.clear(); }
+    void clear() { shown.clear(); questions.clear(); answers.clear(); notices.clear(); }
 };
 
 // Answers file dialogs with the next queued answer (empty = cancelled) and

@@ -1,7 +1,10 @@
 #include "core/report/PrintJob.h"
+#include "core/Messages.h"
 #include "core/Printers.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -115,6 +118,13 @@ bool PrintJob::end()
     m_painter.reset();
     const bool finished = m_target->finish();
     m_target.reset();
+    if (ok && finished && !m_path.isEmpty()) {
+        // The built-in PDF printer has no paper to show: say where the file went.
+        const QFileInfo file(m_path);
+        Messages::notice(QStringLiteral("PDFファイルに出力しました（%1ページ）。\nフォルダ：%2\nファイル名：%3")
+                             .arg(m_pages)
+                             .arg(QDir::toNativeSeparators(file.absolutePath()), file.fileName()));
+    }
     return ok && finished;
 }
 

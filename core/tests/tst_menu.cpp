@@ -15,6 +15,8 @@
 #include <QCalendarWidget>
 #include <QTextCharFormat>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QFile>
 #include <QMdiArea>
@@ -50,6 +52,7 @@ private slots:
     void childWindowPlacement();
     void calendarShowsItsMonthOnly();
     void japaneseTextHasGlyphs();
+    void qtDialogsSpeakJapanese();
 };
 
 namespace {
@@ -434,6 +437,27 @@ void TestMenu::calendarShowsItsMonthOnly()
     }
     QCOMPARE(inMonth, 30);
     QVERIFY(hidden > 0);
+}
+
+void TestMenu::qtDialogsSpeakJapanese()
+{
+    // The file choice of backup, restore and the master's CSV is Qt's own
+    // dialog: with the program's look its buttons read Japanese.
+    ApplyOrvaneLook();
+    for (const auto &[mode, accept] : {std::pair{QFileDialog::AcceptOpen, QStringLiteral("開く")},
+                                       std::pair{QFileDialog::AcceptSave, QStringLiteral("保存")}}) {
+        QFileDialog dialog(nullptr, QStringLiteral("バックアップ"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(mode);
+        auto *box = dialog.findChild<QDialogButtonBox *>();
+        QVERIFY(box);
+        QStringList texts;
+        for (QAbstractButton *b : box->buttons())
+            texts << b->text();
+        QVERIFY2(texts.filter(accept).size() == 1, qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY2(texts.filter(QStringLiteral("キャンセル")).size() == 1, qPrintable(texts.join(QLatin1Char('|'))));
+    }
+    QCOMPARE(QDialogButtonBox(QDialogButtonBox::Cancel).button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
 }
 
 void TestMenu::japaneseTextHasGlyphs()

@@ -1,12 +1,16 @@
 #include "testsupport/ReportTestSupport.h"
 #include "testsupport/TestSupport.h"
 
+#include "core/Printers.h"
 #include "core/report/DisplayMask.h"
 #include "core/report/PageRange.h"
 #include "core/report/ReportFont.h"
 #include "core/report/ReportLayout.h"
+#include "core/report/PrintJob.h"
 #include "core/report/ReportPreview.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QImage>
 #include <QProcess>
@@ -39,6 +43,7 @@ private slots:
     void reusedItemPrintsAsNew();
     void ruleStyles();
     void pdfReadsBackJapanese();
+    void pdfJobSaysWhereItsFileWent();
     void previewNavigationAndImage();
 };
 
@@ -577,6 +582,31 @@ void TestReport::ruleStyles()
     for (int x = 8; x < 4 * 100 - 8; ++x)
         solidGaps += qGray(img.pixel(x, 4 * 50)) > 200;
     QCOMPARE(solidGaps, 0);
+}
+
+void TestReport::pdfJobSaysWhereItsFileWent()
+{
+    // Each finished job on the PDF printer names its folder and file in a
+    // passing note (no box to click); a job that is stopped writes none.
+    TestEnv env;
+    PageSetup setup;
+    ReportPage page;
+    PrintJob stopped;
+    QVERIFY(stopped.begin(Printers::pdfPrinterName(), QStringLiteral("中止"), setup));
+    QVERIFY(stopped.printPage(page));
+    stopped.abort();
+    QVERIFY(env.messages.notices.isEmpty());
+
+    const PrintedReport out = printPagesToPdf({page, page}, setup, QStringLiteral("領収書"));
+    QVERIFY(out.ok);
+    QCOMPARE(env.messages.notices.size(), 1);
+    const QFileInfo file(out.pdfPath);
+    const QString note = env.messages.notices.first();
+    QVERIFY2(note.contains(QStringLiteral("フォルダ：") + QDir::toNativeSeparators(file.absolutePath())), qPrintable(note));
+    QVERIFY2(note.contains(QStringLiteral("ファイル名：") + file.fileName()), qPrintable(note));
+    QVERIFY2(note.contains(QStringLiteral("2ページ")), qPrintable(note));
+    QCOMPARE(QDir(file.absolutePath()).canonicalPath(), QDir(env.pdfDir()).canonicalPath());
+    QVERIFY(env.messages.shown.isEmpty());
 }
 
 void TestReport::pdfReadsBackJapanese()

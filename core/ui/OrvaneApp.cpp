@@ -7,13 +7,25 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 void ApplyOrvaneLook()
 {
     QApplication::setFont(QFont(QStringLiteral("IPAGothic"), 10));
     // Calendars, dates and numbers of the widgets speak Japanese.
-    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+    QLocale::setDefault(japanese);
+    // Qt's own texts (the file dialogs, the print dialog, standard buttons)
+    // in Japanese, whatever the machine's language.
+    static QTranslator *qtTexts = nullptr;
+    if (!qtTexts) {
+        qtTexts = new QTranslator(QCoreApplication::instance());
+        if (qtTexts->load(japanese, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(qtTexts);
+    }
 }
 
 TfrmMenu *StartMenu(TDM1 &dm1, const TMenuSetup &setup, const std::function<void(TfrmMenu &)> &registerWindows)

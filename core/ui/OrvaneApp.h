@@ -19,5 +19,5 @@ int RunOrvane(int argc, char **argv, const TMenuSetup &setup,
 TfrmMenu *StartMenu(TDM1 &dm1, const TMenuSetup &setup, const std::function<void(TfrmMenu &)> &registerWindows = {});
 
 // The program's fonts and locale: IPA Gothic for the windows, Japanese
-// calendars and numbers.
+// calendars and numbers, Qt's own dialogs and buttons in Japanese.
 void ApplyOrvaneLook();

@@ -6,7 +6,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -47,6 +51,30 @@ public:
         return ask(boxIcon(icon), text, caption, QStringLiteral("再試行(&R)"), QMessageBox::AcceptRole,
                    QStringLiteral("キャンセル"), QMessageBox::RejectRole, false);
     }
+    // A note near the bottom of the active window (or the screen) that
+    // takes no focus and closes itself; a newer note replaces it.
+    void notice(const QString &text) override
+    {
+        if (m_notice)
+            m_notice->close();
+        auto *label = new QLabel(text);
+        label->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        label->setAttribute(Qt::WA_DeleteOnClose);
+        label->setAttribute(Qt::WA_ShowWithoutActivating);
+        label->setObjectName(QStringLiteral("OrvaneNotice"));
+        label->setStyleSheet(QStringLiteral("QLabel { background: #ffffe1; color: black; border: 1px solid #808080;"
+                                            " padding: 8px 12px; }"));
+        label->adjustSize();
+        QRect area;
+        if (QWidget *w = QApplication::activeWindow())
+            area = QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+        else if (QScreen *screen = QGuiApplication::primaryScreen())
+            area = screen->availableGeometry();
+        label->move(area.center().x() - label->width() / 2, area.bottom() - label->height() - 40);
+        label->show();
+        QTimer::singleShot(8000, label, &QWidget::close);
+        m_notice = label;
+    }
 
 private:
     static bool ask(QMessageBox::Icon icon, const QString &text, const QString &caption, const QString &first,
@@ -61,6 +89,8 @@ private:
         box.exec();
         return box.clickedButton() == a;
     }
+
+    QPointer<QLabel> m_notice;
 };
 
 class PlatformDialogs : public FileDialogs::Backend {
