@@ -480,8 +480,8 @@ TMasterCsv::Plan TMasterCsv::Read(const QByteArray &bytes, const QList<TFieldInf
     // that holds fewer values than the header was cut off.
     const TCsvRecord &last = records->last();
     if (records->size() > 1 && !last.Ended && last.Written < head.Values.size()) {
-        plan.Error = refusal(QStringLiteral("%1行目：行が途中で切れています（値が %2 個しかなく、改行がありません）。")
-                                 .arg(last.Line).arg(last.Written));
+        plan.Error = refusal(QStringLiteral("%1行目 %2列目：行が途中で切れています（改行がなく、値が %3 個しかありません）。")
+                                 .arg(last.Line).arg(last.Written).arg(last.Written));
         return plan;
     }
 

@@ -292,9 +292,9 @@ void TestMasterCsv::badFilesAreRefusedWithoutAChange_data()
                                             << QStringLiteral("（薬剤名）の「a??b」は使えない文字（U+000D）を含んでいます。");
     // A file cut off: the last line has no line end and lacks values.
     QTest::newRow("cut after a number") << cp932(cols + good + QStringLiteral("2,2100,\"a\",\"錠\",12"))
-                                      << QStringLiteral("3行目：行が途中で切れています（値が 5 個しかなく、改行がありません）。");
+                                      << QStringLiteral("3行目 5列目：行が途中で切れています（改行がなく、値が 5 個しかありません）。");
     QTest::newRow("cut after a comma") << cp932(cols + good + QStringLiteral("2,2100,"))
-                                     << QStringLiteral("3行目：行が途中で切れています（値が 3 個しかなく");
+                                     << QStringLiteral("3行目 3列目：行が途中で切れています（改行がなく、値が 3 個しか");
 }
 
 void TestMasterCsv::badFilesAreRefusedWithoutAChange()
