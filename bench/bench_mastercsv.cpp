@@ -24,6 +24,9 @@ int main(int argc, char **argv)
                           "計算区分 INTEGER, 使用区分 INTEGER, 明細区分 INTEGER, 点麻区分 INTEGER, 診療日数 INTEGER, "
                           "プリセット REAL, 修正年月日 TEXT, 最終使用日 TEXT, 重量 REAL, 診療区分 INTEGER)"));
     q.exec(QStringLiteral("CREATE INDEX IX_薬剤_ID ON T_薬剤 (ID)"));
+    // The categories the items use: the import takes only registered ones.
+    q.exec(QStringLiteral("CREATE TABLE Ｐコード (ID INTEGER, Ｐコード INTEGER, 医事名称 TEXT, 医事属性 INTEGER)"));
+    q.exec(QStringLiteral("INSERT INTO Ｐコード VALUES (1, 2100, '内服', 0), (2, 2200, '頓服', 0), (3, 2300, '外用', 0)"));
     const int items = 20000;
     q.exec(QStringLiteral("INSERT INTO T_薬剤 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                           "SELECT i, 2100 + i % 3 * 100, 'ｸｽﾘ錠 ' || i || ' ～①髙', '錠', i % 1000 + 0.25, 4, 2, 1, 0, 0, 1.5, "

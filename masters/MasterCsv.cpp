@@ -4,7 +4,9 @@
 #include "core/NumberText.h"
 #include "core/StoredDate.h"
 #include "core/StrConv.h"
+#include "core/TextChecks.h"
 #include "core/WriteTransaction.h"
+#include "masters/MasterItem.h"
 #include "masters/MasterList.h"
 
 #include <QHash>
@@ -12,6 +14,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -101,28 +106,75 @@ QVariant emptyValue(TFieldKind kind)
     return QVariant(QMetaType(QMetaType::QString));
 }
 
-// A value of the file in its column's kind; nothing, with the reason, when
-// it does not read as one. An empty value is an empty text, 0 or no date.
-std::optional<QVariant> fileValue(TFieldKind kind, const QString &value, QString *why)
+// The range of a whole-number column without a rule: a 32-bit integer.
+constexpr double kIntegerMin = -2147483648.0;
+constexpr double kIntegerMax = 2147483647.0;
+
+QString rangeText(double min, double max)
 {
-    if (value.isEmpty())
-        return emptyValue(kind);
-    switch (kind) {
-    case TFieldKind::Text:
-        return textValue(value);
-    case TFieldKind::Float:
-        if (const std::optional<double> v = StrictNumber(value))
-            return QVariant(*v);
-        *why = QStringLiteral("数値ではありません");
+    return QStringLiteral("%1～%2の範囲にありません").arg(PlainNumber(min), PlainNumber(max));
+}
+
+// A number of the file within its column's range (a minus sign is out of
+// a range that starts at 0); nothing, with the reason, when it is not.
+std::optional<double> numberIn(const QString &value, double min, double max, bool whole, QString *why)
+{
+    const std::optional<double> v = StrictNumber(value);
+    if (!v) {
+        *why = whole ? QStringLiteral("整数ではありません") : QStringLiteral("数値ではありません");
         return std::nullopt;
-    case TFieldKind::Integer:
-        if (const std::optional<qint64> v = StrictInteger(value))
-            return QVariant(*v);
+    }
+    if (!std::isfinite(*v)) {
+        *why = QStringLiteral("大きすぎます");
+        return std::nullopt;
+    }
+    if (*v < min || *v > max || (min >= 0 && value.trimmed().startsWith(QLatin1Char('-')))) {
+        *why = rangeText(min, max);
+        return std::nullopt;
+    }
+    if (whole && std::floor(*v) != *v) {
         *why = QStringLiteral("整数ではありません");
         return std::nullopt;
+    }
+    return v;
+}
+
+// A value of the file in its column's kind, held to the column's rule (if
+// any); nothing, with the reason, when it does not read as one or breaks
+// the rule. An empty value is an empty text, 0 or no date.
+std::optional<QVariant> fileValue(const TFieldInfo &field, const QString &value, QString *why)
+{
+    const TMasterColumnRule *rule = MasterColumnRule(field.Name);
+    switch (field.Kind) {
+    case TFieldKind::Text: {
+        const qsizetype at = ControlCharacterAt(value);
+        if (at >= 0) {
+            *why = QStringLiteral("使えない文字（%1）を含んでいます").arg(ControlCharacterName(value.at(at)));
+            return std::nullopt;
+        }
+        if (rule && rule->MaxLength > 0 && value.size() > rule->MaxLength) {
+            *why = QStringLiteral("%1文字を超えています").arg(rule->MaxLength);
+            return std::nullopt;
+        }
+        return textValue(value);
+    }
+    case TFieldKind::Float:
+    case TFieldKind::Integer: {
+        if (value.isEmpty())
+            return emptyValue(field.Kind);
+        const bool whole = field.Kind == TFieldKind::Integer || (rule && rule->Whole);
+        const double min = rule ? rule->Min : whole ? kIntegerMin : -std::numeric_limits<double>::max();
+        const double max = rule ? rule->Max : whole ? kIntegerMax : std::numeric_limits<double>::max();
+        const std::optional<double> v = numberIn(value, min, max, whole, why);
+        if (!v)
+            return std::nullopt;
+        return field.Kind == TFieldKind::Integer ? QVariant(qint64(*v)) : QVariant(*v);
+    }
     case TFieldKind::Date:
         break;
     }
+    if (value.isEmpty())
+        return emptyValue(field.Kind);
     const QDate d = ReadStoredDate(value);
     if (!d.isValid()) {
         *why = QStringLiteral("日付ではありません");
@@ -133,6 +185,20 @@ std::optional<QVariant> fileValue(TFieldKind kind, const QString &value, QString
     if (!time.isEmpty())
         stored += QLatin1Char(' ') + time;
     return QVariant(stored);
+}
+
+// A value as a refusal quotes it: control characters as "?", a long one
+// cut short.
+QString shownValue(const QString &value)
+{
+    constexpr qsizetype shown = 30;
+    QString text = value.left(shown);
+    if (!text.isEmpty() && text.back().isHighSurrogate())
+        text.chop(1);
+    for (QChar &c : text)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char('?');
+    return value.size() > shown ? text + QStringLiteral("…") : text;
 }
 
 QString refusal(const QString &detail)
@@ -243,8 +309,11 @@ std::optional<QList<TCsvRecord>> ParseCsv(const QString &text, TCsvParseError *e
             }
             if (i < n)
                 skipLineEnd();
+            else
+                rec.Ended = false;
             endOfRecord = true;
         }
+        rec.Written = int(rec.Values.size());
         // An empty unquoted value at the very end of a line is no value.
         if (rec.Values.size() > 1 && !rec.Quoted.last() && rec.Values.last().isEmpty()) {
             rec.Values.removeLast();
@@ -399,11 +468,28 @@ TMasterCsv::Plan TMasterCsv::Read(const QByteArray &bytes, const QList<TFieldInf
         return plan;
     }
     plan.Unmatched = int(fields.size() - plan.Present.size());
+    for (int c = 0; c < columnField.size(); ++c) {
+        const TMasterColumnRule *rule = columnField.at(c) >= 0 ? MasterColumnRule(fields.at(columnField.at(c)).Name) : nullptr;
+        if (rule && rule->Category) {
+            plan.Categories << int(plan.Present.indexOf(columnField.at(c)));
+            plan.CategoryColumns << c + 1;
+        }
+    }
+
+    // The export ends every line with a line end: a last line without one
+    // that holds fewer values than the header was cut off.
+    const TCsvRecord &last = records->last();
+    if (records->size() > 1 && !last.Ended && last.Written < head.Values.size()) {
+        plan.Error = refusal(QStringLiteral("%1行目 %2列目：行が途中で切れています（改行がなく、値が %3 個しかありません）。")
+                                 .arg(last.Line).arg(last.Written).arg(last.Written));
+        return plan;
+    }
 
     const int total = int(records->size()) - 1;
     QHash<qint64, int> idLines;
     plan.Rows.reserve(total);
     plan.Ids.reserve(total);
+    plan.Lines.reserve(total);
     for (int r = 1; r < records->size(); ++r) {
         const TCsvRecord &rec = records->at(r);
         for (int c = int(head.Values.size()); c < rec.Values.size(); ++c) {
@@ -423,12 +509,14 @@ TMasterCsv::Plan TMasterCsv::Read(const QByteArray &bytes, const QList<TFieldInf
             const QString value = c < rec.Values.size() ? rec.Values.at(c) : QString();
             const auto bad = [&](const QString &what) {
                 return refusal(QStringLiteral("%1行目 %2列目（%3）の「%4」は%5。")
-                                   .arg(rec.Line).arg(c + 1).arg(field.Name, value, what));
+                                   .arg(rec.Line).arg(c + 1).arg(field.Name, shownValue(value), what));
             };
             if (c == idColumn) {
-                const std::optional<qint64> v = StrictInteger(value);
-                if (!v || *v < 1) {
-                    plan.Error = bad(QStringLiteral("IDになりません（1以上の整数にしてください）"));
+                QString why;
+                const std::optional<qint64> v =
+                    value.isEmpty() ? std::nullopt : StrictInteger(fileValue(field, value, &why).value_or(QVariant()));
+                if (!v) {
+                    plan.Error = bad(QStringLiteral("IDになりません（1～%1の整数にしてください）").arg(MasterIdMax));
                     return plan;
                 }
                 if (idLines.contains(*v)) {
@@ -442,7 +530,7 @@ TMasterCsv::Plan TMasterCsv::Read(const QByteArray &bytes, const QList<TFieldInf
                 continue;
             }
             QString why;
-            const std::optional<QVariant> v = fileValue(field.Kind, value, &why);
+            const std::optional<QVariant> v = fileValue(field, value, &why);
             if (!v) {
                 plan.Error = bad(why);
                 return plan;
@@ -451,6 +539,7 @@ TMasterCsv::Plan TMasterCsv::Read(const QByteArray &bytes, const QList<TFieldInf
         }
         plan.Rows << row;
         plan.Ids << id;
+        plan.Lines << rec.Line;
         if (progress && !progress(r, total)) {
             plan.Stopped = true;
             return plan;
@@ -499,8 +588,18 @@ bool TMasterCsv::Write(const QSqlDatabase &db, const Plan &plan, bool replaceAll
     if (!tx.isOpen())
         return failed(tx.lastError());
 
-    QSet<qint64> existing;
+    // The category codes as they stand now, in the transaction.
+    QSet<qint64> categories;
     QSqlQuery q(db);
+    if (!plan.Categories.isEmpty()) {
+        if (!q.exec(QStringLiteral("SELECT DISTINCT Ｐコード FROM Ｐコード")))
+            return failed(q.lastError().text());
+        while (q.next())
+            if (const std::optional<qint64> code = StrictInteger(q.value(0)))
+                categories.insert(*code);
+    }
+
+    QSet<qint64> existing;
     if (replaceAll) {
         if (!q.exec(QStringLiteral("DELETE FROM T_薬剤")))
             return failed(q.lastError().text());
@@ -528,6 +627,15 @@ bool TMasterCsv::Write(const QSqlDatabase &db, const Plan &plan, bool replaceAll
     for (int r = 0; r < plan.Rows.size(); ++r) {
         const QVariantList &row = plan.Rows.at(r);
         const qint64 id = plan.Ids.at(r);
+        for (int k = 0; k < plan.Categories.size(); ++k) {
+            const qint64 code = row.at(plan.Categories.at(k)).toLongLong();
+            if (!categories.contains(code))
+                return failed(refusal(QStringLiteral("%1行目 %2列目（%3）の「%4」は医事区分に登録されていません。")
+                                          .arg(plan.Lines.value(r))
+                                          .arg(plan.CategoryColumns.at(k))
+                                          .arg(plan.Fields.at(plan.Present.at(plan.Categories.at(k))).Name)
+                                          .arg(code)));
+        }
         if (existing.contains(id)) {
             if (setNames.isEmpty())
                 continue;

@@ -42,6 +42,8 @@ struct TCsvRecord {
     int Line = 0;          // line of the file where the record starts, from 1
     QStringList Values;
     QList<bool> Quoted;    // whether each value was quoted
+    int Written = 0;       // values as written, an empty one at the line's end counted
+    bool Ended = true;     // the record ends with a line end (not with the file)
 };
 struct TCsvParseError {
     int Line = 0;
@@ -82,6 +84,9 @@ public:
         int Unmatched = 0;               // table columns the file lacks
         QList<QVariantList> Rows;        // per row: values of Present, in that order
         QList<qint64> Ids;               // per row: its ID
+        QList<int> Lines;                // per row: its line in the file
+        QList<int> Categories;           // positions in Present of columns holding category codes
+        QList<int> CategoryColumns;      // ... and their columns in the file, from 1
         bool Stopped = false;
         QString Error;                   // why the file was refused (shown as it stands)
         bool ok() const { return !Stopped && Error.isEmpty(); }
@@ -89,9 +94,12 @@ public:
 
     // Reads and checks the whole file: its encoding, the header (an ID
     // column is required, unknown names are ignored, a name given twice is
-    // refused) and every value by its column's kind. IDs are whole numbers
-    // of at least 1, compared as numbers, each at most once in the file.
-    // A bad value is refused with its line and column.
+    // refused), a last line cut short (no line end and fewer values than
+    // the header) and every value by its column's kind and its rule
+    // (MasterColumnRule: what the item editor allows; numbers finite and
+    // fitting their column, texts without control characters). IDs are
+    // compared as numbers, each at most once in the file. A bad value is
+    // refused with its line and column.
     static Plan Read(const QByteArray &bytes, const QList<TFieldInfo> &fields, const TCsvProgress &progress = {});
 
     // The question when the header lacks table columns: "項目の数が ３ 個一致しません" ...
@@ -100,6 +108,8 @@ public:
     // Writes a checked file in one write transaction: replaceAll deletes
     // the master first and inserts every row; otherwise rows whose ID
     // exists have the file's columns updated and the others are inserted.
+    // A category code the category table lacks (read inside the
+    // transaction) refuses the file with its line and column.
     // Columns the file lacks are inserted as an empty text, 0 or no date.
     // All or nothing: false with the reason, the master unchanged.
     static bool Write(const QSqlDatabase &db, const Plan &plan, bool replaceAll, QString *error = nullptr);

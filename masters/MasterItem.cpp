@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/NumberText.h"
+#include "core/TextChecks.h"
 #include "masters/MasterList.h"
 
 #include <QRegularExpression>
@@ -11,6 +12,29 @@
 #include "core/WriteTransaction.h"
 
 #include <cmath>
+
+const TMasterColumnRule *MasterColumnRule(const QString &column)
+{
+    // 計算区分 takes every code of its table (the editor offers 0-4 and
+    // keeps a stored 5-9); the amount as many digits as its field.
+    static const QList<TMasterColumnRule> rules = {
+        {QStringLiteral("ID"), 1, double(MasterIdMax), true},
+        {QStringLiteral("Ｐコード"), 0, 9999, true, 0, true},
+        {QStringLiteral("薬剤名"), 0, 0, false, 40},
+        {QStringLiteral("単位"), 0, 0, false, 8},
+        {QStringLiteral("点数・薬価"), 0, 99999999, false},
+        {QStringLiteral("計算区分"), 0, 9, true},
+        {QStringLiteral("使用区分"), 0, 5, true},
+        {QStringLiteral("明細区分"), 0, 2, true},
+        {QStringLiteral("点麻区分"), 0, 2, true},
+        {QStringLiteral("診療日数"), 0, 1, true},
+        {QStringLiteral("プリセット"), 0, 99, false},
+    };
+    for (const TMasterColumnRule &rule : rules)
+        if (rule.Column == column)
+            return &rule;
+    return nullptr;
+}
 
 int TMasterItemEditor::CodeFieldMax(CodeField field)
 {
@@ -36,14 +60,9 @@ QStringList TMasterItemEditor::CodeFieldOptions(CodeField field)
     return {};
 }
 
-int TMasterItemEditor::NextId(const QSqlDatabase &db)
+std::optional<qint64> TMasterItemEditor::NextId(const QSqlDatabase &db)
 {
-    QSqlQuery q(db);
-    // Codes stored as anything but whole numbers take no part.
-    if (q.exec(QStringLiteral("SELECT MAX(ID) FROM T_薬剤 WHERE typeof(ID) = 'integer'")) && q.next()
-        && !q.value(0).isNull())
-        return q.value(0).toInt() + 1;
-    return 1;
+    return NextMasterId(db, QStringLiteral("T_薬剤"));
 }
 
 QList<TIjiKubunItem> TMasterItemEditor::IjiKubunList(const QSqlDatabase &db, int kind)
@@ -111,6 +130,11 @@ QString TMasterItemEditor::TensuCaption(int keisan)
     }
 }
 
+QString TMasterItemEditor::CodeRangeText()
+{
+    return QStringLiteral("コードは1～%1で入力してください。").arg(MasterIdMax);
+}
+
 QString TMasterItemEditor::NameMissingText()
 {
     return QStringLiteral("医事名称に入力がありません。");
@@ -125,7 +149,8 @@ void TMasterItemEditor::StartNew(const QSqlDatabase &db, int kind)
     m_shown = TMasterItemFields();
     if (!m_items.isEmpty())
         m_shown.IjiKubun = QString::number(m_items.first().Code);
-    m_shown.Code = QString::number(NextId(db));
+    const std::optional<qint64> next = NextId(db);
+    m_shown.Code = next ? QString::number(*next) : QString();
     m_shown.Keisan = m_shown.Siyo = m_shown.Meisai = m_shown.Tenma = m_shown.Sinryo = QStringLiteral("0");
     m_shown.Tensu = QStringLiteral("0");
     m_shown.InitSuryo = QStringLiteral("0");
@@ -145,7 +170,7 @@ QString codeText(const QVariant &stored, int max)
 
 } // namespace
 
-bool TMasterItemEditor::StartEdit(const QSqlDatabase &db, int id, int kind)
+bool TMasterItemEditor::StartEdit(const QSqlDatabase &db, qint64 id, int kind)
 {
     m_kind = kind;
     m_edit = true;
@@ -187,10 +212,16 @@ QVariant TMasterItemEditor::keep(const QString &typed, const QString &shown, con
     return m_edit && typed == shown ? stored : value;
 }
 
-StepResult TMasterItemEditor::Save(const QSqlDatabase &db, const TMasterItemFields &f, bool overwrite, int *savedId)
+StepResult TMasterItemEditor::Save(const QSqlDatabase &db, const TMasterItemFields &f, bool overwrite, qint64 *savedId)
 {
     if (f.Name.trimmed().isEmpty())
         return StepResult::refused(NameMissingText());
+    for (const auto &[text, caption] : {std::pair{f.Name, "医事名称"}, std::pair{f.Tani, "単位"}}) {
+        const qsizetype at = ControlCharacterAt(text);
+        if (at >= 0)
+            return StepResult::refused(QStringLiteral("%1に使えない文字（%2）があります。")
+                                           .arg(QString::fromUtf8(caption), ControlCharacterName(text.at(at))));
+    }
     const QString pcodeText = f.IjiKubun.trimmed();
     if (pcodeText.isEmpty())
         return StepResult::refused(QStringLiteral("医事区分に入力がありません。"));
@@ -198,11 +229,17 @@ StepResult TMasterItemEditor::Save(const QSqlDatabase &db, const TMasterItemFiel
     if (!pcode)
         return StepResult::refused(QStringLiteral("医事区分は数字で入力してください。"));
 
+    // The code of an edited item is fixed; it may lie outside the range
+    // (an older file's), so that such an item can still be changed.
     std::optional<qint64> typedId;
-    if (!f.Code.trimmed().isEmpty()) {
+    if (m_edit) {
+        typedId = m_shown.Code.toLongLong();
+    } else if (!f.Code.trimmed().isEmpty()) {
         typedId = DigitsValue(f.Code.trimmed(), 9);
         if (!typedId)
             return StepResult::refused(QStringLiteral("コードは数字で入力してください。"));
+        if (*typedId < 1 || *typedId > MasterIdMax)
+            return StepResult::refused(CodeRangeText());
     }
     QVariant tensu = 0.0;
     if (!f.Tensu.trimmed().isEmpty()) {
@@ -235,7 +272,10 @@ StepResult TMasterItemEditor::Save(const QSqlDatabase &db, const TMasterItemFiel
         if (q.value(0).toInt() == 0)
             return StepResult::refused(QStringLiteral("医事区分 %1 は登録されていません。").arg(*pcode));
     }
-    const qint64 id = typedId ? *typedId : NextId(db);
+    const std::optional<qint64> next = typedId ? typedId : NextId(db);
+    if (!next)
+        return StepResult::refused(QStringLiteral("空いているコードがありません。コードを入力してください。"));
+    const qint64 id = *next;
     bool exists = false;
     {
         QSqlQuery q(db);
@@ -280,6 +320,6 @@ StepResult TMasterItemEditor::Save(const QSqlDatabase &db, const TMasterItemFiel
     if (!tx.commit())
         return StepResult::refused(tx.lastError());
     if (savedId)
-        *savedId = int(id);
+        *savedId = id;
     return StepResult::done();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Step.h"
+#include "masters/MasterList.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -30,6 +31,22 @@ struct TMasterItemFields {
     QString InitSuryo; // プリセット
 };
 
+// What a column of the points/drug master (T_薬剤) may hold, as the item
+// editor holds it to: its fields' widths, code ranges and tables. The CSV
+// import refuses any other value alike.
+struct TMasterColumnRule {
+    QString Column;
+    double Min = 0;         // a number: its range
+    double Max = 0;
+    bool Whole = false;     // a number: whole numbers only
+    int MaxLength = 0;      // a text: at most this many characters
+    bool Category = false;  // a code of the category table (checked where it is written)
+};
+// The rule of a column; nothing for a column without one (such a column
+// still holds what its type holds: no control characters in a text, a
+// finite number, a whole number within 32 bits).
+const TMasterColumnRule *MasterColumnRule(const QString &column);
+
 // One row of the points/drug master (T_薬剤) as the item editor creates
 // or changes it. The editor shows what Fields() gives and saves what it
 // holds then; a field left as it was shown keeps the stored value, so
@@ -43,8 +60,9 @@ public:
     // The option captions of a code field ("0:計算無" ...).
     static QStringList CodeFieldOptions(CodeField field);
 
-    // The next free code: the highest ID plus 1; 1 for an empty table.
-    static int NextId(const QSqlDatabase &db);
+    // The next free code (NextMasterId): the highest ID plus 1; 1 for an
+    // empty table; nothing when no code is free.
+    static std::optional<qint64> NextId(const QSqlDatabase &db);
     // The categories offered for a kind: the kind's own for kinds 1-3,
     // every category but 2100-2300 for kind 4, by code.
     static QList<TIjiKubunItem> IjiKubunList(const QSqlDatabase &db, int kind);
@@ -64,21 +82,24 @@ public:
     // A new item of a kind: fresh fields with the next code.
     void StartNew(const QSqlDatabase &db, int kind);
     // An existing item; false when no row holds id.
-    bool StartEdit(const QSqlDatabase &db, int id, int kind);
+    bool StartEdit(const QSqlDatabase &db, qint64 id, int kind);
     // The fields as they start (a new item's category is the first offered).
     const TMasterItemFields &Fields() const { return m_shown; }
     const QList<TIjiKubunItem> &IjiKubunItems() const { return m_items; }
     int Kind() const { return m_kind; }
     bool IsEdit() const { return m_edit; }
 
-    // Saves the fields. Refuses an empty name, a category that is no number
-    // or not in the category table, a code or amount or quantity that does
-    // not read; asks before a new item overwrites another under the same
-    // code (call again with overwrite after a Yes). savedId: the code used.
-    StepResult Save(const QSqlDatabase &db, const TMasterItemFields &fields, bool overwrite, int *savedId);
+    // Saves the fields. Refuses an empty name, a name or unit with a control
+    // character, a category that is no number or not in the category table,
+    // a code outside 1 to MasterIdMax, an amount or quantity that does not
+    // read; asks before a new item overwrites another under the same code
+    // (call again with overwrite after a Yes). savedId: the code used.
+    StepResult Save(const QSqlDatabase &db, const TMasterItemFields &fields, bool overwrite, qint64 *savedId);
 
     // Refusal texts.
     static QString NameMissingText();
+    // A code outside 1 to MasterIdMax.
+    static QString CodeRangeText();
 
 private:
     QVariant keep(const QString &typed, const QString &shown, const QVariant &stored, const QVariant &value) const;

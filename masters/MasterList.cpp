@@ -85,6 +85,35 @@ std::optional<qint64> StrictInteger(const QVariant &value)
     return qint64(*v);
 }
 
+std::optional<qint64> NextMasterId(const QSqlDatabase &db, const QString &table)
+{
+    const auto inRange = [](const QString &column) {
+        return QStringLiteral("typeof(%1) = 'integer' AND %1 BETWEEN 1 AND %2").arg(column).arg(MasterIdMax);
+    };
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT MAX(ID) FROM %1 WHERE %2").arg(table, inRange(QStringLiteral("ID")))) || !q.next())
+        return std::nullopt;
+    if (q.value(0).isNull())
+        return 1;
+    const qint64 highest = q.value(0).toLongLong();
+    if (highest < MasterIdMax)
+        return highest + 1;
+    // Every code up to the highest may be taken: the first gap.
+    if (!q.exec(QStringLiteral("SELECT 1 FROM %1 WHERE ID = 1 LIMIT 1").arg(table)))
+        return std::nullopt;
+    if (!q.next())
+        return 1;
+    if (!q.exec(QStringLiteral("SELECT a.ID + 1 FROM %1 a WHERE %2 AND NOT EXISTS "
+                               "(SELECT 1 FROM %1 b WHERE b.ID = a.ID + 1) ORDER BY a.ID LIMIT 1")
+                    .arg(table, inRange(QStringLiteral("a.ID"))))
+        || !q.next())
+        return std::nullopt;
+    const qint64 gap = q.value(0).toLongLong();
+    if (gap > MasterIdMax)
+        return std::nullopt;
+    return gap;
+}
+
 QString MasterDateText(const QVariant &stored)
 {
     if (stored.isNull())
@@ -236,17 +265,17 @@ QString TMasterList::Cell(int row, int col) const
     return m_rows.at(row).value(col);
 }
 
-std::optional<int> TMasterList::RowId(int row) const
+std::optional<qint64> TMasterList::RowId(int row) const
 {
     const QString text = Cell(row, 1);
     bool ok = false;
-    const int id = text.toInt(&ok);
+    const qint64 id = text.toLongLong(&ok);
     if (!ok || text.isEmpty() || text != QString::number(id))
         return std::nullopt;
     return id;
 }
 
-int TMasterList::FindId(int id) const
+int TMasterList::FindId(qint64 id) const
 {
     for (int r = 0; r < m_rows.size(); ++r)
         if (RowId(r) == id)
@@ -275,20 +304,20 @@ int TMasterList::FindRow(int current, const QString &text) const
     return -1;
 }
 
-QList<int> TMasterList::IdsOf(int first, int last) const
+QList<qint64> TMasterList::IdsOf(int first, int last) const
 {
     if (first > last)
         std::swap(first, last);
-    QList<int> ids;
+    QList<qint64> ids;
     for (int r = std::max(first, 0); r <= last && r < m_rows.size(); ++r)
-        if (const std::optional<int> id = RowId(r))
+        if (const std::optional<qint64> id = RowId(r))
             ids << *id;
     return ids;
 }
 
 StepResult TMasterList::AskDelete(int first, int last) const
 {
-    const QList<int> ids = IdsOf(first, last);
+    const QList<qint64> ids = IdsOf(first, last);
     if (ids.isEmpty())
         return StepResult::done();
     QString what;
@@ -315,12 +344,12 @@ QString placeholders(qsizetype n)
 
 StepResult TMasterList::AskDeletePresetLines(const QSqlDatabase &db, int first, int last) const
 {
-    const QList<int> ids = IdsOf(first, last);
+    const QList<qint64> ids = IdsOf(first, last);
     if (!IsYakuzaiKind(m_kind) || ids.isEmpty())
         return StepResult::done();
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT COUNT(DISTINCT ID) FROM T_約束処方 WHERE 薬剤ID IN (%1)").arg(placeholders(ids.size())));
-    for (int id : ids)
+    for (qint64 id : ids)
         q.addBindValue(id);
     if (!q.exec() || !q.next() || q.value(0).toInt() == 0)
         return StepResult::done();
@@ -332,7 +361,7 @@ StepResult TMasterList::AskDeletePresetLines(const QSqlDatabase &db, int first, 
 
 bool TMasterList::Delete(const QSqlDatabase &db, int first, int last, QString *error) const
 {
-    const QList<int> ids = IdsOf(first, last);
+    const QList<qint64> ids = IdsOf(first, last);
     TWriteTransaction tx(db);
     if (!tx.isOpen()) {
         if (error)
@@ -346,7 +375,7 @@ bool TMasterList::Delete(const QSqlDatabase &db, int first, int last, QString *e
         statements = {QStringLiteral("DELETE FROM T_セット検査名 WHERE ID = ?"), QStringLiteral("DELETE FROM T_セット検査 WHERE ID = ?")};
     else
         statements = {QStringLiteral("DELETE FROM T_約束処方 WHERE 薬剤ID = ?"), QStringLiteral("DELETE FROM T_薬剤 WHERE ID = ?")};
-    for (int id : ids) {
+    for (qint64 id : ids) {
         for (const QString &sql : std::as_const(statements)) {
             QSqlQuery q(db);
             if (!q.prepare(sql)) {

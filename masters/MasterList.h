@@ -43,6 +43,14 @@ QString GroupedAmount(double value, int decimals);
 std::optional<double> StrictNumber(const QVariant &value);
 // A stored whole number read strictly (a number with a fraction is none).
 std::optional<qint64> StrictInteger(const QVariant &value);
+// The highest code of a master item, preset or set examination: the
+// editors' code fields hold 8 digits. Codes run from 1 to this.
+constexpr qint64 MasterIdMax = 99999999;
+// The code a new record of table gets: the highest code plus 1, or, when
+// that would pass MasterIdMax, the lowest free code; 1 for an empty table,
+// nothing when every code is taken. Codes outside 1 to MasterIdMax (of an
+// older file) take no part. table is one of this program's table names.
+std::optional<qint64> NextMasterId(const QSqlDatabase &db, const QString &table);
 // A stored date as the lists show it ("2026/01/05"); a text that is no
 // date as it stands, NULL as empty.
 QString MasterDateText(const QVariant &stored);
@@ -65,9 +73,9 @@ public:
     int RowCount() const { return int(m_rows.size()); }
     QString Cell(int row, int col) const;
     // The ID of a row; nothing for the blank row or a row without one.
-    std::optional<int> RowId(int row) const;
+    std::optional<qint64> RowId(int row) const;
     // The row whose ID is id; -1 when none.
-    int FindId(int id) const;
+    int FindId(qint64 id) const;
 
     // The column searched by name: 2 for presets, else 3.
     int SearchColumn() const;
@@ -77,7 +85,7 @@ public:
     int FindRow(int current, const QString &text) const;
 
     // The IDs of rows first to last (either order) that have one.
-    QList<int> IdsOf(int first, int last) const;
+    QList<qint64> IdsOf(int first, int last) const;
     // The question before deleting the rows first to last: nothing to ask
     // (done) when none of them holds an ID.
     StepResult AskDelete(int first, int last) const;

@@ -12,24 +12,31 @@
 
 namespace {
 
-int nextIdOf(const QSqlDatabase &db, const QString &table)
-{
-    QSqlQuery q(db);
-    if (q.exec(QStringLiteral("SELECT MAX(ID) FROM %1 WHERE typeof(ID) = 'integer'").arg(table)) && q.next()
-        && !q.value(0).isNull())
-        return q.value(0).toInt() + 1;
-    return 1;
-}
-
 QString dateString(const QDate &d)
 {
     return QStringLiteral("%1/%2/%3").arg(d.year()).arg(d.month()).arg(d.day());
 }
 
-// A code field: the typed number, or nothing when empty or not a number.
-std::optional<qint64> typedCode(const QString &text)
+// The code a save writes: the code being edited (which may lie outside
+// the range, in an older file), else the typed number, else the next free
+// code. Nothing, with the refusal, for a typed code outside 1 to
+// MasterIdMax or when no code is free.
+std::optional<qint64> codeToSave(const QSqlDatabase &db, bool edit, const QString &shown, const QString &text,
+                                 const QString &table, StepResult *refusal)
 {
-    return DigitsValue(text.trimmed(), 9);
+    bool ok = false;
+    const qint64 editing = shown.toLongLong(&ok);
+    if (edit && ok)
+        return editing;
+    const std::optional<qint64> typed = DigitsValue(text.trimmed(), 9);
+    if (typed && (*typed < 1 || *typed > MasterIdMax)) {
+        *refusal = StepResult::refused(TMasterItemEditor::CodeRangeText(), Messages::Icon::Warning);
+        return std::nullopt;
+    }
+    const std::optional<qint64> id = typed ? typed : NextMasterId(db, table);
+    if (!id)
+        *refusal = StepResult::refused(PresetSaveFailedText());
+    return id;
 }
 
 // Writes the header row of id (changed when it is there, else added) and
@@ -94,12 +101,12 @@ QString PresetSuryoText(double value)
     return QString::number(value, 'f', 2);
 }
 
-int TPresetEditor::NextId(const QSqlDatabase &db)
+std::optional<qint64> TPresetEditor::NextId(const QSqlDatabase &db)
 {
-    return nextIdOf(db, QStringLiteral("T_約束処方名"));
+    return NextMasterId(db, QStringLiteral("T_約束処方名"));
 }
 
-std::optional<TPresetLine> TPresetEditor::ItemLine(const QSqlDatabase &db, int id)
+std::optional<TPresetLine> TPresetEditor::ItemLine(const QSqlDatabase &db, qint64 id)
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT ID, 薬剤名, 単位 FROM T_薬剤 WHERE ID = ?"));
@@ -175,14 +182,15 @@ int TPresetEditor::PlacePicks(QList<TPresetLine> &rows, int current, const QList
 void TPresetEditor::StartNew(const QSqlDatabase &db)
 {
     m_edit = false;
-    m_code = QString::number(NextId(db));
+    const std::optional<qint64> next = NextId(db);
+    m_code = next ? QString::number(*next) : QString();
     m_name.clear();
     m_entry = PresetTodayText();
     m_use = QStringLiteral("----/--/--");
     m_lines = {TPresetLine{}};
 }
 
-bool TPresetEditor::StartEdit(const QSqlDatabase &db, int id)
+bool TPresetEditor::StartEdit(const QSqlDatabase &db, qint64 id)
 {
     m_edit = true;
     m_lines.clear();
@@ -214,7 +222,7 @@ bool TPresetEditor::StartEdit(const QSqlDatabase &db, int id)
 }
 
 StepResult TPresetEditor::Save(const QSqlDatabase &db, const QString &code, const QString &name,
-                               const QList<TPresetLine> &lines, int *savedId) const
+                               const QList<TPresetLine> &lines, qint64 *savedId) const
 {
     if (name.trimmed().isEmpty())
         return StepResult::refused(QStringLiteral("約束処方名を入力してください。"), Messages::Icon::Warning);
@@ -224,7 +232,9 @@ StepResult TPresetEditor::Save(const QSqlDatabase &db, const QString &code, cons
     };
     QList<Stored> stored;
     for (const TPresetLine &line : lines) {
-        const std::optional<qint64> item = DigitsValue(line.Code.trimmed(), 9);
+        // An item's code as the line holds it, an older file's of more
+        // than 8 digits as well.
+        const std::optional<qint64> item = DigitsValue(line.Code.trimmed(), 18);
         if (!item)
             continue;
         double suryo = 0;
@@ -243,8 +253,11 @@ StepResult TPresetEditor::Save(const QSqlDatabase &db, const QString &code, cons
     TWriteTransaction tx(db);
     if (!tx.isOpen())
         return StepResult::refused(PresetSaveFailedText());
-    const std::optional<qint64> typed = typedCode(code);
-    const qint64 id = typed ? *typed : NextId(db);
+    StepResult refusal;
+    const std::optional<qint64> next = codeToSave(db, m_edit, m_code, code, QStringLiteral("T_約束処方名"), &refusal);
+    if (!next)
+        return refusal;
+    const qint64 id = *next;
     if (!writeHeader(db, QStringLiteral("T_約束処方名"), QStringLiteral("T_約束処方"),
                      {QStringLiteral("約束処方名"), QStringLiteral("登録年月日")},
                      {name, Clock::today().toString(QStringLiteral("yyyy-MM-dd"))}, id))
@@ -263,13 +276,13 @@ StepResult TPresetEditor::Save(const QSqlDatabase &db, const QString &code, cons
     if (!tx.commit())
         return StepResult::refused(PresetSaveFailedText());
     if (savedId)
-        *savedId = int(id);
+        *savedId = id;
     return StepResult::done();
 }
 
-int TSetKensaEditor::NextId(const QSqlDatabase &db)
+std::optional<qint64> TSetKensaEditor::NextId(const QSqlDatabase &db)
 {
-    return nextIdOf(db, QStringLiteral("T_セット検査名"));
+    return NextMasterId(db, QStringLiteral("T_セット検査名"));
 }
 
 int TSetKensaEditor::CompleteIndex(const QList<TIjiKubunItem> &items, const QString &typed)
@@ -280,7 +293,10 @@ int TSetKensaEditor::CompleteIndex(const QList<TIjiKubunItem> &items, const QStr
     for (int i = 0; i < items.size(); ++i)
         if (QString::number(items.at(i).Code) == t)
             return i;
-    return TMasterItemEditor::CompleteIndex(items, t);
+    for (int i = 0; i < items.size(); ++i)
+        if (items.at(i).Text().contains(t))
+            return i;
+    return -1;
 }
 
 std::optional<qint64> TSetKensaEditor::ParseTensu(const QString &text)
@@ -302,12 +318,13 @@ void TSetKensaEditor::StartNew(const QSqlDatabase &db)
     m_edit = false;
     m_items = TPresetEditor::Categories(db);
     m_fields = TSetKensaFields{};
-    m_fields.Code = QString::number(NextId(db));
+    const std::optional<qint64> next = NextId(db);
+    m_fields.Code = next ? QString::number(*next) : QString();
     m_entry = PresetTodayText();
     m_use = QStringLiteral("----/--/--");
 }
 
-bool TSetKensaEditor::StartEdit(const QSqlDatabase &db, int id)
+bool TSetKensaEditor::StartEdit(const QSqlDatabase &db, qint64 id)
 {
     m_edit = true;
     m_items = TPresetEditor::Categories(db);
@@ -335,7 +352,7 @@ bool TSetKensaEditor::StartEdit(const QSqlDatabase &db, int id)
 }
 
 StepResult TSetKensaEditor::Save(const QSqlDatabase &db, const TSetKensaFields &f, int categoryIndex,
-                                 int *savedId) const
+                                 qint64 *savedId) const
 {
     if (f.Name.trimmed().isEmpty())
         return StepResult::refused(QStringLiteral("セット検査名を入力してください。"), Messages::Icon::Warning);
@@ -358,8 +375,11 @@ StepResult TSetKensaEditor::Save(const QSqlDatabase &db, const TSetKensaFields &
     TWriteTransaction tx(db);
     if (!tx.isOpen())
         return StepResult::refused(PresetSaveFailedText());
-    const std::optional<qint64> typed = typedCode(f.Code);
-    const qint64 id = typed ? *typed : NextId(db);
+    StepResult refusal;
+    const std::optional<qint64> next = codeToSave(db, m_edit, m_fields.Code, f.Code, QStringLiteral("T_セット検査名"), &refusal);
+    if (!next)
+        return refusal;
+    const qint64 id = *next;
     if (!writeHeader(db, QStringLiteral("T_セット検査名"), QStringLiteral("T_セット検査"),
                      {QStringLiteral("Ｐコード"), QStringLiteral("検査名"), QStringLiteral("点数"), QStringLiteral("登録年月日")},
                      {*pcode, f.Name, tensu.value_or(0), Clock::today().toString(QStringLiteral("yyyy-MM-dd"))}, id))
@@ -376,6 +396,6 @@ StepResult TSetKensaEditor::Save(const QSqlDatabase &db, const TSetKensaFields &
     if (!tx.commit())
         return StepResult::refused(PresetSaveFailedText());
     if (savedId)
-        *savedId = int(id);
+        *savedId = id;
     return StepResult::done();
 }

@@ -31,9 +31,10 @@ QString PresetSuryoText(double value);
 // A preset prescription (T_約束処方名 with its lines in T_約束処方).
 class TPresetEditor {
 public:
-    static int NextId(const QSqlDatabase &db);
+    // The next free code (NextMasterId); nothing when none is free.
+    static std::optional<qint64> NextId(const QSqlDatabase &db);
     // The master item of id as a line (quantity empty); none when missing.
-    static std::optional<TPresetLine> ItemLine(const QSqlDatabase &db, int id);
+    static std::optional<TPresetLine> ItemLine(const QSqlDatabase &db, qint64 id);
     // The picker's items of one category, by name.
     static QList<TPresetLine> CategoryItems(const QSqlDatabase &db, int pcode);
     // Every category, by code.
@@ -50,7 +51,7 @@ public:
 
     void StartNew(const QSqlDatabase &db);
     // Loads the preset; its header loads even when no line is left.
-    bool StartEdit(const QSqlDatabase &db, int id);
+    bool StartEdit(const QSqlDatabase &db, qint64 id);
 
     bool IsEdit() const { return m_edit; }
     QString Code() const { return m_code; }
@@ -62,7 +63,7 @@ public:
 
     // Checks and saves in one transaction; savedId: the code used.
     StepResult Save(const QSqlDatabase &db, const QString &code, const QString &name,
-                    const QList<TPresetLine> &lines, int *savedId) const;
+                    const QList<TPresetLine> &lines, qint64 *savedId) const;
 
 private:
     bool m_edit = false;
@@ -82,9 +83,11 @@ struct TSetKensaFields {
 // A set examination (T_セット検査名 with its content in T_セット検査).
 class TSetKensaEditor {
 public:
-    static int NextId(const QSqlDatabase &db);
+    // The next free code (NextMasterId); nothing when none is free.
+    static std::optional<qint64> NextId(const QSqlDatabase &db);
     // The category typed: the item of exactly that code, else the first
-    // whose code begins with it; -1 for an empty text or none.
+    // whose text ("6020|検査") holds it anywhere, in its code or its name;
+    // -1 for an empty text or none.
     static int CompleteIndex(const QList<TIjiKubunItem> &items, const QString &typed);
     // Points as shown ("#,##0"); "0" for a text that does not read.
     static QString FormatTensu(const QString &text);
@@ -92,7 +95,7 @@ public:
     static std::optional<qint64> ParseTensu(const QString &text);
 
     void StartNew(const QSqlDatabase &db);
-    bool StartEdit(const QSqlDatabase &db, int id);
+    bool StartEdit(const QSqlDatabase &db, qint64 id);
     bool IsEdit() const { return m_edit; }
     const TSetKensaFields &Fields() const { return m_fields; }
     QString EntryDate() const { return m_entry; }
@@ -101,7 +104,7 @@ public:
 
     // Checks (name, category selected, content) and saves in one
     // transaction. categoryIndex: the list's selection.
-    StepResult Save(const QSqlDatabase &db, const TSetKensaFields &fields, int categoryIndex, int *savedId) const;
+    StepResult Save(const QSqlDatabase &db, const TSetKensaFields &fields, int categoryIndex, qint64 *savedId) const;
 
 private:
     bool m_edit = false;

@@ -1,11 +1,13 @@
 #include "masters/Registration.h"
 
 #include "core/DataBase1.h"
+#include "core/NumberText.h"
 #include "core/WriteTransaction.h"
 #include "masters/MasterList.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 QSqlDatabase TRegTable::Db() const
 {
@@ -148,7 +150,7 @@ StepResult AskDelete(const TRegTable &table, const QStringList &cells)
     const QString inUse = table.InUse(table.Db(), cells, nullptr);
     if (!inUse.isEmpty())
         return StepResult::refused(inUse, Messages::Icon::Warning);
-    return StepResult::confirm(table.DeleteQuestion(cells), true);
+    return StepResult::confirm(table.DeleteQuestion(cells), table.DeleteDefaultNo);
 }
 
 bool Delete(const TRegTable &table, const QStringList &cells, QString *error)
@@ -179,8 +181,24 @@ bool PrintLines(const TRegTable &table, QList<QStringList> &lines, QString *erro
 {
     lines.clear();
     QList<QStringList> rows;
-    if (!Load(table, rows, error))
+    if (const QString sql = table.PrintSql(); !sql.isEmpty()) {
+        QSqlQuery q(table.Db());
+        q.setForwardOnly(true);
+        if (!q.exec(sql)) {
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
+        const int n = q.record().count();
+        while (q.next()) {
+            QStringList cells;
+            for (int c = 0; c < n; ++c)
+                cells << ValueText(q.value(c));
+            rows << cells;
+        }
+    } else if (!Load(table, rows, error)) {
         return false;
+    }
     for (const QStringList &cells : rows)
         lines << table.PrintCells(cells, int(lines.size()) + 1);
     return true;

@@ -80,6 +80,7 @@ public:
 
     QString CancelQuestion, CancelCaption; // empty caption: the application title
     QString DeleteCaption;
+    bool DeleteDefaultNo = true;       // the delete question's default button: No, else Yes
 
     // The list print.
     QString PrintTitle, PreviewCaption;
@@ -91,6 +92,10 @@ public:
 
     // The query of the list: StoredColumns, then (without UserKey) the key.
     virtual QString LoadSql() const = 0;
+    // The query of the list print when it prints every stored row, even
+    // those the grid passes over: the grid's cells in their order, taken as
+    // stored. Empty: the print lists the grid's records.
+    virtual QString PrintSql() const { return QString(); }
     // A record as the grid shows it; nothing skips the record.
     virtual std::optional<QStringList> CellsOf(const QVariantList &stored, qint64 key) const = 0;
     // The fields' texts of a grid row taken for editing.

@@ -76,6 +76,7 @@ public:
         CancelQuestion = QStringLiteral("項目は変更されています．．．キャンセルしますか？");
         CancelCaption = QStringLiteral("確認");
         DeleteCaption = QStringLiteral("削除の確認");
+        DeleteDefaultNo = false;
         PrintTitle = QStringLiteral("法 別 番 号 印 刷");
         PreviewCaption = QStringLiteral("法別名の印刷");
         PrintGroups = 4;
@@ -325,6 +326,12 @@ public:
     QString LoadSql() const override
     {
         return QStringLiteral("SELECT 保険者番号, 保険者名, ID FROM T_保険者マスター ORDER BY 保険者番号, ID");
+    }
+    // The print lists every insurer, a number that is no integer (of an
+    // older file) as it stands.
+    QString PrintSql() const override
+    {
+        return QStringLiteral("SELECT 保険者番号, 保険者名 FROM T_保険者マスター ORDER BY 保険者番号, ID");
     }
     std::optional<QStringList> CellsOf(const QVariantList &stored, qint64 key) const override
     {

@@ -43,6 +43,7 @@ private slots:
     void codeFieldsAndAmountFollowTheKind();
     void saveOverAnotherItemAsks();
     void tabsSearchAndDelete();
+    void codeBeyondEightDigitsIsShownEditedAndDeleted();
 };
 
 void TestFormMaster::categoryCodeCompletes()
@@ -135,7 +136,7 @@ void TestFormMaster::saveOverAnotherItemAsks()
     QVERIFY(MasterTestData::Open(env));
     TfrmMasterToroku dlg;
     QList<int> saved;
-    dlg.OnSaved = [&saved](int kind, int id) { saved << kind << id; };
+    dlg.OnSaved = [&saved](int kind, qint64 id) { saved << kind << int(id); };
     dlg.PrepareNew(mkNaifuku);
     QCOMPARE(dlg.edtCode->text(), QStringLiteral("9"));
     QCOMPARE(dlg.lblMode->text(), QStringLiteral("新規登録"));
@@ -223,6 +224,40 @@ void TestFormMaster::tabsSearchAndDelete()
     QVERIFY(!frm.btnDeleteClick());
     QCOMPARE(env.messages.questions, QStringList{QStringLiteral("１件のマスターデータを削除します。よろしいですか？")});
     QCOMPARE(idColumn(frm.ActiveList()->GridList), QStringList{"3"});
+}
+
+void TestFormMaster::codeBeyondEightDigitsIsShownEditedAndDeleted()
+{
+    TestEnv env;
+    QVERIFY(MasterTestData::Open(env));
+    QVERIFY(exec(TDM1::DBYakuzai(), QStringLiteral("INSERT INTO T_薬剤 (ID, Ｐコード, 薬剤名, 計算区分) VALUES "
+                                                   "(3000000000, 2100, 'ｵｵｷｲ', 4)")));
+    TfrmMaster frm;
+    frm.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frm));
+    QTableWidget *grid = frm.ActiveList()->GridList;
+    const int row = int(idColumn(grid).indexOf(QStringLiteral("3000000000")));
+    QVERIFY(row >= 0);
+
+    // A new item is offered the next code within 8 digits.
+    TfrmMasterToroku dlg;
+    dlg.PrepareNew(mkNaifuku);
+    QCOMPARE(dlg.edtCode->text(), QStringLiteral("9"));
+    // The item opens with its code and saves without a question.
+    QVERIFY(dlg.PrepareEdit(3000000000LL, mkNaifuku));
+    QCOMPARE(dlg.edtCode->text(), QStringLiteral("3000000000"));
+    dlg.edtName->setText(QStringLiteral("ｵｵｷｲ2"));
+    dlg.btnEntryClick();
+    QVERIFY(env.messages.questions.isEmpty());
+    QCOMPARE(scalar(TDM1::DBYakuzai(), QStringLiteral("SELECT 薬剤名 FROM T_薬剤 WHERE ID = 3000000000")).toString(),
+             QStringLiteral("ｵｵｷｲ2"));
+
+    // And the list deletes it.
+    env.messages.clear();
+    env.messages.answers = {true};
+    grid->selectRow(row);
+    QVERIFY(frm.btnDeleteClick());
+    QCOMPARE(scalar(TDM1::DBYakuzai(), QStringLiteral("SELECT COUNT(*) FROM T_薬剤 WHERE ID = 3000000000")).toInt(), 0);
 }
 
 QTEST_MAIN(TestFormMaster)

@@ -161,6 +161,16 @@ void TestFormMasterTensuInport::badFileIsShownWithItsLine()
     QVERIFY(m_env->messages.lastText().contains(QStringLiteral("3行目 2列目（点数・薬価）の「x」は数値ではありません。")));
     QCOMPARE(masterCount(), 8);
 
+    // A category the category table lacks: refused when it would be written.
+    QVERIFY(writeFile(path, Cp932Encode(QStringLiteral("\"ID\",\"Ｐコード\"\r\n1,2100\r\n2,5555\r\n"))));
+    m_env->messages.clear();
+    m_env->fileDialogs.answers = {path};
+    m_win->btnF2->click();
+    QCOMPARE(m_env->messages.shown.last().icon, Messages::Icon::Error);
+    QVERIFY2(m_env->messages.lastText().contains(QStringLiteral("3行目 2列目（Ｐコード）の「5555」は医事区分に登録されていません。")),
+             qPrintable(m_env->messages.lastText()));
+    QCOMPARE(masterCount(), 8);
+
     // A file without an ID column: the plain box.
     QVERIFY(writeFile(path, QByteArray("a,b\r\n1,2\r\n")));
     m_env->messages.clear();

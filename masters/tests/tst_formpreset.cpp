@@ -113,7 +113,7 @@ void TestFormPreset::codeAndQuantityEditing()
     editor.GridList->setCurrentCell(0, 1);
     editor.btnDel->click();
     int saved = -1;
-    editor.OnSaved = [&](int id) { saved = id; };
+    editor.OnSaved = [&](qint64 id) { saved = int(id); };
     editor.btnEntry->click();
     QCOMPARE(env.messages.lastText(), QStringLiteral("1 | ｶｾﾞｾｯﾄ を登録しました。"));
     QCOMPARE(saved, 1);

@@ -52,6 +52,7 @@ private slots:
     void parserRules();
     void badFilesAreRefusedWithoutAChange_data();
     void badFilesAreRefusedWithoutAChange();
+    void categoriesMustBeRegistered();
     void stopLeavesTheMasterAsItWas();
     void failedWriteRollsBack();
     void unmatchedColumnsAreCountedAndAsked();
@@ -64,6 +65,9 @@ void TestMasterCsv::init()
 {
     m_env = std::make_unique<TestEnv>();
     QVERIFY(MasterTestData::Open(*m_env));
+    // The import takes only registered categories: the one item under a
+    // lost category gets it back here.
+    QVERIFY(exec(TDM1::DBYakuzai(), QStringLiteral("INSERT INTO Ｐコード (ID, Ｐコード, 医事名称) VALUES (99, 9999, '迷子')")));
 }
 
 void TestMasterCsv::cleanup() { m_env.reset(); }
@@ -118,13 +122,14 @@ void TestMasterCsv::exportRefusesCharactersCp932Lacks()
 void TestMasterCsv::roundTripGivesBackTheSameRows()
 {
     QSqlDatabase db = TDM1::DBYakuzai();
-    QVERIFY(exec(db, QStringLiteral("INSERT INTO T_薬剤 (ID, 薬剤名, 単位, 点数・薬価) VALUES (?, ?, ?, ?)"),
-                 {30, QStringLiteral("a,\"b\"\r\nｶﾛﾅｰﾙ 錠 ～①"), QStringLiteral(""), 12.3}));
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO T_薬剤 (ID, Ｐコード, 薬剤名, 単位, 点数・薬価) VALUES (?, ?, ?, ?, ?)"),
+                 {30, 2100, QStringLiteral("a,\"b\" ｶﾛﾅｰﾙ 錠 ～① "), QStringLiteral(""), 12.3}));
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO T_薬剤 (ID, Ｐコード, 薬剤名) VALUES (99999999, 2100, '最後')")));
     const TMasterExport first = TMasterCsv::Export(db);
     QVERIFY(first.ok());
     const QStringList before = masterRows();
     QVERIFY(exec(db, QStringLiteral("UPDATE T_薬剤 SET 薬剤名 = 'x', 点数・薬価 = 1")));
-    QVERIFY(exec(db, QStringLiteral("INSERT INTO T_薬剤 (ID) VALUES (99)")));
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO T_薬剤 (ID) VALUES (98)")));
 
     const TMasterCsv::Plan plan = readFile(first.Bytes);
     QVERIFY2(plan.ok(), qPrintable(plan.Error));
@@ -173,12 +178,14 @@ void TestMasterCsv::addingReplacesExistingIdsAndAddsNewOnes()
 void TestMasterCsv::spreadsheetFilesImport()
 {
     // A spreadsheet's file: unquoted texts with blanks, LF line ends, a
-    // blank line, an empty date, trailing commas, UTF-8 with a BOM.
+    // blank line, an empty date, trailing commas, a short line, a last line
+    // without its line end, UTF-8 with a BOM.
     const QByteArray file = QByteArray("\xEF\xBB\xBF")
                             + QStringLiteral("ID,Ｐコード,薬剤名,単位,点数・薬価,修正年月日,備考\n"
                                              "41, 2100 ,ｶﾛﾅｰﾙ 錠 , 錠,5.7,2024/1/5,\n"
                                              "\n"
-                                             "42,2100,\"ﾛｷｿﾆﾝ, 60mg\",錠,,,\n")
+                                             "43,2100,短い\n"
+                                             "42,2100,\"ﾛｷｿﾆﾝ, 60mg\",錠,,,")
                                   .toUtf8();
     const TMasterCsv::Plan plan = readFile(file);
     QVERIFY2(plan.ok(), qPrintable(plan.Error));
@@ -186,6 +193,7 @@ void TestMasterCsv::spreadsheetFilesImport()
     QCOMPARE(masterRows(), (QStringList{
         QStringLiteral("41|2100|ｶﾛﾅｰﾙ 錠|錠|5.7|0|0|0|0|0|0|2024-01-05|<NULL>|0|0"),
         QStringLiteral("42|2100|ﾛｷｿﾆﾝ, 60mg|錠|0|0|0|0|0|0|0|<NULL>|<NULL>|0|0"),
+        QStringLiteral("43|2100|短い||0|0|0|0|0|0|0|<NULL>|<NULL>|0|0"),
     }));
 }
 
@@ -243,6 +251,50 @@ void TestMasterCsv::badFilesAreRefusedWithoutAChange_data()
                                               << QStringLiteral("2行目に Shift-JIS として読めない文字があります。");
     QTest::newRow("bad UTF-8 after a BOM") << (QByteArray("\xEF\xBB\xBF") + head.toUtf8() + QByteArray("1,\"\xE3\x81\",1,\"\"\r\n"))
                                            << QStringLiteral("2行目に Shift-JIS として読めない文字があります。");
+
+    // Values the item editor would refuse, and numbers that do not fit.
+    const QString cols = QStringLiteral("\"ID\",\"Ｐコード\",\"薬剤名\",\"単位\",\"点数・薬価\",\"計算区分\",\"使用区分\","
+                                        "\"プリセット\",\"重量\",\"診療区分\"\r\n");
+    const QString good = QStringLiteral("1,2100,\"ｶﾞｽﾀｰ錠\",\"錠\",1234.5,4,2,3,0.25,21\r\n");
+    const auto bad = [&](const QString &row) { return cp932(cols + good + row + QStringLiteral("\r\n")); };
+    const QString huge = QStringLiteral("1") + QString(400, QLatin1Char('0'));
+    QTest::newRow("points too large for any number") << bad(QStringLiteral("2,2100,\"a\",\"錠\",%1,4,2,0,0,0").arg(huge))
+                                                   << QStringLiteral("3行目 5列目（点数・薬価）の「100000000000000000000000000000…」は大きすぎます。");
+    QTest::newRow("weight too large for any number") << bad(QStringLiteral("2,2100,\"a\",\"錠\",1,4,2,0,%1,0").arg(huge))
+                                                   << QStringLiteral("3行目 9列目（重量）");
+    QTest::newRow("points beyond the field") << bad(QStringLiteral("2,2100,\"a\",\"錠\",100000000,4,2,0,0,0"))
+                                           << QStringLiteral("（点数・薬価）の「100000000」は0～99999999の範囲にありません。");
+    QTest::newRow("points with a minus sign") << bad(QStringLiteral("2,2100,\"a\",\"錠\",-0,4,2,0,0,0"))
+                                            << QStringLiteral("3行目 5列目（点数・薬価）の「-0」は0～99999999の範囲にありません。");
+    QTest::newRow("ID beyond 8 digits") << bad(QStringLiteral("3000000000,2100,\"a\",\"錠\",1,4,2,0,0,0"))
+                                      << QStringLiteral("3行目 1列目（ID）の「3000000000」はIDになりません（1～99999999の整数にしてください）。");
+    QTest::newRow("category of 11 digits") << bad(QStringLiteral("2,21000000000,\"a\",\"錠\",1,4,2,0,0,0"))
+                                         << QStringLiteral("3行目 2列目（Ｐコード）の「21000000000」は0～9999の範囲にありません。");
+    QTest::newRow("calculation code -1") << bad(QStringLiteral("2,2100,\"a\",\"錠\",1,-1,2,0,0,0"))
+                                       << QStringLiteral("3行目 6列目（計算区分）の「-1」は0～9の範囲にありません。");
+    QTest::newRow("usage code 99") << bad(QStringLiteral("2,2100,\"a\",\"錠\",1,4,99,0,0,0"))
+                                 << QStringLiteral("3行目 7列目（使用区分）の「99」は0～5の範囲にありません。");
+    QTest::newRow("preset quantity of 3 digits") << bad(QStringLiteral("2,2100,\"a\",\"錠\",1,4,2,100,0,0"))
+                                               << QStringLiteral("3行目 8列目（プリセット）の「100」は0～99の範囲にありません。");
+    QTest::newRow("treatment class beyond 32 bits") << bad(QStringLiteral("2,2100,\"a\",\"錠\",1,4,2,0,0,3000000000"))
+                                                  << QStringLiteral("3行目 10列目（診療区分）の「3000000000」は-2147483648～2147483647の範囲にありません。");
+    QTest::newRow("code with a fraction") << bad(QStringLiteral("2,2100,\"a\",\"錠\",1,4.5,2,0,0,0"))
+                                        << QStringLiteral("3行目 6列目（計算区分）の「4.5」は整数ではありません。");
+    QTest::newRow("name of 41 characters") << bad(QStringLiteral("2,2100,\"%1\",\"錠\",1,4,2,0,0,0").arg(QString(41, QChar(0x30A2))))
+                                         << QStringLiteral("3行目 3列目（薬剤名）の「アアアアアアアアアアアアアアアアアアアアアアアアアアアアアア…」は40文字を超えています。");
+    QTest::newRow("name of 10 MB") << bad(QStringLiteral("2,2100,\"%1\",\"錠\",1,4,2,0,0,0").arg(QString(10 << 20, QLatin1Char('x'))))
+                                 << QStringLiteral("3行目 3列目（薬剤名）の「xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx…」は40文字を超えています。");
+    QTest::newRow("unit of 9 characters") << bad(QStringLiteral("2,2100,\"a\",\"123456789\",1,4,2,0,0,0"))
+                                        << QStringLiteral("3行目 4列目（単位）の「123456789」は8文字を超えています。");
+    QTest::newRow("NUL inside a name") << bad(QStringLiteral("2,2100,\"a%1b\",\"錠\",1,4,2,0,0,0").arg(QChar(0)))
+                                     << QStringLiteral("3行目 3列目（薬剤名）の「a?b」は使えない文字（U+0000）を含んでいます。");
+    QTest::newRow("line break inside a name") << bad(QStringLiteral("2,2100,\"a\r\nb\",\"錠\",1,4,2,0,0,0"))
+                                            << QStringLiteral("（薬剤名）の「a??b」は使えない文字（U+000D）を含んでいます。");
+    // A file cut off: the last line has no line end and lacks values.
+    QTest::newRow("cut after a number") << cp932(cols + good + QStringLiteral("2,2100,\"a\",\"錠\",12"))
+                                      << QStringLiteral("3行目 5列目：行が途中で切れています（改行がなく、値が 5 個しかありません）。");
+    QTest::newRow("cut after a comma") << cp932(cols + good + QStringLiteral("2,2100,"))
+                                     << QStringLiteral("3行目 3列目：行が途中で切れています（改行がなく、値が 3 個しか");
 }
 
 void TestMasterCsv::badFilesAreRefusedWithoutAChange()
@@ -256,6 +308,33 @@ void TestMasterCsv::badFilesAreRefusedWithoutAChange()
     QString error;
     QVERIFY(!TMasterCsv::Write(TDM1::DBYakuzai(), plan, true, &error));
     QCOMPARE(masterRows(), before);
+}
+
+void TestMasterCsv::categoriesMustBeRegistered()
+{
+    QSqlDatabase db = TDM1::DBYakuzai();
+    const QStringList before = masterRows();
+    // Row 1 exists (an update when adding), row 50 is new: each is refused
+    // with a category the category table lacks, in both modes.
+    const QString head = QStringLiteral("\"ID\",\"薬剤名\",\"Ｐコード\"\r\n");
+    const QList<QPair<QString, QString>> files = {
+        {head + QStringLiteral("50,\"新\",2100\r\n1,\"ｶﾞｽﾀｰ錠\",5555\r\n"), QStringLiteral("3行目 3列目（Ｐコード）の「5555」")},
+        {head + QStringLiteral("1,\"ｶﾞｽﾀｰ錠\",2100\r\n50,\"新\",\r\n"), QStringLiteral("3行目 3列目（Ｐコード）の「0」")},
+    };
+    for (const auto &[text, where] : files) {
+        const TMasterCsv::Plan plan = readFile(cp932(text));
+        QVERIFY2(plan.ok(), qPrintable(plan.Error));
+        for (bool replaceAll : {true, false}) {
+            QString error;
+            QVERIFY(!TMasterCsv::Write(db, plan, replaceAll, &error));
+            QVERIFY2(error.contains(where + QStringLiteral("は医事区分に登録されていません。")), qPrintable(error));
+            QCOMPARE(masterRows(), before);
+        }
+    }
+    // Registered in the meantime, the same file goes in.
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO Ｐコード (ID, Ｐコード, 医事名称) VALUES (100, 5555, '新分類')")));
+    QVERIFY(TMasterCsv::Write(db, readFile(cp932(files.first().first)), false));
+    QCOMPARE(masterRows().first().section(QLatin1Char('|'), 0, 2), QStringLiteral("1|5555|ｶﾞｽﾀｰ錠"));
 }
 
 void TestMasterCsv::stopLeavesTheMasterAsItWas()

@@ -64,6 +64,7 @@ private slots:
     void newItemStoresFields();
     void overwriteAsksFirstAndKeepsOtherColumns();
     void editKeepsWhatItCannotShow();
+    void codesBeyondEightDigitsOfAnOlderFile();
 };
 
 void TestMasterItem::newCodeFollowsHighest()
@@ -71,7 +72,7 @@ void TestMasterItem::newCodeFollowsHighest()
     TestEnv env;
     QVERIFY(env.openDatabases());
     const QSqlDatabase db = TDM1::DBYakuzai();
-    QCOMPARE(TMasterItemEditor::NextId(db), 1);
+    QCOMPARE(TMasterItemEditor::NextId(db), std::optional<qint64>(1));
     QVERIFY(MasterTestData::Load(db));
     TMasterItemEditor editor;
     editor.StartNew(db, mkNaifuku);
@@ -80,9 +81,9 @@ void TestMasterItem::newCodeFollowsHighest()
     // An empty code takes the next one when saved.
     TMasterItemFields f = newItem(QStringLiteral("ﾃｽﾄ"));
     QVERIFY(exec(db, QStringLiteral("INSERT INTO T_薬剤 (ID, Ｐコード, 薬剤名) VALUES (20, 2100, 'x')")));
-    int id = 0;
+    qint64 id = 0;
     QCOMPARE(editor.Save(db, f, false, &id).kind, StepResult::Kind::Done);
-    QCOMPARE(id, 21);
+    QCOMPARE(id, qint64(21));
     QCOMPARE(row(21, QStringLiteral("薬剤名")), QStringLiteral("ﾃｽﾄ"));
 }
 
@@ -137,6 +138,10 @@ void TestMasterItem::refusalsWriteNothing_data()
     QTest::newRow("category not listed") << "category" << "9999" << "医事区分 9999 は登録されていません。";
     QTest::newRow("amount") << "amount" << "1.2.3" << "点数・薬価は数値で入力してください。";
     QTest::newRow("code") << "code" << "12a" << "コードは数字で入力してください。";
+    QTest::newRow("code of 9 digits") << "code" << "100000000" << "コードは1～99999999で入力してください。";
+    QTest::newRow("code 0") << "code" << "0" << "コードは1～99999999で入力してください。";
+    QTest::newRow("NUL in the name") << "name" << QStringLiteral("a%1b").arg(QChar(0)) << "医事名称に使えない文字（U+0000）があります。";
+    QTest::newRow("tab in the unit") << "unit" << "錠\t" << "単位に使えない文字（U+0009）があります。";
 }
 
 void TestMasterItem::refusalsWriteNothing()
@@ -156,6 +161,8 @@ void TestMasterItem::refusalsWriteNothing()
         f.IjiKubun = value;
     else if (field == QLatin1String("amount"))
         f.Tensu = value;
+    else if (field == QLatin1String("unit"))
+        f.Tani = value;
     else
         f.Code = value;
     const StepResult step = editor.Save(db, f, true, nullptr);
@@ -179,9 +186,9 @@ void TestMasterItem::newItemStoresFields()
     f.Sinryo = QStringLiteral("1");
     f.Tensu = QStringLiteral("1,234.56789");
     f.InitSuryo = QStringLiteral("12");
-    int id = 0;
+    qint64 id = 0;
     QCOMPARE(editor.Save(db, f, false, &id).kind, StepResult::Kind::Done);
-    QCOMPARE(id, 30);
+    QCOMPARE(id, qint64(30));
     // The name as typed, an empty unit as NULL, the amount to four decimals.
     QCOMPARE(row(30, QStringLiteral("Ｐコード, 薬剤名, 計算区分, 診療日数, 点数・薬価, 単位, プリセット, 修正年月日, "
                                     "最終使用日, 診療区分, 重量")),
@@ -242,6 +249,46 @@ void TestMasterItem::editKeepsWhatItCannotShow()
     QVERIFY(editor.StartEdit(db, MasterTestData::Gaster, mkNaifuku));
     QCOMPARE(editor.Fields().Tensu, QStringLiteral("1,234.50"));
     QCOMPARE(editor.Fields().IjiKubun, QStringLiteral("2100"));
+}
+
+void TestMasterItem::codesBeyondEightDigitsOfAnOlderFile()
+{
+    TestEnv env;
+    QVERIFY(MasterTestData::Open(env));
+    const QSqlDatabase db = TDM1::DBYakuzai();
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO T_薬剤 (ID, Ｐコード, 薬剤名, 計算区分) VALUES (3000000000, 2100, 'ｵｵｷｲ', 4)")));
+    // The new code follows the highest within 8 digits, never a wrapped one.
+    TMasterItemEditor editor;
+    editor.StartNew(db, mkNaifuku);
+    QCOMPARE(editor.Fields().Code, QStringLiteral("9"));
+    qint64 id = 0;
+    QCOMPARE(editor.Save(db, newItem(QStringLiteral("ｱﾀﾗｼｲ")), false, &id).kind, StepResult::Kind::Done);
+    QCOMPARE(id, qint64(9));
+    // With 99999999 taken the lowest free code comes next.
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO T_薬剤 (ID, Ｐコード, 薬剤名) VALUES (99999999, 2100, 'ｻｲｺﾞ')")));
+    QCOMPARE(TMasterItemEditor::NextId(db), std::optional<qint64>(10));
+    QVERIFY(exec(db, QStringLiteral("DELETE FROM T_薬剤 WHERE ID = 1")));
+    QCOMPARE(TMasterItemEditor::NextId(db), std::optional<qint64>(1));
+
+    // The list shows the older file's row with its code, the editor opens
+    // and saves it, and the list deletes it.
+    TMasterList list(mkNaifuku);
+    QVERIFY(list.Load(db));
+    const int r = list.FindId(3000000000LL);
+    QVERIFY(r >= 0);
+    QCOMPARE(list.RowId(r), std::optional<qint64>(3000000000LL));
+    QVERIFY(editor.StartEdit(db, 3000000000LL, mkNaifuku));
+    QCOMPARE(editor.Fields().Code, QStringLiteral("3000000000"));
+    TMasterItemFields f = editor.Fields();
+    f.Name = QStringLiteral("ｵｵｷｲ2");
+    QCOMPARE(editor.Save(db, f, false, &id).text, QString());
+    QCOMPARE(id, qint64(3000000000LL));
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 薬剤名 FROM T_薬剤 WHERE ID = 3000000000")).toString(), QStringLiteral("ｵｵｷｲ2"));
+    QVERIFY(list.Load(db));
+    const int again = list.FindId(3000000000LL);
+    QVERIFY(list.Delete(db, again, again));
+    QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM T_薬剤 WHERE ID = 3000000000")).toInt(), 0);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM T_薬剤 WHERE ID < 0")).toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestMasterItem)

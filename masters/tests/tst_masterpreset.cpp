@@ -57,7 +57,7 @@ private slots:
     void presetFailedSaveKeepsNothing();
     void picksFillAndInsert_data();
     void picksFillAndInsert();
-    void setCategoryExactThenPrefix();
+    void setCategoryExactThenAnywhere();
     void setPointsFormat();
     void setSaveStoresTrimmedContent();
     void setLoadsFirstFourAndHeaderAlone();
@@ -93,11 +93,11 @@ void TestMasterPreset::presetSaveNumbersLinesAndKeepsUseDate()
     const QSqlDatabase db = TDM1::DBYakuzai();
     TPresetEditor editor;
     QVERIFY(editor.StartEdit(db, 2));
-    int saved = 0;
+    qint64 saved = 0;
     const QList<TPresetLine> lines = {line("3", "1.50"), line(""), line("x", "9"), line("1"), line("")};
     const StepResult r = editor.Save(db, QStringLiteral("2"), QStringLiteral(" ｲﾁｮｳ2"), lines, &saved);
     QCOMPARE(int(r.kind), int(StepResult::Kind::Done));
-    QCOMPARE(saved, 2);
+    QCOMPARE(saved, qint64(2));
     QCOMPARE(rows(QStringLiteral("SELECT 約束処方名, 登録年月日, 最終利用日 FROM T_約束処方名 WHERE ID = 2")),
              QStringLiteral(" ｲﾁｮｳ2|2026-04-10|2026-03-01"));
     QCOMPARE(rows(QStringLiteral("SELECT 行, 薬剤ID, 数量 FROM T_約束処方 WHERE ID = 2 ORDER BY 行")),
@@ -134,10 +134,10 @@ void TestMasterPreset::presetNewCodeAndRefusals()
         QCOMPARE(r.text, c.text);
     }
     QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM T_約束処方名")), QStringLiteral("0"));
-    int saved = 0;
+    qint64 saved = 0;
     QCOMPARE(int(editor.Save(db, QString(), QStringLiteral("A"), {line("1")}, &saved).kind),
              int(StepResult::Kind::Done));
-    QCOMPARE(saved, 1);
+    QCOMPARE(saved, qint64(1));
     QCOMPARE(rows(QStringLiteral("SELECT ID, 約束処方名, 最終利用日 FROM T_約束処方名")), QStringLiteral("1|A|NULL"));
 }
 
@@ -184,13 +184,17 @@ void TestMasterPreset::picksFillAndInsert()
     QCOMPARE(at, last);
 }
 
-void TestMasterPreset::setCategoryExactThenPrefix()
+void TestMasterPreset::setCategoryExactThenAnywhere()
 {
-    const QList<TIjiKubunItem> items = {{1600, QStringLiteral("A")}, {6000, QStringLiteral("B")},
-                                        {60, QStringLiteral("C")}, {2100, QStringLiteral("D")}};
+    const QList<TIjiKubunItem> items = {{1600, QStringLiteral("注射")}, {6000, QStringLiteral("検査")},
+                                        {60, QStringLiteral("C")}, {2100, QStringLiteral("内服")}};
+    // A code of its own first, else the first text holding what is typed.
     QCOMPARE(TSetKensaEditor::CompleteIndex(items, QStringLiteral("60")), 2);
-    QCOMPARE(TSetKensaEditor::CompleteIndex(items, QStringLiteral("6")), 1);
+    QCOMPARE(TSetKensaEditor::CompleteIndex(items, QStringLiteral("6")), 0);
     QCOMPARE(TSetKensaEditor::CompleteIndex(items, QStringLiteral("21")), 3);
+    QCOMPARE(TSetKensaEditor::CompleteIndex(items, QStringLiteral("10")), 3);
+    QCOMPARE(TSetKensaEditor::CompleteIndex(items, QStringLiteral("0")), 0);
+    QCOMPARE(TSetKensaEditor::CompleteIndex(items, QStringLiteral("検")), 1);
     QCOMPARE(TSetKensaEditor::CompleteIndex(items, QStringLiteral("9")), -1);
     QCOMPARE(TSetKensaEditor::CompleteIndex(items, QString()), -1);
 }
@@ -219,10 +223,10 @@ void TestMasterPreset::setSaveStoresTrimmedContent()
     f.Kensa[1] = QStringLiteral("   ");
     f.Kensa[2] = QStringLiteral("GGT ");
     f.Kensa[3] = QString();
-    int saved = 0;
+    qint64 saved = 0;
     const int cat = TSetKensaEditor::CompleteIndex(editor.IjiKubunItems(), f.IjiKubun);
     QCOMPARE(int(editor.Save(db, f, cat, &saved).kind), int(StepResult::Kind::Done));
-    QCOMPARE(saved, 1);
+    QCOMPARE(saved, qint64(1));
     QCOMPARE(rows(QStringLiteral("SELECT Ｐコード, 点数, 登録年月日, 最終利用日 FROM T_セット検査名 WHERE ID = 1")),
              QStringLiteral("6000|1234|2026-04-10|2026-02-02"));
     QCOMPARE(rows(QStringLiteral("SELECT 行, 検査内容 FROM T_セット検査 WHERE ID = 1 ORDER BY 行")),
@@ -232,7 +236,7 @@ void TestMasterPreset::setSaveStoresTrimmedContent()
     QCOMPARE(editor.Fields().Code, QStringLiteral("2"));
     f.Code.clear();
     QCOMPARE(int(editor.Save(db, f, cat, &saved).kind), int(StepResult::Kind::Done));
-    QCOMPARE(saved, 2);
+    QCOMPARE(saved, qint64(2));
 }
 
 void TestMasterPreset::setLoadsFirstFourAndHeaderAlone()

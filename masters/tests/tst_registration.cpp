@@ -241,6 +241,11 @@ void TestRegistration::insurersByTheirEightDigitForm()
     QCOMPARE(TRegistration::AskDelete(t, {"138", "", "5"}).text, QStringLiteral("保険者番号[138]を削除してもよろしいですか？"));
     QCOMPARE(TRegistration::AskDelete(t, {"138", "東", "5"}).text,
              QStringLiteral("保険者番号[138][東]を削除してもよろしいですか？"));
+    QVERIFY(TRegistration::AskDelete(t, {"138", "東", "5"}).defaultNo);
+    // The list print lists every stored insurer, by the stored number.
+    QList<QStringList> lines;
+    QVERIFY(TRegistration::PrintLines(t, lines));
+    QCOMPARE(lines, (QList<QStringList>{{"138", "東"}, {"1234567", "北市"}, {"X1", "謎"}}));
 }
 
 void TestRegistration::backFillAddsEachNumberOnce()
@@ -271,7 +276,7 @@ void TestRegistration::deleteAsksOnlyForRecords()
     QVERIFY(TRegistration::Delete(t, {"", "", "", ""}));
     const StepResult ask = TRegistration::AskDelete(t, rowOf(t, "06", 1));
     QCOMPARE(ask.kind, StepResult::Kind::Confirm);
-    QVERIFY(ask.defaultNo);
+    QVERIFY(!ask.defaultNo);  // the law-number question has Yes preselected
     QCOMPARE(ask.text, QStringLiteral("法別番号[06] [社保]を削除してもよろしいですか？"));
     QVERIFY(TRegistration::Delete(t, rowOf(t, "06", 1)));
     QCOMPARE(rowsOf(t).size(), 0);

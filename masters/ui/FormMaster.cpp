@@ -67,7 +67,7 @@ TfrmMasterList::TfrmMasterList(int kind, QWidget *parent) : QWidget(parent), m_l
     GridList->installEventFilter(this);
 }
 
-void TfrmMasterList::ShowList(int kind, int id)
+void TfrmMasterList::ShowList(int kind, qint64 id)
 {
     WaitCursor wait;
     m_list = TMasterList(kind);
@@ -223,7 +223,7 @@ void TfrmMaster::tabClick(int kind)
     ShowList(kind, -1);
 }
 
-void TfrmMaster::ShowList(int kind, int id)
+void TfrmMaster::ShowList(int kind, qint64 id)
 {
     TfrmMasterList **slot = IsYakuzaiKind(kind) ? &frmMasterYakuzaiList
                             : kind == mkYakusoku ? &frmMasterYakusokuList
@@ -262,14 +262,14 @@ void TfrmMaster::btnNewClick()
     if (kind == mkYakusoku) {
         auto *editor = new TfrmMasterYakusoku(this);
         editor->setAttribute(Qt::WA_DeleteOnClose);
-        editor->OnSaved = [this](int id) { ShowList(mkYakusoku, id); };
+        editor->OnSaved = [this](qint64 id) { ShowList(mkYakusoku, id); };
         editor->ShowNew();
         return;
     }
     if (kind == mkSetKensa) {
         auto *editor = new TfrmMasterSetKensa(this);
         editor->setAttribute(Qt::WA_DeleteOnClose);
-        editor->OnSaved = [this](int id) { ShowList(mkSetKensa, id); };
+        editor->OnSaved = [this](qint64 id) { ShowList(mkSetKensa, id); };
         editor->ShowNew();
         return;
     }
@@ -277,7 +277,7 @@ void TfrmMaster::btnNewClick()
         return;
     auto *editor = new TfrmMasterToroku(this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
-    editor->OnSaved = [this](int k, int id) { ShowList(k, id); };
+    editor->OnSaved = [this](int k, qint64 id) { ShowList(k, id); };
     editor->ShowNew(kind);
 }
 
@@ -285,7 +285,7 @@ void TfrmMaster::btnEditClick()
 {
     TfrmMasterList *list = ActiveList();
     const int kind = GetMasterKind();
-    const std::optional<int> id = list ? list->List().RowId(list->GridList->currentRow()) : std::nullopt;
+    const std::optional<qint64> id = list ? list->List().RowId(list->GridList->currentRow()) : std::nullopt;
     if (!id) {
         Messages::error(QStringLiteral("修正登録画面を開くことができませんでした。"), QStringLiteral("修正登録エラー"));
         return;
@@ -293,14 +293,14 @@ void TfrmMaster::btnEditClick()
     if (kind == mkYakusoku) {
         auto *editor = new TfrmMasterYakusoku(this);
         editor->setAttribute(Qt::WA_DeleteOnClose);
-        editor->OnSaved = [this](int saved) { ShowList(mkYakusoku, saved); };
+        editor->OnSaved = [this](qint64 saved) { ShowList(mkYakusoku, saved); };
         editor->ShowEdit(*id);
         return;
     }
     if (kind == mkSetKensa) {
         auto *editor = new TfrmMasterSetKensa(this);
         editor->setAttribute(Qt::WA_DeleteOnClose);
-        editor->OnSaved = [this](int saved) { ShowList(mkSetKensa, saved); };
+        editor->OnSaved = [this](qint64 saved) { ShowList(mkSetKensa, saved); };
         editor->ShowEdit(*id);
         return;
     }
@@ -308,7 +308,7 @@ void TfrmMaster::btnEditClick()
         return;
     auto *editor = new TfrmMasterToroku(this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
-    editor->OnSaved = [this](int k, int saved) { ShowList(k, saved); };
+    editor->OnSaved = [this](int k, qint64 saved) { ShowList(k, saved); };
     editor->ShowEdit(*id, kind);
 }
 

@@ -17,7 +17,7 @@ public:
 
     // Reads the list of kind again and makes the row of id current (-1:
     // none).
-    void ShowList(int kind, int id);
+    void ShowList(int kind, qint64 id);
     const TMasterList &List() const { return m_list; }
     // The rows selected: first and last, -1 when none.
     int SelectionTop() const;
@@ -48,7 +48,7 @@ public:
     // The list in front.
     TfrmMasterList *ActiveList() const;
     // Shows the list of a kind and reloads it on id (-1: no row).
-    void ShowList(int kind, int id);
+    void ShowList(int kind, qint64 id);
     // The row of the search's next match becomes current; a beep and row 1
     // when nothing matches.
     void btnSearchClick();

@@ -107,7 +107,7 @@ void TfrmMasterSetKensa::ShowNew()
     exec();
 }
 
-void TfrmMasterSetKensa::ShowEdit(int id)
+void TfrmMasterSetKensa::ShowEdit(qint64 id)
 {
     if (!PrepareEdit(id)) {
         Messages::error(QStringLiteral("修正登録画面を開くことができませんでした。"), QStringLiteral("修正登録エラー"));
@@ -123,7 +123,7 @@ void TfrmMasterSetKensa::PrepareNew()
     showFields();
 }
 
-bool TfrmMasterSetKensa::PrepareEdit(int id)
+bool TfrmMasterSetKensa::PrepareEdit(qint64 id)
 {
     if (!m_editor.StartEdit(TDM1::DBYakuzai(), id))
         return false;
@@ -176,7 +176,7 @@ TSetKensaFields TfrmMasterSetKensa::FieldTexts() const
 void TfrmMasterSetKensa::btnTorokuClick()
 {
     setEnabled(false);
-    int saved = 0;
+    qint64 saved = 0;
     const StepResult step = m_editor.Save(TDM1::DBYakuzai(), FieldTexts(), cmbIjiKubun->currentIndex(), &saved);
     setEnabled(true);
     if (step.kind == StepResult::Kind::Refused) {

@@ -19,13 +19,13 @@ public:
     explicit TfrmMasterSetKensa(QWidget *parent = nullptr);
 
     void ShowNew();
-    void ShowEdit(int id);
+    void ShowEdit(qint64 id);
     void PrepareNew();
-    bool PrepareEdit(int id);
+    bool PrepareEdit(qint64 id);
     void btnTorokuClick();
 
     // Called after every save with the saved code.
-    std::function<void(int id)> OnSaved;
+    std::function<void(qint64 id)> OnSaved;
 
     TSetKensaFields FieldTexts() const;
 

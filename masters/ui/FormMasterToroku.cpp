@@ -170,7 +170,7 @@ void TfrmMasterToroku::ShowNew(int kind)
     exec();
 }
 
-void TfrmMasterToroku::ShowEdit(int id, int kind)
+void TfrmMasterToroku::ShowEdit(qint64 id, int kind)
 {
     if (!PrepareEdit(id, kind)) {
         Messages::error(QStringLiteral("修正登録画面を開くことができませんでした。"), QStringLiteral("修正登録エラー"));
@@ -187,7 +187,7 @@ void TfrmMasterToroku::PrepareNew(int kind)
     setFields(m_editor.Fields());
 }
 
-bool TfrmMasterToroku::PrepareEdit(int id, int kind)
+bool TfrmMasterToroku::PrepareEdit(qint64 id, int kind)
 {
     if (!m_editor.StartEdit(TDM1::DBYakuzai(), id, kind))
         return false;
@@ -322,7 +322,7 @@ void TfrmMasterToroku::FormatTensu()
 void TfrmMasterToroku::btnEntryClick()
 {
     setEnabled(false);
-    int id = 0;
+    qint64 id = 0;
     const TMasterItemFields fields = FieldTexts();
     StepResult step = m_editor.Save(TDM1::DBYakuzai(), fields, false, &id);
     if (step.kind == StepResult::Kind::Confirm) {

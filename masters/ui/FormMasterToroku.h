@@ -21,11 +21,11 @@ public:
 
     // Prepare and show modally.
     void ShowNew(int kind);
-    void ShowEdit(int id, int kind);
+    void ShowEdit(qint64 id, int kind);
     // Fill the dialog for a new item of kind, or for the row id (false
     // when there is none).
     void PrepareNew(int kind);
-    bool PrepareEdit(int id, int kind);
+    bool PrepareEdit(qint64 id, int kind);
 
     // Saves the fields; asks before overwriting another item's code.
     void btnEntryClick();
@@ -33,7 +33,7 @@ public:
 
     // Called after every save with the kind the dialog was opened for and
     // the saved code.
-    std::function<void(int kind, int id)> OnSaved;
+    std::function<void(int kind, qint64 id)> OnSaved;
 
     // The fields as the model reads them.
     TMasterItemFields FieldTexts() const;

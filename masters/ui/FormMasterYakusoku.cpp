@@ -108,7 +108,7 @@ void TfrmMasterYakusoku::ShowNew()
     exec();
 }
 
-void TfrmMasterYakusoku::ShowEdit(int id)
+void TfrmMasterYakusoku::ShowEdit(qint64 id)
 {
     if (!PrepareEdit(id)) {
         Messages::error(QStringLiteral("修正登録画面を開くことができませんでした。"), QStringLiteral("修正登録エラー"));
@@ -124,7 +124,7 @@ void TfrmMasterYakusoku::PrepareNew()
     showEditor(m_editor);
 }
 
-bool TfrmMasterYakusoku::PrepareEdit(int id)
+bool TfrmMasterYakusoku::PrepareEdit(qint64 id)
 {
     if (!m_editor.StartEdit(TDM1::DBYakuzai(), id))
         return false;
@@ -181,7 +181,7 @@ bool TfrmMasterYakusoku::EnterCode()
 {
     const int row = GridList->currentRow();
     bool ok = false;
-    const int id = MemoCode->text().trimmed().toInt(&ok);
+    const qint64 id = MemoCode->text().trimmed().toLongLong(&ok);
     if (!ok || row < 0)
         return false;
     const std::optional<TPresetLine> item = TPresetEditor::ItemLine(TDM1::DBYakuzai(), id);
@@ -264,7 +264,7 @@ void TfrmMasterYakusoku::btnDelClick()
 void TfrmMasterYakusoku::btnEntryClick()
 {
     setEnabled(false);
-    int saved = 0;
+    qint64 saved = 0;
     const StepResult step = m_editor.Save(TDM1::DBYakuzai(), edtCode->text(), edtName->text(), m_rows, &saved);
     setEnabled(true);
     if (step.kind == StepResult::Kind::Refused) {

@@ -19,9 +19,9 @@ public:
     explicit TfrmMasterYakusoku(QWidget *parent = nullptr);
 
     void ShowNew();
-    void ShowEdit(int id);
+    void ShowEdit(qint64 id);
     void PrepareNew();
-    bool PrepareEdit(int id);
+    bool PrepareEdit(qint64 id);
 
     // Opens the code or quantity editor on a cell of column 1 or 3.
     void OpenCell(int row, int column);
@@ -38,7 +38,7 @@ public:
     void btnEntryClick();
 
     // Called after every save with the saved code.
-    std::function<void(int id)> OnSaved;
+    std::function<void(qint64 id)> OnSaved;
     // The picker's answer; the real dialog when unset (tests answer here).
     std::function<QList<TPresetLine>(QWidget *parent)> PickLines;
 
