@@ -2,6 +2,7 @@
 
 #include "core/CodeTables.h"
 #include "daily/KanjaRecord.h"
+#include "prints/ReceiptRules.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -33,8 +34,6 @@ QHash<QString, QVariant> rowOf(const QSqlQuery &q)
         row.insert(rec.fieldName(i), q.value(i));
     return row;
 }
-
-int monthOf(const QDate &d) { return d.year() * 100 + d.month(); }
 
 } // namespace
 
@@ -76,8 +75,8 @@ bool TReceiptData::Load(const QSqlDatabase &db, int kanjaId, int month, int prin
     return reader.Read(kanjaId, month, printMode, out, error);
 }
 
-TReceiptReader::TReceiptReader(const QSqlDatabase &db)
-    : m_db(db), m_getuji(db), m_kanja(db), m_diseases(db), m_sums(db), m_details(db)
+TReceiptReader::TReceiptReader(const QSqlDatabase &db, const TReceiptRules *rules)
+    : m_db(db), m_rules(rules), m_getuji(db), m_kanja(db), m_diseases(db), m_sums(db), m_details(db)
 {
 }
 
@@ -122,8 +121,9 @@ bool TReceiptReader::Read(int kanjaId, int month, int printMode, TReceiptData *o
     d.Kanja = rowOf(k);
     k.finish();
 
-    // Diseases open in the month: started no later than the month (or no
-    // start date) and ended no earlier (or no outcome date).
+    // Diseases listed in the month, as the rules say.
+    static const TMainReceiptRules mainRules;
+    const TReceiptRules &rules = m_rules ? *m_rules : mainRules;
     QSqlQuery &q = m_diseases;
     if (!exec(q, QStringLiteral("SELECT 行, 傷病名, 診療開始日, 転帰, 転帰年月日 FROM T_傷病名 WHERE 患者ID=? ORDER BY 行"),
               {kanjaId}, error))
@@ -135,9 +135,7 @@ bool TReceiptReader::Read(int kanjaId, int month, int printMode, TReceiptData *o
         s.Start = ReceiptStoredDate(q.value(2));
         s.Outcome = q.value(3).toInt();
         s.OutcomeDate = ReceiptStoredDate(q.value(4));
-        if (s.Start.isValid() && monthOf(s.Start) > month)
-            continue;
-        if (s.OutcomeDate.isValid() && monthOf(s.OutcomeDate) < month)
+        if (!rules.ListsDisease(s, month))
             continue;
         if (s.Outcome == 3)
             d.DeathInMonth = true;

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+class TReceiptRules;
+
 // What one outpatient receipt prints from: one patient-month, read by
 // patient ID. Only one patient's data is held at a time.
 
@@ -68,7 +70,7 @@ public:
     QHash<QString, QVariant> Getuji;
     QHash<QString, QVariant> Kanja;
 
-    std::vector<TReceiptDisease> Diseases;  // open in the month, by 行
+    std::vector<TReceiptDisease> Diseases;  // listed in the month (as the rules say), by 行
     std::vector<TReceiptSum> Sums;          // by receipt code, ascending
     std::vector<TReceiptDetail> Details;
     bool DeathInMonth = false;  // an open disease ended in death
@@ -98,7 +100,8 @@ public:
 // statements are prepared once and the clinic is read once for the run.
 class TReceiptReader {
 public:
-    explicit TReceiptReader(const QSqlDatabase &db);
+    // rules: which diseases are listed (the main receipt's when null).
+    explicit TReceiptReader(const QSqlDatabase &db, const TReceiptRules *rules = nullptr);
     ~TReceiptReader();
     TReceiptReader(const TReceiptReader &) = delete;
     TReceiptReader &operator=(const TReceiptReader &) = delete;
@@ -108,6 +111,7 @@ public:
 
 private:
     QSqlDatabase m_db;
+    const TReceiptRules *m_rules;
     QSqlQuery m_getuji, m_kanja, m_diseases, m_sums, m_details;
     bool m_clinicRead = false;
     bool m_hasClinic = false;

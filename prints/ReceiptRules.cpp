@@ -1,5 +1,6 @@
 #include "prints/ReceiptRules.h"
 
+#include "core/CodeTables.h"
 #include "core/Gengou.h"
 #include "core/StrConv.h"
 #include "prints/ReceiptText.h"
@@ -7,6 +8,16 @@
 bool IsKaitei200210(int month)
 {
     return (GetKaiteiFlags(month) & 1) != 0;
+}
+
+int ReceiptMonthOf(const QDate &date)
+{
+    return date.year() * 100 + date.month();
+}
+
+bool ReceiptDiseaseStartedBy(const TReceiptDisease &s, int month)
+{
+    return !s.Start.isValid() || ReceiptMonthOf(s.Start) <= month;
 }
 
 QString InsuranceKindText(int receiptType)
@@ -124,6 +135,25 @@ QString TMainReceiptRules::UnitPrice(const TReceiptData &d, const TReceiptSum &s
 TReceiptDiseaseSlots TReceiptRules::DiseaseSlots(const TReceiptData &d) const
 {
     return ReceiptDiseaseSlots(d);
+}
+
+bool TReceiptRules::ListsDisease(const TReceiptDisease &s, int month) const
+{
+    return ReceiptDiseaseStartedBy(s, month) && !(s.OutcomeDate.isValid() && ReceiptMonthOf(s.OutcomeDate) < month);
+}
+
+TReceiptRowLabel TReceiptRules::RowLabel(int code) const
+{
+    const int index = GetSinryoIndex(code);
+    if (index < 0)
+        return {};
+    const TSinryo &row = SinryoCodeList[size_t(index)];
+    return {row.Column, row.Name, row.Mark, row.Unit.left(1)};
+}
+
+QString TReceiptRules::TokkiText(const TReceiptData &d) const
+{
+    return ReceiptTokkiText(d.kanjaInt(QStringLiteral("特記事項")), d.kanjaInt(QStringLiteral("特記事項１")));
 }
 
 TReceiptDays TMainReceiptRules::Days(const TReceiptData &d) const

@@ -22,6 +22,11 @@ QString CombinationText(int receiptType, const TReceiptPayerFlags &flags);
 // for other age kinds, 本人家族区分 does.
 QString PersonKindText(int month, int ageKind, int honninKazoku);
 
+// Year x 100 + month of a date.
+int ReceiptMonthOf(const QDate &date);
+// The disease started no later than the month, or has no start date.
+bool ReceiptDiseaseStartedBy(const TReceiptDisease &disease, int month);
+
 // The amounts of the totals band as they print (empty: nothing printed).
 struct TReceiptTotals {
     QString HokenSeikyu, Kohi1Seikyu, Kohi2Seikyu;
@@ -45,6 +50,11 @@ struct TReceiptMarks {
     bool OtherExpense = false; // 交 乳 障 母
     enum class Place { None, Nyu, Syo, Bo };
     Place Circle = Place::None; // where the circle of a local subsidy stands
+};
+
+// The fixed texts of a section row: column number, name, "×" and unit.
+struct TReceiptRowLabel {
+    QString Column, Name, Mark, Unit;
 };
 
 // The five slots of the disease band.
@@ -78,6 +88,15 @@ public:
 
     // The disease band's slots; by default the main receipt's.
     virtual TReceiptDiseaseSlots DiseaseSlots(const TReceiptData &data) const;
+    // Whether a disease of the patient is listed in the month; by default
+    // while it started no later than the month (or has no start date) and
+    // ended no earlier (or has no outcome date).
+    virtual bool ListsDisease(const TReceiptDisease &disease, int month) const;
+    // The texts of the section row of a receipt code; by default the main
+    // program's receipt-row table.
+    virtual TReceiptRowLabel RowLabel(int code) const;
+    // The special-remark box; by default the main program's short texts.
+    virtual QString TokkiText(const TReceiptData &data) const;
     // True: the single rows of 11 初診 and 13 指導 take the first sums row
     // of their section, whatever its code; false: every row its own code.
     virtual bool SectionRowsTakeAnyCode() const { return true; }

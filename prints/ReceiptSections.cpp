@@ -1,7 +1,5 @@
 #include "prints/ReceiptSections.h"
 
-#include "core/CodeTables.h"
-
 const std::array<TReceiptSection, 11> &ReceiptSections()
 {
     static const std::array<TReceiptSection, 11> sections = {{
@@ -30,14 +28,11 @@ std::vector<TReceiptSectionRow> ReceiptSectionRows(const TReceiptData &data, con
             TReceiptSectionRow row;
             row.Section = sec.Section;
             row.Code = sec.Codes[r];
-            const int index = GetSinryoIndex(row.Code);
-            if (index >= 0) {
-                const TSinryo &label = SinryoCodeList[size_t(index)];
-                row.Column = label.Column;
-                row.Name = label.Name;
-                row.Mark = label.Mark;
-                row.Unit = label.Unit.left(1);
-            }
+            const TReceiptRowLabel label = rules.RowLabel(row.Code);
+            row.Column = label.Column;
+            row.Name = label.Name;
+            row.Mark = label.Mark;
+            row.Unit = label.Unit;
             row.LastOfBlock = r + 1 == sec.Codes.size();
             if (withValues) {
                 // Each row finds its own code; under the rules that say so,

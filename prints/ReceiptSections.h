@@ -8,8 +8,8 @@
 #include <vector>
 
 // The section grids of the receipt: eleven blocks of fixed rows, 11 初診 to
-// 80 その他, each row with its label from the receipt-row table and the
-// month's sums of its own receipt code.
+// 80 その他, each row with its label from the rules' receipt-row table and
+// the month's sums of its own receipt code.
 
 struct TReceiptSection {
     int Section;                 // 11 .. 80
@@ -24,11 +24,11 @@ const std::array<TReceiptSection, 11> &ReceiptSections();
 // One grid row as it prints.
 struct TReceiptSectionRow {
     int Section = 0;
-    int Code = 0;         // the row's receipt code (of the receipt-row table)
+    int Code = 0;         // the row's receipt code
     QString Column;       // the column text ("21"), blanks when none
     QString Name;         // 再診
     QString Mark;         // "×" or empty
-    QString Unit;         // first character of the unit
+    QString Unit;         // the unit as the rules' table prints it
     QString UnitPrice;
     QString Count;
     QString Points;

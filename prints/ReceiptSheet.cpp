@@ -481,8 +481,7 @@ void TReceiptSheet::fill(const TReceiptData &d, const TReceiptSheetOptions &o)
     set(QStringLiteral("ItemSex"), ReceiptSexText(d.kanjaInt(QStringLiteral("性別"))));
     set(QStringLiteral("ItemBirthDay"), m_rules.BirthDayText(d));
     set(QStringLiteral("ItemSyokumuJiyu"), ReceiptSyokumuText(d.kanjaInt(QStringLiteral("職務上の事由"))));
-    set(QStringLiteral("ItemTokki"),
-        ReceiptTokkiText(d.kanjaInt(QStringLiteral("特記事項")), d.kanjaInt(QStringLiteral("特記事項１"))));
+    set(QStringLiteral("ItemTokki"), m_rules.TokkiText(d));
 
     // Diseases on the first sheet; under rules that say so also on later
     // ones, unless the remark column has taken diseases beyond the band.

@@ -84,11 +84,14 @@ QString ReceiptSyokumuText(int syokumu)
 
 QString ReceiptTokkiText(int tokki, int tokki1)
 {
-    const QString s = GetTokkiJikoShort(tokki);
-    const QString s1 = GetTokkiJikoShort(tokki1);
-    if (!s.isEmpty() && !s1.isEmpty())
-        return s + kLineBreak + kLineBreak + s1;
-    return s.isEmpty() ? s1 : s;
+    return ReceiptTokkiLines(GetTokkiJikoShort(tokki), GetTokkiJikoShort(tokki1));
+}
+
+QString ReceiptTokkiLines(const QString &first, const QString &second)
+{
+    if (!first.isEmpty() && !second.isEmpty())
+        return first + kLineBreak + kLineBreak + second;
+    return first.isEmpty() ? second : first;
 }
 
 QString ReceiptClinicText(const TIryoKikan &c)

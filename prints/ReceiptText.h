@@ -25,6 +25,8 @@ QString ReceiptSexText(int sex);          // 男 / 女
 QString ReceiptSyokumuText(int syokumu);  // 職務上 / 下船後３ヶ月以内 / 通勤災害
 // The special-remark box: both short texts on two lines, or the one present.
 QString ReceiptTokkiText(int tokki, int tokki1);
+// The box of two remarks' texts: both on two lines, or the one present.
+QString ReceiptTokkiLines(const QString &first, const QString &second);
 // The clinic block: address lines, names and telephone, one per line.
 QString ReceiptClinicText(const TIryoKikan &clinic);
 

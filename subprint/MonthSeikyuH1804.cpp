@@ -116,11 +116,13 @@ TMonthSeikyuH1804Sheet::TMonthSeikyuH1804Sheet(ReportLayout &rep) : m_items(std:
     rep.title = QStringLiteral("診療月請求領収書発行");
     rep.page.paper = PageSetup::Paper::A4;
     rep.page.orientation = QPageLayout::Portrait;
-    rep.page.setMargins(72, 1, 72, 1);
+    rep.page.setMargins(1, 72, 72, 1);
 
-    ReportGrid &grid = rep.addGrid(QStringLiteral("GridRyosyu"), 1, 2);
+    // Two halves of 648 x 559, the bill above the receipt, each its full
+    // height: the grid is as large as the two together.
+    ReportGrid &grid = rep.addGrid(QStringLiteral("GridRyosyu"), 1, 2, QRectF(0, 0, HalfWidth, 2 * HalfHeight));
     grid.setOrder(ReportGrid::Order::DownThenAcross);
-    ReportPanel &sub = grid.addSubPanel(QStringLiteral("SubRyosyu1"), 648, 559);
+    ReportPanel &sub = grid.addSubPanel(QStringLiteral("SubRyosyu1"), HalfWidth, HalfHeight);
     grid.setSubPanel(&sub);
 
     const ReportFont body(kMincho, 13);

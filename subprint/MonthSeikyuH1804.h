@@ -51,10 +51,14 @@ Cell MakeCell(const TMonthSeikyuRow &row, const Tensu &tensu, bool receipt);
 
 } // namespace SeikyuH1804
 
-// The 2006 form designed into a report layout. Each page prints the
-// patient of Rows in turn; Points gives each patient's section boxes.
+// The 2006 form designed into a report layout: A4 portrait, margins top 1,
+// left 72, right 72, bottom 1. Each page prints the patient of Rows in
+// turn; Points gives each patient's section boxes.
 class TMonthSeikyuH1804Sheet {
 public:
+    // One half of the sheet (the bill or the receipt), in report units.
+    static constexpr qreal HalfWidth = 648, HalfHeight = 559;
+
     explicit TMonthSeikyuH1804Sheet(ReportLayout &rep);
     TMonthSeikyuH1804Sheet(const TMonthSeikyuH1804Sheet &) = delete;
     TMonthSeikyuH1804Sheet &operator=(const TMonthSeikyuH1804Sheet &) = delete;

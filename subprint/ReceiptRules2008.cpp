@@ -4,6 +4,8 @@
 #include "core/Gengou.h"
 #include "core/StrConv.h"
 #include "core/report/DisplayMask.h"
+#include "prints/ReceiptText.h"
+#include "subprint/SubCodeTables.h"
 
 namespace {
 
@@ -256,6 +258,29 @@ TReceiptDiseaseSlots TReceiptRules2008::DiseaseSlots(const TReceiptData &d) cons
         place.Outcomes[2] = QStringLiteral("死亡");
     place.DiseaseNo = place.Used + 1;
     return place;
+}
+
+bool TReceiptRules2008::ListsDisease(const TReceiptDisease &s, int month) const
+{
+    if (!ReceiptDiseaseStartedBy(s, month))
+        return false;
+    // The outcome date counts only when an outcome is set.
+    return s.Outcome == 0 || !s.OutcomeDate.isValid() || ReceiptMonthOf(s.OutcomeDate) >= month;
+}
+
+TReceiptRowLabel TReceiptRules2008::RowLabel(int code) const
+{
+    const TSubSinryoCode *row = SubSinryoRowOf(code);
+    if (!row)
+        return {};
+    return {row->ShowCode ? QString::number(row->Code / 100) : QString(), row->Name,
+            row->Times ? QStringLiteral("×") : QString(), row->Unit};
+}
+
+QString TReceiptRules2008::TokkiText(const TReceiptData &d) const
+{
+    return ReceiptTokkiLines(SubTokkiText(d.kanjaInt(QStringLiteral("特記事項"))),
+                             SubTokkiText(d.kanjaInt(QStringLiteral("特記事項１"))));
 }
 
 QString TReceiptRules2008::BedText(const TReceiptData &) const

@@ -38,6 +38,12 @@ public:
     TReceiptDays Days(const TReceiptData &data) const override;
     TReceiptTotals Totals(const TReceiptData &data) const override;
     TReceiptDiseaseSlots DiseaseSlots(const TReceiptData &data) const override;
+    // Every disease without an outcome, whatever its outcome date; one
+    // with an outcome while that outcome's month is not before the month.
+    bool ListsDisease(const TReceiptDisease &disease, int month) const override;
+    // The print program's own tables (subprint/SubCodeTables.h).
+    TReceiptRowLabel RowLabel(int code) const override;
+    QString TokkiText(const TReceiptData &data) const override;
     bool SectionRowsTakeAnyCode() const override { return false; }
     bool DiseaseBandOnContinuation() const override { return true; }
     QString OutcomeCaption() const override { return QStringLiteral(" 転  帰 "); }

@@ -3,37 +3,71 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-const std::array<TSinryoOverride, 2> SubSinryoOverrides = {{
-    {9, u"深夜 ・ 救急"_s},
-    {15, u"頓服薬剤"_s},
+const std::array<TSubSinryoCode, 35> SubSinryoCodeList = {{
+    {1110, false, u"初診"_s, false, u"回"_s},
+    {1210, false, u"再診"_s, false, u"回"_s},
+    {1280, false, u"外来管理加算"_s, true, u"回"_s},
+    {1232, false, u"時間外"_s, true, u"回"_s},
+    {1233, false, u"休日"_s, true, u"回"_s},
+    {1234, false, u"深夜"_s, true, u"回"_s},
+    {1311, false, u"指導"_s, false, u""_s},
+    {1400, false, u"往診"_s, false, u"回"_s},
+    {1410, false, u"夜間"_s, false, u"回"_s},
+    {1420, false, u"深夜 ・ 救急"_s, false, u"回"_s},
+    {1430, false, u"在宅患者訪問診療"_s, false, u"回"_s},
+    {1440, false, u"その他"_s, false, u""_s},
+    {1450, false, u"薬剤"_s, false, u""_s},
+    {2100, true, u"内服薬剤"_s, false, u"単"_s},
+    {2120, false, u"内服調剤"_s, true, u"回"_s},
+    {2200, true, u"頓服薬剤"_s, false, u"単"_s},
+    {2300, true, u"外用薬剤"_s, false, u"単"_s},
+    {2320, false, u"外用調剤"_s, true, u"回"_s},
+    {2520, true, u"処方"_s, true, u"回"_s},
+    {2600, true, u"麻毒"_s, false, u""_s},
+    {2720, true, u"調基"_s, false, u""_s},
+    {3110, true, u"皮下筋肉内"_s, false, u"回"_s},
+    {3210, true, u"静脈内"_s, false, u"回"_s},
+    {3310, true, u"その他"_s, false, u"回"_s},
+    {4020, false, u"処置"_s, false, u"回"_s},
+    {4000, false, u"薬剤"_s, false, u""_s},
+    {5020, false, u"手術・麻酔"_s, false, u"回"_s},
+    {5000, false, u"薬剤"_s, false, u""_s},
+    {6020, false, u"検査"_s, false, u"回"_s},
+    {6000, false, u"薬剤"_s, false, u""_s},
+    {7010, false, u"画像診断"_s, false, u"回"_s},
+    {7000, false, u"薬剤"_s, false, u""_s},
+    {8020, false, u"処方せん"_s, false, u"回"_s},
+    {8030, false, u"その他"_s, false, u""_s},
+    {8000, false, u"薬剤"_s, false, u""_s},
 }};
 
-const std::array<TTokkiOverride, 1> SubTokkiOverrides = {{
+const TSubSinryoCode *SubSinryoRowOf(int code)
+{
+    for (const TSubSinryoCode &row : SubSinryoCodeList)
+        if (row.Code == code)
+            return &row;
+    return nullptr;
+}
+
+const std::array<TSubTokki, 10> SubTokkiList = {{
+    {1, u"公"_s},
+    {2, u"長"_s},
+    {3, u"長処"_s},
     {4, u"後保"_s},
+    {5, u"高度"_s},
+    {7, u"老併"_s},
+    {8, u"老健"_s},
+    {9, u"施"_s},
+    {10, u"第三"_s},
+    {11, u"治験"_s},
 }};
-
-TSinryo SubSinryoRow(int row)
-{
-    if (row < 0 || row >= int(SinryoCodeList.size()))
-        return TSinryo{0, 0, QString(), QString(), QString(), QString(), QString()};
-    TSinryo r = SinryoCodeList[std::size_t(row)];
-    for (const TSinryoOverride &o : SubSinryoOverrides)
-        if (o.Row == row)
-            r.Name = o.Name;
-    return r;
-}
-
-QString SubSinryoName(int row)
-{
-    return SubSinryoRow(row).Name;
-}
 
 QString SubTokkiText(int code)
 {
-    for (const TTokkiOverride &o : SubTokkiOverrides)
-        if (o.Code == code)
-            return o.Text;
-    return GetTokkiJikoShort(code).trimmed();
+    for (const TSubTokki &t : SubTokkiList)
+        if (t.Code == code)
+            return t.Text;
+    return QString();
 }
 
 const std::array<TKen, 47> KenList = {{
@@ -66,14 +100,27 @@ int PrevMonth(int yyyymm)
     return yyyymm - 1;
 }
 
+namespace {
+// Two digits with a blank for a leading zero: " 4", "12".
+QString blankZero(QString two)
+{
+    if (two.startsWith(QLatin1Char('0')))
+        two[0] = QLatin1Char(' ');
+    return two;
+}
+} // namespace
+
 QString SubMenuDateText(const QDate &date)
 {
     const TWarekiStr w = SeirekiToWarekiStr(date.year() * 10000 + date.month() * 100 + date.day());
-    auto blank = [](QString two) {
-        if (two.startsWith(QLatin1Char('0')))
-            two[0] = QLatin1Char(' ');
-        return two;
-    };
-    return w.Name + blank(w.Year) + QStringLiteral("年") + blank(w.Month) + QStringLiteral("月") + blank(w.Day)
-        + QStringLiteral("日");
+    return w.Name + blankZero(w.Year) + QStringLiteral("年") + blankZero(w.Month) + QStringLiteral("月")
+           + blankZero(w.Day) + QStringLiteral("日");
+}
+
+QString SubMonthText(int yyyymm)
+{
+    const TWarekiStr w = WarekiNengetuStr(yyyymm);
+    if (w.Name.isEmpty())
+        return QString();
+    return w.Name + blankZero(w.Year) + QStringLiteral("年") + blankZero(w.Month) + QStringLiteral("月");
 }

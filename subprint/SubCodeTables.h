@@ -1,36 +1,37 @@
 #pragma once
-#include "core/CodeTables.h"
-
 #include <QDate>
 #include <QString>
 
 #include <array>
 
-// What the print program reads differently from the main program's code
-// tables (core/CodeTables.h): the rows named for the 2008 forms. A row or
-// remark without an override is the main table's own; nothing is copied.
+// The print program's own code tables: the rows of its receipt's section
+// grids and its special remarks, as its forms print them. Its forms read
+// these, never the main program's tables (core/CodeTables.h), which name
+// some rows differently.
 
-struct TSinryoOverride {
-    int Row;       // row of SinryoCodeList
+// One row of the receipt's section grids.
+struct TSubSinryoCode {
+    int Code;         // the four-digit receipt code whose sums the row prints
+    bool ShowCode;    // the number column shows the code's first two digits
     QString Name;
+    bool Times;       // "×" after the unit price
+    QString Unit;
 };
-struct TTokkiOverride {
-    int Code;      // code of TokkiList
+// The 35 rows in receipt order. Row 33 (the other row of 80) reads code
+// 8030: points rows are stored folded (8011 is kept as 8000), so 8030 is
+// the code that row's sums carry.
+extern const std::array<TSubSinryoCode, 35> SubSinryoCodeList;
+// The row of a receipt code, nullptr for a code that is no row's.
+const TSubSinryoCode *SubSinryoRowOf(int code);
+
+// A special remark (特記事項) with its short text, without blanks around it.
+struct TSubTokki {
+    int Code;
     QString Text;
 };
-
-// The 2008 names: row 9 (1420) "深夜 ・ 救急", row 15 (2200) "頓服薬剤".
-extern const std::array<TSinryoOverride, 2> SubSinryoOverrides;
-// The 2008 special remark 4: "後保".
-extern const std::array<TTokkiOverride, 1> SubTokkiOverrides;
-
-// Row 0..34 of SinryoCodeList with the print program's name; a row
-// outside the table gives an empty row (Code 0).
-TSinryo SubSinryoRow(int row);
-// The name of row 0..34 as the print program prints it; empty outside.
-QString SubSinryoName(int row);
-// The short text of a special remark without surrounding blanks ("公",
-// "長処", "後保"); empty for a code that is none.
+extern const std::array<TSubTokki, 10> SubTokkiList;
+// The short text of a special remark ("公", "長処", "後保"); empty for a
+// code that is none.
 QString SubTokkiText(int code);
 
 // The 47 prefectures by their two-digit codes "01" .. "47".
@@ -49,3 +50,6 @@ int PrevMonth(int yyyymm);
 // The menu's date: era name, year, month and day, a leading zero of each
 // shown as a blank ("平成20年 4月 1日").
 QString SubMenuDateText(const QDate &date);
+// A month of the receipt window's month list, in the same way: 200804
+// reads "平成20年 4月".
+QString SubMonthText(int yyyymm);

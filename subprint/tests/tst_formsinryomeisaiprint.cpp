@@ -24,6 +24,7 @@ private slots:
     void init();
     void cleanup();
     void gridColumns();
+    void monthList();
     void groupsList_data();
     void groupsList();
     void typedNumberStoredBeforePrint();
@@ -117,6 +118,18 @@ void TestSubFormSinryoMeisaiPrint::gridColumns()
     // No number of the month: the patient's, without its "$".
     QCOMPARE(cell(TfrmSinryoMeisaiPrint::ColJukyu)->text(), QStringLiteral("7654321"));
     QCOMPARE(w.lblCount->text(), QStringLiteral("１ 人"));
+}
+
+void TestSubFormSinryoMeisaiPrint::monthList()
+{
+    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("INSERT INTO T_月次診療 (患者ID, 診療年月) VALUES (4, 200712)")));
+    TfrmSinryoMeisaiPrint &w = open();
+    // Newest first, a leading zero shown as a blank, as the menu's date.
+    QCOMPARE(w.cmbYYMM->count(), 2);
+    QCOMPARE(w.cmbYYMM->itemText(0), QStringLiteral("平成20年 4月"));
+    QCOMPARE(w.cmbYYMM->itemData(0).toInt(), 200804);
+    QCOMPARE(w.cmbYYMM->itemText(1), QStringLiteral("平成19年12月"));
+    QCOMPARE(w.cmbYYMM->currentIndex(), 0);
 }
 
 void TestSubFormSinryoMeisaiPrint::groupsList_data()

@@ -1,6 +1,7 @@
 #include "testsupport/TestSupport.h"
 
 #include "core/DataBase1.h"
+#include "core/report/ReportGrid.h"
 #include "subprint/MonthSeikyuH1804.h"
 
 #include <QtTest>
@@ -19,6 +20,7 @@ private slots:
     void loadTensuSumsEachPatientsSections();
     void sheetPrintsBillAboveReceipt_data();
     void sheetPrintsBillAboveReceipt();
+    void halvesKeepTheirSizeOnThePage();
 };
 
 void TestMonthSeikyuH1804::boxOfSection_data()
@@ -171,6 +173,64 @@ void TestMonthSeikyuH1804::sheetPrintsBillAboveReceipt()
     QVERIFY(!first.contains(QStringLiteral("77")));
     QCOMPARE(second.count(QStringLiteral("伊藤二郎")), 2);
     QCOMPARE(second.count(QStringLiteral("77")), 2);
+}
+
+void TestMonthSeikyuH1804::halvesKeepTheirSizeOnThePage()
+{
+    ReportLayout rep;
+    TMonthSeikyuH1804Sheet sheet(rep);
+    QCOMPARE(rep.page.marginTop, 1.0);
+    QCOMPARE(rep.page.marginLeft, 72.0);
+    QCOMPARE(rep.page.marginRight, 72.0);
+    QCOMPARE(rep.page.marginBottom, 1.0);
+    TMonthSeikyuRow r;
+    r.KanjaID = 1;
+    r.Month = 202404;
+    r.Simei = QStringLiteral("青木一郎");
+    sheet.Rows = {r};
+    sheet.DatePrint = true;
+    sheet.ClinicAddr = QStringLiteral("東京都千代田区神田1-2-3\n青空ビル2階");
+    sheet.ClinicName = QStringLiteral("青空医院\nVelmora診療所");
+    sheet.ClinicTel = QStringLiteral("03-3251-4417");
+
+    // Each half where the form puts it, at its full size.
+    auto *grid = dynamic_cast<ReportGrid *>(rep.findPanel(QStringLiteral("GridRyosyu")));
+    QVERIFY(grid);
+    QList<QRectF> cells;
+    const ReportGrid::CellHook fill = grid->onCell;
+    grid->onCell = [&cells, fill](ReportGrid &g, int col, int row, const QRectF &rect, ReportGrid::CellStatus &status) {
+        cells << rect;
+        fill(g, col, row, rect, status);
+    };
+    sheet.Rewind();
+    rep.resetPageCounter();
+    const ReportPage page = rep.renderPage();
+    QCOMPARE(cells, QList<QRectF>({QRectF(72, 1, 648, 559), QRectF(72, 560, 648, 559)}));
+    QVERIFY(QRectF(QPointF(0, 0), page.size()).contains(QRectF(72, 1, 648, 2 * 559)));
+
+    // Every item of both halves lies inside the page's printable area.
+    const QRectF content = rep.page.contentRect();
+    const ReportPanel *half = grid->findPanel(QStringLiteral("SubRyosyu1"));
+    QVERIFY(half);
+    QCOMPARE(half->geometry().size(), QSizeF(648, 559));
+    int items = 0;
+    grid->forEachItem([&](ReportItem &item) {
+        ++items;
+        for (const QRectF &cell : cells) {
+            const QRectF onPage = item.rect().translated(cell.topLeft());
+            QVERIFY2(content.contains(onPage), qPrintable(item.name() + QLatin1Char(' ') + item.text()));
+        }
+    });
+    QVERIFY(items > 40);
+
+    // The receipt half's last line, the clinic's telephone, is printed on the page.
+    QList<QPointF> tel;
+    for (const ReportPage::TextRun &run : page.textRuns())
+        if (run.text == QStringLiteral("03-3251-4417"))
+            tel << run.pos;
+    QCOMPARE(tel.size(), 2);
+    QVERIFY(tel[1].y() > 560 + 515 && tel[1].y() <= 560 + 532);
+    QVERIFY(tel[1].y() < page.size().height() - 1);
 }
 
 QTEST_MAIN(TestMonthSeikyuH1804)

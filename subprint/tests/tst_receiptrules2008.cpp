@@ -80,6 +80,12 @@ private slots:
     void totals();
     void days();
     void diseaseBand();
+    void listsDisease_data();
+    void listsDisease();
+    void readerListsByItsRules();
+    void rowLabelsOfItsOwnTable();
+    void tokkiOfItsOwnTable_data();
+    void tokkiOfItsOwnTable();
     void sectionRowsByOwnCode();
     void remarkBlocksStayWhole();
     void diseasesContinueWithoutDetails();
@@ -327,6 +333,120 @@ void TestReceiptRules2008::diseaseBand()
     QCOMPARE(rows[0].Date, QStringLiteral("20.04.06"));
     QCOMPARE(rows[1].Text, QStringLiteral(" (7)病7"));
     QCOMPARE(rows[2].kind, TReceiptRemarkRow::Kind::Line);
+}
+
+void TestReceiptRules2008::listsDisease_data()
+{
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QDate>("outcomeDate");
+    QTest::addColumn<bool>("listed2008");
+    QTest::addColumn<bool>("listedMain");
+    const QDate none;
+    // Month 200805 throughout.
+    QTest::newRow("open, no outcome date") << QDate(2008, 4, 1) << 0 << none << true << true;
+    QTest::newRow("open, outcome date before the month") << QDate(2007, 1, 9) << 0 << QDate(2008, 3, 31) << true << false;
+    QTest::newRow("open, outcome date later") << QDate(2008, 5, 20) << 0 << QDate(2008, 7, 1) << true << true;
+    QTest::newRow("cured before the month") << QDate(2008, 1, 9) << 1 << QDate(2008, 4, 30) << false << false;
+    QTest::newRow("cured in the month") << QDate(2008, 1, 9) << 1 << QDate(2008, 5, 1) << true << true;
+    QTest::newRow("died in the month") << QDate(2008, 1, 9) << 3 << QDate(2008, 5, 31) << true << true;
+    QTest::newRow("outcome without a date") << QDate(2008, 1, 9) << 2 << none << true << true;
+    QTest::newRow("starts after the month") << QDate(2008, 6, 1) << 0 << none << false << false;
+    QTest::newRow("open, starts after, ended before") << QDate(2008, 6, 1) << 0 << QDate(2008, 4, 1) << false << false;
+    QTest::newRow("no start date") << none << 0 << QDate(2008, 2, 1) << true << false;
+}
+
+void TestReceiptRules2008::listsDisease()
+{
+    QFETCH(QDate, start);
+    QFETCH(int, outcome);
+    QFETCH(QDate, outcomeDate);
+    QFETCH(bool, listed2008);
+    QFETCH(bool, listedMain);
+    const TReceiptDisease s{1, QStringLiteral("高血圧症"), start, outcome, outcomeDate};
+    QCOMPARE(TReceiptRules2008().ListsDisease(s, 200805), listed2008);
+    QCOMPARE(TMainReceiptRules().ListsDisease(s, 200805), listedMain);
+}
+
+void TestReceiptRules2008::readerListsByItsRules()
+{
+    TestEnv env;
+    QVERIFY(env.openDatabases());
+    const QSqlDatabase db = TDM1::DBIryo();
+    QVERIFY(execScript(db, QStringLiteral(
+        "INSERT INTO T_患者 (患者ID, 氏名, フリカナ, レセプト様式) VALUES (1, '青木一郎', 'ｱｵｷ', 0);\n"
+        "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険請求点) VALUES (1, 200805, 4130);\n"
+        "INSERT INTO T_傷病名 (患者ID, 行, 傷病名, 診療開始日, 転帰, 転帰年月日) VALUES "
+        "(1, 1, '高血圧症', '2007-01-09', 0, '2008-03-31'), (1, 2, '急性気管支炎', '2008-04-02', 1, '2008-04-20'), "
+        "(1, 3, '胃潰瘍', '2008-05-07', 3, '2008-05-30');\n")));
+    const auto names = [&db](const TReceiptRules *rules, bool *death) {
+        TReceiptReader reader(db, rules);
+        TReceiptData d;
+        QString error;
+        if (!reader.Read(1, 200805, 2, &d, &error))
+            return QStringList{error};
+        QStringList out;
+        for (const TReceiptDisease &s : d.Diseases)
+            out << s.Name;
+        *death = d.DeathInMonth;
+        return out;
+    };
+    TReceiptRules2008 rules;
+    bool death = false;
+    QCOMPARE(names(&rules, &death), QStringList({QStringLiteral("高血圧症"), QStringLiteral("胃潰瘍")}));
+    QVERIFY(death);
+    death = false;
+    QCOMPARE(names(nullptr, &death), QStringList({QStringLiteral("胃潰瘍")}));
+    QVERIFY(death);
+}
+
+void TestReceiptRules2008::rowLabelsOfItsOwnTable()
+{
+    const auto labels = [](const TReceiptRules &rules) {
+        QHash<int, QString> out;
+        for (const TReceiptSectionRow &r : ReceiptSectionRows(dataOf(0), rules, false))
+            out.insert(r.Code, r.Column + QLatin1Char('|') + r.Name + QLatin1Char('|') + r.Mark + QLatin1Char('|') + r.Unit);
+        return out;
+    };
+    const QHash<int, QString> sub = labels(TReceiptRules2008());
+    QCOMPARE(sub.size(), 35);
+    QCOMPARE(sub.value(1420), QStringLiteral("|深夜 ・ 救急||回"));
+    QCOMPARE(sub.value(2200), QStringLiteral("22|頓服薬剤||単"));
+    QCOMPARE(sub.value(2100), QStringLiteral("21|内服薬剤||単"));
+    QCOMPARE(sub.value(2120), QStringLiteral("|内服調剤|×|回"));
+    QCOMPARE(sub.value(2520), QStringLiteral("25|処方|×|回"));
+    QCOMPARE(sub.value(1280), QStringLiteral("|外来管理加算|×|回"));
+    QCOMPARE(sub.value(3310), QStringLiteral("33|その他||回"));
+    QCOMPARE(sub.value(8030), QStringLiteral("|その他||"));
+    // The main receipt keeps the main program's table.
+    const QHash<int, QString> main = labels(TMainReceiptRules());
+    QCOMPARE(main.value(1420), QStringLiteral("  |深夜・緊急||回"));
+    QCOMPARE(main.value(2200), QStringLiteral("22|屯服薬剤||単"));
+}
+
+void TestReceiptRules2008::tokkiOfItsOwnTable_data()
+{
+    QTest::addColumn<int>("tokki");
+    QTest::addColumn<int>("tokki1");
+    QTest::addColumn<QString>("text2008");
+    QTest::addColumn<QString>("textMain");
+    QTest::newRow("late elderly") << 4 << 0 << "後保" << "老保";
+    QTest::newRow("second box only") << 0 << 1 << "公" << " 公 ";
+    QTest::newRow("both") << 1 << 4 << "公\n\r\n\r後保" << " 公 \n\r\n\r老保";
+    QTest::newRow("no remark 6") << 6 << 0 << "" << "";
+}
+
+void TestReceiptRules2008::tokkiOfItsOwnTable()
+{
+    QFETCH(int, tokki);
+    QFETCH(int, tokki1);
+    QFETCH(QString, text2008);
+    QFETCH(QString, textMain);
+    TReceiptData d = dataOf(0);
+    d.Kanja.insert(QStringLiteral("特記事項"), tokki);
+    d.Kanja.insert(QStringLiteral("特記事項１"), tokki1);
+    QCOMPARE(TReceiptRules2008().TokkiText(d), text2008);
+    QCOMPARE(TMainReceiptRules().TokkiText(d), textMain);
 }
 
 void TestReceiptRules2008::sectionRowsByOwnCode()

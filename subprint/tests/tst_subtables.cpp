@@ -1,7 +1,7 @@
 #include "testsupport/TestSupport.h"
 
-#include "core/CodeTables.h"
 #include "core/DataBase1.h"
+#include "prints/ReceiptSections.h"
 #include "subprint/SubCodeTables.h"
 #include "subprint/SubSchema.h"
 
@@ -18,11 +18,14 @@ private slots:
     void kenName_data();
     void kenName();
     void kenListInCodeOrder();
-    void overridesOnlyTheir2008Rows();
+    void sinryoCodeListOfItsOwn();
+    void everySectionRowHasItsRow();
     void tokkiTexts_data();
     void tokkiTexts();
     void menuDate_data();
     void menuDate();
+    void monthText_data();
+    void monthText();
     void schemaStepTwiceIsSilent();
     void schemaStepRollsBackOnOtherErrors();
 };
@@ -77,28 +80,42 @@ void TestSubTables::kenListInCodeOrder()
     }
 }
 
-void TestSubTables::overridesOnlyTheir2008Rows()
+void TestSubTables::sinryoCodeListOfItsOwn()
 {
-    QCOMPARE(SubSinryoName(9), QStringLiteral("深夜 ・ 救急"));
-    QCOMPARE(SubSinryoRow(9).Code, 1420);
-    QCOMPARE(SubSinryoName(15), QStringLiteral("頓服薬剤"));
-    QCOMPARE(SubSinryoRow(15).Code, 2200);
-    // Every other row, and every other column of the two rows, is the main table's.
-    for (int row = 0; row < int(SinryoCodeList.size()); ++row) {
-        const TSinryo &main = SinryoCodeList[std::size_t(row)];
-        const TSinryo sub = SubSinryoRow(row);
-        QCOMPARE(sub.Code, main.Code);
-        QCOMPARE(sub.Group, main.Group);
-        QCOMPARE(sub.Column, main.Column);
-        QCOMPARE(sub.Label, main.Label);
-        QCOMPARE(sub.Mark, main.Mark);
-        QCOMPARE(sub.Unit, main.Unit);
-        if (row != 9 && row != 15)
-            QCOMPARE(sub.Name, main.Name);
+    // The print program's names, units and marks, not the main program's.
+    QCOMPARE(SubSinryoCodeList[9].Code, 1420);
+    QCOMPARE(SubSinryoCodeList[9].Name, QStringLiteral("深夜 ・ 救急"));
+    QCOMPARE(SubSinryoCodeList[15].Code, 2200);
+    QCOMPARE(SubSinryoCodeList[15].Name, QStringLiteral("頓服薬剤"));
+    // Row 33 reads the code its sums are stored under.
+    QCOMPARE(SubSinryoCodeList[33].Code, 8030);
+    const QList<int> showCode = {2100, 2200, 2300, 2520, 2600, 2720, 3110, 3210, 3310};
+    const QList<int> times = {1280, 1232, 1233, 1234, 2120, 2320, 2520};
+    const QList<int> drugs = {2100, 2200, 2300};
+    for (const TSubSinryoCode &row : SubSinryoCodeList) {
+        QCOMPARE(row.ShowCode, showCode.contains(row.Code));
+        QCOMPARE(row.Times, times.contains(row.Code));
+        if (drugs.contains(row.Code))
+            QCOMPARE(row.Unit, QStringLiteral("単"));
+        else
+            QVERIFY2(row.Unit.isEmpty() || row.Unit == QStringLiteral("回"), qPrintable(row.Name));
     }
-    QCOMPARE(SubSinryoRow(-1).Code, 0);
-    QCOMPARE(SubSinryoRow(35).Code, 0);
-    QVERIFY(SubSinryoName(35).isEmpty());
+    QCOMPARE(SubSinryoRowOf(1420), &SubSinryoCodeList[9]);
+    QCOMPARE(SubSinryoRowOf(8011), nullptr);
+    QCOMPARE(SubSinryoRowOf(0), nullptr);
+}
+
+void TestSubTables::everySectionRowHasItsRow()
+{
+    // Each row of the receipt's section grids finds its row in the table,
+    // in the table's order.
+    size_t next = 0;
+    for (const TReceiptSection &sec : ReceiptSections())
+        for (int code : sec.Codes) {
+            QVERIFY2(next < SubSinryoCodeList.size(), qPrintable(QString::number(code)));
+            QCOMPARE(SubSinryoCodeList[next++].Code, code);
+        }
+    QCOMPARE(next, SubSinryoCodeList.size());
 }
 
 void TestSubTables::tokkiTexts_data()
@@ -106,11 +123,14 @@ void TestSubTables::tokkiTexts_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("text");
     QTest::newRow("1 trimmed") << 1 << "公";
+    QTest::newRow("2 trimmed") << 2 << "長";
     QTest::newRow("3") << 3 << "長処";
     QTest::newRow("4 of 2008") << 4 << "後保";
     QTest::newRow("9 trimmed") << 9 << "施";
     QTest::newRow("11") << 11 << "治験";
+    QTest::newRow("10") << 10 << "第三";
     QTest::newRow("6 none") << 6 << "";
+    QTest::newRow("0 none") << 0 << "";
     QTest::newRow("12 none") << 12 << "";
 }
 
@@ -136,6 +156,25 @@ void TestSubTables::menuDate()
     QFETCH(QDate, date);
     QFETCH(QString, text);
     QCOMPARE(SubMenuDateText(date), text);
+}
+
+void TestSubTables::monthText_data()
+{
+    QTest::addColumn<int>("month");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("200804") << 200804 << "平成20年 4月";
+    QTest::newRow("two digits kept") << 201012 << "平成22年12月";
+    QTest::newRow("first year of an era") << 201905 << "令和 1年 5月";
+    QTest::newRow("era of the month's first day") << 198901 << "昭和64年 1月";
+    QTest::newRow("no month 13") << 202413 << "";
+    QTest::newRow("no month") << 0 << "";
+}
+
+void TestSubTables::monthText()
+{
+    QFETCH(int, month);
+    QFETCH(QString, text);
+    QCOMPARE(SubMonthText(month), text);
 }
 
 namespace {

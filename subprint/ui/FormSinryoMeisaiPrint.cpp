@@ -9,6 +9,7 @@
 #include "core/ui/PrintSelGroups.h"
 #include "prints/ui/MonthCombo.h"
 #include "prints/ui/ReceiptSelRows.h"
+#include "subprint/SubCodeTables.h"
 #include "subprint/SubReceipt.h"
 #include "subprint/ui/RepSinryoNyuinGai.h"
 
@@ -102,7 +103,8 @@ TfrmSinryoMeisaiPrint::TfrmSinryoMeisaiPrint(QWidget *parent) : QWidget(parent)
 
     AddPrintCloseButtons(this, layout, &btnPrint, &btnClose);
 
-    const QString error = FillMonthCombo(cmbYYMM);
+    // Months as the menu's date shows them: 平成20年 4月.
+    const QString error = FillMonthCombo(cmbYYMM, SubMonthText);
     cmbReceptType->setCurrentIndex(0);
     if (!error.isEmpty())
         Messages::error(error);

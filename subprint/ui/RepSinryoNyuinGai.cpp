@@ -66,9 +66,11 @@ bool TrptSinryoNyuinGai::PreviewMonth(int month, int receiptType, int group)
     if (ok && !ids.isEmpty()) {
         m_rules.SetBedCount(ReadBedCount(db));
         ok = LoadReceiptMaster(TDM1::DBYakuzai(), &m_master, &error);
+        // The patients are read under this program's rules (its diseases).
+        TReceiptReader reader(db, &m_rules);
         for (int i = 0; ok && i < ids.size(); ++i) {
             TReceiptData data;
-            if (!TReceiptData::Load(db, ids.at(i), month, kWithValues, &data, &error)) {
+            if (!reader.Read(ids.at(i), month, kWithValues, &data, &error)) {
                 ok = error.isEmpty();  // gone meanwhile: left out
                 continue;
             }

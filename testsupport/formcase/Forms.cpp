@@ -22,6 +22,7 @@
 #include "subprint/ui/FormSinryoSeikyuPrint.h"
 #include "subprint/ui/RepSinryoFutankinList.h"
 #include "subprint/ui/RepSinryoNyuinGai.h"
+#include "subprint/ui/SubMenu.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -357,6 +358,12 @@ QString printMasterList(FormRun &run, QRadioButton *TfrmMasterListSel::*list)
     return QString();
 }
 
+// A form of the print program: it prints after that program's own start.
+FormEntry subForm(const QString &name, const QStringList &options, FormPrinter print)
+{
+    return {name, options, std::move(print), SubMenuSetup().StartUp};
+}
+
 } // namespace
 
 std::vector<FormEntry> FormTable()
@@ -366,7 +373,7 @@ std::vector<FormEntry> FormTable()
         {QStringLiteral("receipt"),
          {QStringLiteral("type"), QStringLiteral("mode"), QStringLiteral("printmode"), QStringLiteral("paper")},
          printReceipt},
-        {QStringLiteral("sub-receipt"), {QStringLiteral("type"), QStringLiteral("group")}, printSubReceipt},
+        subForm(QStringLiteral("sub-receipt"), {QStringLiteral("type"), QStringLiteral("group")}, printSubReceipt),
         {QStringLiteral("record"), {QStringLiteral("order"), QStringLiteral("type")}, printRecord},
         // The municipality report and the national-insurance category
         // summary: no options of their own; the month comes from case.ini.
@@ -383,22 +390,22 @@ std::vector<FormEntry> FormTable()
         {QStringLiteral("insurer"), {},
          [](FormRun &run) { return printMonthReport<TfrmSinryoMonthHokoku>(run, &TMonthHokokuFrame::BitBtn2); }},
         // The print program's insurer report and category summary.
-        {QStringLiteral("sub-insurer"), {},
-         [](FormRun &run) { return printMonthReport<Sub::TfrmSinryoMonthHokoku>(run, &TMonthHokokuFrame::BitBtn2); }},
-        {QStringLiteral("sub-category-kokuho"), {},
-         [](FormRun &run) { return printMonthReport<Sub::TfrmSinryoMonthHokoku>(run, &TMonthHokokuFrame::BitBtn4); }},
+        subForm(QStringLiteral("sub-insurer"), {},
+                [](FormRun &run) { return printMonthReport<Sub::TfrmSinryoMonthHokoku>(run, &TMonthHokokuFrame::BitBtn2); }),
+        subForm(QStringLiteral("sub-category-kokuho"), {},
+                [](FormRun &run) { return printMonthReport<Sub::TfrmSinryoMonthHokoku>(run, &TMonthHokokuFrame::BitBtn4); }),
         {QStringLiteral("bill-a4"), {QStringLiteral("type"), QStringLiteral("mode"), QStringLiteral("date")},
          [](FormRun &run) { return printBill(run, true); }},
         {QStringLiteral("bill-b5"), {QStringLiteral("type"), QStringLiteral("mode"), QStringLiteral("date")},
          [](FormRun &run) { return printBill(run, false); }},
-        {QStringLiteral("bill-2006"), {QStringLiteral("type"), QStringLiteral("paper"), QStringLiteral("date")},
-         printBill2006},
+        subForm(QStringLiteral("bill-2006"), {QStringLiteral("type"), QStringLiteral("paper"), QStringLiteral("date")},
+                printBill2006),
         {QStringLiteral("copay-list"), {QStringLiteral("view"), QStringLiteral("type")}, printCopayList},
         {QStringLiteral("law-list"), {}, printRegistrationList<TfrmHobetuBango>},
         {QStringLiteral("category-list"), {}, printRegistrationList<TfrmIjiToroku>},
         {QStringLiteral("class-list"), {}, printRegistrationList<TfrmSinryoKubun>},
         {QStringLiteral("insurer-list"), {}, printRegistrationList<TfrmMasterSichoson>},
-        {QStringLiteral("sub-copay-list"), {QStringLiteral("view"), QStringLiteral("type")}, printSubCopayList},
+        subForm(QStringLiteral("sub-copay-list"), {QStringLiteral("view"), QStringLiteral("type")}, printSubCopayList),
         {QStringLiteral("master-list"), {QStringLiteral("group")},
          [](FormRun &run) { return printMasterList(run, &TfrmMasterListSel::rbMaster); }},
         {QStringLiteral("preset-list"), {QStringLiteral("order")},

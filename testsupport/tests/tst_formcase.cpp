@@ -75,6 +75,7 @@ private slots:
     void firstFailedCheckIsNamed_data();
     void firstFailedCheckIsNamed();
     void parentFolderIsSearched();
+    void printProgramFormsStartAsItDoes();
 };
 
 void TestFormCase::goodCasePasses()
@@ -161,6 +162,37 @@ void TestFormCase::parentFolderIsSearched()
                                    QStringLiteral("PASS ") + parent + QStringLiteral("/b-good"),
                                    QStringLiteral("FAIL ") + tmp.path() + QStringLiteral("/missing: no such folder")}));
     QCOMPARE(r.exitCode, 1);
+}
+
+// The print program's forms run after its own start, which adds its
+// columns: a case without them prints, and one that adds them itself too.
+void TestFormCase::printProgramFormsStartAsItDoes()
+{
+    QTemporaryDir tmp;
+    const QString ini = QStringLiteral("[case]\nform=sub-receipt\nmonth=202404\ntoday=2024-05-10\n[options]\ntype=0\n");
+    const QString sql = QStringLiteral(
+        "INSERT INTO T_医療機関マスター (名称１, 名称２) VALUES ('青空医院', 'Velmora診療所');\n"
+        "INSERT INTO T_患者 (患者ID, 氏名, フリカナ, 保険者番号, 保険者外来負担割合, レセプト様式, 本人家族区分) VALUES"
+        " (1, '山田 太郎', 'ﾔﾏﾀﾞ ﾀﾛｳ', '06130012', 3, 0, 1);\n"
+        "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点) VALUES (1, 202404, 2, 18630);\n");
+    const QString added = QStringLiteral(
+        "ALTER TABLE T_月次診療 ADD COLUMN 受給者番号 TEXT;\n"
+        "ALTER TABLE T_月次診療 ADD COLUMN 負担者番号 TEXT;\n"
+        "ALTER TABLE T_医療機関マスター ADD COLUMN 病床数 INTEGER;\n");
+    const QStringList checks = {
+        QStringLiteral("pages\t1"),
+        QStringLiteral("1\t山田"),
+        QStringLiteral("=1\t1,863"),
+        QStringLiteral("sql\tSELECT 受給者番号, 負担者番号 FROM T_月次診療\t|"),
+        QStringLiteral("sql\tSELECT 病床数 FROM T_医療機関マスター\t110"),
+    };
+    const QString bare = tmp.path() + QStringLiteral("/a-without-columns");
+    const QString own = tmp.path() + QStringLiteral("/b-columns-added");
+    writeCase(bare, checks, ini, sql);
+    writeCase(own, checks, ini, added + sql);
+    const Run r = runner({tmp.path()});
+    QCOMPARE(r.lines, (QStringList{QStringLiteral("PASS ") + bare, QStringLiteral("PASS ") + own}));
+    QCOMPARE(r.exitCode, 0);
 }
 
 QTEST_GUILESS_MAIN(TestFormCase)

@@ -333,8 +333,11 @@ QString CaseRunner::run(const QString &folder, const std::vector<FormEntry> &for
     QString verdict;
     if (!env.openCopiedDatabases()) {
         verdict = QStringLiteral("the database files did not open");
+    } else if (form->startUp && !form->startUp()) {
+        verdict = QStringLiteral("the program's start failed");
     } else {
-        // As the program starts: the clinic record and the law-name cache.
+        // As the program starts: its own start step (above), the clinic
+        // record and the law-name cache.
         LoadIryoKikan(TDM1::DBIryo(), &IryoKikan);
         CreateHoubetuBango(nullptr);
         verdict = form->print(run);

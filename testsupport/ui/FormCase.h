@@ -48,6 +48,11 @@ struct FormEntry {
     QString name;
     QStringList options;  // the form's own options; any other one fails the case
     FormPrinter print;
+    // The start step of the program the form belongs to, run after the
+    // main upgrade as that program runs it (the print program's added
+    // columns); none for the main program's forms. False: the program
+    // would end after its message.
+    std::function<bool()> startUp = {};
 };
 
 // Drives a list report's windows while start() runs: the preview's print
