@@ -450,14 +450,15 @@ Result compact(const QString &path, Kind kind, const QString &workFolder, const 
 Result checkBackUpDestination(const QString &destination, const QStringList &liveFiles)
 {
     const QFileInfo dest(destination);
-    const QString shown = QStringLiteral("\n") + QDir::toNativeSeparators(dest.absoluteFilePath()) + QStringLiteral("\n");
+    // Named as the file it would replace: a link by the file it leads to.
+    const QString real = resolvedPath(destination);
+    const QString shown = QStringLiteral("\n") + QDir::toNativeSeparators(real) + QStringLiteral("\n");
     bool live = dest.exists() && !dest.isFile();
     for (const QString &file : liveFiles)
         live = live || (!file.isEmpty() && sameFile(file, destination));
     if (live)
         return {false, QStringLiteral("バックアップ先にデータベースそのものは選べません．") + shown
                     + QStringLiteral("別の保存先を選んでください．"), {}};
-    const QString real = resolvedPath(destination);
     if (hasWorkingFiles(real) || DatabaseLock::inUse(real) || DatabaseLock::inUse(destination))
         return {false, QStringLiteral("バックアップ先は使用中のデータベースです．") + shown
                     + QStringLiteral("別の保存先を選んでください．"), {}};
