@@ -130,7 +130,7 @@ QString restoreStatus(const Maintenance::Result &result)
 {
     if (result.keptAt.isEmpty())
         return result.message;
-    return result.message + QStringLiteral("元のファイルは ") + QFileInfo(result.keptAt).fileName()
+    return result.message + QStringLiteral("\n元のファイルは ") + QFileInfo(result.keptAt).fileName()
         + QStringLiteral(" に残しました．");
 }
 

@@ -31,6 +31,7 @@ private slots:
     void restoreReplacesContentAndKeepsSafetyCopy();
     void restoreWhateverTheLiveFile_data();
     void restoreWhateverTheLiveFile();
+    void restoreThatCannotWriteLeavesLiveFile();
     void killDuringBackupLeavesLiveFileSound();
     void killDuringRestoreLeavesOldOrRestoredFile_data();
     void killDuringRestoreLeavesOldOrRestoredFile();
@@ -445,6 +446,31 @@ void tst_Maintenance::restoreWhateverTheLiveFile()
     // The main program works on the restored file.
     QVERIFY(env.openCopiedDatabases());
     env.closeDatabases();
+}
+
+void tst_Maintenance::restoreThatCannotWriteLeavesLiveFile()
+{
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    const QString saved = env.path(QStringLiteral("saved.Mdb"));
+    QVERIFY(liveWithBackup(live, saved, 7, 20));
+    for (const QString &state : {QStringLiteral("readable"), QStringLiteral("header")}) {
+        QVERIFY(spoil(live, state));
+        const QByteArray before = bytes(live);
+        const QStringList filesBefore = QDir(env.dir()).entryList(QDir::Files);
+        // The place of the new file is taken, as a full disk or a
+        // read-only folder would refuse it.
+        const QString blocker = live + QStringLiteral(".tmp") + QString::number(::getpid());
+        QVERIFY(QDir().mkpath(blocker));
+        const Maintenance::Result r = Maintenance::restore(saved, live, Kind::Iryo);
+        QDir(blocker).removeRecursively();
+        QVERIFY(!r.ok);
+        QCOMPARE(r.message, QStringLiteral("医療データのリストアに失敗しました．"));
+        QCOMPARE(bytes(live), before);
+        QStringList added = filesAdded(env.dir(), filesBefore);
+        added.removeAll(QFileInfo(DatabaseLock::lockFilePath(live)).fileName());
+        QCOMPARE(added, QStringList());
+    }
 }
 
 void tst_Maintenance::killDuringBackupLeavesLiveFileSound()
