@@ -106,11 +106,40 @@ QString backUpCaption(Kind kind)
     return kind == Kind::Iryo ? QStringLiteral("医療ﾃﾞｰﾀﾊﾞｯｸｱｯﾌﾟの確認") : QStringLiteral("薬剤ﾃﾞｰﾀﾊﾞｯｸｱｯﾌﾟの確認");
 }
 
-QString restoreQuestion(const QString &source, const QString &live)
+QString restoreQuestion(const QString &source, const QString &live, Maintenance::LiveState state)
 {
+    QString now;
+    switch (state) {
+    case Maintenance::LiveState::Readable:
+    case Maintenance::LiveState::InUse:
+        now = QStringLiteral("現在のデータは ") + QDir::toNativeSeparators(Maintenance::safetyCopyPath(live))
+            + QStringLiteral(" に残します．");
+        break;
+    case Maintenance::LiveState::Unreadable:
+        now = QStringLiteral("現在のファイルは読めないため，同じフォルダに別の名前で残します．");
+        break;
+    case Maintenance::LiveState::Missing:
+        now = QStringLiteral("現在のファイルはありません．");
+        break;
+    }
     return QStringLiteral("リストア元： ") + QDir::toNativeSeparators(source) + QStringLiteral("\n\nリストア先： ")
-        + QDir::toNativeSeparators(live) + QStringLiteral("\n\n以上の様にﾘｽﾄｱを行います．\n現在のデータは ")
-        + QDir::toNativeSeparators(Maintenance::safetyCopyPath(live)) + QStringLiteral(" に残します．");
+        + QDir::toNativeSeparators(live) + QStringLiteral("\n\n以上の様にﾘｽﾄｱを行います．\n") + now;
+}
+
+QString restoreStatus(const Maintenance::Result &result)
+{
+    if (result.keptAt.isEmpty())
+        return result.message;
+    return result.message + QStringLiteral("\n元のファイルは ") + QFileInfo(result.keptAt).fileName()
+        + QStringLiteral(" に残しました．");
+}
+
+QString keptAsideMessage(Kind kind, const Maintenance::Result &result)
+{
+    if (result.keptAt.isEmpty())
+        return {};
+    return QStringLiteral("リストア前の") + Maintenance::label(kind)
+        + QStringLiteral("のファイルは読めなかったため，次の名前で残しました．\n") + QDir::toNativeSeparators(result.keptAt);
 }
 
 QString restoreCaption(Kind kind)

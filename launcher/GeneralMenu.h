@@ -49,8 +49,13 @@ QString backUpFolder(Maintenance::Kind kind);
 // The question before a backup, and its caption.
 QString backUpQuestion(const QString &source, const QString &destination);
 QString backUpCaption(Maintenance::Kind kind);
-// The question before a restore, and its caption.
-QString restoreQuestion(const QString &source, const QString &live);
+// The question before a restore (what becomes of the live file in its
+// state), and its caption.
+QString restoreQuestion(const QString &source, const QString &live, Maintenance::LiveState state);
 QString restoreCaption(Maintenance::Kind kind);
+// The status line after a restore, and the message that says where a live
+// file that could not be read was kept (empty when none was).
+QString restoreStatus(const Maintenance::Result &result);
+QString keptAsideMessage(Maintenance::Kind kind, const Maintenance::Result &result);
 
 } // namespace GeneralMenu

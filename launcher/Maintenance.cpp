@@ -1,11 +1,13 @@
 #include "launcher/Maintenance.h"
 #include "core/AppPaths.h"
+#include "core/Clock.h"
 #include "core/DataBase1.h"
 #include "core/DatabaseLock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -77,11 +79,14 @@ public:
         return rc == SQLITE_DONE;
     }
 
-    // quick_check answers one row "ok" on a sound file.
-    bool quickCheck()
+    // quick_check and integrity_check answer one row "ok" on a sound file.
+    bool quickCheck() { return answersOk(QStringLiteral("PRAGMA quick_check")); }
+    bool integrityCheck() { return answersOk(QStringLiteral("PRAGMA integrity_check")); }
+
+    bool answersOk(const QString &pragma)
     {
         QStringList answer;
-        if (!rows(QStringLiteral("PRAGMA quick_check"), QString(), &answer))
+        if (!rows(pragma, QString(), &answer))
             return false;
         if (answer == QStringList{QStringLiteral("ok")})
             return true;
@@ -122,6 +127,18 @@ public:
         return rc == SQLITE_DONE;
     }
 
+    // The journal mode of the live files.
+    bool setWalMode()
+    {
+        QStringList answer;
+        if (!rows(QStringLiteral("PRAGMA journal_mode=WAL"), QString(), &answer))
+            return false;
+        if (answer == QStringList{QStringLiteral("wal")})
+            return true;
+        m_error = QStringLiteral("journal mode: ") + answer.join(QLatin1Char(' '));
+        return false;
+    }
+
     void setProgress(const Progress *progress)
     {
         if (progress && *progress)
@@ -141,11 +158,27 @@ private:
     QString m_error;
 };
 
+// The file a path names, its links and ".." resolved; a file that is not
+// there by its folder's real path and its name.
+QString resolvedPath(const QString &path)
+{
+    QFileInfo info(path);
+    for (int i = 0; i < 40 && info.isSymLink(); ++i)
+        info = QFileInfo(info.symLinkTarget());
+    const QString real = info.canonicalFilePath();
+    if (!real.isEmpty())
+        return real;
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? QDir::cleanPath(info.absolutePath()) : folder) + QLatin1Char('/') + info.fileName();
+}
+
+// Whether two paths name one file: the same file on disk (hard links too),
+// or for a file not there yet the same place.
 bool sameFile(const QString &a, const QString &b)
 {
     struct stat sa {}, sb {};
     if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
-        return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+        return resolvedPath(a) == resolvedPath(b);
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
@@ -159,47 +192,185 @@ bool syncPath(const QString &path, bool directory)
     return ok;
 }
 
+// The files SQLite keeps beside a database while it works on it.
+const QStringList &workingSuffixes()
+{
+    static const QStringList suffixes{QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
+    return suffixes;
+}
+
 bool hasWorkingFiles(const QString &path)
 {
     return QFileInfo::exists(path + QStringLiteral("-wal")) || QFileInfo::exists(path + QStringLiteral("-shm"));
 }
 
+bool hasAnyWorkingFile(const QString &path)
+{
+    for (const QString &suffix : workingSuffixes()) {
+        if (QFileInfo::exists(path + suffix))
+            return true;
+    }
+    return false;
+}
+
 void removeWithWorkingFiles(const QString &path)
 {
-    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
-        QFile::remove(path + QLatin1String(suffix));
+    QFile::remove(path);
+    for (const QString &suffix : workingSuffixes())
+        QFile::remove(path + suffix);
+}
+
+QString lastSystemError()
+{
+    return QString::fromLocal8Bit(strerror(errno));
+}
+
+QString temporaryBeside(const QString &target)
+{
+    return target + QStringLiteral(".tmp") + QString::number(::getpid());
+}
+
+// A checked copy of the open database db in the new file tmp, synced to
+// disk; in WAL mode like a live file when asked. False (with why) leaves no
+// file behind.
+bool makeCopy(Connection &db, const QString &tmp, Kind kind, bool walMode, const Progress &progress, QString *why)
+{
+    removeWithWorkingFiles(tmp);
+    db.setProgress(&progress);
+    const bool copied = db.vacuumInto(tmp);
+    db.setProgress(nullptr);
+    if (!copied) {
+        *why = db.error();
+        removeWithWorkingFiles(tmp);
+        return false;
+    }
+    why->clear();
+    {
+        Connection copy(tmp, walMode);
+        if (!copy.isOpen() || (walMode && !copy.setWalMode()) || !copy.quickCheck() || !copy.hasTables(kind))
+            *why = copy.error();
+    }
+    // Closing the only connection folds the log into the file and removes it.
+    if (why->isEmpty() && hasAnyWorkingFile(tmp))
+        *why = QStringLiteral("working files left beside ") + tmp;
+    if (why->isEmpty() && !syncPath(tmp, false))
+        *why = lastSystemError();
+    if (why->isEmpty())
+        return true;
+    removeWithWorkingFiles(tmp);
+    return false;
 }
 
 // A checked copy of the open database db at target, through a temporary
 // file in target's folder; the old target stays until the rename.
 Result writeCopy(Connection &db, const QString &target, Kind kind, const Progress &progress)
 {
-    const QString tmp = target + QStringLiteral(".tmp") + QString::number(::getpid());
-    removeWithWorkingFiles(tmp);
-    db.setProgress(&progress);
-    const bool copied = db.vacuumInto(tmp);
-    db.setProgress(nullptr);
-    if (!copied) {
-        const QString why = db.error();
-        removeWithWorkingFiles(tmp);
-        return {false, {}, why};
-    }
+    const QString tmp = temporaryBeside(target);
     QString why;
-    {
-        Connection copy(tmp, false);
-        if (!copy.isOpen() || !copy.quickCheck() || !copy.hasTables(kind))
-            why = copy.error();
-    }
-    if (why.isEmpty() && !syncPath(tmp, false))
-        why = QString::fromLocal8Bit(strerror(errno));
-    if (why.isEmpty() && ::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) != 0)
-        why = QString::fromLocal8Bit(strerror(errno));
-    if (!why.isEmpty()) {
+    if (!makeCopy(db, tmp, kind, false, progress, &why))
+        return {false, {}, why};
+    if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) != 0) {
+        why = lastSystemError();
         removeWithWorkingFiles(tmp);
         return {false, {}, why};
     }
     syncPath(QFileInfo(target).absolutePath(), true);
     return {true, {}, {}};
+}
+
+// Whether the live file reads as a database of its kind, through a
+// read-only connection. The working files such a connection leaves are
+// removed again when they were not there before: the caller holds the file
+// alone.
+LiveState probe(const QString &path, Kind kind)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return LiveState::Missing;
+    if (!info.isFile())
+        return LiveState::Unreadable;
+    const QString wal = path + QStringLiteral("-wal");
+    const QString shm = path + QStringLiteral("-shm");
+    const bool hadWal = QFileInfo::exists(wal);
+    const bool hadShm = QFileInfo::exists(shm);
+    bool readable = false;
+    {
+        Connection db(path, false);
+        readable = db.isOpen() && db.quickCheck() && db.hasTables(kind);
+    }
+    if (!hadWal && QFileInfo(wal).size() == 0)
+        QFile::remove(wal);
+    if (!hadShm)
+        QFile::remove(shm);
+    return readable ? LiveState::Readable : LiveState::Unreadable;
+}
+
+// Copies left by a restore or a safety copy that ended before its rename.
+void removeStaleCopies(const QString &target)
+{
+    const QFileInfo info(target);
+    const QRegularExpression stale(QLatin1Char('^') + QRegularExpression::escape(info.fileName())
+                                   + QStringLiteral("(\\.bak)?\\.tmp\\d+(-journal|-wal|-shm)?$"));
+    QDir folder = info.absoluteDir();
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (stale.match(name).hasMatch())
+            folder.remove(name);
+    }
+}
+
+// A name beside path that neither a file nor its working files have yet.
+QString freeNameBeside(const QString &path)
+{
+    const QString base = path + QStringLiteral(".unreadable-") + Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 1;; ++n) {
+        const QString name = n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
+        if (!QFileInfo::exists(name) && !hasAnyWorkingFile(name))
+            return name;
+    }
+}
+
+// The file from also at to, never over a file there: a hard link, or a
+// synced copy where the file system has none.
+bool placeAlso(const QString &from, const QString &to, QString *why)
+{
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    if (errno == EEXIST) {
+        *why = to + QStringLiteral(": ") + lastSystemError();
+        return false;
+    }
+    if (QFile::copy(from, to) && syncPath(to, false))
+        return true;
+    *why = QStringLiteral("cannot keep ") + from;
+    QFile::remove(to);
+    return false;
+}
+
+// Keeps the live file and its working files under a new name beside it
+// (keptAt). The file itself stays where it is until the restored file takes
+// its name; its working files leave it, so that none of them is ever read
+// with the restored file.
+bool keepAside(const QString &path, QString *keptAt, QString *why)
+{
+    const QString name = freeNameBeside(path);
+    QStringList moved;
+    for (const QString &suffix : QStringList{QString()} + workingSuffixes()) {
+        if (!QFileInfo::exists(path + suffix))
+            continue;
+        if (!placeAlso(path + suffix, name + suffix, why))
+            return false;
+        moved << suffix;
+    }
+    for (const QString &suffix : workingSuffixes()) {
+        if (moved.contains(suffix) && !QFile::remove(path + suffix)) {
+            *why = QStringLiteral("cannot remove ") + path + suffix;
+            return false;
+        }
+    }
+    syncPath(QFileInfo(path).absolutePath(), true);
+    if (!moved.isEmpty())
+        *keptAt = name + moved.first();
+    return true;
 }
 
 } // namespace
@@ -276,14 +447,32 @@ Result compact(const QString &path, Kind kind, const QString &workFolder, const 
     return {true, label(kind) + QStringLiteral("を最適化しました。"), {}};
 }
 
-Result backUp(const QString &source, const QString &destination, Kind kind, const Progress &progress)
+Result checkBackUpDestination(const QString &destination, const QStringList &liveFiles)
+{
+    const QFileInfo dest(destination);
+    // Named as the file it would replace: a link by the file it leads to.
+    const QString real = resolvedPath(destination);
+    const QString shown = QStringLiteral("\n") + QDir::toNativeSeparators(real) + QStringLiteral("\n");
+    bool live = dest.exists() && !dest.isFile();
+    for (const QString &file : liveFiles)
+        live = live || (!file.isEmpty() && sameFile(file, destination));
+    if (live)
+        return {false, QStringLiteral("バックアップ先にデータベースそのものは選べません．") + shown
+                    + QStringLiteral("別の保存先を選んでください．"), {}};
+    if (hasWorkingFiles(real) || DatabaseLock::inUse(real) || DatabaseLock::inUse(destination))
+        return {false, QStringLiteral("バックアップ先は使用中のデータベースです．") + shown
+                    + QStringLiteral("別の保存先を選んでください．"), {}};
+    return {true, {}, {}};
+}
+
+Result backUp(const QString &source, const QString &destination, Kind kind, const QStringList &liveFiles,
+              const Progress &progress)
 {
     const QString failed = label(kind) + QStringLiteral("のバックアップに失敗しました．");
+    const Result allowed = checkBackUpDestination(destination, QStringList(liveFiles) << source);
+    if (!allowed.ok)
+        return allowed;
     const QFileInfo dest(destination);
-    if (dest.exists() && (!dest.isFile() || sameFile(source, destination)))
-        return {false, QStringLiteral("バックアップ先にデータベースそのものは選べません．\n別の保存先を選んでください．"), {}};
-    if (hasWorkingFiles(destination) || DatabaseLock::inUse(destination))
-        return {false, QStringLiteral("バックアップ先は使用中のデータベースです．\n別の保存先を選んでください．"), {}};
     Connection db(source, false);
     if (!db.isOpen())
         return {false, failed, db.error()};
@@ -307,9 +496,20 @@ Result checkRestoreSource(const QString &source, const QString &live, Kind kind)
     Connection db(source, false);
     if (!db.isOpen())
         return {false, notUsable, db.error()};
-    if (!db.quickCheck() || !db.hasTables(kind))
+    if (!db.integrityCheck() || !db.hasTables(kind))
         return {false, notUsable, db.error()};
     return {true, {}, {}};
+}
+
+LiveState liveState(const QString &live, Kind kind)
+{
+    const QString target = resolvedPath(live);
+    if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
+        return LiveState::Missing;
+    DatabaseLock::Hold alone = DatabaseLock::Hold::exclusive(live);
+    if (!alone.held())
+        return LiveState::InUse;
+    return probe(target, kind);
 }
 
 QString safetyCopyPath(const QString &live)
@@ -323,40 +523,68 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
     Result check = checkRestoreSource(source, live, kind);
     if (!check.ok)
         return check;
+    // A link is followed: the file it names is the one replaced.
+    const QString target = resolvedPath(live);
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return {false, failed, QDir::toNativeSeparators(folder)};
+    if (QFileInfo::exists(target) && !QFileInfo(target).isFile())
+        return {false, failed, QDir::toNativeSeparators(target)};
     DatabaseLock::Hold alone = DatabaseLock::Hold::exclusive(live);
     if (!alone.held())
         return {false, inUseMessage(kind), {}};
-    Connection dest(live, true);
-    if (!dest.isOpen())
-        return {false, failed, dest.error()};
-    // The file as it was, before anything is written to it.
-    const Result saved = writeCopy(dest, safetyCopyPath(live), kind, progress);
-    if (!saved.ok)
-        return {false, failed, saved.detail};
-    Connection src(source, false);
-    if (!src.isOpen())
-        return {false, failed, src.error()};
-    sqlite3_backup *b = sqlite3_backup_init(dest.handle(), "main", src.handle(), "main");
-    if (!b)
-        return {false, failed, QString::fromUtf8(sqlite3_errmsg(dest.handle()))};
-    // The destination's pages are written in one transaction that commits
-    // when the last step is done; an end before that leaves the file as it was.
-    int rc;
-    do {
-        rc = sqlite3_backup_step(b, kPagesPerStep);
-        if (progress && (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED))
+    removeStaleCopies(target);
+    const auto step = [&progress] {
+        if (progress)
             progress();
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-            sqlite3_sleep(50);
-    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-    sqlite3_backup_finish(b);
-    if (rc != SQLITE_DONE)
-        return {false, failed, QString::fromUtf8(sqlite3_errstr(rc)) + QLatin1Char('\n') + QString::fromUtf8(sqlite3_errmsg(dest.handle()))};
-    if (!dest.quickCheck() || !dest.hasTables(kind))
-        return {false, failed, dest.error()};
+    };
+
+    // The restored file, whole and checked, beside the live file.
+    const QString fresh = temporaryBeside(target);
+    QString why;
+    {
+        Connection src(source, false);
+        if (!src.isOpen())
+            return {false, failed, src.error()};
+        if (!makeCopy(src, fresh, kind, true, progress, &why))
+            return {false, failed, why};
+    }
+    step();
+
+    // The file as it was: a readable one copied (its log included); one that
+    // cannot be read, or cannot be copied, kept whole under a new name.
+    bool copied = false;
+    if (probe(target, kind) == LiveState::Readable) {
+        Connection old(target, true);
+        copied = old.isOpen() && writeCopy(old, safetyCopyPath(target), kind, progress).ok;
+        // Closing the only connection folds its log into the file and removes it.
+    }
+    step();
+    QString keptAt;
+    if ((!copied && QFileInfo::exists(target)) || hasAnyWorkingFile(target)) {
+        if (!keepAside(target, &keptAt, &why)) {
+            removeWithWorkingFiles(fresh);
+            return {false, failed, why, keptAt};
+        }
+        step();
+    }
+
+    // The restored file takes the live file's name in one step.
+    if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) != 0) {
+        why = lastSystemError();
+        removeWithWorkingFiles(fresh);
+        return {false, failed, why, keptAt};
+    }
+    syncPath(folder, true);
+    step();
+    {
+        Connection db(target, true);
+        if (!db.isOpen() || !db.quickCheck() || !db.hasTables(kind))
+            return {false, failed, db.error(), keptAt};
+    }
     const QString done = kind == Kind::Iryo ? QStringLiteral("Orvaneデータのリストアが完了しました。")
                                             : QStringLiteral("薬剤管理データのリストアが完了しました。");
-    return {true, done, {}};
+    return {true, done, {}, keptAt};
 }
 
 } // namespace Maintenance

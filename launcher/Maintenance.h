@@ -6,8 +6,10 @@
 
 // Work of the general menu on the two database files: the check before the
 // main program starts, compaction, backup and restore. The files are SQLite
-// databases in WAL mode that other programs may have open; nothing here
-// deletes, renames or copies over a live file or its -wal/-shm files.
+// databases in WAL mode that other programs may have open. Only restore
+// replaces a live file, and only while no program holds it: the restored
+// file is written beside it and renamed over it, after the old file has
+// been kept (a copy, or the file itself under a new name).
 namespace Maintenance {
 
 enum class Kind { Iryo, Yakuzai };
@@ -32,9 +34,15 @@ struct FileCheck {
 FileCheck checkFile(const QString &path, Kind kind);
 
 struct Result {
+    Result() = default;
+    Result(bool ok, const QString &message, const QString &detail = {}, const QString &keptAt = {})
+        : ok(ok), message(message), detail(detail), keptAt(keptAt)
+    {
+    }
     bool ok = false;
     QString message;                // the refusal or the failure, for a box
     QString detail;                 // the database's own reason, when there is one
+    QString keptAt;                 // where restore kept a live file it could not read
 };
 
 // Called now and then while a long step runs (the window keeps painting).
@@ -48,23 +56,42 @@ QString inUseMessage(Kind kind);
 // checkpointed and truncated.
 Result compact(const QString &path, Kind kind, const QString &workFolder, const Progress &progress = {});
 
-// Writes a consistent copy of the live file (its WAL included) to
-// destination: into a temporary file of the target folder, checked, synced
-// and renamed into place, so a failure keeps the old backup. Refuses a
-// destination that is the live file or a database in use (-wal/-shm beside
-// it). Allowed while other programs work on the file.
-Result backUp(const QString &source, const QString &destination, Kind kind, const Progress &progress = {});
+// Whether a backup may be written to destination: refused, naming the
+// file, when it is one of the installation's database files (liveFiles,
+// compared after resolving links and "..") or a database in use (-wal/-shm
+// beside it, or marked by a program).
+Result checkBackUpDestination(const QString &destination, const QStringList &liveFiles);
 
-// Whether source may be restored over live: it opens, passes quick_check,
-// holds the tables of its kind and is not the live file.
+// Writes a consistent copy of the live file source (its WAL included) to
+// destination: into a temporary file of the target folder, checked, synced
+// and renamed into place, so a failure keeps the old backup. liveFiles are
+// the installation's database files (source among them), which are never a
+// destination. Allowed while other programs work on the file.
+Result backUp(const QString &source, const QString &destination, Kind kind, const QStringList &liveFiles,
+              const Progress &progress = {});
+
+// Whether source may be restored over live: it opens, passes
+// integrity_check, holds the tables of its kind and is not the live file.
 Result checkRestoreSource(const QString &source, const QString &live, Kind kind);
 
-// Replaces the content of live by that of source in one transaction (all or
-// nothing), after the source checks and a safety copy of live beside it
-// (safetyCopyPath). Refused while another program holds live.
+// The live file as restore finds it.
+enum class LiveState {
+    Readable,       // opens, passes quick_check, has the tables of its kind
+    Unreadable,     // there, but damaged, cut short, of another kind or no database
+    Missing,
+    InUse,          // another program holds it
+};
+LiveState liveState(const QString &live, Kind kind);
+
+// Puts the content of source in place of live, whatever live's state, while
+// no program holds it: the source checks; the restored file written whole
+// beside live; a readable live file copied to safetyCopyPath, one that
+// cannot be read kept under a new name beside it (keptAt, with its working
+// files); then the restored file renamed over live. An end at any moment
+// leaves the old file or the restored one.
 Result restore(const QString &source, const QString &live, Kind kind, const Progress &progress = {});
 
-// Where restore keeps the copy of the file it replaces.
+// Where restore keeps the copy of a readable file it replaces.
 QString safetyCopyPath(const QString &live);
 
 } // namespace Maintenance

@@ -99,12 +99,17 @@ qint64 count(const QString &file, const QString &table)
     return n;
 }
 
-QString integrity(const QString &file)
+QString pragmaValue(const QString &file, const QString &pragma)
 {
     sqlite3 *db = openFile(file, false);
-    const QString v = firstColumn(db, QStringLiteral("PRAGMA integrity_check"));
+    const QString v = firstColumn(db, QStringLiteral("PRAGMA ") + pragma);
     sqlite3_close(db);
     return v;
+}
+
+QString integrity(const QString &file)
+{
+    return pragmaValue(file, QStringLiteral("integrity_check"));
 }
 
 qint64 countWithoutLog(const QString &file, const QString &table)
@@ -147,11 +152,33 @@ bool addPatients(const QString &file, int firstId, int n, int nameLength)
     return ok;
 }
 
+bool spoil(const QString &file, const QString &how)
+{
+    if (how == QLatin1String("readable"))
+        return true;
+    if (how == QLatin1String("missing"))
+        return QFile::remove(file);
+    QFile f(file);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    if (how == QLatin1String("page"))
+        return f.seek(4096 * 2) && f.write(QByteArray(4096, '\xff')) == 4096;
+    if (how == QLatin1String("truncated"))
+        return f.resize(f.size() / 2);
+    if (how == QLatin1String("header"))
+        return f.write(QByteArray(100, '\0')) == 100;
+    if (how == QLatin1String("text"))
+        return f.resize(0) && f.write(QStringLiteral("患者データ\n").toUtf8()) > 0;
+    if (how == QLatin1String("empty"))
+        return f.resize(0);
+    return false;
+}
+
 bool liveWithBackup(const QString &live, const QString &backup, int before, int after, int nameLength)
 {
     if (!addPatients(live, 1, before, nameLength))
         return false;
-    const Maintenance::Result r = Maintenance::backUp(live, backup, Maintenance::Kind::Iryo);
+    const Maintenance::Result r = Maintenance::backUp(live, backup, Maintenance::Kind::Iryo, {live});
     if (!r.ok) {
         qWarning() << r.message << r.detail;
         return false;
@@ -220,6 +247,11 @@ int childMain(const QStringList &args)
             if (cmd == QLatin1String("release")) {
                 mark.release();
                 say("released");
+            } else if (cmd == QLatin1String("close")) {
+                sqlite3_close(db);
+                db = nullptr;
+                mark.release();
+                say("closed");
             } else if (cmd.startsWith(QLatin1String("count "))) {
                 say(QByteArray::number(countOn(db, cmd.mid(6))).constData());
             } else if (cmd == QLatin1String("check")) {
@@ -242,17 +274,18 @@ int childMain(const QStringList &args)
     const QString other = args.at(2);
     if (mode == QLatin1String("backup")) {
         say("ready");
-        const auto r = Maintenance::backUp(file, other, Maintenance::Kind::Iryo, stopHere);
+        const auto r = Maintenance::backUp(file, other, Maintenance::Kind::Iryo, {file}, stopHere);
         return r.ok ? 0 : 1;
     }
-    if (mode == QLatin1String("restore")) {
+    if (mode == QLatin1String("restore") && args.size() > 3) {
+        const qint64 stopAt = args.at(3).toLongLong();
+        qint64 calls = 0;
         say("ready");
-        // Stops once pages of the new content are written to the live file's log.
-        const auto r = Maintenance::restore(file, other, Maintenance::Kind::Iryo, [other] {
-            QFile wal(other + QStringLiteral("-wal"));
-            if (wal.size() > 1024 * 1024)
+        const auto r = Maintenance::restore(file, other, Maintenance::Kind::Iryo, [&calls, stopAt] {
+            if (++calls == stopAt)
                 stopHere();
         });
+        say(QByteArray("calls " + QByteArray::number(calls)).constData());
         return r.ok ? 0 : 1;
     }
     return 2;

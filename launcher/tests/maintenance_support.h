@@ -20,6 +20,8 @@ QString freshLive(TestSupport::TestEnv &env);
 bool sql(const QString &file, const QString &statements);
 // Number of rows of a table; -1 when it cannot be read.
 qint64 count(const QString &file, const QString &table);
+// The first answer of a pragma, read-only.
+QString pragmaValue(const QString &file, const QString &pragma);
 // The answer of PRAGMA integrity_check ("ok" on a sound file).
 QString integrity(const QString &file);
 // The number of rows of a table in the main file alone, without its WAL.
@@ -27,16 +29,25 @@ qint64 countWithoutLog(const QString &file, const QString &table);
 QByteArray bytes(const QString &file);
 // Adds patients firstId.. with a long name each, in one transaction.
 bool addPatients(const QString &file, int firstId, int n, int nameLength = 20);
+// Spoils a database file as a failing disk or a careless copy does:
+// "page" (its third page overwritten), "truncated" (cut in half), "header"
+// (its first 100 bytes zeroed), "text" (a text file in its place), "empty",
+// "missing"; "readable" leaves it. False when it could not.
+bool spoil(const QString &file, const QString &how);
 // Patients 1..before in live, backed up to backup, then after more added.
 bool liveWithBackup(const QString &live, const QString &backup, int before, int after, int nameLength = 20);
 
 // The test program started again as a helper process. Modes:
 //   hold FILE      marks FILE in use as the main program does and keeps a
 //                  connection; lines on its input: "release" (drops the
-//                  mark, keeps the connection), "count TABLE", "check"
+//                  mark, keeps the connection), "close" (drops both),
+//                  "count TABLE", "check"
 //   walrow FILE    adds table probe with one row that stays in the WAL
-//   backup SRC DST / restore SRC LIVE
-//                  runs the step and stops in its middle ("busy")
+//   backup SRC DST runs the step and stops in its middle ("busy")
+//   restore SRC LIVE N
+//                  runs the step and stops at its Nth call of the progress
+//                  function ("busy"); with N 0 it runs to the end and
+//                  answers "calls" and their number
 // It answers "ready" when set up.
 class Child {
 public:

@@ -50,7 +50,9 @@ private slots:
     void folderPickerKeepsFolderOfFile();
     void backUpBothAndStopAtQuestion();
     void backUpFirstDialogCancelledGoesOnWithDrugs();
+    void backUpOntoEitherDatabaseFileIsRefused();
     void restoreAsksAndDeclineLeavesFile();
+    void restoreOverUnreadableFileSaysWhereItWent();
     void compactionInUseShowsFailure();
     void convertersWriteFolderBeforeStart();
 };
@@ -211,6 +213,40 @@ void tst_GeneralMenu::backUpFirstDialogCancelledGoesOnWithDrugs()
     QCOMPARE(env.messages.shown.first().caption, QStringLiteral("データベースのバックアップ"));
 }
 
+void tst_GeneralMenu::backUpOntoEitherDatabaseFileIsRefused()
+{
+    TestSupport::TestEnv env;
+    env.copyShippedDatabases();
+    const QString iryo = env.path(QStringLiteral("IryoData.Mdb"));
+    const QString drugs = env.path(QStringLiteral("YakuzaiData.Mdb"));
+    QVERIFY(addPatients(iryo, 1, 3));
+    const QByteArray iryoBefore = bytes(iryo);
+    const QByteArray drugsBefore = bytes(drugs);
+    TfrmMenu w;
+    // The drug data saved over the medical file, the medical data over the
+    // drug file by a way round.
+    w.IryoBackUpCheckBox->setChecked(true);
+    w.YakuzaiBackUpCheckBox->setChecked(true);
+    env.fileDialogs.answers = {env.path(QStringLiteral("usb/../YakuzaiData.Mdb")), iryo};
+    env.messages.answers = {true, true};
+    w.BackUpBtn->click();
+    // Refused before the question, naming the file.
+    QCOMPARE(env.messages.questions.size(), 0);
+    QCOMPARE(env.messages.shown.size(), 1);
+    QVERIFY(env.messages.shown.first().text.contains(QDir::toNativeSeparators(drugs)));
+    QCOMPARE(env.messages.shown.first().caption, QStringLiteral("データベースのバックアップ"));
+    w.IryoBackUpCheckBox->setChecked(false);
+    env.messages.clear();
+    env.fileDialogs.answers = {iryo};
+    w.BackUpBtn->click();
+    QCOMPARE(env.messages.questions.size(), 0);
+    QCOMPARE(env.messages.shown.size(), 1);
+    QVERIFY(env.messages.shown.first().text.contains(QDir::toNativeSeparators(iryo)));
+    QCOMPARE(bytes(iryo), iryoBefore);
+    QCOMPARE(bytes(drugs), drugsBefore);
+    QVERIFY(w.BackUpStaticText->text().isEmpty());
+}
+
 void tst_GeneralMenu::restoreAsksAndDeclineLeavesFile()
 {
     TestSupport::TestEnv env;
@@ -235,6 +271,32 @@ void tst_GeneralMenu::restoreAsksAndDeclineLeavesFile()
     QCOMPARE(count(live, QStringLiteral("T_患者")), 2);
     QCOMPARE(w.ReStoreStaticText->text(), QStringLiteral("Orvaneデータのリストアが完了しました。"));
     QCOMPARE(env.fileDialogs.captions.last(), QStringLiteral("医療データの保存元"));
+}
+
+void tst_GeneralMenu::restoreOverUnreadableFileSaysWhereItWent()
+{
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    const QString backup = env.path(QStringLiteral("saved.Mdb"));
+    QVERIFY(liveWithBackup(live, backup, 2, 2));
+    QVERIFY(spoil(live, QStringLiteral("header")));
+    const QByteArray broken = bytes(live);
+    TfrmMenu w;
+    w.IryoRestoreCheckBox->setChecked(true);
+    env.fileDialogs.answers = {backup};
+    env.messages.answers = {true};
+    w.RestoreBtn->click();
+
+    QCOMPARE(env.messages.questions.size(), 1);
+    QVERIFY(env.messages.questions.first().contains(QStringLiteral("現在のファイルは読めないため")));
+    QCOMPARE(count(live, QStringLiteral("T_患者")), 2);
+    const QStringList kept = QDir(env.dir()).entryList({QStringLiteral("IryoData.Mdb.unreadable-*")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(bytes(env.path(kept.first())), broken);
+    QCOMPARE(env.messages.shown.size(), 1);
+    QVERIFY(env.messages.shown.first().text.contains(QDir::toNativeSeparators(env.path(kept.first()))));
+    QVERIFY(w.ReStoreStaticText->text().startsWith(QStringLiteral("Orvaneデータのリストアが完了しました。")));
+    QVERIFY(w.ReStoreStaticText->text().contains(kept.first()));
 }
 
 void tst_GeneralMenu::compactionInUseShowsFailure()

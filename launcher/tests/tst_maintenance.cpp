@@ -29,9 +29,26 @@ private slots:
     void restoreRefusesBadSources_data();
     void restoreRefusesBadSources();
     void restoreReplacesContentAndKeepsSafetyCopy();
+    void restoreWhateverTheLiveFile_data();
+    void restoreWhateverTheLiveFile();
+    void restoreThatCannotWriteLeavesLiveFile();
     void killDuringBackupLeavesLiveFileSound();
-    void killDuringRestoreLeavesLiveFileSound();
+    void killDuringRestoreLeavesOldOrRestoredFile_data();
+    void killDuringRestoreLeavesOldOrRestoredFile();
 };
+
+namespace {
+
+// Files of the folder whose names were not in before.
+QStringList filesAdded(const QString &folder, const QStringList &before)
+{
+    QStringList now = QDir(folder).entryList(QDir::Files);
+    for (const QString &name : before)
+        now.removeAll(name);
+    return now;
+}
+
+} // namespace
 
 void tst_Maintenance::mainProgramMarksFilesInUse()
 {
@@ -181,7 +198,7 @@ void tst_Maintenance::backupHoldsRowsOnlyInTheLog()
 
     const QString target = env.path(QStringLiteral("backup/IryoData.Mdb"));
     QDir().mkpath(env.path(QStringLiteral("backup")));
-    const Maintenance::Result r = Maintenance::backUp(live, target, Kind::Iryo);
+    const Maintenance::Result r = Maintenance::backUp(live, target, Kind::Iryo, {live});
     QVERIFY2(r.ok, qPrintable(r.message + r.detail));
     QCOMPARE(r.message, QStringLiteral("医療データのバックアップが完了しました！"));
     QCOMPARE(count(target, QStringLiteral("probe")), 1);
@@ -196,30 +213,49 @@ void tst_Maintenance::backupRefusesLiveTargets()
     TestSupport::TestEnv env;
     const QString live = freshLive(env);
     const QString other = env.path(QStringLiteral("YakuzaiData.Mdb"));
+    const QStringList liveFiles{live, other};
     QVERIFY(addPatients(live, 1, 5));
+    QVERIFY(QDir().mkpath(env.path(QStringLiteral("old"))));
     const QString link = env.path(QStringLiteral("link.Mdb"));
     QVERIFY(QFile::link(live, link));
+    const QString otherLink = env.path(QStringLiteral("old/drugs.Mdb"));
+    QVERIFY(QFile::link(other, otherLink));
+    const QString otherHardLink = env.path(QStringLiteral("hard.Mdb"));
+    QVERIFY(::link(QFile::encodeName(other).constData(), QFile::encodeName(otherHardLink).constData()) == 0);
+    const QString viaParent = env.path(QStringLiteral("old/../YakuzaiData.Mdb"));
     const QString besideLog = env.path(QStringLiteral("old/IryoData.Mdb"));
-    QDir().mkpath(env.path(QStringLiteral("old")));
     QVERIFY(QFile::copy(live, besideLog));
     QFile wal(besideLog + QStringLiteral("-wal"));
     QVERIFY(wal.open(QIODevice::WriteOnly));
     wal.close();
 
     const QByteArray liveBefore = bytes(live);
-    for (const QString &target : {live, link, besideLog}) {
-        const Maintenance::Result r = Maintenance::backUp(live, target, Kind::Iryo);
+    const QByteArray otherBefore = bytes(other);
+    // Each target with the file its refusal names.
+    const QList<std::pair<QString, QString>> targets{
+        {live, live},           {link, live},           {other, other}, {otherLink, other},
+        {otherHardLink, otherHardLink}, {viaParent, other}, {besideLog, besideLog},
+    };
+    for (const auto &[target, named] : targets) {
+        const Maintenance::Result r = Maintenance::backUp(live, target, Kind::Iryo, liveFiles);
         QVERIFY2(!r.ok, qPrintable(target));
-        QVERIFY(!r.message.isEmpty());
+        QVERIFY2(r.message.contains(QDir::toNativeSeparators(named)), qPrintable(r.message));
     }
     QCOMPARE(bytes(live), liveBefore);
+    QCOMPARE(bytes(other), otherBefore);
     QCOMPARE(count(besideLog, QStringLiteral("T_患者")), 5);
+
+    // The other file's place stays refused while the file is not there.
+    const QString moved = env.path(QStringLiteral("moved.Mdb"));
+    QVERIFY(QFile::rename(other, moved));
+    QVERIFY(!Maintenance::backUp(live, viaParent, Kind::Iryo, liveFiles).ok);
+    QVERIFY(!QFileInfo::exists(other));
+    QVERIFY(QFile::rename(moved, other));
 
     // A file the main program has open elsewhere is no target either.
     Child holder;
     QVERIFY(holder.start({QStringLiteral("hold"), other}));
-    const QByteArray otherBefore = bytes(other);
-    QVERIFY(!Maintenance::backUp(live, other, Kind::Iryo).ok);
+    QVERIFY(!Maintenance::backUp(live, other, Kind::Iryo, {live}).ok);
     QCOMPARE(bytes(other), otherBefore);
 }
 
@@ -239,7 +275,7 @@ void tst_Maintenance::backupFailureKeepsOldBackup()
     const QString blocker = target + QStringLiteral(".tmp") + QString::number(::getpid());
     if (::geteuid() == 0)
         QVERIFY(QDir().mkpath(blocker));
-    const Maintenance::Result r = Maintenance::backUp(live, target, Kind::Iryo);
+    const Maintenance::Result r = Maintenance::backUp(live, target, Kind::Iryo, {live});
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QDir(blocker).removeRecursively();
     QVERIFY(!r.ok);
@@ -248,7 +284,7 @@ void tst_Maintenance::backupFailureKeepsOldBackup()
     QCOMPARE(count(target, QStringLiteral("T_患者")), 3);
 
     // A missing target folder fails alike.
-    QVERIFY(!Maintenance::backUp(live, env.path(QStringLiteral("nowhere/IryoData.Mdb")), Kind::Iryo).ok);
+    QVERIFY(!Maintenance::backUp(live, env.path(QStringLiteral("nowhere/IryoData.Mdb")), Kind::Iryo, {live}).ok);
 }
 
 void tst_Maintenance::restoreRefusesBadSources_data()
@@ -306,18 +342,135 @@ void tst_Maintenance::restoreReplacesContentAndKeepsSafetyCopy()
     QVERIFY(r.message.contains(QStringLiteral("使用中")));
     QCOMPARE(bytes(live), before);
 
-    // Closed by the other program, whose connection stays open through the restore.
-    QCOMPARE(other.ask("release"), QByteArray("released"));
+    // Once the other program has closed the file.
+    QCOMPARE(other.ask("close"), QByteArray("closed"));
     r = Maintenance::restore(backup, live, Kind::Iryo);
     QVERIFY2(r.ok, qPrintable(r.message + r.detail));
     QCOMPARE(r.message, QStringLiteral("Orvaneデータのリストアが完了しました。"));
+    QVERIFY(r.keptAt.isEmpty());
     QCOMPARE(count(live, QStringLiteral("T_患者")), 7);
     QCOMPARE(integrity(live), QStringLiteral("ok"));
     QCOMPARE(count(Maintenance::safetyCopyPath(live), QStringLiteral("T_患者")), 12);
-    QCOMPARE(other.ask("count T_患者"), QByteArray("7"));
-    QCOMPARE(other.ask("check"), QByteArray("ok"));
     // The main program opens the restored file as before.
     QVERIFY(env.openCopiedDatabases());
+}
+
+void tst_Maintenance::restoreWhateverTheLiveFile_data()
+{
+    QTest::addColumn<QString>("live");
+    QTest::addColumn<QString>("backup");
+    const QStringList lives{QStringLiteral("readable"), QStringLiteral("page"),  QStringLiteral("truncated"),
+                            QStringLiteral("header"),   QStringLiteral("text"),  QStringLiteral("empty"),
+                            QStringLiteral("drugs"),    QStringLiteral("missing")};
+    const QStringList backups{QStringLiteral("good"), QStringLiteral("page size 1024"), QStringLiteral("damaged")};
+    for (const QString &live : lives) {
+        for (const QString &backup : backups)
+            QTest::newRow(qPrintable(live + QStringLiteral(" live file, ") + backup + QStringLiteral(" backup")))
+                << live << backup;
+    }
+}
+
+void tst_Maintenance::restoreWhateverTheLiveFile()
+{
+    QFETCH(QString, live);
+    QFETCH(QString, backup);
+    TestSupport::TestEnv env;
+    const QString file = freshLive(env);
+    const QString saved = env.path(QStringLiteral("usb/IryoData.Mdb"));
+    QVERIFY(QDir().mkpath(env.path(QStringLiteral("usb"))));
+    QVERIFY(liveWithBackup(file, saved, 7, 200));
+    if (backup == QLatin1String("page size 1024")) {
+        QVERIFY(sql(saved, QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA page_size=1024; VACUUM;")));
+        QCOMPARE(pragmaValue(saved, QStringLiteral("page_size")), QStringLiteral("1024"));
+    } else if (backup == QLatin1String("damaged")) {
+        QVERIFY(spoil(saved, QStringLiteral("page")));
+        QVERIFY(integrity(saved) != QLatin1String("ok"));
+    }
+    if (live == QLatin1String("drugs")) {
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QFile::copy(env.path(QStringLiteral("YakuzaiData.Mdb")), file));
+    } else {
+        QVERIFY(spoil(file, live));
+    }
+    const QByteArray before = bytes(file);
+
+    using S = Maintenance::LiveState;
+    const S state = live == QLatin1String("readable") ? S::Readable
+                  : live == QLatin1String("missing")  ? S::Missing
+                                                      : S::Unreadable;
+    const QStringList beforeLook = QDir(env.dir()).entryList(QDir::Files);
+    QCOMPARE(int(Maintenance::liveState(file, Kind::Iryo)), int(state));
+    QCOMPARE(bytes(file), before);
+    // The look leaves nothing beside the file but the in-use mark's lock file.
+    QStringList looked = filesAdded(env.dir(), beforeLook);
+    looked.removeAll(QFileInfo(DatabaseLock::lockFilePath(file)).fileName());
+    QCOMPARE(looked, QStringList());
+    const QStringList filesBefore = QDir(env.dir()).entryList(QDir::Files);
+
+    const Maintenance::Result r = Maintenance::restore(saved, file, Kind::Iryo);
+    const QStringList added = filesAdded(env.dir(), filesBefore);
+    if (backup == QLatin1String("damaged")) {
+        QVERIFY(!r.ok);
+        QVERIFY(r.message.contains(QStringLiteral("バックアップではありません")));
+        QCOMPARE(QFileInfo::exists(file), state != S::Missing);
+        QCOMPARE(bytes(file), before);
+        QCOMPARE(added, QStringList());
+        return;
+    }
+    QVERIFY2(r.ok, qPrintable(r.message + QLatin1Char('\n') + r.detail));
+    QCOMPARE(count(file, QStringLiteral("T_患者")), 7);
+    QCOMPARE(integrity(file), QStringLiteral("ok"));
+    QCOMPARE(pragmaValue(file, QStringLiteral("journal_mode")), QStringLiteral("wal"));
+    if (backup == QLatin1String("page size 1024"))
+        QCOMPARE(pragmaValue(file, QStringLiteral("page_size")), QStringLiteral("1024"));
+
+    // Where the file that was there went; no working file is left.
+    const QString bak = QFileInfo(Maintenance::safetyCopyPath(file)).fileName();
+    switch (state) {
+    case S::Readable:
+        QVERIFY(r.keptAt.isEmpty());
+        QCOMPARE(added, QStringList{bak});
+        QCOMPARE(count(Maintenance::safetyCopyPath(file), QStringLiteral("T_患者")), 207);
+        break;
+    case S::Missing:
+        QVERIFY(r.keptAt.isEmpty());
+        QCOMPARE(added, QStringList{QFileInfo(file).fileName()});
+        break;
+    case S::Unreadable:
+    case S::InUse:
+        QCOMPARE(QFileInfo(r.keptAt).absolutePath(), QFileInfo(file).absolutePath());
+        QCOMPARE(added, QStringList{QFileInfo(r.keptAt).fileName()});
+        QCOMPARE(bytes(r.keptAt), before);
+        break;
+    }
+    // The main program works on the restored file.
+    QVERIFY(env.openCopiedDatabases());
+    env.closeDatabases();
+}
+
+void tst_Maintenance::restoreThatCannotWriteLeavesLiveFile()
+{
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    const QString saved = env.path(QStringLiteral("saved.Mdb"));
+    QVERIFY(liveWithBackup(live, saved, 7, 20));
+    for (const QString &state : {QStringLiteral("readable"), QStringLiteral("header")}) {
+        QVERIFY(spoil(live, state));
+        const QByteArray before = bytes(live);
+        const QStringList filesBefore = QDir(env.dir()).entryList(QDir::Files);
+        // The place of the new file is taken, as a full disk or a
+        // read-only folder would refuse it.
+        const QString blocker = live + QStringLiteral(".tmp") + QString::number(::getpid());
+        QVERIFY(QDir().mkpath(blocker));
+        const Maintenance::Result r = Maintenance::restore(saved, live, Kind::Iryo);
+        QDir(blocker).removeRecursively();
+        QVERIFY(!r.ok);
+        QCOMPARE(r.message, QStringLiteral("医療データのリストアに失敗しました．"));
+        QCOMPARE(bytes(live), before);
+        QStringList added = filesAdded(env.dir(), filesBefore);
+        added.removeAll(QFileInfo(DatabaseLock::lockFilePath(live)).fileName());
+        QCOMPARE(added, QStringList());
+    }
 }
 
 void tst_Maintenance::killDuringBackupLeavesLiveFileSound()
@@ -338,25 +491,83 @@ void tst_Maintenance::killDuringBackupLeavesLiveFileSound()
     QCOMPARE(bytes(target), oldBackup);
 }
 
-void tst_Maintenance::killDuringRestoreLeavesLiveFileSound()
+void tst_Maintenance::killDuringRestoreLeavesOldOrRestoredFile_data()
 {
+    QTest::addColumn<QString>("live");
+    QTest::newRow("readable live file") << "readable";
+    QTest::newRow("damaged live file") << "page";
+}
+
+void tst_Maintenance::killDuringRestoreLeavesOldOrRestoredFile()
+{
+    QFETCH(QString, live);
     TestSupport::TestEnv env;
-    const QString live = freshLive(env);
-    const QString source = env.path(QStringLiteral("big.Mdb"));
-    QVERIFY(QFile::copy(live, source));
-    // Larger than the page cache, so the restore writes to the live file's
-    // log before it ends.
-    QVERIFY(addPatients(source, 1, 1500, 1000));
-    QVERIFY(addPatients(live, 1, 40));
+    const QString file = freshLive(env);
+    const QString saved = env.path(QStringLiteral("saved.Mdb"));
+    QVERIFY(liveWithBackup(file, saved, 300, 100, 300));
+    QVERIFY(spoil(file, live));
+    const bool readable = live == QLatin1String("readable");
+    QCOMPARE(int(Maintenance::liveState(file, Kind::Iryo)),
+             int(readable ? Maintenance::LiveState::Readable : Maintenance::LiveState::Unreadable));
+    const QByteArray old = bytes(file);
 
-    Child child;
-    QVERIFY(child.start({QStringLiteral("restore"), source, live}));
-    QCOMPARE(child.readLine(), QByteArray("busy"));
-    child.killHard();
+    // Every run works on a copy of the live file in a folder of its own.
+    int runs = 0;
+    const auto copyLive = [&] {
+        const QString folder = env.path(QStringLiteral("run%1").arg(++runs));
+        QDir().mkpath(folder);
+        QFile::copy(file, folder + QStringLiteral("/IryoData.Mdb"));
+        return folder + QStringLiteral("/IryoData.Mdb");
+    };
+    const QString whole = copyLive();
+    qint64 calls = 0;
+    {
+        Child child;
+        QVERIFY(child.start({QStringLiteral("restore"), saved, whole, QStringLiteral("0")}));
+        const QByteArray answer = child.readLine();
+        QVERIFY2(answer.startsWith("calls "), answer.constData());
+        calls = answer.mid(6).toLongLong();
+        QVERIFY(child.process().waitForFinished(60000));
+        QCOMPARE(child.process().exitCode(), 0);
+    }
+    QVERIFY(calls > 10);
+    QCOMPARE(count(whole, QStringLiteral("T_患者")), 300);
 
-    QCOMPARE(integrity(live), QStringLiteral("ok"));
-    QCOMPARE(count(live, QStringLiteral("T_患者")), 40);
-    QVERIFY(env.openCopiedDatabases());
+    for (const qint64 stop : {qint64(1), calls / 3, calls / 2, calls - 3, calls - 2, calls - 1, calls}) {
+        const QString copy = copyLive();
+        const QString folder = QFileInfo(copy).absolutePath();
+        const QByteArray at = "stopped at call " + QByteArray::number(stop) + " of " + QByteArray::number(calls);
+        Child child;
+        QVERIFY(child.start({QStringLiteral("restore"), saved, copy, QString::number(stop)}));
+        QCOMPARE(child.readLine(), QByteArray("busy"));
+        child.killHard();
+
+        // The live file is the restored one or the old one, and the old
+        // content is somewhere.
+        const bool restored = integrity(copy) == QLatin1String("ok") && count(copy, QStringLiteral("T_患者")) == 300;
+        const QStringList kept = QDir(folder).entryList({QStringLiteral("IryoData.Mdb.unreadable-*")}, QDir::Files);
+        if (readable) {
+            if (restored)
+                QVERIFY2(count(Maintenance::safetyCopyPath(copy), QStringLiteral("T_患者")) == 400, at);
+            else
+                QVERIFY2(integrity(copy) == QLatin1String("ok") && count(copy, QStringLiteral("T_患者")) == 400, at);
+        } else if (restored) {
+            QVERIFY2(!kept.isEmpty() && bytes(folder + QLatin1Char('/') + kept.first()) == old, at);
+        } else {
+            QVERIFY2(bytes(copy) == old, at);
+        }
+
+        // A new restore ends what the stopped one began.
+        const Maintenance::Result r = Maintenance::restore(saved, copy, Kind::Iryo);
+        QVERIFY2(r.ok, qPrintable(r.message + QLatin1Char('\n') + r.detail));
+        const QStringList left = QDir(folder).entryList(QDir::Files);
+        for (const QString &name : left) {
+            QVERIFY2(!name.contains(QStringLiteral(".tmp")) && !name.startsWith(QStringLiteral("IryoData.Mdb-w"))
+                         && !name.startsWith(QStringLiteral("IryoData.Mdb-s")),
+                     qPrintable(name));
+        }
+        QCOMPARE(count(copy, QStringLiteral("T_患者")), 300);
+    }
 }
 
 int main(int argc, char **argv)

@@ -306,10 +306,16 @@ TfrmMenu::BackUpStep TfrmMenu::backUpOne(Kind kind)
         return BackUpStep::NoFile;
     writeIni(backUpKey(kind), QDir(folderOfFile(chosen)).absolutePath() + QLatin1Char('/'));
     const QString source = liveFile(kind);
+    const QStringList liveFiles{liveFile(Kind::Iryo), liveFile(Kind::Yakuzai)};
+    const Maintenance::Result allowed = Maintenance::checkBackUpDestination(chosen, liveFiles);
+    if (!allowed.ok) {
+        Messages::show(Messages::Icon::Error, allowed.message, kBackUpCaption);
+        return BackUpStep::Failed;
+    }
     if (!Messages::okCancel(backUpQuestion(source, chosen), backUpCaption(kind)))
         return BackUpStep::Done;
     showStatus(BackUpStaticText, Maintenance::label(kind) + QStringLiteral("をバックアップしています．．．しばらくお待ちください"));
-    const Maintenance::Result r = Maintenance::backUp(source, chosen, kind, keepPainting);
+    const Maintenance::Result r = Maintenance::backUp(source, chosen, kind, liveFiles, keepPainting);
     if (!r.ok) {
         BackUpStaticText->clear();
         Messages::show(Messages::Icon::Error, withDetail(r), kBackUpCaption);
@@ -350,14 +356,22 @@ void TfrmMenu::restoreOne(Kind kind)
         Messages::error(withDetail(check));
         return;
     }
-    if (!Messages::okCancel(restoreQuestion(chosen, live), restoreCaption(kind)))
-        return;
-    const Maintenance::Result r = Maintenance::restore(chosen, live, kind, keepPainting);
-    if (!r.ok) {
-        Messages::error(withDetail(r));
+    const Maintenance::LiveState state = Maintenance::liveState(live, kind);
+    if (state == Maintenance::LiveState::InUse) {
+        Messages::error(Maintenance::inUseMessage(kind));
         return;
     }
-    showStatus(ReStoreStaticText, r.message);
+    if (!Messages::okCancel(restoreQuestion(chosen, live, state), restoreCaption(kind)))
+        return;
+    const Maintenance::Result r = Maintenance::restore(chosen, live, kind, keepPainting);
+    const QString kept = keptAsideMessage(kind, r);
+    if (!r.ok) {
+        Messages::error(kept.isEmpty() ? withDetail(r) : withDetail(r) + QLatin1Char('\n') + kept);
+        return;
+    }
+    showStatus(ReStoreStaticText, restoreStatus(r));
+    if (!kept.isEmpty())
+        Messages::info(kept);
 }
 
 void TfrmMenu::RestoreBtnClick()
