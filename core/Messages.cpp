@@ -54,6 +54,11 @@ void show(Icon icon, const QString &text, const QString &caption)
     backend().show(icon, text, captionOr(caption));
 }
 
+void showUntitled(Icon icon, const QString &text)
+{
+    backend().show(icon, text, QString());
+}
+
 bool question(const QString &text, const QString &caption, bool defaultNo)
 {
     return backend().question(text, captionOr(caption), defaultNo);

@@ -24,6 +24,8 @@ inline void warning(const QString &text, const QString &caption = QString()) { s
 inline void error(const QString &text, const QString &caption = QString()) { show(Icon::Error, text, caption); }
 // A box without an icon.
 inline void plain(const QString &text, const QString &caption = QString()) { show(Icon::None, text, caption); }
+// A box with an OK button whose caption stays empty.
+void showUntitled(Icon icon, const QString &text);
 
 // A Yes/No question; true for Yes. defaultNo makes No the default button.
 bool question(const QString &text, const QString &caption = QString(), bool defaultNo = false);

@@ -39,6 +39,12 @@ public:
     // Handlers of the preview's buttons.
     virtual void NextPage() = 0;
     virtual void PriorPage() = 0;
+    // Whether next and prior have a page to go to: the preview disables
+    // them otherwise. A report whose page holds several sheets says so.
+    virtual bool HasNextPage() const { return CurrentPage() < PageCount(); }
+    virtual bool HasPriorPage() const { return CurrentPage() > 1; }
+    // Whether the preview offers the patient jump and treatment entry.
+    virtual bool PatientButtons() const { return true; }
     virtual void ClosePreview() = 0;
     virtual void PrintAll() = 0;          // the print dialog's OK, the range in Layout()
     virtual void OpenTreatmentEntry() = 0;

@@ -18,12 +18,14 @@ const QString kGothic = QStringLiteral("ＭＳ ゴシック");
 ReportFont mincho(int size, bool bold = false, bool italic = false) { return ReportFont(kMincho, size, bold, italic); }
 ReportFont gothic(int size) { return ReportFont(kGothic, size); }
 
-// A fixed label of the form: green in the design, with its rules.
+// A fixed label of the form: green in the design, with its rules, never
+// cut (a label too large for its box prints smaller).
 ReportItem &label(ReportPanel &p, const QString &name, const QRectF &r, const QString &text,
                   const ReportFont &font = gothic(G::FontLabel), HA h = HA::Center)
 {
     ReportItem &it = p.addItem(name, r, text);
     it.setFont(font).setAlignment(h).setColor(TReceiptSheet::DesignColor()).setLineColor(TReceiptSheet::DesignColor());
+    it.setFitToBox(true);
     return it;
 }
 

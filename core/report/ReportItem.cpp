@@ -20,13 +20,56 @@ ReportItem &ReportItem::setFont(const ReportFont &f)
 {
     if (!(f == m_font)) {
         m_font = f;
-        m_metrics = nullptr;
-        m_widthBound = nullptr;
-        m_measured = MeasuredLines();
-        m_verticalText.clear();
-        m_vertical = SpreadChars();
+        m_fitted = Fitted();
+        drawIn(f);
     }
     return *this;
+}
+
+void ReportItem::drawIn(const ReportFont &font) const
+{
+    if (font == m_drawn)
+        return;
+    m_drawn = font;
+    m_metrics = nullptr;
+    m_widthBound = nullptr;
+    m_measured = MeasuredLines();
+    m_verticalText.clear();
+    m_vertical = SpreadChars();
+}
+
+void ReportItem::useFittedFont(const QString &text, qreal width, qreal height) const
+{
+    if (m_fitted.text != text || m_fitted.width != width || m_fitted.height != height) {
+        const bool vertical = m_spacing == Spacing::Vertical;
+        const QStringList lines = vertical ? QStringList() : BreakTextLines(text, m_font.metrics(), 0);
+        QStringList chars;
+        if (vertical)
+            for (const QChar c : text)
+                if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+                    chars << QString(c);
+        // Whether the text fits the box at a size: each line within the
+        // width; downwards, each character within the width and all of
+        // them one under the other within the height.
+        const auto fits = [&](int size) {
+            ReportFont f = m_font;
+            f.size = size;
+            const QFontMetricsF &fm = f.metrics();
+            if (vertical && chars.size() * fm.height() > height + 0.01)
+                return false;
+            for (const QString &line : vertical ? chars : lines)
+                if (fm.horizontalAdvance(line) > width + 0.01)
+                    return false;
+            return true;
+        };
+        int size = m_font.size;
+        while (size > 1 && !fits(size))
+            --size;
+        m_fitted = {text, width, height, size};
+    }
+    ReportFont f = m_font;
+    f.size = m_fitted.size;
+    drawIn(f);
 }
 
 ReportItem &ReportItem::setWordWrap(bool on)
@@ -41,14 +84,14 @@ ReportItem &ReportItem::setWordWrap(bool on)
 const QFontMetricsF &ReportItem::metrics() const
 {
     if (!m_metrics)
-        m_metrics = &m_font.metrics();
+        m_metrics = &m_drawn.metrics();
     return *m_metrics;
 }
 
 const ReportFont::WidthBound &ReportItem::widthBound() const
 {
     if (!m_widthBound)
-        m_widthBound = &m_font.widthBound();
+        m_widthBound = &m_drawn.widthBound();
     return *m_widthBound;
 }
 
@@ -220,9 +263,13 @@ void ReportItem::render(ReportPage &page, QPointF origin) const
 
     const QString text = displayText();
     if (!text.isEmpty()) {
-        const QFontMetricsF &fm = metrics();
         const qreal left = r.left() + m_marginLeft;
         const qreal width = r.width() - m_marginLeft - m_marginRight;
+        if (m_fitToBox && !m_wordWrap)
+            useFittedFont(text, width, r.height());
+        else
+            drawIn(m_font);
+        const QFontMetricsF &fm = metrics();
         const qreal lineHeight = fm.height();
         if (m_spacing == Spacing::Vertical) {
             const SpreadChars &v = verticalChars(text);
@@ -232,7 +279,7 @@ void ReportItem::render(ReportPage &page, QPointF origin) const
             qreal top = n > 1 && gap >= 0 ? r.top() : r.top() + (r.height() - n * lineHeight) / 2;
             for (int i = 0; i < n; ++i) {
                 const qreal x = left + (width - v.widths[size_t(i)]) / 2;
-                page.addText(QPointF(x, top + fm.ascent()), v.chars.at(i), m_font, m_color);
+                page.addText(QPointF(x, top + fm.ascent()), v.chars.at(i), m_drawn, m_color);
                 top += step;
             }
         } else {
@@ -262,7 +309,7 @@ void ReportItem::render(ReportPage &page, QPointF origin) const
                     const qreal gap = c.chars.size() > 1 ? (width - c.sum) / (c.chars.size() - 1) : 0;
                     qreal x = left;
                     for (qsizetype i = 0; i < c.chars.size(); ++i) {
-                        page.addText(QPointF(x, baseline), c.chars.at(i), m_font, m_color);
+                        page.addText(QPointF(x, baseline), c.chars.at(i), m_drawn, m_color);
                         x += c.widths[size_t(i)] + gap;
                     }
                 } else {
@@ -271,7 +318,7 @@ void ReportItem::render(ReportPage &page, QPointF origin) const
                         x = left + (width - lineWidth()) / 2;
                     else if (m_hAlign == HAlign::Right)
                         x = left + width - lineWidth();
-                    page.addText(QPointF(x, baseline), line, m_font, m_color);
+                    page.addText(QPointF(x, baseline), line, m_drawn, m_color);
                 }
                 top += lineHeight;
             }

@@ -16,7 +16,9 @@
 // prints it. A disabled item prints nothing, neither text nor rules.
 // A line too long for its box is cut after its last whole character that
 // fits, so the page holds exactly what prints (set word wrap where a box
-// must hold several lines; wrapped lines are not cut). Rules lie on the
+// must hold several lines; wrapped lines are not cut). A fixed label of a
+// form is never cut: fitted to its box, a text too large for it is drawn
+// whole at the largest smaller size that it fits at. Rules lie on the
 // box's edges; the second line of a double rule lies inside the box.
 class ReportItem {
 public:
@@ -61,6 +63,11 @@ public:
     VAlign vAlign() const { return m_vAlign; }
     ReportItem &setWordWrap(bool on);
     bool wordWrap() const { return m_wordWrap; }
+    // Fitted to its box (without word wrap): a text wider than the box, or
+    // written downwards and taller than it, is drawn at a smaller size,
+    // whole, instead of being cut.
+    ReportItem &setFitToBox(bool on) { m_fitToBox = on; return *this; }
+    bool fitToBox() const { return m_fitToBox; }
     ReportItem &setSpacing(Spacing s) { m_spacing = s; return *this; }
     Spacing spacing() const { return m_spacing; }
     // Inner margins between the box and its text.
@@ -84,6 +91,17 @@ private:
     QString m_mask;
     DisplayMask m_parsedMask;
     ReportFont m_font;
+    // The font the text is drawn in: m_font, or for an item fitted to its
+    // box the size its last text fitted at, with what it was fitted for.
+    mutable ReportFont m_drawn;
+    struct Fitted {
+        QString text;
+        qreal width = -1, height = -1;
+        int size = 0;
+    };
+    mutable Fitted m_fitted;
+    void useFittedFont(const QString &text, qreal width, qreal height) const;
+    void drawIn(const ReportFont &font) const;
     // The font's metrics, looked up on the first render after a font change.
     mutable const QFontMetricsF *m_metrics = nullptr;
     mutable const ReportFont::WidthBound *m_widthBound = nullptr;
@@ -120,6 +138,7 @@ private:
     VAlign m_vAlign = VAlign::Center;
     Spacing m_spacing = Spacing::None;
     bool m_wordWrap = false;
+    bool m_fitToBox = false;
     bool m_enabled = true;
     qreal m_marginLeft = 0, m_marginRight = 0;
     LineStyle m_lines[4] = {LineStyle::None, LineStyle::None, LineStyle::None, LineStyle::None};

@@ -136,6 +136,6 @@ std::vector<ReportPage::TextRun> ReportPage::textRuns() const
     std::vector<TextRun> out;
     for (const Op &op : m_ops)
         if (op.kind == Op::Text)
-            out.push_back(TextRun{op.geom.topLeft(), op.text});
+            out.push_back(TextRun{op.geom.topLeft(), op.text, m_fonts[op.font].size});
     return out;
 }

@@ -53,6 +53,7 @@ public:
     struct TextRun {
         QPointF pos;
         QString text;
+        int size = 0;  // the font's size
     };
     std::vector<TextRun> textRuns() const;
     bool isEmpty() const { return m_ops.empty(); }

@@ -40,6 +40,8 @@ private slots:
     void textLayout();
     void textKeepsToItsBox_data();
     void textKeepsToItsBox();
+    void labelFitsItsBox_data();
+    void labelFitsItsBox();
     void reusedItemPrintsAsNew();
     void ruleStyles();
     void pdfReadsBackJapanese();
@@ -465,6 +467,94 @@ void TestReport::textKeepsToItsBox()
     }
 }
 
+void TestReport::labelFitsItsBox_data()
+{
+    // The box in full-width characters of the design size (10) across and
+    // in lines down.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qreal>("fulls");
+    QTest::addColumn<qreal>("lines");
+    QTest::addColumn<int>("align");    // ReportItem::HAlign
+    QTest::addColumn<int>("spacing");  // ReportItem::Spacing
+    QTest::addColumn<bool>("smaller");
+    const int left = int(ReportItem::HAlign::Left), centre = int(ReportItem::HAlign::Center),
+              right = int(ReportItem::HAlign::Right);
+    const int none = int(ReportItem::Spacing::None), spread = int(ReportItem::Spacing::Horizontal),
+              down = int(ReportItem::Spacing::Vertical);
+    QTest::newRow("fits: design size") << "静脈内" << 4.7 << 1.5 << left << spread << false;
+    QTest::newRow("too wide: smaller, spread") << "皮下筋肉内" << 4.7 << 1.5 << left << spread << true;
+    QTest::newRow("too wide: smaller, left") << "外来管理加算" << 4.7 << 1.5 << left << none << true;
+    QTest::newRow("too wide: smaller, centred") << "診療報酬" << 2.5 << 1.5 << centre << none << true;
+    QTest::newRow("too wide: smaller, right") << "一部負担金額" << 3.0 << 1.5 << right << none << true;
+    QTest::newRow("each line whole") << "保険医\n療機関の所在" << 4.0 << 3.0 << left << none << true;
+    QTest::newRow("downwards: fits") << "投薬" << 1.2 << 3.0 << centre << down << false;
+    QTest::newRow("downwards: too tall") << "診療開始日" << 1.2 << 3.0 << centre << down << true;
+}
+
+void TestReport::labelFitsItsBox()
+{
+    QFETCH(QString, text);
+    QFETCH(qreal, fulls);
+    QFETCH(qreal, lines);
+    QFETCH(int, align);
+    QFETCH(int, spacing);
+    QFETCH(bool, smaller);
+    TestEnv env;
+    const ReportFont font(QStringLiteral("ＭＳ 明朝"), 10);
+    const QRectF box(20, 30, fulls * font.metrics().horizontalAdvance(QStringLiteral("あ")),
+                     lines * font.metrics().height());
+    ReportItem item(QStringLiteral("Label"), box);
+    item.setText(text).setFont(font).setAlignment(ReportItem::HAlign(align))
+        .setSpacing(ReportItem::Spacing(spacing)).setFitToBox(true);
+    ReportPage page(QSizeF(400, 200));
+    item.render(page, QPointF());
+
+    // Whole: every character printed, in its order, all at one size.
+    const std::vector<ReportPage::TextRun> runs = page.textRuns();
+    QString printed;
+    for (const ReportPage::TextRun &r : runs)
+        printed += r.text;
+    QCOMPARE(printed, QString(text).remove(QLatin1Char('\n')));
+    const int size = runs.front().size;
+    for (const ReportPage::TextRun &r : runs)
+        QCOMPARE(r.size, size);
+    if (smaller)
+        QVERIFY(size < font.size);
+    else
+        QCOMPARE(size, font.size);
+    // Inside the box, and no larger than needed: one size up would not fit.
+    ReportFont drawn = font;
+    drawn.size = size;
+    const QFontMetricsF &fm = drawn.metrics();
+    for (const ReportPage::TextRun &r : runs) {
+        QVERIFY2(r.pos.x() >= box.left() - 0.01 && r.pos.x() + fm.horizontalAdvance(r.text) <= box.right() + 0.01,
+                 qPrintable(r.text));
+        QVERIFY2(r.pos.y() - fm.ascent() >= box.top() - 0.01 && r.pos.y() + fm.descent() <= box.bottom() + 0.01,
+                 qPrintable(r.text));
+    }
+    if (smaller) {
+        // One size larger would not fit.
+        const QFontMetricsF &up = ReportFont(font.face, size + 1).metrics();
+        bool fitsUp = true;
+        if (spacing == int(ReportItem::Spacing::Vertical))
+            fitsUp = runs.size() * up.height() <= box.height();
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            fitsUp = fitsUp && (spacing == int(ReportItem::Spacing::Vertical) || up.horizontalAdvance(line) <= box.width());
+        QVERIFY(!fitsUp);
+    }
+    // Without the fit the same label is cut (or runs out of its box downwards).
+    if (smaller && spacing != int(ReportItem::Spacing::Vertical)) {
+        ReportItem plain = item;
+        plain.setFitToBox(false);
+        ReportPage cut(QSizeF(400, 200));
+        plain.render(cut, QPointF());
+        QString kept;
+        for (const ReportPage::TextRun &r : cut.textRuns())
+            kept += r.text;
+        QVERIFY(kept.size() < printed.size());
+    }
+}
+
 void TestReport::reusedItemPrintsAsNew()
 {
     // A form prints the same items sheet after sheet with new contents: each
@@ -476,6 +566,7 @@ void TestReport::reusedItemPrintsAsNew()
         bool wrap;
         QString mask;
         ReportItem::Spacing spacing = ReportItem::Spacing::None;
+        bool fit = false;
     };
     const ReportFont small(QStringLiteral("ＭＳ 明朝"), 12), large(QStringLiteral("ＭＳ 明朝"), 20),
         gothic(QStringLiteral("ＭＳ Ｐゴシック"), 12);
@@ -499,14 +590,20 @@ void TestReport::reusedItemPrintsAsNew()
         {QStringLiteral("国民健康保険"), small, 80, false, QString(), ReportItem::Spacing::Vertical},
         {QStringLiteral("国民健康保険"), large, 80, false, QString(), ReportItem::Spacing::Vertical},
         {QStringLiteral("国民健康保険"), large, 80, false, QString()},
+        {QStringLiteral("国民健康保険"), large, 80, false, QString(), ReportItem::Spacing::None, true},  // fitted
+        {QStringLiteral("皮下筋肉内"), small, 50, false, QString(), ReportItem::Spacing::Horizontal, true},
+        {QStringLiteral("静脈内"), small, 50, false, QString(), ReportItem::Spacing::Horizontal, true},
+        {QStringLiteral("国民健康保険"), large, 80, false, QString(), ReportItem::Spacing::Vertical, true},
+        {QStringLiteral("国民健康保険"), large, 80, false, QString()},  // fit off: cut again
     };
     const auto print = [](ReportItem &item, const Settings &s) {
         item.setText(s.text).setFont(s.font).setWordWrap(s.wrap).setMask(s.mask).setSpacing(s.spacing).setWidth(s.width);
+        item.setFitToBox(s.fit);
         ReportPage page(QSizeF(400, 200));
         item.render(page, QPointF(10, 10));
-        std::vector<std::pair<QPointF, QString>> runs;
+        std::vector<std::tuple<QPointF, QString, int>> runs;
         for (const ReportPage::TextRun &r : page.textRuns())
-            runs.emplace_back(r.pos, r.text);
+            runs.emplace_back(r.pos, r.text, r.size);
         return runs;
     };
     // Left, right, and the alignment changing between prints.

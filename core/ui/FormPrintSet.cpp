@@ -173,7 +173,7 @@ void TfrmPrintSet::RadioAllClick()
     const PageRangeResult r =
         ResolvePageRange(kind, pageCount(), currentPage(), EditStartPage->text(), EditEndPage->text());
     if (!r.ok) {
-        Messages::info(r.message);
+        rangeMessage(r.message);
         EditStartPage->setFocus();
         return;
     }
@@ -181,6 +181,11 @@ void TfrmPrintSet::RadioAllClick()
         rep->firstPage = r.first;
         rep->lastPage = r.last;
     }
+}
+
+void TfrmPrintSet::rangeMessage(const QString &text)
+{
+    Messages::info(text);
 }
 
 bool TfrmPrintSet::EditStartPageExit()
@@ -220,7 +225,7 @@ bool TfrmPrintSet::checkBeforePrint()
     const PageRangeResult r = ResolvePageRange(PageRangeKind::Pages, pageCount(), currentPage(),
                                                EditStartPage->text(), EditEndPage->text());
     if (!r.ok) {
-        Messages::info(r.message);
+        rangeMessage(r.message);
         EditStartPage->setFocus();
         return false;
     }

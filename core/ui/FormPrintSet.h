@@ -67,6 +67,8 @@ protected:
     // of a report that draws its pages on demand asks the report instead.
     virtual int pageCount() const;
     virtual int currentPage() const;
+    // Says that the typed range is no range (the application title as caption).
+    virtual void rangeMessage(const QString &text);
 
 private:
     void FormActivate();

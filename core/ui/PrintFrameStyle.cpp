@@ -17,6 +17,7 @@ TPrintFrameStyle TPrintFrameStyle::PrintProgram()
     s.PrinterAppliesAtOnce = true;
     s.FitPageToScreen = false;
     s.PatientButtons = false;
+    s.UntitledRangeMessage = false;
     return s;
 }
 

@@ -22,10 +22,13 @@ struct TPrintFrameStyle {
     // The page preview's 指定患者 and 診療入力 buttons (and Enter in its
     // page field) jump to a patient and into treatment entry.
     bool PatientButtons = true;
+    // The page preview's print dialog says that a typed range is no range
+    // in a box without a caption (else with the application title).
+    bool UntitledRangeMessage = true;
 
     // The print program's frame: no hourglass, the printing window centred,
     // one dialog per preview applying the printer at once, pages at their
-    // own size, no patient buttons.
+    // own size, no patient buttons, every message with the title.
     static TPrintFrameStyle PrintProgram();
 };
 

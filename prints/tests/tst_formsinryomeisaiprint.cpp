@@ -8,14 +8,18 @@
 #include "prints/ui/PrintSetSinryo.h"
 #include "prints/ui/RepSinryoKarte.h"
 #include "prints/ui/RepSinryoNyuinGai.h"
+#include "prints/ui/SinryoKanjaMove.h"
+#include "daily/ui/FormSinryo.h"
 #include "daily/SinryoPreviewLink.h"
 #include "prints/ReceiptSheet.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QImage>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -29,6 +33,7 @@ class TestFormSinryoMeisaiPrint : public QObject {
 private slots:
     void init();
     void cleanup();
+    void typeTextsAndFocus();
     void typeGroupsList_data();
     void typeGroupsList();
     void emptyResultShowsOneEmptyRow();
@@ -37,6 +42,9 @@ private slots:
     void f6ShowsValuesAfterDiseaseOnlyRun();
     void oneTreatmentPreviewAtATime();
     void previewInDesignColoursAfterPrinting();
+    void previewReachesEverySheet();
+    void f6PreviewOfOnePatient();
+    void f6WithoutMonthRecordClosesQuietly();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -81,6 +89,27 @@ QStringList TestFormSinryoMeisaiPrint::names() const
     return out;
 }
 
+void TestFormSinryoMeisaiPrint::typeTextsAndFocus()
+{
+    TfrmSinryoMeisaiPrint &w = open();
+    QCOMPARE(w.cmbReceptType->count(), 11);
+    QCOMPARE(w.cmbReceptType->itemText(0), QStringLiteral("00:社保本人"));
+    QCOMPARE(w.cmbReceptType->itemText(10), QStringLiteral("10:その他"));
+    QCOMPARE(w.cmbReceptType->itemData(10).toInt(), 10);
+    // Whenever the window comes to the front the receipt type has the focus.
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTRY_COMPARE(QApplication::focusWidget(), w.cmbReceptType);
+    w.btnPrint->setFocus();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTRY_COMPARE(QApplication::focusWidget(), w.cmbReceptType);
+}
+
 void TestFormSinryoMeisaiPrint::typeGroupsList_data()
 {
     QTest::addColumn<int>("choice");  // -1 social group, -2 national group, else the type
@@ -118,9 +147,19 @@ void TestFormSinryoMeisaiPrint::emptyResultShowsOneEmptyRow()
     QCOMPARE(w.GridList->rowCount(), 1);
     QVERIFY(!w.GridList->item(0, 1) || w.GridList->item(0, 1)->text().isEmpty());
     QCOMPARE(w.lblCount->text(), QStringLiteral("０人"));
-    // A toggle on the empty row does nothing and says nothing.
-    w.ToggleIssued(0);
-    QVERIFY(m_env->messages.shown.isEmpty());
+    // The empty row shows its row number.
+    QVERIFY(w.GridList->item(0, 0));
+    QCOMPARE(w.GridList->item(0, 0)->text(), QStringLiteral("1"));
+    // A toggle on the empty row says that no flag could change, and writes nothing.
+    const auto flags = [] {
+        return scalar(TDM1::DBIryo(), QStringLiteral("SELECT group_concat(IFNULL(レセプト発行済, 'N'), ',') FROM T_月次診療"), {});
+    };
+    const QVariant before = flags();
+    w.GridList->setCurrentCell(0, 2);
+    QTest::keyClick(w.GridList, Qt::Key_Space);
+    QCOMPARE(m_env->messages.shown.size(), 1);
+    QVERIFY(m_env->messages.lastText().startsWith(QStringLiteral("発行済みフラグを変更できませんでした。\n")));
+    QCOMPARE(flags(), before);
 }
 
 void TestFormSinryoMeisaiPrint::flagToggleWritesAndRevertsOnFailure()
@@ -249,6 +288,115 @@ void TestFormSinryoMeisaiPrint::previewInDesignColoursAfterPrinting()
     QVERIFY(rptSinryoNyuinGai);
     QCOMPARE(rptSinryoNyuinGai->ShownPatient(), 1);
     QCOMPARE(designPixels(rptSinryoNyuinGai->ShownPage()), before);
+}
+
+// Gives a patient of 202404 forty remark entries: two sheets.
+static bool twoSheets(int patient)
+{
+    return execScript(TDM1::DBIryo(), QStringLiteral(
+        "WITH RECURSIVE d(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM d WHERE n < 40)\n"
+        "INSERT INTO T_月次診療明細 (患者ID, 診療年月, ページ日, 行, Ｐコード, 医事ID, 計算区分, 診療行為名, 数量, 回数, 点数, セット検査)\n"
+        " SELECT %1, 202404, 1, n, 4000, 0, 2, '処置' || n, 1, 1, 100 + n, 0 FROM d;\n").arg(patient));
+}
+
+// Where the receipt preview stands: patient, sheet, the page box, and
+// whether next and prior can be pressed.
+static QString previewAt()
+{
+    if (!rptSinryoNyuinGai || !rptPreviewSinryo)
+        return QStringLiteral("no preview");
+    return QStringLiteral("%1/%2 page %3 next %4 prior %5")
+        .arg(rptSinryoNyuinGai->ShownPatient())
+        .arg(rptSinryoNyuinGai->ShownSheet())
+        .arg(rptPreviewSinryo->Ed_Page->text())
+        .arg(rptPreviewSinryo->btnNext->isEnabled())
+        .arg(rptPreviewSinryo->btnPrior->isEnabled());
+}
+
+// Two patients of two sheets each: next reaches every sheet, a
+// continuation sheet under its patient's page number; prior goes back to
+// each patient's first sheet.
+void TestFormSinryoMeisaiPrint::previewReachesEverySheet()
+{
+    QVERIFY(twoSheets(1) && twoSheets(3));
+    TfrmSinryoMeisaiPrint &w = open();
+    w.RadioButtonAll->click();
+    w.btnSyaho->click();
+    QCOMPARE(names(), (QStringList{QStringLiteral("社保本人"), QStringLiteral("社保家族")}));
+    w.btnPrint->click();
+    QVERIFY(rptSinryoNyuinGai && rptPreviewSinryo);
+    QCOMPARE(rptPreviewSinryo->pnlMaxPage->text().trimmed(), QStringLiteral("2"));
+    QCOMPARE(previewAt(), QStringLiteral("1/1 page 1 next 1 prior 0"));
+    const QStringList forward = {QStringLiteral("1/2 page 1 next 1 prior 1"), QStringLiteral("3/1 page 2 next 1 prior 1"),
+                                 QStringLiteral("3/2 page 2 next 0 prior 1")};
+    for (const QString &expected : forward) {
+        rptPreviewSinryo->btnNext->click();
+        QCOMPARE(previewAt(), expected);
+    }
+    // Each sheet drawn is the one stood on: the continuation carries the mark.
+    QVERIFY(rptSinryoNyuinGai->ShownPage()->texts().contains(QStringLiteral("※※※　前項のつづき　※※※")));
+    // From the last patient's continuation sheet to the first patient's
+    // first sheet, then to its own first sheet from its continuation.
+    rptPreviewSinryo->btnPrior->click();
+    QCOMPARE(previewAt(), QStringLiteral("1/1 page 1 next 1 prior 0"));
+    QVERIFY(!rptSinryoNyuinGai->ShownPage()->texts().contains(QStringLiteral("※※※　前項のつづき　※※※")));
+    rptPreviewSinryo->btnNext->click();
+    rptPreviewSinryo->btnPrior->click();
+    QCOMPARE(previewAt(), QStringLiteral("1/1 page 1 next 1 prior 0"));
+    rptPreviewSinryo->btnNext->click();
+    rptPreviewSinryo->btnNext->click();
+    rptPreviewSinryo->btnPrior->click();
+    QCOMPARE(previewAt(), QStringLiteral("1/1 page 1 next 1 prior 0"));
+    // The patient jump lands on a first sheet; the buttons follow.
+    QVERIFY(rptSinryoNyuinGai->MoveToPatient(3));
+    QCOMPARE(previewAt(), QStringLiteral("3/1 page 2 next 1 prior 1"));
+}
+
+// F6 of treatment entry: one patient, both its sheets, without the
+// patient jump and treatment entry.
+void TestFormSinryoMeisaiPrint::f6PreviewOfOnePatient()
+{
+    QVERIFY(twoSheets(1));
+    RegisterReceiptPreview();
+    QVERIFY(SinryoPreview::PreviewPatient(nullptr, 1, 202404));
+    QVERIFY(rptSinryoNyuinGai && rptPreviewSinryo);
+    QCOMPARE(previewAt(), QStringLiteral("1/1 page 1 next 1 prior 0"));
+    rptPreviewSinryo->btnNext->click();
+    QCOMPARE(previewAt(), QStringLiteral("1/2 page 1 next 0 prior 1"));
+    rptPreviewSinryo->btnPrior->click();
+    QCOMPARE(previewAt(), QStringLiteral("1/1 page 1 next 1 prior 0"));
+
+    QVERIFY(rptPreviewSinryo->btnMovePage->isHidden());
+    QVERIFY(rptPreviewSinryo->btnSinryoInput->isHidden());
+    // Neither the button nor Enter in the page box reaches them.
+    rptPreviewSinryo->btnSinryoInput->click();
+    QVERIFY(!frmSinryo);
+    QVERIFY(rptPreviewSinryo->isVisible());
+    QTest::keyClick(rptPreviewSinryo->Ed_Page, Qt::Key_Return);
+    QVERIFY(!frmSinryoKanjaMove);
+
+    // A run from the selection window shows both again.
+    TfrmSinryoMeisaiPrint &w = open();
+    w.RadioButtonAll->click();
+    w.btnSyaho->click();
+    w.btnPrint->click();
+    QVERIFY(rptPreviewSinryo);
+    QVERIFY(!rptPreviewSinryo->btnMovePage->isHidden());
+    QVERIFY(!rptPreviewSinryo->btnSinryoInput->isHidden());
+}
+
+void TestFormSinryoMeisaiPrint::f6WithoutMonthRecordClosesQuietly()
+{
+    RegisterReceiptPreview();
+    QVERIFY(SinryoPreview::PreviewPatient(nullptr, 1, 202403));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!rptSinryoNyuinGai);
+    QVERIFY(!rptPreviewSinryo || !rptPreviewSinryo->isVisible());
+    QVERIFY(m_env->messages.shown.isEmpty());
+    // The report itself says false.
+    auto *rep = new TrptSinryoNyuinGai;
+    QVERIFY(!rep->PreviewPatient(2, 202403, false));
+    QVERIFY(m_env->messages.shown.isEmpty());
 }
 
 QTEST_MAIN(TestFormSinryoMeisaiPrint)

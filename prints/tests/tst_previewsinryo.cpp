@@ -2,8 +2,10 @@
 #include "testsupport/FakePreviewOwner.h"
 
 #include "core/DataBase1.h"
+#include "core/Messages.h"
 #include "core/report/ReportLayout.h"
 #include "core/ui/FormPrinting.h"
+#include "core/ui/PrintFrameStyle.h"
 #include "daily/SinryoPreviewLink.h"
 #include "daily/ui/FormSinryo.h"
 #include "prints/ui/FormSinryoKarte.h"
@@ -18,6 +20,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -45,6 +48,7 @@ private slots:
     void currentPageIsThePageShown();
     void jump_data();
     void jump();
+    void jumpOverThePreview();
     void jumpListChoiceAndEscape();
     void listingNavigationAndJump();
     void treatmentEntryAndRefresh();
@@ -122,6 +126,13 @@ void TestPreviewSinryo::printRange()
     if (first == 0) {
         QCOMPARE(owner.prints, 0);
         QCOMPARE(m_env->messages.lastText(), QStringLiteral("印刷範囲が正しくありません。"));
+        // A box without a caption; the print program's frame gives its title.
+        QCOMPARE(m_env->messages.shown.last().caption, QString());
+        SetPrintFrameStyle(TPrintFrameStyle::PrintProgram());
+        dlg.btnPrint->click();
+        SetPrintFrameStyle(TPrintFrameStyle());
+        QCOMPARE(owner.prints, 0);
+        QCOMPARE(m_env->messages.shown.last().caption, Messages::appTitle());
     } else {
         QCOMPARE(owner.prints, 1);
         QCOMPARE(owner.printedFirst, first);
@@ -172,6 +183,29 @@ void TestPreviewSinryo::jump()
     QCOMPARE(dlg.pnlList->isVisible(), listed > 1);
     if (listed > 1)
         QCOMPARE(dlg.lstKanja->currentRow(), 0);
+}
+
+void TestPreviewSinryo::jumpOverThePreview()
+{
+    FakeOwner owner;
+    TrptPreviewSinryo *preview = EnsurePreviewSinryo();
+    preview->SetOwner(&owner);
+    preview->ShowMaximised();
+    QVERIFY(QTest::qWaitForWindowExposed(preview));
+    TfrmSinryoKanjaMove dlg(kPatients);
+    dlg.show();
+    // Its top at the page area, its left at the jump button.
+    QCOMPARE(dlg.frameGeometry().topLeft(), QPoint(preview->btnMovePage->mapToGlobal(QPoint(0, 0)).x(),
+                                                   preview->ScrollBox1->mapToGlobal(QPoint(0, 0)).y()));
+    // A listed patient carries the id, the reading and the name; the id is not drawn.
+    dlg.edtFurigana->setText(QStringLiteral("ｲﾄｳ"));
+    dlg.btnSearch->click();
+    QCOMPARE(dlg.lstKanja->item(1)->text(), QStringLiteral("9\tｲﾄｳ ﾀﾛｳ\t伊藤太郎"));
+    dlg.close();
+    preview->SetOwner(nullptr);
+    preview->CloseFlag = 1;
+    preview->close();
+    QTRY_VERIFY(!rptPreviewSinryo);
 }
 
 void TestPreviewSinryo::jumpListChoiceAndEscape()

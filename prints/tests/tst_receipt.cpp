@@ -70,6 +70,7 @@ private slots:
     void continuationSheet();
     void paperModes();
     void formGeometry();
+    void labelsPrintWhole();
 };
 
 void TestReceipt::payerFlags_data()
@@ -590,6 +591,34 @@ void TestReceipt::formGeometry()
     QVERIFY(at(QStringLiteral("1 医科"), 35, 9 + 37, 592, 23));
     QVERIFY(at(QStringLiteral("市町村"), 35, 9 + 60, 40, 36));
     QVERIFY(at(QStringLiteral("交"), 35, 9 + 1047 - 20 - 22, 730, 22));
+}
+
+void TestReceipt::labelsPrintWhole()
+{
+    // Every fixed label of the form prints whole, also where its box is too
+    // narrow for its design size: the form's own captions in every band,
+    // and the section rows' column texts, names, marks and units.
+    TReceiptData d = dataOf(2);
+    const TMainReceiptRules rules;
+    TReceiptSheet sheet(rules);
+    const ReportPage page = sheet.BuildSheet(TReceiptSplit(d, {}, 1), TReceiptPaper::Preview, 1);
+    // The texts in drawing order, one label's spread characters joined.
+    QString printed;
+    for (const ReportPage::TextRun &r : page.textRuns())
+        printed += r.text;
+    QStringList labels;
+    sheet.layout().forEachItem([&labels](ReportItem &it) {
+        if (it.color() == TReceiptSheet::DesignColor() && it.isEnabled() && !it.text().trimmed().isEmpty())
+            labels << QString(it.text()).remove(QLatin1Char('\n'));
+    });
+    for (const TReceiptSectionRow &row : ReceiptSectionRows(d, rules, false))
+        for (const QString &text : {row.Column, row.Name, row.Mark, row.Unit})
+            if (!text.trimmed().isEmpty())
+                labels << text;
+    QVERIFY(labels.contains(QStringLiteral("皮下筋肉内")));
+    QVERIFY(labels.size() > 100);
+    for (const QString &label : labels)
+        QVERIFY2(printed.contains(label), qPrintable(label));
 }
 
 QTEST_MAIN(TestReceipt)

@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -134,8 +135,10 @@ void TfrmSinryoMeisaiPrint::LoadPatients()
     if (!LoadReceiptList(TDM1::DBIryo(), cmbYYMM->currentData().toInt(), type, m_group, &rows, &error))
         Messages::error(error);
     lblCount->setText(FullWidthNumber(int(rows.size())) + QStringLiteral("人"));
-    // One empty row when there is no patient.
+    // One empty row when there is no patient; it shows its row number.
     GridList->setRowCount(qMax(1, int(rows.size())));
+    if (rows.isEmpty())
+        GridList->setItem(0, 0, new QTableWidgetItem(QStringLiteral("1")));
     for (int i = 0; i < rows.size(); ++i) {
         const TReceiptListRow &r = rows.at(i);
         const QStringList cells = {QString::number(i + 1), QString::number(r.KanjaID), r.Simei,
@@ -149,15 +152,18 @@ void TfrmSinryoMeisaiPrint::LoadPatients()
 
 void TfrmSinryoMeisaiPrint::ToggleIssued(int row)
 {
+    const QString failed = QStringLiteral("発行済みフラグを変更できませんでした。\n");
     QTableWidgetItem *idItem = GridList->item(row, 1);
     QTableWidgetItem *flag = GridList->item(row, 6);
-    // The empty row or no month: nothing to flip.
-    if (!idItem || !flag || idItem->text().isEmpty() || cmbYYMM->currentIndex() < 0)
+    // The empty row has no patient whose flag could change.
+    if (!idItem || !flag || idItem->text().isEmpty() || cmbYYMM->currentIndex() < 0) {
+        Messages::warning(failed + QStringLiteral("この行には患者がありません。"));
         return;
+    }
     const bool issued = flag->text() != IssuedMark;
     QString error;
     if (!SetReceiptIssued(TDM1::DBIryo(), idItem->text().toInt(), cmbYYMM->currentData().toInt(), issued, &error)) {
-        Messages::warning(QStringLiteral("発行済みフラグを変更できませんでした。\n") + error);
+        Messages::warning(failed + error);
         return;  // the cell keeps what is stored
     }
     flag->setText(issued ? IssuedMark : Blank);
@@ -180,6 +186,32 @@ void TfrmSinryoMeisaiPrint::btnPrintClick()
     // The flags the print set show when the receipt closes.
     connect(rep, &QObject::destroyed, this, [this] { LoadPatients(); });
     rep->PreviewMonth(choice, !chkTeikei->isChecked());
+}
+
+void TfrmSinryoMeisaiPrint::FormActivate()
+{
+    cmbReceptType->setFocus();
+}
+
+bool TfrmSinryoMeisaiPrint::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QWidget::event(e);
+}
+
+void TfrmSinryoMeisaiPrint::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    // Inside the menu the sub-window that holds the window is what becomes active.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && !m_watchesActivation) {
+        m_watchesActivation = true;
+        connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates was, Qt::WindowStates now) {
+            if (!(was & Qt::WindowActive) && (now & Qt::WindowActive))
+                FormActivate();
+        });
+    }
+    FormActivate();
 }
 
 bool TfrmSinryoMeisaiPrint::eventFilter(QObject *watched, QEvent *e)

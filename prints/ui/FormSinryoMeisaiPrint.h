@@ -38,13 +38,19 @@ public:
     void ToggleIssued(int row);
     void btnPrintClick();
 
+    // The window comes to the front: the receipt type has the focus.
+    void FormActivate();
+
 protected:
+    bool event(QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void chooseGroup(int group);
     int m_group = 0;
+    bool m_watchesActivation = false;
 };
 
 extern TfrmSinryoMeisaiPrint *frmSinryoMeisaiPrint;

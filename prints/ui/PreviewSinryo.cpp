@@ -92,11 +92,11 @@ TrptPreviewSinryo::TrptPreviewSinryo(QWidget *owner) : QWidget(owner, Qt::Window
             close();
     });
     connect(btnSinryoInput, &QPushButton::clicked, this, [this] {
-        if (m_owner && PrintFrameStyle().PatientButtons)
+        if (m_owner && btnSinryoInput->isVisibleTo(this))
             m_owner->OpenTreatmentEntry();
     });
     connect(btnMovePage, &QPushButton::clicked, this, [this] {
-        if (!m_owner || !PrintFrameStyle().PatientButtons)
+        if (!m_owner || !btnMovePage->isVisibleTo(this))
             return;
         const int id = TfrmSinryoKanjaMove::Execute(m_owner->JumpCandidates(), this);
         if (id > 0 && m_owner)
@@ -116,6 +116,11 @@ void TrptPreviewSinryo::SetOwner(TPreviewSinryoOwner *owner)
     if (frmPrintSetSinryo)
         frmPrintSetSinryo->SetOwner(owner);
     Image1->clear();
+    // A frame without treatment entry has no patient to jump to; a report
+    // may leave them out too.
+    const bool patientButtons = PrintFrameStyle().PatientButtons && (!owner || owner->PatientButtons());
+    btnMovePage->setVisible(patientButtons);
+    btnSinryoInput->setVisible(patientButtons);
     if (!owner)
         return;
     setWindowTitle(owner->PreviewCaption());
@@ -146,8 +151,8 @@ void TrptPreviewSinryo::ShowPage()
     const int now = m_owner->CurrentPage();
     Ed_Page->setText(QString::number(now));
     pnlMaxPage->setText(QString::asprintf("%4d", count));
-    btnPrior->setEnabled(now > 1);
-    btnNext->setEnabled(now < count);
+    btnPrior->setEnabled(m_owner->HasPriorPage());
+    btnNext->setEnabled(m_owner->HasNextPage());
     // Every page at the zoom chosen for the report.
     if (const ReportPage *page = m_owner->ShownPage()) {
         const QImage image = page->toImage(std::ceil(Zoom * 100) / 100);

@@ -1,6 +1,8 @@
 #include "prints/ui/PrintSetSinryo.h"
 
+#include "core/Messages.h"
 #include "core/report/ReportLayout.h"
+#include "core/ui/PrintFrameStyle.h"
 #include "prints/PreviewSinryoOwner.h"
 
 #include <QPushButton>
@@ -33,6 +35,14 @@ int TfrmPrintSetSinryo::EndPage() const { return m_owner ? m_owner->Layout().las
 
 int TfrmPrintSetSinryo::pageCount() const { return m_owner ? m_owner->PageCount() : 0; }
 int TfrmPrintSetSinryo::currentPage() const { return m_owner ? m_owner->CurrentPage() : 0; }
+
+void TfrmPrintSetSinryo::rangeMessage(const QString &text)
+{
+    if (PrintFrameStyle().UntitledRangeMessage)
+        Messages::showUntitled(Messages::Icon::None, text);
+    else
+        TfrmPrintSet::rangeMessage(text);
+}
 
 TfrmPrintSetSinryo *EnsurePrintSetSinryo(QWidget *owner)
 {

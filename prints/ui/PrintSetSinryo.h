@@ -27,6 +27,8 @@ public:
 protected:
     int pageCount() const override;
     int currentPage() const override;
+    // The main program's treatment preview says it in a box without a caption.
+    void rangeMessage(const QString &text) override;
 
 private:
     TPreviewSinryoOwner *m_owner = nullptr;

@@ -19,7 +19,7 @@ void AddReceiptChoiceRow(QWidget *parent, QBoxLayout *layout, QComboBox *&cmbYYM
     top->addWidget(new QLabel(QStringLiteral("保険の種類"), parent));
     cmbReceptType = new QComboBox(parent);
     for (const TComboType &t : HokenTypeList)
-        cmbReceptType->addItem(QStringLiteral("%1:%2").arg(t.Code, 2, 10, QLatin1Char('0')).arg(t.Name), t.Code);
+        cmbReceptType->addItem(t.Name, t.Code);  // the name carries its code: "00:社保本人"
     top->addWidget(cmbReceptType, 1);
     btnSyaho = new QPushButton(QStringLiteral("社保様式"), parent);
     btnKokuho = new QPushButton(QStringLiteral("国保様式"), parent);

@@ -62,17 +62,18 @@ bool TrptSinryoNyuinGai::PreviewMonth(const TReceiptChoice &choice, bool plainPa
     return start();
 }
 
-bool TrptSinryoNyuinGai::PreviewPatient(int kanjaID, int month)
+bool TrptSinryoNyuinGai::PreviewPatient(int kanjaID, int month, bool showButtons)
 {
     // F6 shows the values whatever the last run's mode was.
     m_choice = TReceiptChoice();
     m_choice.Month = month;
     m_choice.PrintMode = 0;
+    m_patientButtons = showButtons;
     m_ids = {kanjaID};
-    return start();
+    return start(true);
 }
 
-bool TrptSinryoNyuinGai::start()
+bool TrptSinryoNyuinGai::start(bool quiet)
 {
     QString error;
     if (m_ids.isEmpty()) {
@@ -81,7 +82,11 @@ bool TrptSinryoNyuinGai::start()
         return false;
     }
     if (!LoadReceiptMaster(TDM1::DBYakuzai(), &m_master, &error) || !loadPatient(1, &error)) {
-        Messages::error(error.isEmpty() ? TListReport::NoDataMessage() : error);
+        // A query that failed is always shown.
+        if (!error.isEmpty())
+            Messages::error(error);
+        else if (!quiet)
+            Messages::error(TListReport::NoDataMessage());
         Close();
         return false;
     }
@@ -155,6 +160,16 @@ void TrptSinryoNyuinGai::NextPage()
         showPatient(m_current, m_sheetNo + 1);
     else if (m_current < m_ids.size())
         showPatient(m_current + 1, 1);
+}
+
+bool TrptSinryoNyuinGai::HasNextPage() const
+{
+    return m_split && (m_sheetNo < m_split->SheetCount() || m_current < m_ids.size());
+}
+
+bool TrptSinryoNyuinGai::HasPriorPage() const
+{
+    return m_split && (m_current > 1 || m_sheetNo > 1);
 }
 
 void TrptSinryoNyuinGai::PriorPage()
@@ -278,11 +293,14 @@ bool TrptSinryoNyuinGai::printRange(int first, int last, const QString &printer)
     // not on every sheet: a repaint of the printing window costs about as
     // much as painting a sheet.
     QElapsedTimer sinceEvents;
-    auto keepResponsive = [&](int index) {
+    // The progress counts sheets: the first patient's position, then one
+    // more for every sheet printed, continuation sheets included.
+    auto keepResponsive = [&](bool beforeSheet) {
         if (sinceEvents.isValid() && sinceEvents.elapsed() < 50)
             return;
-        if (frmPrinting)
-            frmPrinting->PanelPrinting->setText(FullWidthNumber(index) + QStringLiteral("ページ目を印刷中です．．．"));
+        if (frmPrinting && beforeSheet)
+            frmPrinting->PanelPrinting->setText(FullWidthNumber(printed + first)
+                                                + QStringLiteral("ページ目を印刷中です．．．"));
         QCoreApplication::processEvents();
         sinceEvents.start();
     };
@@ -304,7 +322,7 @@ bool TrptSinryoNyuinGai::printRange(int first, int last, const QString &printer)
                 ok = false;
                 break;
             }
-            keepResponsive(index);
+            keepResponsive(true);
             if (m_cancel) {
                 job.abort();
                 ok = false;
@@ -322,7 +340,7 @@ bool TrptSinryoNyuinGai::printRange(int first, int last, const QString &printer)
             if (printed % ReceiptSheetsPerJob == 0)
                 ok = endJob();
         }
-        keepResponsive(index);
+        keepResponsive(false);
         if (m_cancel && job.isActive()) {
             job.abort();
             ok = false;
@@ -343,6 +361,6 @@ void RegisterReceiptPreview()
 {
     SinryoPreview::SetPreviewPatient([](QWidget *owner, int patientID, int yearMonth) {
         auto *rep = new TrptSinryoNyuinGai(owner);
-        rep->PreviewPatient(patientID, yearMonth);
+        rep->PreviewPatient(patientID, yearMonth, false);
     });
 }

@@ -11,8 +11,10 @@
 #include <memory>
 
 // The outpatient receipt in the treatment preview. A page of the preview
-// is a patient: prior/next walk the patients, a patient with a long remark
-// column shows its continuation sheets before the next patient. Only the
+// is a patient: next walks sheet by sheet, a patient with a long remark
+// column showing its continuation sheets (under the same page number)
+// before the next patient; prior goes back to the previous patient's
+// first sheet, on the first patient to its own first sheet. Only the
 // shown patient's data is held. Printing sends every sheet of the patients
 // in the chosen range, a new print job every 300 sheets, and marks a
 // patient's receipt as issued once the job holding its last sheet has
@@ -27,8 +29,11 @@ public:
     // closed) when there is nothing to print. plainPaper: the print has the
     // whole form in black; otherwise the data only, for pre-printed forms.
     bool PreviewMonth(const TReceiptChoice &choice, bool plainPaper);
-    // One patient-month with its values, as treatment entry's F6 opens it.
-    bool PreviewPatient(int kanjaID, int month);
+    // One patient-month with its values, as treatment entry's F6 opens it
+    // (without the patient jump and treatment entry: showButtons false).
+    // False, the report closed without a message, when the patient has no
+    // record of the month.
+    bool PreviewPatient(int kanjaID, int month, bool showButtons);
 
     // The PDF files of the last print run on the PDF printer, one per job.
     QStringList LastPdfPaths() const { return m_lastPdfs; }
@@ -45,6 +50,9 @@ public:
     const ReportPage *ShownPage() override;
     void NextPage() override;
     void PriorPage() override;
+    bool HasNextPage() const override;
+    bool HasPriorPage() const override;
+    bool PatientButtons() const override { return m_patientButtons; }
     void PrintAll() override;
     void OpenTreatmentEntry() override;
     QList<TPreviewSinryoCandidate> JumpCandidates() const override;
@@ -56,7 +64,9 @@ public:
     void RefreshPreview() override;
 
 private:
-    bool start();
+    // Shows the first patient; quiet: a missing patient-month closes the
+    // report without a message.
+    bool start(bool quiet = false);
     bool loadPatient(int index, QString *error);
     void showPatient(int index, int sheetNo);
     void redraw();
@@ -67,6 +77,7 @@ private:
 
     TReceiptChoice m_choice;
     bool m_plainPaper = true;
+    bool m_patientButtons = true;
     QList<int> m_ids;
     TReceiptMaster m_master;
     TMainReceiptRules m_rules;

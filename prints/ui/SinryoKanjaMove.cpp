@@ -1,5 +1,6 @@
 #include "prints/ui/SinryoKanjaMove.h"
 #include "core/ui/KeyFilters.h"
+#include "prints/ui/PreviewSinryo.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -7,10 +8,45 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 TfrmSinryoKanjaMove *frmSinryoKanjaMove = nullptr;
+
+namespace {
+
+// A patient of the list, drawn as the jump shows it: the reading at the
+// left, a bar just before the middle and the name from the middle; the
+// id the item carries first is not drawn.
+class KanjaItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QStringList parts = index.data().toString().split(QLatin1Char('\t'));
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette &pal = option.palette;
+        painter->save();
+        painter->fillRect(option.rect, selected ? pal.highlight() : pal.base());
+        painter->setPen(selected ? pal.highlightedText().color() : pal.text().color());
+        const QRect r = option.rect;
+        const int middle = r.left() + r.width() / 2;
+        const auto draw = [&](int left, int right, const QString &text) {
+            painter->drawText(QRect(left, r.top(), qMax(0, right - left), r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                              text);
+        };
+        draw(r.left() + 2, middle - 8, parts.value(1));
+        draw(middle - 8, middle, QStringLiteral("|"));
+        draw(middle, r.right(), parts.value(2));
+        painter->restore();
+    }
+};
+
+} // namespace
 
 TfrmSinryoKanjaMove::TfrmSinryoKanjaMove(const QList<TPreviewSinryoCandidate> &candidates, QWidget *owner)
     : QDialog(owner), m_candidates(candidates)
@@ -43,6 +79,7 @@ TfrmSinryoKanjaMove::TfrmSinryoKanjaMove(const QList<TPreviewSinryoCandidate> &c
     auto *lh = new QHBoxLayout(pnlList);
     lstKanja = new QListWidget(pnlList);
     lstKanja->setStyleSheet(QStringLiteral("QListWidget { background: #ccffcc; }"));
+    lstKanja->setItemDelegate(new KanjaItemDelegate(lstKanja));
     lh->addWidget(lstKanja, 1);
     btnOk = new QPushButton(QStringLiteral("移動"), pnlList);
     btnOk->setAutoDefault(false);
@@ -77,6 +114,10 @@ void TfrmSinryoKanjaMove::showEvent(QShowEvent *e)
     edtFurigana->clear();
     pnlList->hide();
     adjustSize();
+    // Over the preview: the top at its page area, the left at its jump button.
+    if (rptPreviewSinryo && rptPreviewSinryo->isVisible())
+        move(rptPreviewSinryo->btnMovePage->mapToGlobal(QPoint(0, 0)).x(),
+             rptPreviewSinryo->ScrollBox1->mapToGlobal(QPoint(0, 0)).y());
     QDialog::showEvent(e);
     edtFurigana->setFocus();
 }
@@ -88,7 +129,7 @@ void TfrmSinryoKanjaMove::btnSearchClick()
     m_listed = FilterCandidates(m_candidates, edtFurigana->text());
     lstKanja->clear();
     for (const TPreviewSinryoCandidate &c : m_listed)
-        lstKanja->addItem(c.Furigana + QStringLiteral(" | ") + c.Simei);
+        lstKanja->addItem(QString::number(c.KanjaID) + QLatin1Char('\t') + c.Furigana + QLatin1Char('\t') + c.Simei);
     if (m_listed.size() == 1) {
         Result = m_listed.first().KanjaID;
         accept();
