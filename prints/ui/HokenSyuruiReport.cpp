@@ -15,6 +15,7 @@ const ReportFont kBody(QStringLiteral("ＭＳ ゴシック"), 10);
 
 TrptSinryoHokenSyurui::TrptSinryoHokenSyurui(QObject *owner) : TrptMonthPage(owner)
 {
+    ShowProgress = BuildProgress::Hidden;
     Design();
 }
 
@@ -23,7 +24,8 @@ void TrptSinryoHokenSyurui::Design()
     LightRep1.title = QStringLiteral("総括表の印刷");
     LightRep1.page.paper = PageSetup::Paper::A4;
     LightRep1.page.orientation = QPageLayout::Portrait;
-    LightRep1.page.setMargins(40, 36, 36, 36);
+    // Top, left, right, bottom: 40 units on the left.
+    LightRep1.page.setMargins(36, 40, 36, 36);
 
     AddPageHeader(QStringLiteral("総　括　表"), kWidth, 28);
 
@@ -65,7 +67,8 @@ void TrptSinryoHokenSyurui::Design()
                                    QStringLiteral("ItemKaisu")};
     for (int c = 0; c < 3; ++c) {
         items[c] = &values.addItem(itemNames[c], c * kCell, 0, kCell, kRow);
-        items[c]->setFont(kBody).setAlignment(ReportItem::HAlign::Right).setMargins(0, 4);
+        items[c]->setFont(kBody).setAlignment(ReportItem::HAlign::Right);
+        items[c]->setMargins(RuleClearance(LineStyle::Double), RuleClearance(LineStyle::Double));
     }
     values.onCell = [this, items](ReportGrid &, int col, int row, const QRectF &, ReportGrid::CellStatus &) {
         for (ReportItem *it : items)
