@@ -109,8 +109,9 @@ void TrptKanjaList::Design()
         cell.setFrame(LineStyle::Solid);
         ReportItem &t = line.addItem(QString(), x, 0, c.width, lineHeight / 2);
         ReportItem &b = line.addItem(QString(), x, lineHeight / 2, c.width, lineHeight / 2);
-        t.setFont(kSmall).setMargins(2, 2);
-        b.setFont(kSmall).setMargins(2, 2);
+        // The texts keep clear of the cell's rules.
+        t.setFont(kSmall).setMargins(RuleClearance(LineStyle::Solid), RuleClearance(LineStyle::Solid));
+        b.setFont(kSmall).setMargins(RuleClearance(LineStyle::Solid), RuleClearance(LineStyle::Solid));
         top.push_back(&t);
         bottom.push_back(&b);
         x += c.width;
