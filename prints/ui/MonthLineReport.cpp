@@ -11,6 +11,9 @@ namespace {
 constexpr qreal kWidth = 720;
 constexpr qreal kRow = 17;
 const ReportFont kBody(QStringLiteral("ＭＳ ゴシック"), 10);
+// The lines' texts: a size that keeps 1 mm above and below in a row of 17.
+constexpr int kLineFontSize = 8;
+const ReportFont kLineFont(QStringLiteral("ＭＳ ゴシック"), kLineFontSize);
 
 } // namespace
 
@@ -76,7 +79,7 @@ void TrptMonthLines::Design()
         std::vector<ReportItem *> all;  // every item, for the closing rule
     };
     auto panels = std::make_shared<std::map<int, Panel>>();
-    const ReportFont valueFont = m_layout.ValueFont.isEmpty() ? kBody : ReportFont(m_layout.ValueFont, 10);
+    const ReportFont valueFont = m_layout.ValueFont.isEmpty() ? kLineFont : ReportFont(m_layout.ValueFont, kLineFontSize);
     for (const TMonthSubPanel &sub : m_layout.Panels) {
         Panel p;
         p.panel = &grid.addSubPanel(QStringLiteral("SubPanel%1").arg(QChar(u'A' + sub.Kind - 1)), kWidth, kRow);
@@ -87,7 +90,7 @@ void TrptMonthLines::Design()
         qreal right = 0;
         for (const TMonthTextItem &t : sub.Items) {
             ReportItem &item = p.panel->addItem(QString(), t.x, 0, t.width, kRow, t.text);
-            item.setFont(kBody).setLine(ReportItem::Top, top);
+            item.setFont(kLineFont).setLine(ReportItem::Top, top);
             if (t.source == TMonthTextItem::Source::CityNo || t.source == TMonthTextItem::Source::Code)
                 item.setMargins(RuleClearance(LineStyle::Thin), 0);
             p.texts.push_back({&item, t});
