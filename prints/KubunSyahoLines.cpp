@@ -30,13 +30,14 @@ QList<TMonthLine> buildBefore(const QList<QList<TSinryoSyaho>> &q, const TMonthN
         out.append(line(3, classes.Name(r.KubunCode, kUnknownClass), r.Sums));
         subtotal.AddSums(r.Sums);
     };
-    // Rows grouped under a heading per law pair.
-    auto byPair = [&](const QList<TSinryoSyaho> &rows, TMonthLine &subtotal) {
+    // Rows grouped under a heading per law pair; a pair without law numbers
+    // is headed "単独" where alone says so (the elderly), else left empty.
+    auto byPair = [&](const QList<TSinryoSyaho> &rows, TMonthLine &subtotal, bool alone) {
         const TSinryoSyaho *prev = nullptr;
         for (const TSinryoSyaho &r : rows) {
             if (!prev || !samePair(*prev, r)) {
                 const QString label = TSinryoSyaho::LawLabel(r.Kouhi1Law, r.Kouhi2Law, false);
-                out.append(line(2, label.isEmpty() ? QStringLiteral("単独") : label));
+                out.append(line(2, label.isEmpty() && alone ? QStringLiteral("単独") : label));
             }
             detail(r, subtotal);
             prev = &r;
@@ -44,7 +45,7 @@ QList<TMonthLine> buildBefore(const QList<QList<TSinryoSyaho>> &q, const TMonthN
     };
     if (!q[0].isEmpty()) {
         out.append(line(1, QStringLiteral("老人医療")));
-        byPair(q[0], roujin);
+        byPair(q[0], roujin, true);
         out.append(roujin);
     }
     if (!q[1].isEmpty()) {
@@ -60,7 +61,7 @@ QList<TMonthLine> buildBefore(const QList<QList<TSinryoSyaho>> &q, const TMonthN
     if (!q[2].isEmpty()) {
         if (q[1].isEmpty())
             out.append(line(1, QStringLiteral("社保医療")));
-        byPair(q[2], syaho);
+        byPair(q[2], syaho, false);
     }
     if (!q[1].isEmpty() || !q[2].isEmpty())
         out.append(syaho);

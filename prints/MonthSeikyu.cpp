@@ -5,6 +5,7 @@
 #include "core/StrConv.h"
 #include "core/WriteTransaction.h"
 #include "daily/Futankin.h"
+#include "prints/SeikyuGaku.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -36,8 +37,7 @@ bool TMonthSeikyu::Load(const QSqlDatabase &iryo, int month, int receptType, boo
         " FROM T_月次診療 g INNER JOIN T_患者 k ON g.患者ID = k.患者ID"
         " WHERE g.診療年月 = ? AND k.レセプト様式 = ?");
     if (select == TMonthSeikyuSelect::Claims)
-        sql += QStringLiteral(
-            " AND COALESCE(g.保険薬剤一部負担金額, 0) + COALESCE(g.保険一部負担金額, 0) - COALESCE(g.控除金額, 0) > 0");
+        sql += QStringLiteral(" AND %1 > 0").arg(SeikyuGaku::Sql(QStringLiteral("g")));
     if (newOnly)
         sql += QStringLiteral(" AND COALESCE(g.請求書発行済, 0) = 0");
     sql += QStringLiteral(" ORDER BY k.フリカナ, g.患者ID");

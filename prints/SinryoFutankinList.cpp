@@ -5,6 +5,7 @@
 #include "core/NumberText.h"
 #include "core/WriteTransaction.h"
 #include "daily/Futankin.h"
+#include "prints/SeikyuGaku.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -22,9 +23,10 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
-// The columns every view reads, in TFutankinRow order.
+// The columns every view reads, in TFutankinRow order, then the month of
+// the monthly row (empty without one).
 const char *const kColumns = "p.患者ID, p.氏名, p.フリカナ, p.性別, m.保険請求点, m.保険薬剤一部負担金額, "
-                             "m.保険一部負担金額, m.控除金額";
+                             "m.保険一部負担金額, m.控除金額, m.診療年月";
 
 } // namespace
 
@@ -58,12 +60,12 @@ QList<TFutankinRow> LoadRows(const QSqlDatabase &db, int view, int yearMonth, in
             else if (view == ViewHutankin)
                 sql += QStringLiteral(" AND (COALESCE(m.保険薬剤一部負担金額, 0) > 0 OR COALESCE(m.保険一部負担金額, 0) > 0)");
             else if (view == ViewHutanZero)
-                sql += QStringLiteral(" AND COALESCE(m.保険薬剤一部負担金額, 0) + COALESCE(m.保険一部負担金額, 0)"
-                                      " - COALESCE(m.控除金額, 0) > 0");
+                sql += QStringLiteral(" AND %1 > 0").arg(SeikyuGaku::Sql(QStringLiteral("m")));
         } else if (view == ViewHutankin)
             sql += QStringLiteral(" AND (m.保険薬剤一部負担金額 <> 0 OR m.保険一部負担金額 <> 0)");
         else if (view == ViewHutanZero)
-            sql += QStringLiteral(" AND (m.保険薬剤一部負担金額 + m.保険一部負担金額 - m.控除金額 <> 0)");
+            // An empty amount counts 0, as on the bills.
+            sql += QStringLiteral(" AND %1 <> 0").arg(SeikyuGaku::Sql(QStringLiteral("m")));
     }
     if (receiptType >= 0)
         sql += QStringLiteral(" AND p.レセプト様式 = ?");
@@ -89,8 +91,10 @@ QList<TFutankinRow> LoadRows(const QSqlDatabase &db, int view, int yearMonth, in
         r.Yakuzai = ValueText(q.value(5));
         r.Itibu = ValueText(q.value(6));
         r.Kojo = ValueText(q.value(7));
-        // A loaded claim keeps its sign.
-        r.Seikyu = QString::number(valueOf(q.value(5)) + valueOf(q.value(6)) - valueOf(q.value(7)));
+        // A loaded claim keeps its sign. The print program leaves it empty
+        // for a patient without a row of the month, as his amounts are.
+        if (rules == ViewRules::Main || !q.value(8).isNull())
+            r.Seikyu = QString::number(SeikyuGaku::Yen(q.value(5), q.value(6), q.value(7)));
         rows << r;
     }
     return rows;
@@ -151,7 +155,7 @@ bool SaveRow(const QSqlDatabase &db, int yearMonth, const TFutankinRow &row, boo
     bool holdsMore = false;
     qint64 oldClaim = 0;
     if (existed) {
-        oldClaim = valueOf(q.value(0)) + valueOf(q.value(1)) - valueOf(q.value(2));
+        oldClaim = SeikyuGaku::Yen(q.value(0), q.value(1), q.value(2));
         for (int c = 3; c <= 7; ++c)
             holdsMore = holdsMore || valueOf(q.value(c)) != 0;
     }

@@ -43,7 +43,7 @@ QList<int> Months(const QSqlDatabase &db, QString *error = nullptr);
 
 // The lines of a view, by reading. receiptType -1 lists every type.
 // Patients without a row of the month (view 0 only) have empty amounts
-// and the claim 0.
+// and the claim 0 (the print program's rules: an empty claim too).
 QList<TFutankinRow> LoadRows(const QSqlDatabase &db, int view, int yearMonth, int receiptType,
                              QString *error = nullptr, ViewRules rules = ViewRules::Main);
 

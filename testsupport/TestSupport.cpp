@@ -160,6 +160,52 @@ int pdfPageCount(const QString &pdfPath)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+std::vector<PdfWord> pdfWords(const QString &pdfPath, int page)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                          QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                          QString::number(page), pdfPath, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">([^<]*)</word>"));
+    std::vector<PdfWord> words;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QString text = m.captured(5);
+        text.replace(QStringLiteral("&amp;"), QStringLiteral("&"))
+            .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+        words.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                         m.captured(4).toDouble(), text});
+    }
+    return words;
+}
+
+QString wordNearRule(const std::vector<PdfWord> &words, const QList<double> &xs, double yTop, double yBottom,
+                     double gap)
+{
+    for (const PdfWord &w : words) {
+        if (w.yMax < yTop || w.yMin > yBottom)
+            continue;
+        for (double x : xs) {
+            const double distance = x < w.xMin ? w.xMin - x : x > w.xMax ? x - w.xMax : -1;
+            if (distance < gap)
+                return QStringLiteral("\"%1\" at x %2..%3, y %4 is %5 pt from the rule at x %6")
+                    .arg(w.text)
+                    .arg(w.xMin)
+                    .arg(w.xMax)
+                    .arg(w.yMin)
+                    .arg(distance)
+                    .arg(x);
+        }
+    }
+    return QString();
+}
+
 QString sourceDir()
 {
     return AppPaths::withTrailingSeparator(qEnvironmentVariable("ORVANE_TEST_SOURCE_DIR"));

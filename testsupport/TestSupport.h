@@ -13,6 +13,7 @@
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 namespace TestSupport {
 
@@ -121,6 +122,20 @@ QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &
 QStringList pdfPages(const QString &pdfPath);
 // Number of pages (pdfinfo); -1 when the file cannot be read.
 int pdfPageCount(const QString &pdfPath);
+// The words of one page (from 1) with their boxes in points, as
+// pdftotext -bbox gives them.
+struct PdfWord {
+    double xMin, yMin, xMax, yMax;
+    QString text;
+};
+std::vector<PdfWord> pdfWords(const QString &pdfPath, int page);
+// The first word standing between yTop and yBottom (points) that crosses
+// a vertical rule at one of xs (points) or comes closer to it than gap
+// (points), described; empty when every word keeps clear.
+QString wordNearRule(const std::vector<PdfWord> &words, const QList<double> &xs, double yTop, double yBottom,
+                     double gap);
+// 1 mm in points.
+inline constexpr double MmPoints = 72.0 / 25.4;
 
 // The source tree, for fixture files.
 QString sourceDir();

@@ -186,6 +186,22 @@ ReportItem &ReportItem::setLines(LineStyle top, LineStyle left, LineStyle right,
     return *this;
 }
 
+qreal RuleClearance(LineStyle style)
+{
+    // 1 mm and a hair more, for the rounding of the printer's glyph
+    // positions.
+    constexpr qreal kGap = 96.0 / 25.4 + 0.1;
+    switch (style) {
+    case LineStyle::None: return kGap;
+    case LineStyle::Thin:
+    case LineStyle::HalfTone: return kGap + 0.25;
+    case LineStyle::Double: return kGap + 2.25;
+    case LineStyle::Solid:
+    case LineStyle::Dashed: return kGap + 0.5;
+    }
+    return kGap + 0.5;
+}
+
 QStringList BreakTextLines(const QString &text, const QFontMetricsF &fm, qreal width)
 {
     if (width <= 0 && !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))

@@ -144,6 +144,11 @@ private:
     LineStyle m_lines[4] = {LineStyle::None, LineStyle::None, LineStyle::None, LineStyle::None};
 };
 
+// The inner margin that keeps a text at least 1 mm clear of a rule of the
+// given style on its box's edge, drawn by the box itself (a double rule's
+// second line lies inside the box) or by the neighbouring box.
+qreal RuleClearance(LineStyle style = LineStyle::Solid);
+
 // Breaks a text into lines: at its line breaks, and, when width > 0, where
 // a line would grow wider than width (between characters; a blank at the
 // break is dropped).

@@ -15,6 +15,7 @@
 #include <QPushButton>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -68,8 +69,15 @@ bool TListReport::Preview()
 bool TListReport::Build()
 {
     WaitCursor wait;
-    EnsurePreviewing()->show();
+    m_warnings.clear();
+    TfrmPreviewing *preparing = EnsurePreviewing();
+    if (ShowProgress != BuildProgress::Hidden) {
+        preparing->setWindowModality(Qt::ApplicationModal);
+        preparing->show();
+    }
     QCoreApplication::processEvents();
+    if (ShowProgress == BuildProgress::Flash)
+        preparing->hide();
     try {
         return buildSteps();
     } catch (...) {
@@ -85,6 +93,7 @@ bool TListReport::buildSteps()
     if (!OpenData()) {
         if (frmPreviewing)
             frmPreviewing->close();
+        showWarnings();
         Messages::show(NoDataIcon, NoDataText);
         Close();
         return false;
@@ -111,7 +120,19 @@ bool TListReport::buildSteps()
     rptPreview->SetReport(&LightRep1, &LRPreviewControl1);
 
     renderAllPages();
+    showWarnings();
     return true;
+}
+
+void TListReport::showWarnings()
+{
+    if (m_warnings.isEmpty())
+        return;
+    if (frmPreviewing)
+        frmPreviewing->close();
+    const QStringList warnings = std::exchange(m_warnings, {});
+    for (const QString &w : warnings)
+        Messages::warning(w);
 }
 
 void TListReport::renderAllPages()

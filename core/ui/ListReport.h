@@ -4,6 +4,7 @@
 #include "core/report/ReportPreview.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QString>
 
 // The list-report frame: a report that renders all its pages into the
@@ -37,6 +38,11 @@ public:
     quint8 CancelFlag = 0;
 
     // Options.
+    // The preparing window during the build: shown (the default), shown and
+    // hidden again at once, or not shown. Shown, it is modal: nothing else
+    // takes input while the pages are built.
+    enum class BuildProgress { Shown, Flash, Hidden };
+    BuildProgress ShowProgress = BuildProgress::Shown;
     bool UseMenuPrinter = true;  // set the layout to the menu's printer when building
     bool Cancellable = true;     // the printing window's cancel button works
     int ProgressMaximum = 0;     // progress bar of the build (OpenData usually sets these:
@@ -99,7 +105,14 @@ protected:
     // hook threw (then before the exception leaves PrintPages).
     virtual void PrintFinished(bool /*ok*/) {}
 
+    // A warning of the build (from OpenData or a hook), shown once the
+    // pages are built and the preparing window has gone, so that it never
+    // stands behind it.
+    void WarnAfterBuild(const QString &text) { m_warnings << text; }
+
 private:
+    void showWarnings();
+    QStringList m_warnings;
     bool buildSteps();
     void renderAllPages();
     QString m_lastPdf;

@@ -29,11 +29,20 @@ QMessageBox::Icon boxIcon(Messages::Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// The owner of a message box: the active window, unless it takes no input
+// (the main window while a report builds): a box it owned could not be
+// answered.
+QWidget *boxOwner()
+{
+    QWidget *w = QApplication::activeWindow();
+    return w && w->isEnabled() ? w : nullptr;
+}
+
 class BoxBackend : public Messages::Backend {
 public:
     void show(Messages::Icon icon, const QString &text, const QString &caption) override
     {
-        QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Ok, QApplication::activeWindow());
+        QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Ok, boxOwner());
         box.exec();
     }
     bool question(const QString &text, const QString &caption, bool defaultNo) override
@@ -81,7 +90,7 @@ private:
                     QMessageBox::ButtonRole firstRole, const QString &second, QMessageBox::ButtonRole secondRole,
                     bool defaultSecond)
     {
-        QMessageBox box(icon, caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+        QMessageBox box(icon, caption, text, QMessageBox::NoButton, boxOwner());
         QPushButton *a = box.addButton(first, firstRole);
         QPushButton *b = box.addButton(second, secondRole);
         box.setDefaultButton(defaultSecond ? b : a);

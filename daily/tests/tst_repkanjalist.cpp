@@ -81,6 +81,19 @@ void TestRepKanjaList::twentyTwoPatientsTwoPages()
     const PrintedReport again = printListReportToPdf(*rep, 2, 2);
     QCOMPARE(again.pageCount, 1);
     QVERIFY(again.pages.at(0).contains(QRegularExpression(QStringLiteral("\\b22\\s+00000022"))));
+    // Every text of the lines keeps 1 mm from the cell rules (the line
+    // number never runs into the patient number).
+    QList<double> rules;
+    double x = 0;
+    for (double w : {0.0, 30.0, 70.0, 120.0, 70.0, 30.0, 80.0, 65.0, 100.0, 36.0, 30.0, 84.0, 36.0, 89.0, 89.0, 89.0, 30.0}) {
+        x += w;
+        rules << (38 + x) * 0.75;
+    }
+    const std::vector<PdfWord> words = pdfWords(printed.pdfPath, 2);
+    QVERIFY(!words.empty());
+    // The lines start under the header (top margin 54, 86) and the column heads (34).
+    const QString fault = wordNearRule(words, rules, (54 + 86 + 34) * 0.75, (54 + 86 + 34 + 584) * 0.75, MmPoints + 0.25);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     rep->Close();
 }
 

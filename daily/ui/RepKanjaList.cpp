@@ -107,10 +107,14 @@ void TrptKanjaList::Design()
     for (const Column &c : kColumns) {
         ReportItem &cell = line.addItem(QString(), x, 0, c.width, lineHeight);
         cell.setFrame(LineStyle::Solid);
-        ReportItem &t = line.addItem(QString(), x, 0, c.width, lineHeight / 2);
-        ReportItem &b = line.addItem(QString(), x, lineHeight / 2, c.width, lineHeight / 2);
-        t.setFont(kSmall).setMargins(2, 2);
-        b.setFont(kSmall).setMargins(2, 2);
+        // The texts keep 1 mm clear of the cell's rules: the upper line
+        // hangs from the top clearance, the lower one stands on the bottom
+        // one (a single line is centred over both).
+        const qreal clear = RuleClearance(LineStyle::Solid);
+        ReportItem &t = line.addItem(QString(), x, clear, c.width, lineHeight / 2 - clear);
+        ReportItem &b = line.addItem(QString(), x, lineHeight / 2, c.width, lineHeight / 2 - clear);
+        t.setFont(kSmall).setMargins(clear, clear).setAlignment(ReportItem::HAlign::Left, ReportItem::VAlign::Top);
+        b.setFont(kSmall).setMargins(clear, clear).setAlignment(ReportItem::HAlign::Left, ReportItem::VAlign::Bottom);
         top.push_back(&t);
         bottom.push_back(&b);
         x += c.width;
@@ -129,7 +133,8 @@ void TrptKanjaList::Design()
             // One line, centred vertically over both halves.
             top[col]->setText(QString());
             bottom[col]->setText(QString());
-            top[col]->setRect(top[col]->rect().x(), 0, top[col]->rect().width(), bottom[col]->rect().bottom());
+            top[col]->setRect(top[col]->rect().x(), 0, top[col]->rect().width(),
+                              bottom[col]->rect().bottom() + RuleClearance(LineStyle::Solid));
             top[col]->setText(text).setAlignment(align);
         };
         ++m_next;

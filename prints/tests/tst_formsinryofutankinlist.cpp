@@ -25,6 +25,7 @@ private slots:
     void typedDecimalIsRefused();
     void emptyListLineIsReadOnly();
     void unsavedEditsPrint();
+    void printedTextsKeepClearOfRules();
     void recalculationReloadsTheView();
     void closingAMonthWithoutRowsAsks();
 
@@ -172,6 +173,47 @@ void TestFormSinryoFutankinList::unsavedEditsPrint()
     QVERIFY(printed.text().contains(QStringLiteral("8021")));
     QVERIFY(printed.text().contains(QStringLiteral("9,521"))); // total claim: 4,321 + 3,700 + 1,500
     QCOMPARE(stored(QStringLiteral("保険薬剤一部負担金額"), 11).toInt(), 200);
+    delete rep;
+}
+
+void TestFormSinryoFutankinList::printedTextsKeepClearOfRules()
+{
+    // Line numbers, patient numbers and amounts keep 1 mm from the column
+    // rules: "1" and "11" never read as one word "111", the claim stays
+    // inside its double rule.
+    QList<TFutankinRow> rows;
+    for (int i = 1; i <= 12; ++i) {
+        TFutankinRow r;
+        r.KanjaID = QString::number(100000 + i * 7);
+        r.Simei = QStringLiteral("青木一郎");
+        r.Furigana = QStringLiteral("ｱｵｷ ｲﾁﾛｳ");
+        r.Sex = QString::number(1 + i % 2);
+        r.IryoHi = QString::number(1234567 + i);
+        r.Yakuzai = QString::number(9870 + i);
+        r.Itibu = QString::number(370370 + i);
+        r.Kojo = QString::number(99990 + i);
+        r.Seikyu = QString::number(280250 + i);
+        rows << r;
+    }
+    auto *rep = new TrptSinryoFutankinList;
+    QVERIFY(rep->BuildGrid(rows, 0, 202404));
+    const PrintedReport printed = printListReportToPdf(*rep);
+    QVERIFY(printed.ok);
+    // Rules of the lines in points: the page's left margin is 62 units.
+    QList<double> xs;
+    for (double x : {0.0, 41.0, 43.0, 97.0, 209.0, 321.0, 353.0, 421.0, 489.0, 557.0, 625.0, 691.0, 693.0})
+        xs << (62 + x) * 0.75;
+    // The body lies below the column heads (36 + 84 units) and above the
+    // footer.
+    const std::vector<PdfWord> words = pdfWords(printed.pdfPath, 1);
+    QVERIFY(!words.empty());
+    const QString fault = wordNearRule(words, xs, (36 + 84) * 0.75, (36 + 84 + 12 * 26) * 0.75, MmPoints + 0.25);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    const auto found = [&words](const QString &text) {
+        return std::any_of(words.begin(), words.end(), [&](const PdfWord &w) { return w.text == text; });
+    };
+    QVERIFY(found(QStringLiteral("1")) && found(QStringLiteral("100007")));
+    QVERIFY(found(QStringLiteral("280262")));
     delete rep;
 }
 

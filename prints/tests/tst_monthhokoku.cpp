@@ -1,12 +1,17 @@
 #include "testsupport/TestSupport.h"
 
 #include "core/DataBase1.h"
+#include "core/ui/FormMenu.h"
+#include "core/ui/FormPreviewing.h"
 #include "core/ui/RepPreview.h"
 #include "prints/ui/MonthHokoku.h"
 #include "prints/ui/MonthLineReport.h"
+#include "prints/ui/SichosonReport.h"
+#include "testsupport/ui/ListReportTestSupport.h"
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -21,6 +26,8 @@ private slots:
     void versionByMonth_data();
     void versionByMonth();
     void failedBuildIsDropped();
+    void mainWindowOffWhileReportIsOpen();
+    void amountsKeepClearOfTheRightRule();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -94,6 +101,107 @@ void TestMonthHokoku::failedBuildIsDropped()
         QVERIFY(win.findChildren<TrptMonthLines *>().isEmpty());
         QVERIFY(!rptPreview || !rptPreview->isVisible());
     }
+}
+
+void TestMonthHokoku::mainWindowOffWhileReportIsOpen()
+{
+    // While a report builds and while its preview is open the main window
+    // takes no input, so no second report can start; it comes back when the
+    // preview closes. The preparing window, modal, shows only for the
+    // reports that show their progress.
+    QVERIFY(execScript(TDM1::DBIryo(), QStringLiteral(
+        "INSERT INTO T_患者 (患者ID, 氏名, 保険者番号, レセプト様式, 保険者外来負担割合, 本人家族区分) VALUES "
+        "(1, '青木', '01138057', 2, 3, 1), (2, '井上', '06131234', 0, 3, 1);\n"
+        "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, 保険薬剤一部負担金額, 保険一部負担金額) VALUES "
+        "(1, 202404, 2, 12340, 0, 3700), (2, 202404, 1, 5430, 0, 1630);\n")));
+    TfrmMenu menu;
+    QCOMPARE(frmMenu, &menu);
+    TfrmSinryoMonthHokoku win;
+    win.setAttribute(Qt::WA_DeleteOnClose, false);
+    struct Case {
+        QPushButton *button;
+        bool progress;
+    };
+    const QList<Case> cases = {{win.btnSichoSon, true},  {win.BitBtn2, true},  {win.BitBtn3, true},
+                               {win.BitBtn1, false},     {win.btnSinryoHousyu, false}};
+    for (const Case &c : cases) {
+        bool building = false, progressShown = false, progressModal = true, previewed = false, menuOn = false;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (rptPreview && rptPreview->isVisible()) {
+                previewed = true;
+                menuOn = menuOn || menu.isEnabled();
+                rptPreview->btnClose->click();
+                return;
+            }
+            building = true;
+            menuOn = menuOn || menu.isEnabled();
+            if (frmPreviewing && frmPreviewing->isVisible()) {
+                progressShown = true;
+                progressModal = progressModal && frmPreviewing->isModal();
+            }
+        });
+        watch.start();
+        c.button->click();
+        watch.stop();
+        QVERIFY2(building && previewed, qPrintable(c.button->text()));
+        QVERIFY2(!menuOn, qPrintable(c.button->text()));
+        QCOMPARE(progressShown, c.progress);
+        QVERIFY(progressModal);
+        QVERIFY(menu.isEnabled());
+    }
+    // A month with nothing to print gives the main window back as well.
+    QVERIFY(execScript(TDM1::DBIryo(), QStringLiteral("DELETE FROM T_患者 WHERE 患者ID = 1;\n")));
+    m_env->messages.clear();
+    win.btnSichoSon->click();
+    QCOMPARE(m_env->messages.lastText(), QStringLiteral("印刷するデータは見つかりませんでした．"));
+    QVERIFY(menu.isEnabled());
+}
+
+// The first word between the row rules from yTop (points), rows of
+// rowHeight, that comes closer than gap to the rule above or below it.
+static QString wordNearRowRule(const std::vector<PdfWord> &words, double yTop, double rowHeight, int rows, double gap)
+{
+    for (const PdfWord &w : words) {
+        const double mid = (w.yMin + w.yMax) / 2;
+        if (mid < yTop || mid > yTop + rows * rowHeight)
+            continue;
+        const int row = int((mid - yTop) / rowHeight);
+        const double above = w.yMin - (yTop + row * rowHeight);
+        const double below = yTop + (row + 1) * rowHeight - w.yMax;
+        if (above < gap || below < gap)
+            return QStringLiteral("\"%1\" at y %2..%3 is %4 pt under and %5 pt over its row's rules")
+                .arg(w.text).arg(w.yMin).arg(w.yMax).arg(above).arg(below);
+    }
+    return QString();
+}
+
+void TestMonthHokoku::amountsKeepClearOfTheRightRule()
+{
+    // Right-aligned sums stand 1 mm inside the table's right rule.
+    QString sql;
+    for (int i = 1; i <= 9; ++i) {
+        sql += QStringLiteral("INSERT INTO T_患者 (患者ID, 氏名, 保険者番号, レセプト様式, 保険者外来負担割合, 本人家族区分) "
+                              "VALUES (%1, 'p', '01138057', 2, 3, 1);\n").arg(i);
+        sql += QStringLiteral("INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, 保険薬剤一部負担金額, "
+                              "保険一部負担金額) VALUES (%1, 202404, 3, 1234560, 98760, 370370);\n").arg(i);
+    }
+    QVERIFY(execScript(TDM1::DBIryo(), sql));
+    auto *report = new TrptSinryoSichoson2;
+    QVERIFY(report->BuildMonth(202404));
+    const PrintedReport printed = printListReportToPdf(*report);
+    QVERIFY(printed.ok);
+    const std::vector<PdfWord> words = pdfWords(printed.pdfPath, 1);
+    QVERIFY(std::any_of(words.begin(), words.end(), [](const PdfWord &w) { return w.text == QStringLiteral("3,333,330"); }));
+    // The right rule at 720 units from the left margin of 36; the lines
+    // start under the header (70) and the column heads (20).
+    const QString fault = wordNearRule(words, {(36 + 720) * 0.75}, (36 + 90) * 0.75, 1123 * 0.75, MmPoints + 0.25);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    // Each line of 17 keeps its texts 1 mm from the rules above and below.
+    const QString rowFault = wordNearRowRule(words, (36 + 90) * 0.75, 17 * 0.75, 12, MmPoints);
+    QVERIFY2(rowFault.isEmpty(), qPrintable(rowFault));
+    report->Close();
 }
 
 QTEST_MAIN(TestMonthHokoku)

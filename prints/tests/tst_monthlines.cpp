@@ -3,6 +3,7 @@
 #include "core/DataBase1.h"
 #include "core/HoubetuBango.h"
 #include "prints/KubunKokuhoLines.h"
+#include "prints/KubunSyahoLines.h"
 #include "prints/MonthLines.h"
 #include "prints/SichosonLines.h"
 
@@ -128,6 +129,7 @@ private slots:
     void kokuhoMerge();
     void kokuhoRepeatedLabels();
     void kokuhoFromDatabase();
+    void syahoPairHeadingsBefore200210();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -493,6 +495,31 @@ void TestMonthLines::kokuhoFromDatabase()
     QCOMPARE(linesText(lines), expected);
     QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) || ',' || SUM(患者IDのｶｳﾝﾄ) FROM T_TMP")).toString(),
              QStringLiteral("1,99"));
+}
+
+
+void TestMonthLines::syahoPairHeadingsBefore200210()
+{
+    // Before the revision a law pair without law numbers heads the elderly
+    // rows "単独"; the social rows with public expense get an empty heading.
+    const auto row = [](int law1, int kubun) {
+        TSinryoSyaho r;
+        r.Kouhi1Law = law1;
+        r.KubunCode = kubun;
+        r.Sums.Kensu = 1;
+        r.Sums.Tensu = 10;
+        return r;
+    };
+    const QList<QList<TSinryoSyaho>> queries = {{row(0, 1)}, {}, {row(0, 1), row(0, 2), row(21, 1)}, {}};
+    TMonthNames classes;
+    classes.Add(1, QStringLiteral("01:内科"));
+    QStringList headings;
+    for (const TMonthLine &l : TKubunSyahoLines::BuildLines(queries, classes, false))
+        if (l.Kind == 2)
+            headings << l.Title;
+    QCOMPARE(headings, (QStringList{QStringLiteral("単独"), QString(), MonthLawLabel(21, 0)}));
+    // From the revision every pair without law numbers reads "単独".
+    QCOMPARE(TSinryoSyaho::LawLabel(0, 0, true), QStringLiteral("単独"));
 }
 
 QTEST_GUILESS_MAIN(TestMonthLines)

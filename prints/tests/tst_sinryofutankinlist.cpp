@@ -1,6 +1,7 @@
 #include "testsupport/TestSupport.h"
 
 #include "core/DataBase1.h"
+#include "prints/MonthSeikyu.h"
 #include "prints/SinryoFutankinList.h"
 
 #include <QSqlQuery>
@@ -18,6 +19,7 @@ private slots:
     void views_data();
     void views();
     void cells();
+    void claimsAgreeWithTheBills();
     void editWritesOnlyTheAmounts();
     void newRowHoldsOnlyTheAmounts();
     void zeroAmounts_data();
@@ -106,6 +108,44 @@ void TestSinryoFutankinList::cells()
     // A deduction above the copayments shows as a negative claim.
     QCOMPARE(rows.at(3).Seikyu, QStringLiteral("-50"));
     QCOMPARE(Months(TDM1::DBIryo()), (QList<int>{202404, 202403}));
+    // The print program leaves the claim empty as well.
+    const QList<TFutankinRow> sub = LoadRows(TDM1::DBIryo(), ViewAll, 202404, -1, nullptr, ViewRules::Sub);
+    QCOMPARE(sub.at(1).Amounts(), (std::array<QString, 5>{"", "", "", "", ""}));
+    QCOMPARE(sub.at(0).Seikyu, QStringLiteral("3900"));
+}
+
+void TestSinryoFutankinList::claimsAgreeWithTheBills()
+{
+    // Empty amounts count 0 in the list's view of claims as on the bills: a
+    // month row without a deduction (or without a drug copay) still has
+    // its copay to claim.
+    QVERIFY(execScript(TDM1::DBIryo(), QStringLiteral(
+        "INSERT INTO T_患者 (患者ID, 氏名, フリカナ, 性別, レセプト様式) VALUES "
+        "(21, '木村', 'ｷﾑﾗ', 1, 0), (22, '工藤', 'ｸﾄﾞｳ', 2, 0), (23, '小林', 'ｺﾊﾞﾔｼ', 1, 0), (24, '佐藤', 'ｻﾄｳ', 2, 0);\n"
+        "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険請求点, 保険薬剤一部負担金額, 保険一部負担金額, 控除金額) VALUES "
+        "(21, 202404, 4430, 0, 1330, NULL), (22, 202404, 2170, NULL, 650, 0), (23, 202404, 990, NULL, NULL, NULL), "
+        "(24, 202404, 3380, 120, 1010, NULL);\n")));
+    QList<TMonthSeikyuRow> bills;
+    QVERIFY(TMonthSeikyu::Load(TDM1::DBIryo(), 202404, 0, false, &bills));
+    QStringList billed;
+    qint64 billTotal = 0;
+    for (const TMonthSeikyuRow &b : bills) {
+        billed << QString::number(b.KanjaID);
+        billTotal += b.Seikyu();
+    }
+    QCOMPARE(billed, (QStringList{"11", "21", "22", "24"}));
+    QCOMPARE(billTotal, 1330 + 650 + 1130 + 3900);
+    for (const ViewRules rules : {ViewRules::Main, ViewRules::Sub}) {
+        QStringList listed;
+        qint64 listTotal = 0;
+        for (const TFutankinRow &r : LoadRows(TDM1::DBIryo(), ViewHutanZero, 202404, 0, nullptr, rules)) {
+            listed << r.KanjaID;
+            listTotal += CellAmount(r.Seikyu);
+        }
+        std::sort(listed.begin(), listed.end());
+        QCOMPARE(listed, (QStringList{"11", "21", "22", "24"}));
+        QCOMPARE(listTotal, billTotal);
+    }
 }
 
 void TestSinryoFutankinList::editWritesOnlyTheAmounts()

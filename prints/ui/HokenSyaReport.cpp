@@ -1,6 +1,5 @@
 #include "prints/ui/HokenSyaReport.h"
 
-#include "core/Messages.h"
 #include "core/report/DisplayMask.h"
 
 #include <stdexcept>
@@ -9,6 +8,10 @@ namespace {
 
 constexpr qreal kWidth = 720;
 const ReportFont kBody(QStringLiteral("ＭＳ ゴシック"), 10);
+// Texts of the ruled rows and of the narrow caption column: sizes that
+// keep 1 mm clear of the rules above and below, left and right.
+const ReportFont kRowFont(QStringLiteral("ＭＳ ゴシック"), 8);
+const ReportFont kCaptionFont(QStringLiteral("ＭＳ ゴシック"), 8);
 const qreal kColX[5] = {260, 340, 420, 520, 620};
 const qreal kColW[5] = {80, 80, 100, 100, 100};
 
@@ -36,13 +39,14 @@ RowItems addRowItems(ReportPanel &grid, qreal x0, const QString &prefix, qreal r
 {
     RowItems r;
     r.label = &grid.addItem(QStringLiteral("FHoken") + prefix, 0, 0, kColX[0] - x0, rowHeight);
-    r.label->setFont(kBody).setMargins(4, 0).setFrame(LineStyle::Thin);
+    r.label->setFont(kRowFont).setMargins(RuleClearance(LineStyle::Thin), RuleClearance(LineStyle::Thin))
+        .setFrame(LineStyle::Thin);
     const QStringList names = {QStringLiteral("FKensu"), QStringLiteral("FJituniti"), QStringLiteral("FTensu"),
                                QStringLiteral("FYakuzai"), QStringLiteral("FItibu")};
     for (int i = 0; i < 5; ++i) {
         r.values[i] = &grid.addItem(names[i] + prefix, kColX[i] - x0, 0, kColW[i], rowHeight);
-        r.values[i]->setFont(kBody).setMask(QStringLiteral("#,###")).setAlignment(ReportItem::HAlign::Right)
-            .setMargins(0, 4).setFrame(LineStyle::Thin);
+        r.values[i]->setFont(kRowFont).setMask(QStringLiteral("#,###")).setAlignment(ReportItem::HAlign::Right)
+            .setMargins(RuleClearance(LineStyle::Thin), RuleClearance(LineStyle::Thin)).setFrame(LineStyle::Thin);
     }
     return r;
 }
@@ -78,7 +82,7 @@ void TrptHokenSyaSheet::Design()
 
     ReportPanel &heads = LightRep1.addPanel(QStringLiteral("LRLayoutPanel2"), ReportPanel::Align::Top, 34);
     auto head1 = [&heads](qreal x, qreal y, qreal w, qreal h, const QString &t) {
-        heads.addItem(QString(), x, y, w, h, t).setFont(kBody).setAlignment(ReportItem::HAlign::Center)
+        heads.addItem(QString(), x, y, w, h, t).setFont(h < 20 ? kRowFont : kBody).setAlignment(ReportItem::HAlign::Center)
             .setFrame(LineStyle::Thin).setLine(ReportItem::Top, LineStyle::Double);
     };
     head1(0, 0, 260, 34, QStringLiteral("保険種別"));
@@ -86,9 +90,9 @@ void TrptHokenSyaSheet::Design()
     head1(340, 0, 80, 34, QStringLiteral("実日数"));
     head1(420, 0, 100, 34, QStringLiteral("点　数"));
     head1(520, 0, 200, 17, QStringLiteral("負　担　金"));
-    heads.addItem(QString(), 520, 17, 100, 17, QStringLiteral("薬　剤")).setFont(kBody)
+    heads.addItem(QString(), 520, 17, 100, 17, QStringLiteral("薬　剤")).setFont(kRowFont)
         .setAlignment(ReportItem::HAlign::Center).setFrame(LineStyle::Thin);
-    heads.addItem(QString(), 620, 17, 100, 17, QStringLiteral("一　部")).setFont(kBody)
+    heads.addItem(QString(), 620, 17, 100, 17, QStringLiteral("一　部")).setFont(kRowFont)
         .setAlignment(ReportItem::HAlign::Center).setFrame(LineStyle::Thin);
 
     // The social and the national block: kinds in order, the subtotal on
@@ -97,7 +101,7 @@ void TrptHokenSyaSheet::Design()
                                     bool social) {
         ReportPanel &p = LightRep1.addPanel(panelName + QStringLiteral("Block"), ReportPanel::Align::Top,
                                             rows * rowHeight);
-        p.addItem(QString(), 0, 0, 17, rows * rowHeight, caption).setFont(kBody)
+        p.addItem(QString(), 0, 0, 17, rows * rowHeight, caption).setFont(kCaptionFont)
             .setSpacing(ReportItem::Spacing::Vertical).setFrame(LineStyle::Thin);
         ReportGrid &g = p.addGrid(panelName, 1, rows, QRectF(17, 0, kWidth - 17, rows * rowHeight));
         RowItems items = addRowItems(g, 17, suffix, rowHeight);
@@ -137,7 +141,8 @@ void TrptHokenSyaSheet::Design()
     std::array<ReportItem *, 6> cells{};
     for (int i = 0; i < 6; ++i) {
         cells[size_t(i)] = &seikyu.addItem(sNames[i], sx[i], 0, sw[i], rowHeight);
-        cells[size_t(i)]->setFont(kBody).setFrame(LineStyle::Thin).setMargins(4, 4);
+        cells[size_t(i)]->setFont(kRowFont).setFrame(LineStyle::Thin).setMargins(RuleClearance(LineStyle::Thin),
+                                                                               RuleClearance(LineStyle::Thin));
     }
     cells[2]->setAlignment(ReportItem::HAlign::Right);
     seikyu.onCell = [this, cells](ReportGrid &, int, int row, const QRectF &, ReportGrid::CellStatus &) {
@@ -167,21 +172,22 @@ void TrptHokenSyaSheet::Design()
         }
     };
 
-    ReportPanel &sub = LightRep1.addPanel(QStringLiteral("SubPanel"), ReportPanel::Align::Top, 110);
+    // The previous month's claims: its month stands below the label.
+    ReportPanel &sub = LightRep1.addPanel(QStringLiteral("SubPanel"), ReportPanel::Align::Top, 128);
     auto text = [&sub](qreal x, qreal y, qreal w, const QString &t) -> ReportItem & {
         return sub.addItem(QString(), x, y, w, 17, t).setFont(kBody);
     };
     text(0, 8, 100, QStringLiteral("福祉医療費："));
     ReportItem &welfare = text(100, 8, 140, QString());
     text(0, 30, 100, QStringLiteral("前月請求額"));
-    ReportItem &priorMonth = text(100, 30, 200, QString());
-    text(0, 48, 100, QStringLiteral("社　保："));
-    ReportItem &priorSyaho = text(100, 48, 140, QString());
-    text(0, 66, 100, QStringLiteral("国　保："));
-    ReportItem &priorKokuho = text(100, 66, 140, QString());
-    sub.addItem(QString(), 0, 84, 240, 1).setLine(ReportItem::Top, LineStyle::Thin);
-    text(0, 88, 100, QStringLiteral("合計"));
-    ReportItem &priorTotal = text(100, 88, 140, QString());
+    ReportItem &priorMonth = text(0, 48, 240, QString());
+    text(0, 66, 100, QStringLiteral("社　保："));
+    ReportItem &priorSyaho = text(100, 66, 140, QString());
+    text(0, 84, 100, QStringLiteral("国　保："));
+    ReportItem &priorKokuho = text(100, 84, 140, QString());
+    sub.addItem(QString(), 0, 102, 240, 1).setLine(ReportItem::Top, LineStyle::Thin);
+    text(0, 106, 100, QStringLiteral("合計"));
+    ReportItem &priorTotal = text(100, 106, 140, QString());
     for (ReportItem *v : {&welfare, &priorSyaho, &priorKokuho, &priorTotal})
         v->setAlignment(ReportItem::HAlign::Right);
     sub.addItem(QString(), 420, 8, 300, 96).setFrame(LineStyle::Thin);
@@ -199,12 +205,12 @@ void TrptHokenSyaSheet::Design()
     };
 }
 
-void TrptHokenSyaSheet::BeforePreview()
+void TrptHokenSyaSheet::WarnLeftOutKinds()
 {
     QStringList left = HokenSya::LeftOutKinds(m_sheet.Syaho, m_style.BlockRows);
     left += HokenSya::LeftOutKinds(m_sheet.Kokuho, m_style.BlockRows);
     if (!left.isEmpty())
-        Messages::warning(QStringLiteral("次の保険種別は行に入りきらないため、小計にのみ含まれています。\n")
+        WarnAfterBuild(QStringLiteral("次の保険種別は行に入りきらないため、小計にのみ含まれています。\n")
                           + left.join(QStringLiteral("\n")));
 }
 
@@ -214,4 +220,5 @@ void TrptSinryoHokenSya::ReadMonth(const QSqlDatabase &db, int yearMonth)
     if (!HokenSya::Build(db, yearMonth, &m_data, &error))
         throw std::runtime_error(error.toStdString());
     m_sheet = HokenSya::Sheet(m_data);
+    WarnLeftOutKinds();
 }

@@ -13,8 +13,9 @@ public:
     const THokenSyaSheet &Sheet() const { return m_sheet; }
 
 protected:
-    // Kinds beyond the printed rows are named in a warning.
-    void BeforePreview() override;
+    // Kinds beyond the printed rows are named in a warning after the build
+    // (the subclass calls it once the sheet is read).
+    void WarnLeftOutKinds();
 
     THokenSyaSheet m_sheet;
 

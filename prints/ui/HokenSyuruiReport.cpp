@@ -10,11 +10,14 @@ constexpr qreal kRow = 17;
 constexpr qreal kLabelWidth = 134;
 constexpr qreal kCell = 97;
 const ReportFont kBody(QStringLiteral("ＭＳ ゴシック"), 10);
+// The rows of 17: a size that keeps 1 mm above and below.
+const ReportFont kRowFont(QStringLiteral("ＭＳ ゴシック"), 8);
 
 } // namespace
 
 TrptSinryoHokenSyurui::TrptSinryoHokenSyurui(QObject *owner) : TrptMonthPage(owner)
 {
+    ShowProgress = BuildProgress::Hidden;
     Design();
 }
 
@@ -23,7 +26,8 @@ void TrptSinryoHokenSyurui::Design()
     LightRep1.title = QStringLiteral("総括表の印刷");
     LightRep1.page.paper = PageSetup::Paper::A4;
     LightRep1.page.orientation = QPageLayout::Portrait;
-    LightRep1.page.setMargins(40, 36, 36, 36);
+    // Top, left, right, bottom: 40 units on the left.
+    LightRep1.page.setMargins(36, 40, 36, 36);
 
     AddPageHeader(QStringLiteral("総　括　表"), kWidth, 28);
 
@@ -50,7 +54,7 @@ void TrptSinryoHokenSyurui::Design()
     ReportGrid &names = body.addGrid(QStringLiteral("GridSinryo"), 1, HokenSyurui::Rows,
                                      QRectF(0, 0, kLabelWidth, HokenSyurui::Rows * kRow));
     ReportItem &name = names.addItem(QStringLiteral("ItemSinryoName"), 18, 0, 98, kRow);
-    name.setFont(ReportFont(QStringLiteral("ＭＳ 明朝"), 10)).setSpacing(ReportItem::Spacing::Horizontal);
+    name.setFont(ReportFont(QStringLiteral("ＭＳ 明朝"), 8)).setSpacing(ReportItem::Spacing::Horizontal);
     ReportItem &space = names.addItem(QStringLiteral("ItemSpace"), 128, 0, 6, kRow);
     names.onCell = [&name, &space](ReportGrid &, int, int row, const QRectF &, ReportGrid::CellStatus &) {
         name.setText(HokenSyurui::RowLabel(row));
@@ -65,7 +69,8 @@ void TrptSinryoHokenSyurui::Design()
                                    QStringLiteral("ItemKaisu")};
     for (int c = 0; c < 3; ++c) {
         items[c] = &values.addItem(itemNames[c], c * kCell, 0, kCell, kRow);
-        items[c]->setFont(kBody).setAlignment(ReportItem::HAlign::Right).setMargins(0, 4);
+        items[c]->setFont(kRowFont).setAlignment(ReportItem::HAlign::Right);
+        items[c]->setMargins(RuleClearance(LineStyle::Double), RuleClearance(LineStyle::Double));
     }
     values.onCell = [this, items](ReportGrid &, int col, int row, const QRectF &, ReportGrid::CellStatus &) {
         for (ReportItem *it : items)

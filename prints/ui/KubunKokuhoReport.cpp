@@ -6,7 +6,7 @@ namespace {
 
 TrptMonthLines::Builder builder(bool version2)
 {
-    return [version2](const QSqlDatabase &db, int month, QList<TMonthLine> *lines, QString *error) {
+    return [version2](const QSqlDatabase &db, int month, QList<TMonthLine> *lines, QStringList *, QString *error) {
         return TKubunKokuhoLines::Build(db, month, version2, lines, error);
     };
 }
@@ -16,6 +16,7 @@ TrptMonthLines::Builder builder(bool version2)
 TrptSinryoKubunKokuho::TrptSinryoKubunKokuho(QObject *owner)
     : TrptMonthLines(TKubunKokuhoLines::Layout(false), builder(false), owner)
 {
+    ShowProgress = BuildProgress::Hidden;
 }
 
 TrptSinryoKubunKokuho2::TrptSinryoKubunKokuho2(QObject *owner)

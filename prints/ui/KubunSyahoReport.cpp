@@ -6,7 +6,7 @@ namespace {
 
 TrptMonthLines::Builder builder(bool version2)
 {
-    return [version2](const QSqlDatabase &db, int month, QList<TMonthLine> *lines, QString *error) {
+    return [version2](const QSqlDatabase &db, int month, QList<TMonthLine> *lines, QStringList *, QString *error) {
         return TKubunSyahoLines::Build(db, month, version2, lines, error);
     };
 }
@@ -16,6 +16,7 @@ TrptMonthLines::Builder builder(bool version2)
 TrptSinryoKubunSyaho::TrptSinryoKubunSyaho(QObject *owner)
     : TrptMonthLines(TKubunSyahoLines::Layout(false), builder(false), owner)
 {
+    ShowProgress = BuildProgress::Flash;
 }
 
 TrptSinryoKubunSyaho2::TrptSinryoKubunSyaho2(QObject *owner)

@@ -4,6 +4,7 @@
 #include "core/Gengou.h"
 #include "core/Messages.h"
 #include "core/ui/Common.h"
+#include "core/ui/FormMenu.h"
 #include "prints/SinryoKarte.h"
 #include "prints/ui/HokenSyaReport.h"
 #include "prints/ui/HokenSyuruiReport.h"
@@ -17,6 +18,32 @@
 #include <QPushButton>
 
 TfrmSinryoMonthHokoku *frmSinryoMonthHokoku = nullptr;
+
+namespace {
+
+// The main window takes no input while a report builds and while its
+// preview is open; it comes back when the preview closes or the build
+// fails.
+class MainWindowOff {
+public:
+    MainWindowOff() : m_menu(frmMenu)
+    {
+        if (m_menu)
+            m_menu->setEnabled(false);
+    }
+    ~MainWindowOff()
+    {
+        if (m_menu)
+            m_menu->setEnabled(true);
+    }
+    MainWindowOff(const MainWindowOff &) = delete;
+    MainWindowOff &operator=(const MainWindowOff &) = delete;
+
+private:
+    QPointer<QWidget> m_menu;
+};
+
+} // namespace
 
 TfrmSinryoMonthHokoku::TfrmSinryoMonthHokoku(QWidget *parent) : TMonthHokokuFrame(parent)
 {
@@ -67,6 +94,7 @@ void TfrmSinryoMonthHokoku::btnSichoSonClick()
     const int month = ChosenMonth();
     if (month == 0)
         return;
+    const MainWindowOff off;
     if (IsVersion2(month))
         RunReport(new TrptSinryoSichoson2(this), month);
     else
@@ -78,6 +106,7 @@ void TfrmSinryoMonthHokoku::btnSinryoHousyuClick()
     const int month = ChosenMonth();
     if (month == 0)
         return;
+    const MainWindowOff off;
     if (IsVersion2(month))
         RunReport(new TrptSinryoSyahoHousyu2(this), month);
     else
@@ -89,6 +118,7 @@ void TfrmSinryoMonthHokoku::BitBtn3Click()
     const int month = ChosenMonth();
     if (month == 0)
         return;
+    const MainWindowOff off;
     if (IsVersion2(month))
         RunReport(new TrptSinryoKubunSyaho2(this), month);
     else
@@ -100,6 +130,7 @@ void TfrmSinryoMonthHokoku::BitBtn4Click()
     const int month = ChosenMonth();
     if (month == 0)
         return;
+    const MainWindowOff off;
     if (IsVersion2(month))
         RunReport(new TrptSinryoKubunKokuho2(this), month);
     else
@@ -111,6 +142,7 @@ void TfrmSinryoMonthHokoku::BitBtn1Click()
     const int month = ChosenMonth();
     if (month == 0)
         return;
+    const MainWindowOff off;
     RunReport(new TrptSinryoHokenSyurui(this), month);
 }
 
@@ -119,6 +151,7 @@ void TfrmSinryoMonthHokoku::BitBtn2Click()
     const int month = ChosenMonth();
     if (month == 0)
         return;
+    const MainWindowOff off;
     if (IsVersion2(month))
         RunReport(new TrptSinryoHokenSya2(this), month);
     else

@@ -11,6 +11,9 @@ namespace {
 constexpr qreal kWidth = 720;
 constexpr qreal kRow = 17;
 const ReportFont kBody(QStringLiteral("ＭＳ ゴシック"), 10);
+// The lines' texts: a size that keeps 1 mm above and below in a row of 17.
+constexpr int kLineFontSize = 8;
+const ReportFont kLineFont(QStringLiteral("ＭＳ ゴシック"), kLineFontSize);
 
 } // namespace
 
@@ -76,7 +79,7 @@ void TrptMonthLines::Design()
         std::vector<ReportItem *> all;  // every item, for the closing rule
     };
     auto panels = std::make_shared<std::map<int, Panel>>();
-    const ReportFont valueFont = m_layout.ValueFont.isEmpty() ? kBody : ReportFont(m_layout.ValueFont, 10);
+    const ReportFont valueFont = m_layout.ValueFont.isEmpty() ? kLineFont : ReportFont(m_layout.ValueFont, kLineFontSize);
     for (const TMonthSubPanel &sub : m_layout.Panels) {
         Panel p;
         p.panel = &grid.addSubPanel(QStringLiteral("SubPanel%1").arg(QChar(u'A' + sub.Kind - 1)), kWidth, kRow);
@@ -87,9 +90,9 @@ void TrptMonthLines::Design()
         qreal right = 0;
         for (const TMonthTextItem &t : sub.Items) {
             ReportItem &item = p.panel->addItem(QString(), t.x, 0, t.width, kRow, t.text);
-            item.setFont(kBody).setLine(ReportItem::Top, top);
+            item.setFont(kLineFont).setLine(ReportItem::Top, top);
             if (t.source == TMonthTextItem::Source::CityNo || t.source == TMonthTextItem::Source::Code)
-                item.setMargins(4, 0);
+                item.setMargins(RuleClearance(LineStyle::Thin), 0);
             p.texts.push_back({&item, t});
             last = &item;
             right = t.x + t.width;
@@ -97,7 +100,9 @@ void TrptMonthLines::Design()
         if (sub.Values) {
             for (int i = 0; i < m_layout.ColumnX.size(); ++i) {
                 ReportItem &v = p.panel->addItem(QString(), m_layout.ColumnX[i], 0, m_layout.ColumnWidth, kRow);
-                v.setFont(valueFont).setMask(m_layout.Mask).setAlignment(ReportItem::HAlign::Right).setMargins(0, 2);
+                // Right-aligned under the heading, clear of the column's rules.
+                v.setFont(valueFont).setMask(m_layout.Mask).setAlignment(ReportItem::HAlign::Right);
+                v.setMargins(RuleClearance(LineStyle::Thin), RuleClearance(LineStyle::Thin));
                 v.setLine(ReportItem::Top, top);
                 p.values.push_back(&v);
                 last = &v;
@@ -176,8 +181,11 @@ bool TrptMonthLines::OpenData()
 {
     m_clinic = CurrentClinicName(TDM1::DBIryo(), m_layout.NoClinicName);
     QString error;
-    if (!m_builder(TDM1::DBIryo(), m_month, &m_lines, &error))
+    QStringList warnings;
+    if (!m_builder(TDM1::DBIryo(), m_month, &m_lines, &warnings, &error))
         throw std::runtime_error(error.toStdString());
+    for (const QString &w : warnings)
+        WarnAfterBuild(w);
     m_pages = PaginateMonthLines(m_lines, m_layout);
     ProgressMaximum = int(m_lines.size()) + 1;
     ProgressStep = m_layout.RowsPerPage;

@@ -9,8 +9,9 @@
 class TrptMonthLines : public TListReport {
     Q_OBJECT
 public:
-    // Builds the lines of a month; false with the error when a query failed.
-    using Builder = std::function<bool(const QSqlDatabase &, int, QList<TMonthLine> *, QString *)>;
+    // Builds the lines of a month, adding the warnings to show after the
+    // build; false with the error when a query failed.
+    using Builder = std::function<bool(const QSqlDatabase &, int, QList<TMonthLine> *, QStringList *, QString *)>;
 
     TrptMonthLines(const TMonthLayout &layout, Builder builder, QObject *owner = nullptr);
 

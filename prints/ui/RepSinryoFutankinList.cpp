@@ -34,7 +34,8 @@ std::array<ReportItem *, 5> amountBoxes(ReportPanel &panel, const QString &capti
     std::array<ReportItem *, 5> boxes{};
     for (int i = 0; i < 5; ++i) {
         ReportItem &box = panel.addItem(QString(), kAmountX + i * kAmountWidth, 0, kAmountWidth, 25);
-        box.setFont(kBody).setAlignment(ReportItem::HAlign::Right).setFrame(LineStyle::Double).setMargins(3, 0);
+        box.setFont(kBody).setAlignment(ReportItem::HAlign::Right).setFrame(LineStyle::Double);
+        box.setMargins(RuleClearance(LineStyle::Double), RuleClearance(LineStyle::Double));
         boxes[i] = &box;
     }
     return boxes;
@@ -76,7 +77,8 @@ void TrptSinryoFutankinList::Design()
     LightRep1.title = QStringLiteral("診療負担金一覧印刷");
     LightRep1.page.paper = PageSetup::Paper::A4;
     LightRep1.page.orientation = QPageLayout::Portrait;
-    LightRep1.page.setMargins(62, 36, 36, 36);
+    // Top, left, right, bottom: the list keeps 62 units on the left.
+    LightRep1.page.setMargins(36, 62, 36, 36);
 
     ReportPanel &head = LightRep1.addPanel(QStringLiteral("LRLayoutPanel1"), ReportPanel::Align::Top, 84);
     ReportItem &title = head.addItem(QStringLiteral("ItemTitle"), 0, 0, kWidth, 16);
@@ -126,12 +128,17 @@ void TrptSinryoFutankinList::Design()
     grid.setPrintOrder(-1);
     ReportPanel &line = grid.addSubPanel(QStringLiteral("SubPanelLine"), kWidth, kLineHeight);
     std::vector<ReportItem *> cells;
-    for (int c = 0; c < int(std::size(kColumns)); ++c) {
+    const int last = int(std::size(kColumns)) - 1;
+    for (int c = 0; c <= last; ++c) {
         const Column &col = kColumns[c];
         ReportItem &cell = line.addItem(QString(), col.x, 0, col.width, kLineHeight);
-        cell.setFont(kBody).setMargins(3, 0);
-        cell.setLines(LineStyle::None, c == 1 ? LineStyle::Double : LineStyle::HalfTone,
-                      c == 9 ? LineStyle::Double : LineStyle::None, LineStyle::HalfTone);
+        // A double rule left of the patient number and right of the claim,
+        // half-tone rules between the other columns; every text keeps clear
+        // of them.
+        const LineStyle left = c == 1 ? LineStyle::Double : LineStyle::HalfTone;
+        const LineStyle right = c == last ? LineStyle::Double : LineStyle::None;
+        cell.setFont(kBody).setMargins(RuleClearance(left), RuleClearance(c == last ? right : LineStyle::HalfTone));
+        cell.setLines(LineStyle::None, left, right, LineStyle::HalfTone);
         if (c == 0 || c >= 5)
             cell.setAlignment(ReportItem::HAlign::Right);
         else if (c == 4)
@@ -184,7 +191,9 @@ bool TrptSinryoFutankinList::BuildGrid(const QList<TFutankinRow> &rows, int hoke
 bool TrptSinryoFutankinList::OpenData()
 {
     m_today = Clock::today().toString(QStringLiteral("yyyy/MM/dd"));
-    m_clinic = CurrentClinicName(TDM1::DBIryo());
+    // The list prints the clinic's name line 名称１, not its display name.
+    TIryoKikan clinic;
+    m_clinic = LoadIryoKikan(TDM1::DBIryo(), &clinic) ? clinic.名称１ : QString();
     m_grandSums = ComputeTotals(m_rows);
     ProgressMaximum = int(m_rows.size());
     ProgressStep = LinesPerPage;

@@ -6,7 +6,7 @@ namespace {
 
 TrptMonthLines::Builder builder(bool version2)
 {
-    return [version2](const QSqlDatabase &db, int month, QList<TMonthLine> *lines, QString *error) {
+    return [version2](const QSqlDatabase &db, int month, QList<TMonthLine> *lines, QStringList *, QString *error) {
         return TSichosonLines::Build(db, month, version2, lines, error);
     };
 }

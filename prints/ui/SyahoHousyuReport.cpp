@@ -1,19 +1,19 @@
 #include "prints/ui/SyahoHousyuReport.h"
 
-#include "core/Messages.h"
 #include "prints/SyahoHousyuLines.h"
 
 namespace {
 
 TrptMonthLines::Builder builder(bool version2)
 {
-    return [version2](const QSqlDatabase &db, int month, QList<TMonthLine> *lines, QString *error) {
+    return [version2](const QSqlDatabase &db, int month, QList<TMonthLine> *lines, QStringList *warnings,
+                      QString *error) {
         QList<TSyahoHousyu> unfit;
         if (!TSyahoHousyuLines::Build(db, month, version2, lines, &unfit, error))
             return false;
         const QString message = TSyahoHousyuLines::UnfitMessage(unfit, version2);
         if (!message.isEmpty())
-            Messages::warning(message);
+            warnings->append(message);
         return true;
     };
 }
@@ -28,4 +28,5 @@ TrptSinryoSyahoHousyu::TrptSinryoSyahoHousyu(QObject *owner)
 TrptSinryoSyahoHousyu2::TrptSinryoSyahoHousyu2(QObject *owner)
     : TrptMonthLines(TSyahoHousyuLines::Layout(), builder(true), owner)
 {
+    ShowProgress = BuildProgress::Hidden;
 }

@@ -2,6 +2,8 @@
 #include "testsupport/ui/ListReportTestSupport.h"
 
 #include "core/DataBase1.h"
+#include "core/report/ReportPreview.h"
+#include "core/ui/FormPreviewing.h"
 #include "core/ui/RepPreview.h"
 #include "subprint/ui/FormSinryoMonthHokoku.h"
 #include "subprint/ui/RepSinryoHokenSya2.h"
@@ -10,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -26,6 +29,8 @@ private slots:
     void executeOnce();
     void failedBuildIsDropped();
     void insurerFitsOnePage();
+    void categoryWithoutLinesPreviewsNoPage();
+    void warningStandsBeforePreparing();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -140,6 +145,68 @@ void TestSubMonthHokoku::insurerFitsOnePage()
     QCOMPARE(printed.pageCount, 1);
     QVERIFY(printed.text().contains(u"ショートステイ分"_s));
     report->Close();
+}
+
+// A month without national patients and without late-stage elderly
+// insurers shows an empty preview, no message.
+void TestSubMonthHokoku::categoryWithoutLinesPreviewsNoPage()
+{
+    QVERIFY(execScript(TDM1::DBIryo(), u"INSERT INTO T_患者 (患者ID, 氏名, 保険者番号, レセプト様式) VALUES (1, 'a', '06130001', 0);\n"
+                                       u"INSERT INTO T_月次診療 (患者ID, 診療年月, 保険請求点) VALUES (1, 202404, 4430);\n"_s));
+    Sub::TfrmSinryoMonthHokoku win;
+    win.setAttribute(Qt::WA_DeleteOnClose, false);
+    bool previewed = false;
+    int pages = -1;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (rptPreview && rptPreview->isVisible()) {
+            previewed = true;
+            pages = rptPreview->Preview ? rptPreview->Preview->pageCount() : -1;
+            rptPreview->btnClose->click();
+        }
+    });
+    watch.start();
+    win.BitBtn4->click();
+    watch.stop();
+    QVERIFY(previewed);
+    QCOMPARE(pages, 0);
+    QCOMPARE(m_env->messages.shown.size(), 0);
+}
+
+// The warning naming patients that no line counts shows once the
+// preparing window has gone, never behind it.
+void TestSubMonthHokoku::warningStandsBeforePreparing()
+{
+    QVERIFY(execScript(TDM1::DBIryo(), u"INSERT INTO T_保険者マスター (ID, 保険者番号, 保険者名) VALUES (1, 138057, '青空市');\n"
+                                       u"INSERT INTO T_診療区分 (診療ID, 診療区分名) VALUES (1, '内科');\n"
+                                       u"INSERT INTO T_患者 (患者ID, 氏名, 保険者番号, レセプト様式, 保険者外来負担割合, 診療区分) VALUES "
+                                       u"(1, 'a', '138057', 2, 3, 1), (2, 'b', NULL, 2, 3, 1);\n"
+                                       u"INSERT INTO T_月次診療 (患者ID, 診療年月, 保険請求点) VALUES (1, 202404, 4430), (2, 202404, 2170);\n"_s));
+    struct Watching : public FakeMessages {
+        QList<bool> preparingShown;
+        void show(Messages::Icon icon, const QString &text, const QString &caption) override
+        {
+            preparingShown << (frmPreviewing && frmPreviewing->isVisible());
+            FakeMessages::show(icon, text, caption);
+        }
+    } watching;
+    Messages::Backend *before = Messages::setBackend(&watching);
+    Sub::TfrmSinryoMonthHokoku win;
+    win.setAttribute(Qt::WA_DeleteOnClose, false);
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [] {
+        if (rptPreview && rptPreview->isVisible())
+            rptPreview->btnClose->click();
+    });
+    watch.start();
+    win.BitBtn4->click();
+    watch.stop();
+    Messages::setBackend(before);
+    QCOMPARE(watching.shown.size(), 1);
+    QVERIFY(watching.lastText().contains(u"保険者番号がない患者：1件"_s));
+    QCOMPARE(watching.preparingShown, QList<bool>{false});
 }
 
 QTEST_MAIN(TestSubMonthHokoku)

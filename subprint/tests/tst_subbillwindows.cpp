@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -170,14 +171,27 @@ void TestSubBillWindows::copayListOnlyReads()
     {
         Sub::TfrmSinryoFutankinList win;
         win.setAttribute(Qt::WA_DeleteOnClose, false);
-        // View 1 when none is kept; no editing, no recalculation.
+        // View 1 when none is kept; no editing, no recalculation: the two
+        // buttons stand, disabled, beside "(ESC)" and the close button.
         QVERIFY(win.rbIryoHi->isChecked());
-        QVERIFY(win.btnEdit->isHidden() && win.btnKoujyoCal->isHidden());
+        QVERIFY(!win.btnEdit->isHidden() && !win.btnKoujyoCal->isHidden());
+        QVERIFY(!win.btnEdit->isEnabled() && !win.btnKoujyoCal->isEnabled());
+        QCOMPARE(win.btnKoujyoCal->text(), QStringLiteral("控除額再計算"));
+        QCOMPARE(win.btnEdit->text(), QStringLiteral("修正開始"));
+        QCOMPARE(win.lblEsc->text(), QStringLiteral("(ESC)"));
+        QVERIFY(!win.lblEsc->isHidden());
+        win.btnEdit->click();
+        win.btnKoujyoCal->click();
+        QVERIFY(m_env->messages.questions.isEmpty());
         win.btnEditClick();
         QCOMPARE(int(win.EditMode), 0);
         QCOMPARE(win.GridList->editTriggers(), QAbstractItemView::NoEditTriggers);
         // 1, 3 and 4 have a medical cost; the zero bill of 2 is left out.
         QCOMPARE(win.GridList->rowCount(), 3);
+        // The deduction and the claim are grey on every row.
+        for (int row = 0; row < 3; ++row)
+            for (int col : {TfrmSinryoFutankinList::ColKojo, TfrmSinryoFutankinList::ColSeikyu})
+                QCOMPARE(win.GridList->item(row, col)->background().color(), QColor(0xF2, 0xF2, 0xF2));
         win.rbHutanZero->click();
         QCOMPARE(RegReadInteger(QStringLiteral("FutanListMode"), -1), -1);
         // 1's copay is all deducted: only 3 and 4 have a claim above 0.

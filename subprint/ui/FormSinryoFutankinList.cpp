@@ -5,6 +5,9 @@
 #include "subprint/ui/RepSinryoFutankinList.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 
 namespace Sub {
 
@@ -23,6 +26,19 @@ TFutankinWindowRules TfrmSinryoFutankinList::SubRules()
 TfrmSinryoFutankinList::TfrmSinryoFutankinList(QWidget *parent) : ::TfrmSinryoFutankinList(SubRules(), parent)
 {
     frmSinryoFutankinList = this;
+    // The list only reads: the correction buttons stand as in the main
+    // program's window but take no click.
+    for (QPushButton *b : {btnKoujyoCal, btnEdit}) {
+        b->setVisible(true);
+        b->setEnabled(false);
+    }
+    // "(ESC)" beside the close button, which Esc presses.
+    lblEsc = new QLabel(QStringLiteral("(ESC)"), this);
+    for (QHBoxLayout *row : findChildren<QHBoxLayout *>())
+        if (const int at = row->indexOf(btnClose); at >= 0) {
+            row->insertWidget(at, lblEsc);
+            break;
+        }
 }
 
 TfrmSinryoFutankinList::~TfrmSinryoFutankinList()

@@ -11,6 +11,7 @@ void TrptSinryoHokenSya2::ReadMonth(const QSqlDatabase &db, int yearMonth)
     QString error;
     if (!HokenSya2::Build(db, yearMonth, &m_sheet, &error))
         throw std::runtime_error(error.toStdString());
+    WarnLeftOutKinds();
 }
 
 } // namespace Sub

@@ -1,7 +1,5 @@
 #include "subprint/ui/RepSinryoKubunKokuho2.h"
 
-#include "core/Messages.h"
-
 namespace Sub {
 
 TrptSinryoKubunKokuho2::TrptSinryoKubunKokuho2(QObject *owner)
@@ -11,8 +9,13 @@ TrptSinryoKubunKokuho2::TrptSinryoKubunKokuho2(QObject *owner)
 
 TrptSinryoKubunKokuho2::TrptSinryoKubunKokuho2(std::shared_ptr<KubunKokuho2::TLeftOut> leftOut, QObject *owner)
     : TrptMonthLines(KubunKokuho2::Layout(),
-                     [leftOut](const QSqlDatabase &db, int month, QList<TMonthLine> *lines, QString *error) {
-                         return KubunKokuho2::Build(db, month, lines, leftOut.get(), error);
+                     [leftOut](const QSqlDatabase &db, int month, QList<TMonthLine> *lines, QStringList *warnings,
+                               QString *error) {
+                         if (!KubunKokuho2::Build(db, month, lines, leftOut.get(), error))
+                             return false;
+                         if (leftOut->Any())
+                             warnings->append(leftOut->Message());
+                         return true;
                      },
                      owner),
       m_leftOut(std::move(leftOut))
@@ -21,10 +24,9 @@ TrptSinryoKubunKokuho2::TrptSinryoKubunKokuho2(std::shared_ptr<KubunKokuho2::TLe
 
 bool TrptSinryoKubunKokuho2::OpenData()
 {
-    const bool any = TrptMonthLines::OpenData();
-    if (m_leftOut->Any())
-        Messages::warning(m_leftOut->Message());
-    return any;
+    // A month without lines previews no page, without a message.
+    TrptMonthLines::OpenData();
+    return true;
 }
 
 } // namespace Sub

@@ -8,7 +8,8 @@ namespace Sub {
 
 // The print program's national-insurance category summary on the main
 // program's line painter, 40 lines a page. Patients that no line counts
-// are named in a message after the build.
+// are named in a message after the build; a month without lines shows an
+// empty preview.
 class TrptSinryoKubunKokuho2 : public TrptMonthLines {
     Q_OBJECT
 public:

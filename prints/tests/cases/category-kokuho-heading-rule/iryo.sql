@@ -1,6 +1,6 @@
 ALTER TABLE T_患者 ADD COLUMN 診療区分 INTEGER;
 ALTER TABLE T_患者 ADD COLUMN 年齢種別 INTEGER;
-INSERT INTO T_医療機関マスター (表示名称, 名称１) VALUES (NULL, '青空医院');
+INSERT INTO T_医療機関マスター (表示名称, 名称１) VALUES ('青空クリニック', '青空医院');
 INSERT INTO T_保険者マスター (ID, 保険者番号, 保険者名) VALUES (1, 138057, '青空市'), (2, 138065, '緑町');
 -- 53 classes in the first municipality: its heading and 53 lines.
 INSERT INTO T_患者 (患者ID, 氏名, 保険者番号, レセプト様式, 保険者外来負担割合, 本人家族区分, 診療区分, 年齢種別)

@@ -1,4 +1,4 @@
-INSERT INTO T_医療機関マスター (表示名称, 名称１) VALUES (NULL, '青空医院');
+INSERT INTO T_医療機関マスター (表示名称, 名称１) VALUES ('青空クリニック', '青空医院');
 INSERT INTO T_患者 (患者ID, 氏名, フリカナ, 性別, レセプト様式)
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 36)
 SELECT i, '患者' || i, 'ｶﾝｼﾞｬ' || printf('%02d', i), 1 + i % 2, 0 FROM n;

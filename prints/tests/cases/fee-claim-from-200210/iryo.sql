@@ -1,6 +1,6 @@
 ALTER TABLE T_月次診療 ADD COLUMN 全額自己負担 INTEGER;
 ALTER TABLE T_患者 ADD COLUMN 年齢種別 INTEGER;
-INSERT INTO T_医療機関マスター (表示名称, 名称１) VALUES (NULL, '青空医院');
+INSERT INTO T_医療機関マスター (表示名称, 名称１) VALUES ('青空クリニック', '青空医院');
 INSERT INTO T_法別番号 (ID, 法別番号, 法別名) VALUES (1, 12, '生活保護'), (2, 21, '精神通院'), (3, 19, '原爆');
 INSERT INTO T_患者 (患者ID, 氏名, 保険者番号, レセプト様式, 本人家族区分, 職務上の事由, 年齢種別, 公費①法別番号, 公費②法別番号) VALUES
   (1, '組合本人', '06131234', 0, 1, 0, 0, 0, 0),

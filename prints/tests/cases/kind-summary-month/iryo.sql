@@ -1,5 +1,5 @@
 ALTER TABLE T_月次診療 ADD COLUMN 全額自己負担 INTEGER;
-INSERT INTO T_医療機関マスター (表示名称, 名称１) VALUES (NULL, '青空医院');
+INSERT INTO T_医療機関マスター (表示名称, 名称１) VALUES ('青空クリニック', '青空医院');
 INSERT INTO T_患者 (患者ID, 氏名, レセプト様式) VALUES
   (1, '社保本人', 0),
   (2, '公費単独', 9),

@@ -1,5 +1,5 @@
 ALTER TABLE T_月次診療 ADD COLUMN 全額自己負担 INTEGER;
-INSERT INTO T_医療機関マスター (表示名称, 名称１) VALUES (NULL, '青空医院');
+INSERT INTO T_医療機関マスター (表示名称, 名称１) VALUES ('青空クリニック', '青空医院');
 INSERT INTO T_法別番号 (ID, 法別番号, 法別名) VALUES (1, 12, '生活保護');
 INSERT INTO T_保険者マスター (ID, 保険者番号, 保険者名) VALUES (1, 138057, '青空市');
 INSERT INTO T_患者 (患者ID, 氏名, 保険者番号, レセプト様式, 保険者外来負担割合, 本人家族区分, 公費①負担番号) VALUES

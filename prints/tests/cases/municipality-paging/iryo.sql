@@ -1,5 +1,5 @@
 ALTER TABLE T_患者 ADD COLUMN 年齢種別 INTEGER;
-INSERT INTO T_医療機関マスター (表示名称, 名称１) VALUES (NULL, '青空医院');
+INSERT INTO T_医療機関マスター (表示名称, 名称１) VALUES ('青空クリニック', '青空医院');
 -- Ten municipalities of five lines each (heading, ◇国民保険◇, ≪一般≫,
 -- 外来３割, 国民保険合計), the last of six (外来２割 too): 56 lines.
 INSERT INTO T_患者 (患者ID, 氏名, 保険者番号, レセプト様式, 保険者外来負担割合, 本人家族区分, 年齢種別)

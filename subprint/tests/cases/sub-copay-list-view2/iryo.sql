@@ -3,3 +3,4 @@ INSERT INTO T_患者 (患者ID, 氏名, フリカナ, 性別, レセプト様式
 -- A drug copay alone, a copay alone, negative copays, NULL amounts.
 INSERT INTO T_月次診療 (患者ID, 診療年月, 保険請求点, 保険薬剤一部負担金額, 保険一部負担金額, 控除金額) VALUES
  (1, 202404, 0, 0, 500, 0), (2, 202404, 10000, 100, 0, 0), (3, 202404, 3000, -100, -200, 0), (6, 202404, NULL, NULL, NULL, NULL);
+INSERT INTO T_医療機関マスター (表示名称, 名称１) VALUES ('青空クリニック', '青空医院');
