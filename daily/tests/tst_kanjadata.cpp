@@ -284,9 +284,11 @@ void TestKanjaData::saveOfPatientDeletedMeanwhileFails()
     QVERIFY(rec.Load(db, 3));
     rec.setValue(QStringLiteral("氏名"), QStringLiteral("B"));
     QVERIFY(exec(db, QStringLiteral("DELETE FROM T_患者 WHERE 患者ID = 3")));
-    QCOMPARE(TKanjaData::Save(db, rec, TKanjaData::Mode::Edit, QStringLiteral("3"), QDate(2024, 5, 1)), 0);
-    QCOMPARE(env.messages.lastText(),
-             QStringLiteral("患者データを登録できませんでした．\n患者番号 3 の患者が見つかりませんでした．"));
+    bool changedElsewhere = false;
+    QCOMPARE(TKanjaData::Save(db, rec, TKanjaData::Mode::Edit, QStringLiteral("3"), QDate(2024, 5, 1), &changedElsewhere),
+             0);
+    QVERIFY(changedElsewhere);
+    QCOMPARE(env.messages.lastText(), TKanjaData::ChangedElsewhereMessage());
     QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM T_患者")).toInt(), 0);
     QVERIFY(rec.isModified());
 }
