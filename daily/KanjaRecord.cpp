@@ -210,7 +210,7 @@ QString TKanjaRecord::TextRefusal() const
         const QVariant v = value(column);
         if (v.typeId() != QMetaType::QString)
             continue;
-        if (HasControlCharacters(v.toString(), column == QLatin1String("備考")))
+        if (HasControlCharacters(v.toString(), column == QStringLiteral("備考")))
             return column + QStringLiteral("にタブ・改行などの制御文字は使えません．");
     }
     return QString();
