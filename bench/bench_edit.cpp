@@ -213,6 +213,8 @@ int main(int argc, char **argv)
     page.RecalcPage(sections);
     {
         QSqlDatabase db = openQt(QStringLiteral("setup"), projectFile);
+        // Treatment entry writes only under a registered patient.
+        QSqlQuery(db).exec(QStringLiteral("INSERT INTO T_患者 (患者ID, 氏名) VALUES (1, 'bench')"));
         TSinryoStore store(db, db);
         for (int day = 1; day <= 31; ++day)
             store.SavePage(Patient, Month, day, page, sections);

@@ -49,6 +49,9 @@ int main(int argc, char **argv)
                           "診療行為名 TEXT, 点数 INTEGER, セット検査 INTEGER)"));
     q.exec(QStringLiteral("CREATE TABLE T_月次診療点数 (患者ID INTEGER, 診療年月 INTEGER, ページ日 INTEGER, Ｐコード INTEGER, "
                           "点数 INTEGER, 回数 INTEGER, 内加算点数 INTEGER)"));
+    // Treatment entry writes only under a registered patient.
+    q.exec(QStringLiteral("CREATE TABLE T_患者 (患者ID INTEGER, 保険者外来負担割合 INTEGER)"));
+    q.exec(QStringLiteral("INSERT INTO T_患者 VALUES (1, 3)"));
     TSinryoStore store(db, db);
     page.RecalcPage(sections);
     for (int day = 1; day <= 31; ++day)

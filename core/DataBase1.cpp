@@ -2,6 +2,7 @@
 #include "core/AppPaths.h"
 #include "core/DatabaseLock.h"
 #include "core/Messages.h"
+#include "core/PatientHold.h"
 #include "core/SqlFunctions.h"
 #include "core/UnitShare.h"
 #include "core/WriteTransaction.h"
@@ -118,7 +119,7 @@ bool handleReadOnly(const QSqlDatabase &db)
 // The checks on an open connection, in the order that leaves a refused
 // file untouched: the schema is read before anything is written.
 TDM1::OpenResult checkConnection(QSqlDatabase &db, const QString &file, const QStringList &requiredTables,
-                                 DatabaseLock::Hold &lock)
+                                 DatabaseLock::Hold *lock)
 {
     using F = TDM1::OpenFault;
     if (!db.open())
@@ -140,10 +141,23 @@ TDM1::OpenResult checkConnection(QSqlDatabase &db, const QString &file, const QS
     }
     if (handleReadOnly(db))
         return {F::ReadOnly, {}};
+    // Damaged pages inside a file whose head and size look right show only
+    // when they are read: every page is read once here, before any work.
+    QSqlQuery check(db);
+    if (!check.exec(QStringLiteral("PRAGMA quick_check(1)")))
+        return faultOf(check.lastError(), file);
+    if (!check.next())
+        return faultOf(check.lastError(), file);
+    if (const QString verdict = check.value(0).toString(); verdict != QLatin1String("ok"))
+        return {F::Damaged, verdict};
+    check.finish();
+    // Only checked: nothing is marked or changed.
+    if (!lock)
+        return DatabaseLock::heldAlone(file) ? TDM1::OpenResult{F::InUse, {}} : TDM1::OpenResult{};
     // The file passed its checks: mark it in use before the first write.
     // The general menu holds it alone while it compacts or restores it.
-    lock = DatabaseLock::Hold::shared(file);
-    if (!lock.held())
+    *lock = DatabaseLock::Hold::shared(file);
+    if (!lock->held())
         return {F::InUse, {}};
     // Several programs share the files: readers must not block the writer.
     QSqlQuery wal(db);
@@ -158,9 +172,24 @@ TDM1::OpenResult checkConnection(QSqlDatabase &db, const QString &file, const QS
 
 TDM1::OpenResult TDM1::OpenDatabase(const QString &connection, const QString &file, const QStringList &requiredTables)
 {
+    return openDatabase(connection, file, requiredTables, false);
+}
+
+TDM1::OpenResult TDM1::CheckDatabase(const QString &file, const QStringList &requiredTables)
+{
+    const QString connection = QStringLiteral("OrvaneCheck");
+    const OpenResult result = openDatabase(connection, file, requiredTables, true);
+    CloseDatabase(connection);
+    return result;
+}
+
+TDM1::OpenResult TDM1::openDatabase(const QString &connection, const QString &file, const QStringList &requiredTables,
+                                    bool checkOnly)
+{
     if (QSqlDatabase::contains(connection))
         QSqlDatabase::removeDatabase(connection);
     heldFiles().erase(connection);
+    TPatientHold::closeConnection(connection);
     const QFileInfo info(file);
     if (!info.exists() || !info.isFile())
         return {OpenFault::Missing, {}};
@@ -179,8 +208,8 @@ TDM1::OpenResult TDM1::OpenDatabase(const QString &connection, const QString &fi
         db.setDatabaseName(uri + QStringLiteral("?mode=rw"));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
         DatabaseLock::Hold lock;
-        result = checkConnection(db, info.absoluteFilePath(), requiredTables, lock);
-        if (result.ok()) {
+        result = checkConnection(db, info.absoluteFilePath(), requiredTables, checkOnly ? nullptr : &lock);
+        if (result.ok() && !checkOnly) {
             heldFiles()[connection] = std::move(lock);
             return result;
         }
@@ -190,31 +219,54 @@ TDM1::OpenResult TDM1::OpenDatabase(const QString &connection, const QString &fi
     return result;
 }
 
-QString TDM1::OpenFaultMessage(const QString &dataName, const QString &file, const OpenResult &result)
+QString TDM1::OpenFaultReason(const QString &dataName, const OpenResult &result)
 {
-    const QString end = QStringLiteral("．．．プログラムを終了します。");
-    const QString path = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
     switch (result.fault) {
     case OpenFault::None:
         return {};
     case OpenFault::Missing:
-        return dataName + QStringLiteral("が見つかりませんでした") + end;
+        return dataName + QStringLiteral("が見つかりませんでした");
     case OpenFault::NotOurs:
-        return dataName + QStringLiteral("のファイルではありません") + end + QLatin1Char('\n') + path;
+        return dataName + QStringLiteral("のファイルではありません");
     case OpenFault::Damaged:
-        return dataName + QStringLiteral("のファイルが壊れています") + end + QLatin1Char('\n') + path;
+        return dataName + QStringLiteral("のファイルが壊れています");
     case OpenFault::InUse:
-        return dataName + QStringLiteral("のファイルは他のプログラムが使用中です") + end + QLatin1Char('\n') + path;
+        return dataName + QStringLiteral("のファイルは他のプログラムが使用中です");
     case OpenFault::ReadOnly:
-        return dataName + QStringLiteral("のファイルは読み取り専用です") + end + QLatin1Char('\n') + path;
+        return dataName + QStringLiteral("のファイルは読み取り専用です");
     case OpenFault::FolderReadOnly:
-        return dataName + QStringLiteral("のフォルダに書き込めません") + end + QLatin1Char('\n')
-            + QDir::toNativeSeparators(QFileInfo(file).absolutePath());
+        return dataName + QStringLiteral("のフォルダに書き込めません");
     case OpenFault::CannotOpen:
         break;
     }
-    return dataName + QStringLiteral("のファイルを開けませんでした") + end + QLatin1Char('\n') + path
-        + QLatin1Char('\n') + result.detail;
+    return dataName + QStringLiteral("のファイルを開けませんでした");
+}
+
+QString TDM1::OpenFaultMessage(const QString &dataName, const QString &file, const OpenResult &result)
+{
+    if (result.ok())
+        return {};
+    const QString text = OpenFaultReason(dataName, result) + QStringLiteral("．．．プログラムを終了します。");
+    if (result.fault == OpenFault::Missing)
+        return text;
+    const QFileInfo info(file);
+    const QString where = QDir::toNativeSeparators(result.fault == OpenFault::FolderReadOnly ? info.absolutePath()
+                                                                                            : info.absoluteFilePath());
+    return text + QLatin1Char('\n') + where
+        + (result.fault == OpenFault::CannotOpen ? QLatin1Char('\n') + result.detail : QString());
+}
+
+void TDM1::CloseDatabase(const QString &connection)
+{
+    if (QSqlDatabase::contains(connection)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(connection, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+    heldFiles().erase(connection);
+    TPatientHold::closeConnection(connection);
 }
 
 QStringList TDM1::IryoTables()
@@ -360,15 +412,7 @@ bool TDM1::UniquePatientNumbers(const QSqlDatabase &db)
 void TDM1::Close()
 {
     for (const char *name : {IryoName, YakuzaiName}) {
-        const QString conn = QLatin1String(name);
-        if (!QSqlDatabase::contains(conn))
-            continue;
-        {
-            QSqlDatabase db = QSqlDatabase::database(conn, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(conn);
-        heldFiles().erase(conn);
+        CloseDatabase(QLatin1String(name));
     }
     if (DM1 == this)
         DM1 = nullptr;

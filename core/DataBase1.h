@@ -46,7 +46,7 @@ public:
         None,
         Missing,          // no such file
         NotOurs,          // not a database, or one without this system's tables
-        Damaged,          // a database file cut short or broken
+        Damaged,          // a database file cut short or broken, or failing SQLite's quick check
         InUse,            // locked by another program past the wait
         ReadOnly,         // the file is marked read-only
         FolderReadOnly,   // its folder cannot take the working files
@@ -59,7 +59,8 @@ public:
     };
 
     // Opens one file as the named connection for reading and writing. The
-    // file must exist and hold every table of requiredTables. A file that
+    // file must exist, hold every table of requiredTables and pass SQLite's
+    // quick check. A file that
     // is refused is left as it was: the checks that need no database run
     // first, and the connection is closed again before returning. Once the
     // file has passed its checks, the connection marks it in use
@@ -67,9 +68,19 @@ public:
     // menu has to itself is refused as in use.
     static OpenResult OpenDatabase(const QString &connection, const QString &file, const QStringList &requiredTables);
 
+    // The same checks without opening the file for work: the connection is
+    // closed again, nothing is marked or changed, and no working file is
+    // left beside it. A file that the general menu has to itself is refused
+    // as in use.
+    static OpenResult CheckDatabase(const QString &file, const QStringList &requiredTables);
+
     // The message of a refused file; dataName is "Orvaneデータ" or
     // "点数マスタデータ".
     static QString OpenFaultMessage(const QString &dataName, const QString &file, const OpenResult &result);
+    // Its first words: what is wrong with the file.
+    static QString OpenFaultReason(const QString &dataName, const OpenResult &result);
+    // Closes one connection opened by OpenDatabase and lets go of its file.
+    static void CloseDatabase(const QString &connection);
 
     // The tables each file must hold.
     static QStringList IryoTables();
@@ -77,6 +88,10 @@ public:
 
     // The upgrade statements, in the order they run.
     static QStringList UpgradeStatements();
+
+private:
+    static OpenResult openDatabase(const QString &connection, const QString &file, const QStringList &requiredTables,
+                                   bool checkOnly);
 };
 
 // The program's one instance; set while it exists.

@@ -54,7 +54,9 @@ Hold Hold::take(const QString &databaseFile, bool exclusive)
 Hold Hold::shared(const QString &databaseFile) { return take(databaseFile, false); }
 Hold Hold::exclusive(const QString &databaseFile) { return take(databaseFile, true); }
 
-bool inUse(const QString &databaseFile)
+namespace {
+// Whether a lock of the kind could not be had now.
+bool conflicts(const QString &databaseFile, int operation)
 {
     const QByteArray path = QFile::encodeName(lockFilePath(databaseFile));
     // Opened without creating: a file nobody has worked on gets no lock file.
@@ -63,11 +65,15 @@ bool inUse(const QString &databaseFile)
         return false;
     int rc;
     do {
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+        rc = ::flock(fd, operation | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
     const bool busy = rc != 0 && errno == EWOULDBLOCK;
     ::close(fd);
     return busy;
 }
+} // namespace
+
+bool inUse(const QString &databaseFile) { return conflicts(databaseFile, LOCK_EX); }
+bool heldAlone(const QString &databaseFile) { return conflicts(databaseFile, LOCK_SH); }
 
 } // namespace DatabaseLock

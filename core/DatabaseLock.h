@@ -38,5 +38,8 @@ private:
 // True while another program holds the file (a shared or exclusive lock on
 // its lock file). A file without a lock file is not in use.
 bool inUse(const QString &databaseFile);
+// True while maintenance has the file to itself (an exclusive lock), so
+// that a program would not open it. Creates no lock file.
+bool heldAlone(const QString &databaseFile);
 
 } // namespace DatabaseLock

@@ -1,4 +1,5 @@
 #include "core/IryoKikan.h"
+#include "core/DatabaseError.h"
 #include "core/WriteTransaction.h"
 
 #include <QSqlError>
@@ -41,7 +42,7 @@ bool SaveIryoKikan(const QSqlDatabase &db, const TIryoKikan &r, QString *error)
     QSqlQuery first(db);
     if (!first.exec(QStringLiteral("SELECT min(rowid) FROM T_医療機関マスター")) || !first.next()) {
         if (error)
-            *error = first.lastError().text();
+            *error = DatabaseErrorText(first.lastError());
         return false;
     }
     const QVariant rowid = first.value(0);
@@ -61,7 +62,7 @@ bool SaveIryoKikan(const QSqlDatabase &db, const TIryoKikan &r, QString *error)
         q.addBindValue(rowid);
     if (!q.exec()) {
         if (error)
-            *error = q.lastError().text();
+            *error = DatabaseErrorText(q.lastError());
         return false;
     }
     q.finish();

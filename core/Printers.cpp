@@ -51,7 +51,9 @@ QString newPdfJobPath(const QString &documentName)
     const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QString folder = pdfFolder();
     QString path = folder + base + QLatin1Char('-') + stamp + QStringLiteral(".pdf");
-    for (int n = 2; QFileInfo::exists(path); ++n)
+    // A job being written is under the name with ".part" added.
+    const auto taken = [](const QString &p) { return QFileInfo::exists(p) || QFileInfo::exists(p + QStringLiteral(".part")); };
+    for (int n = 2; taken(path); ++n)
         path = folder + base + QLatin1Char('-') + stamp + QLatin1Char('-') + QString::number(n) + QStringLiteral(".pdf");
     return path;
 }

@@ -1,4 +1,5 @@
 #include "core/WriteTransaction.h"
+#include "core/DatabaseError.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -18,7 +19,7 @@ bool TWriteTransaction::run(const QString &sql)
     QSqlQuery q(m_db);
     if (q.exec(sql))
         return true;
-    m_error = q.lastError().text();
+    m_error = DatabaseErrorText(q.lastError());
     return false;
 }
 

@@ -1,4 +1,5 @@
 #include "daily/KanjaData.h"
+#include "core/DatabaseError.h"
 
 #include "core/Messages.h"
 #include "core/SqlFunctions.h"
@@ -24,7 +25,7 @@ bool run(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *
         q.addBindValue(v);
     if (q.exec())
         return true;
-    *error = q.lastError().text();
+    *error = DatabaseErrorText(q.lastError());
     return false;
 }
 
@@ -83,9 +84,17 @@ int TKanjaData::NumberOf(const QString &numberBox)
     return ok && n > 0 ? n : 0;
 }
 
-int TKanjaData::Save(const QSqlDatabase &db, TKanjaRecord &rec, Mode mode, const QString &numberBox,
-                     const QDate &today)
+QString TKanjaData::ChangedElsewhereMessage()
 {
+    return QStringLiteral("表示中の患者データは他のプログラムで変更または削除されました．\n"
+                          "この変更は登録せずに，データを読み直します．");
+}
+
+int TKanjaData::Save(const QSqlDatabase &db, TKanjaRecord &rec, Mode mode, const QString &numberBox,
+                     const QDate &today, bool *changedElsewhere)
+{
+    if (changedElsewhere)
+        *changedElsewhere = false;
     if (rec.text(QStringLiteral("氏名")).trimmed().isEmpty()) {
         Messages::warning(QStringLiteral("氏名は必ず入力してください"), kInputError);
         return 0;
@@ -94,7 +103,7 @@ int TKanjaData::Save(const QSqlDatabase &db, TKanjaRecord &rec, Mode mode, const
         return 0;
     // Whatever reached the record (a paste, a drop), a number the register
     // would refuse is never written.
-    if (const QString why = rec.NumberRefusal(); !why.isEmpty()) {
+    if (QString why = rec.NumberRefusal(); !why.isEmpty() || !(why = rec.TextRefusal()).isEmpty()) {
         Messages::warning(why, kInputError);
         return 0;
     }
@@ -106,6 +115,16 @@ int TKanjaData::Save(const QSqlDatabase &db, TKanjaRecord &rec, Mode mode, const
     TWriteTransaction t(db);
     if (!t.isOpen()) {
         Messages::error(QStringLiteral("患者データを登録できませんでした．\n") + t.lastError());
+        return 0;
+    }
+    // Read under the write lock: what the window shows must still be
+    // what is stored, or the save would put back another program's old
+    // values.
+    if (mode == Mode::Edit && !rec.StoredAsLoaded(db)) {
+        t.rollback();
+        if (changedElsewhere)
+            *changedElsewhere = true;
+        Messages::warning(ChangedElsewhereMessage());
         return 0;
     }
     QString error;

@@ -39,8 +39,13 @@ public:
     // patient saved under a new number takes its diseases and monthly rows
     // along. The number is chosen, checked and written in one transaction.
     // Returns the saved number, 0 when nothing was saved.
+    // An edited patient that another program changed, renumbered or
+    // deleted since it was loaded is not saved: the message says so and
+    // changedElsewhere is set (the register then reads it again).
     static int Save(const QSqlDatabase &db, TKanjaRecord &rec, Mode mode, const QString &numberBox,
-                    const QDate &today);
+                    const QDate &today, bool *changedElsewhere = nullptr);
+    // The message of such a save.
+    static QString ChangedElsewhereMessage();
 
     // Deletes the patient and its rows of T_傷病名, T_月次診療,
     // T_月次診療点数 and T_月次診療明細 in one transaction; on failure

@@ -1,4 +1,5 @@
 #include "daily/KanjaList.h"
+#include "core/DatabaseError.h"
 
 #include "core/CodeTables.h"
 #include "core/Gengou.h"
@@ -92,7 +93,7 @@ QList<TKanjaListLine> TKanjaList::Build(const QSqlDatabase &db, const TKanjaList
         q.addBindValue(o.ReceiptType);
     if (!q.exec()) {
         if (error)
-            *error = q.lastError().text();
+            *error = DatabaseErrorText(q.lastError());
         return lines;
     }
     while (q.next()) {

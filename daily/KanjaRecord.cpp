@@ -1,6 +1,7 @@
 #include "daily/KanjaRecord.h"
 
 #include "core/StoredDate.h"
+#include "core/StrConv.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -72,6 +73,22 @@ bool TKanjaRecord::Load(const QSqlDatabase &db, int kanjaId)
         m_values.insert(rec.fieldName(i), rec.value(i));
     m_original = m_values;
     m_loadedId = kanjaId;
+    return true;
+}
+
+bool TKanjaRecord::StoredAsLoaded(const QSqlDatabase &db) const
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT * FROM T_患者 WHERE 患者ID=?"));
+    q.addBindValue(m_loadedId);
+    if (!q.exec() || !q.next())
+        return false;
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) {
+        const auto was = m_original.constFind(rec.fieldName(i));
+        if (was == m_original.cend() || !sameValue(*was, rec.value(i)))
+            return false;
+    }
     return true;
 }
 
@@ -183,6 +200,18 @@ QString TKanjaRecord::NumberRefusal() const
         const QString why = NumberRefusal(column, value(column));
         if (!why.isEmpty())
             return why;
+    }
+    return QString();
+}
+
+QString TKanjaRecord::TextRefusal() const
+{
+    for (const QString &column : m_columns) {
+        const QVariant v = value(column);
+        if (v.typeId() != QMetaType::QString)
+            continue;
+        if (HasControlCharacters(v.toString(), column == QStringLiteral("備考")))
+            return column + QStringLiteral("にタブ・改行などの制御文字は使えません．");
     }
     return QString();
 }

@@ -36,6 +36,9 @@ public:
     bool isNew() const { return m_loadedId == 0; }
 
     bool isModified() const;
+    // Whether the stored row still holds what was loaded (or last saved):
+    // false when another program changed or deleted the patient since.
+    bool StoredAsLoaded(const QSqlDatabase &db) const;
 
     // The numeric columns the register edits, each with the highest value
     // it takes (0: no upper limit); none takes a value below 0.
@@ -49,6 +52,9 @@ public:
     // The refusal of the first such column that holds a value the register
     // would not take (no integer, below 0, above its limit); "" when none.
     QString NumberRefusal() const;
+    // The refusal of the first text column holding a control character
+    // (the memo 備考 may hold line breaks); "" when none.
+    QString TextRefusal() const;
     // Takes the current values as the stored ones, under the given number.
     void markSaved(int kanjaId);
     // Throws away the changes.

@@ -25,6 +25,7 @@ bool TKanjaRegister::New()
 
 void TKanjaRegister::StartNew()
 {
+    m_hold.release();
     m_record.Clear(m_db);
     m_mode = Mode::New;
     m_panelsEnabled = false;
@@ -38,12 +39,30 @@ bool TKanjaRegister::Open(int kanjaId)
     TKanjaRecord rec;
     if (!rec.Load(m_db, kanjaId))
         return false;
+    // Taken before the old one is let go: the same patient stays held.
+    m_hold = TPatientHold::take(m_db, kanjaId);
     m_record = rec;
     m_mode = Mode::Edit;
     m_panelsEnabled = true;
     m_deleteBlocked = false;
     m_cursorId = kanjaId;
     numberBox = QString::number(kanjaId);
+    if (readOnly())
+        Messages::info(PatientHeldElsewhereMessage());
+    return true;
+}
+
+bool TKanjaRegister::RetryHold()
+{
+    if (!readOnly())
+        return false;
+    TPatientHold hold = TPatientHold::take(m_db, m_record.loadedId());
+    if (!hold.held())
+        return false;
+    m_hold = std::move(hold);
+    // The other program may have changed the patient: shown as stored now.
+    if (!Open(m_record.loadedId()))
+        StartNew();
     return true;
 }
 
@@ -66,9 +85,23 @@ int TKanjaRegister::Save()
             return 0;
         m_acceptedName = name;
     }
-    const int id = TKanjaData::Save(m_db, m_record, m_mode, numberBox, Clock::today());
+    if (readOnly()) {
+        Messages::warning(PatientHeldElsewhereMessage());
+        return 0;
+    }
+    bool changedElsewhere = false;
+    const int id = TKanjaData::Save(m_db, m_record, m_mode, numberBox, Clock::today(), &changedElsewhere);
+    if (changedElsewhere) {
+        // Shown again as stored; a patient that is gone is no longer shown.
+        const int shown = m_record.loadedId();
+        if (!Open(shown))
+            StartNew();
+        return 0;
+    }
     if (id == 0)
         return 0;
+    if (id != m_hold.patientID())
+        m_hold = TPatientHold::take(m_db, id);
     m_mode = Mode::Edit;
     m_panelsEnabled = true;
     m_cursorId = id;

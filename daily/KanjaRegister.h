@@ -2,6 +2,8 @@
 #include "daily/KanjaData.h"
 #include "daily/KanjaRecord.h"
 
+#include "core/PatientHold.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
@@ -25,8 +27,16 @@ public:
 
     // Whether the entry panels take input: in new mode only once the name
     // has been accepted.
-    bool panelsEnabled() const { return m_panelsEnabled; }
-    bool deleteEnabled() const { return m_mode == Mode::Edit && !m_deleteBlocked; }
+    // A patient edited in another program is shown read-only: its panels
+    // stay locked and nothing is saved or deleted.
+    bool panelsEnabled() const { return m_panelsEnabled && !readOnly(); }
+    bool deleteEnabled() const { return m_mode == Mode::Edit && !m_deleteBlocked && !readOnly(); }
+    // The patient in edit mode is held by the register (core/PatientHold.h)
+    // while it can; read-only while another program holds it.
+    bool readOnly() const { return m_mode == Mode::Edit && !m_hold.held(); }
+    // While read-only: takes the hold when the other program has let go and
+    // reads the patient again. True when it did.
+    bool RetryHold();
     bool newEnabled() const { return m_mode != Mode::New; }
     // The patient the browse position is on (0 when there is none).
     int cursorId() const { return m_cursorId; }
@@ -82,4 +92,5 @@ private:
     bool m_deleteBlocked = false;
     int m_cursorId = 0;
     QString m_acceptedName; // the name last confirmed in new mode
+    TPatientHold m_hold;
 };

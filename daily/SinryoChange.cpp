@@ -1,4 +1,5 @@
 #include "daily/SinryoChange.h"
+#include "core/DatabaseError.h"
 
 #include "daily/SinryoCalc.h"
 
@@ -15,7 +16,7 @@ QVector<TPCodeItem> TSinryoChange::LoadCategories(const QSqlDatabase &yakuzai, Q
     QSqlQuery q(yakuzai);
     if (!q.exec(QStringLiteral("SELECT 医事名称, Ｐコード FROM Ｐコード ORDER BY Ｐコード"))) {
         if (error)
-            *error = q.lastError().text();
+            *error = DatabaseErrorText(q.lastError());
         return items;
     }
     while (q.next())

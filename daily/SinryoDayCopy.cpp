@@ -1,4 +1,5 @@
 #include "daily/SinryoDayCopy.h"
+#include "core/DatabaseError.h"
 
 #include <algorithm>
 
@@ -36,7 +37,7 @@ bool TSinryoDayCopy::AppendDay(int patientId, int sourceDate, int yearMonth, int
     src.addBindValue(sourceDate / 100);
     src.addBindValue(sourceDate % 100);
     if (!src.exec()) {
-        m_error = src.lastError().text();
+        m_error = DatabaseErrorText(src.lastError());
         return false;
     }
     // Read the source first: the target may be the same table.
@@ -58,7 +59,7 @@ bool TSinryoDayCopy::AppendDay(int patientId, int sourceDate, int yearMonth, int
         last.addBindValue(yearMonth);
         last.addBindValue(day);
         if (!last.exec() || !last.next()) {
-            m_error = last.lastError().text();
+            m_error = DatabaseErrorText(last.lastError());
             return false;
         }
         firstRow = std::max(firstRow, last.value(0).toInt() + 1);
@@ -79,7 +80,7 @@ bool TSinryoDayCopy::AppendDay(int patientId, int sourceDate, int yearMonth, int
             for (const QVariant &v : r)
                 ins.addBindValue(v);
             if (!ins.exec()) {
-                m_error = ins.lastError().text();
+                m_error = DatabaseErrorText(ins.lastError());
                 return false;
             }
         }
@@ -132,8 +133,12 @@ bool TSinryoDayCopy::CopyIntoModel(TSinryoModel &model, int sourceDate)
             return true;
         },
         [&model] { return model.SavePage(); });
-    if (!ok)
+    if (!ok) {
+        // Nothing was copied: the page and the days stay as stored.
         model.LoadPage(true);
+        model.MarkTreatmentDays();
+        return false;
+    }
     model.MarkTreatmentDays();
     const int after = SinryoCalc::CountTreatmentDays(model.Page.Rows);
     if (after != before)

@@ -1,4 +1,5 @@
 #include "daily/SinryoDayList.h"
+#include "core/DatabaseError.h"
 
 #include "core/NumberText.h"
 
@@ -28,7 +29,7 @@ QVector<int> TSinryoDayList::EarlierDays(int patientId, int date)
     q.addBindValue(date % 100);
     q.addBindValue(PreviousYearMonth(yearMonth));
     if (!q.exec()) {
-        m_error = q.lastError().text();
+        m_error = DatabaseErrorText(q.lastError());
         return days;
     }
     while (q.next())
@@ -47,7 +48,7 @@ QVector<TDayListRow> TSinryoDayList::DayRows(int patientId, int date)
     q.addBindValue(date / 100);
     q.addBindValue(date % 100);
     if (!q.exec()) {
-        m_error = q.lastError().text();
+        m_error = DatabaseErrorText(q.lastError());
         return rows;
     }
     while (q.next())

@@ -461,7 +461,9 @@ bool TSinryoGrid::PutYakusoku(const TPickerRow &choice)
         Page.Rows = rowsBefore;
         return false;
     }
-    SavePage();
+    // A refused save has read the page and the days again.
+    if (!SavePage())
+        return false;
     RefreshSectionNames();
     EnsureTypingRow();
     CurrentRow = r;
@@ -699,7 +701,8 @@ StepResult TSinryoGrid::PasteRows()
     // Every clipboard row gets a row of its own: nothing below is overwritten.
     for (int i = 0; i < RowClipboard.size(); ++i)
         Page.Rows.insert(r - 1 + i, RowClipboard[i]);
-    SavePage();
+    if (!SavePage())
+        return StepResult::done();
     RefreshSectionNames();
     MoveTreatmentDays(CountTreatmentDays() - before);
     return StepResult::confirm(QStringLiteral("切り取った行をクリアしますか？"), true);

@@ -1,4 +1,5 @@
 #include "daily/SinryoKubunList.h"
+#include "core/DatabaseError.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -51,6 +52,6 @@ bool TSinryoKubunList::WritePatientClass(const QSqlDatabase &db, int patientId, 
     if (q.exec() && q.numRowsAffected() == 1)
         return true;
     if (error)
-        *error = q.lastError().text();
+        *error = DatabaseErrorText(q.lastError());
     return false;
 }

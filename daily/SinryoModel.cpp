@@ -8,6 +8,7 @@
 #include "core/CodeTables.h"
 #include "core/Gengou.h"
 #include "core/HoubetuBango.h"
+#include "core/Messages.h"
 #include "core/StrConv.h"
 
 #include <QRegularExpression>
@@ -79,6 +80,8 @@ bool TSinryoModel::PrevPatient()
 
 void TSinryoModel::LoadPatient(int patientID)
 {
+    // Taken before the old one is let go: the same patient stays held.
+    m_hold = TPatientHold::take(m_iryo, patientID);
     m_patientID = patientID;
     readHeader();
     LoadedYearMonth = CurrentYearMonth();
@@ -94,6 +97,7 @@ void TSinryoModel::LoadPatient(int patientID)
 
 void TSinryoModel::ClearPatient()
 {
+    m_hold.release();
     m_patientID = -1;
     Header = TKanjaHeader{};
     Seikyu = TSeikyu{};
@@ -224,6 +228,7 @@ bool TSinryoModel::LoadMonthSummary()
     SetTreatmentDays(row ? row->TreatmentDays : 0);
     m_daysBase = row ? row->TreatmentDays : 0;
     m_daysTyped = false;
+    m_daysPending = 0;
     if (ExpectedCopay(Seikyu.MedicalCost, OutpatientShare) == Seikyu.Copay || Seikyu.ManualCopay == 1)
         return true;
     Seikyu.ManualCopay = 1;
@@ -232,17 +237,31 @@ bool TSinryoModel::LoadMonthSummary()
 
 bool TSinryoModel::SaveMonthSummary()
 {
-    if (Seikyu.PatientID <= 0)
+    if (Seikyu.PatientID <= 0 || ReadOnly())
         return true;
-    TSummaryFromRows from;
-    from.Sections = &m_sections;
-    from.OutpatientShare = OutpatientShare;
-    from.DaysBase = m_daysBase;
-    from.DaysTyped = m_daysTyped;
-    from.MonthDays = GetMonthDays(Seikyu.YearMonth);
-    const TSinryoStore::SummaryWrite written = m_store.SaveMonthSummary(Seikyu, from);
-    if (written == TSinryoStore::SummaryWrite::Failed)
+    TSinryoStore::SummaryWrite written = TSinryoStore::SummaryWrite::Failed;
+    // A write refused because the share or the days were changed elsewhere
+    // is read again and then written as it now stands: the summary keeps
+    // following the rows this program stored.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        TSummaryFromRows from;
+        from.Sections = &m_sections;
+        from.OutpatientShare = OutpatientShare;
+        from.CheckShare = true;
+        from.DaysBase = m_daysBase;
+        from.DaysTyped = m_daysTyped;
+        from.MonthDays = GetMonthDays(Seikyu.YearMonth);
+        written = m_store.SaveMonthSummary(Seikyu, from);
+        if (written != TSinryoStore::SummaryWrite::Refused)
+            break;
+        const bool gone = m_store.LastRefusal() == TSinryoStore::Refusal::PatientGone;
+        afterWrite(false);
+        if (gone)
+            return false;
+    }
+    if (written == TSinryoStore::SummaryWrite::Failed || written == TSinryoStore::SummaryWrite::Refused)
         return false;
+    m_daysPending = 0;
     // What the row holds now: a month without cost has none.
     m_daysBase = Seikyu.MedicalCost > 0 ? Seikyu.TreatmentDays : 0;
     m_daysTyped = false;
@@ -333,7 +352,7 @@ void TSinryoModel::LoadDiseases()
 
 bool TSinryoModel::SaveDiseases()
 {
-    if (!HasPatient())
+    if (!HasPatient() || ReadOnly())
         return true;
     QVector<TSyobyoRow> rows;
     for (const TSyobyoGridRow &g : Diseases) {
@@ -361,54 +380,125 @@ void TSinryoModel::LoadPage(bool force)
     m_pageDay = Day();
     Page.Rows = m_store.LoadPage(m_patientID, m_pageMonth, m_pageDay);
     Page.RowsToRewrite.clear();
+    m_pageDays = CountTreatmentDays(Page.Rows);
 }
 
 void TSinryoModel::RecalcPage()
 {
     Page.RecalcPage(m_sections);
-    const bool rewrite = HasPatient() && !Page.RowsToRewrite.isEmpty();
-    if (rewrite)
-        m_store.SaveRows(m_patientID, CurrentYearMonth(), Day(), Page, Page.RowsToRewrite, m_sections);
+    const bool rewrite = HasPatient() && !ReadOnly() && !Page.RowsToRewrite.isEmpty();
+    const QList<int> rows = Page.RowsToRewrite;
     Page.RowsToRewrite.clear();
     // Points rows were written: the month's sums follow them.
-    if (rewrite)
+    if (rewrite && afterWrite(m_store.SaveRows(m_patientID, CurrentYearMonth(), Day(), Page, rows, m_sections)))
         SumMonthBySection();
+}
+
+bool TSinryoModel::afterWrite(bool ok)
+{
+    if (ok) {
+        const int days = CountTreatmentDays(Page.Rows);
+        m_daysPending += days - m_pageDays;
+        m_pageDays = days;
+        return true;
+    }
+    switch (m_store.LastRefusal()) {
+    case TSinryoStore::Refusal::None:
+        break;
+    case TSinryoStore::Refusal::Changed:
+        Reread();
+        break;
+    case TSinryoStore::Refusal::PatientGone:
+        ClearPatient();
+        if (OnPatientGone)
+            OnPatientGone();
+        break;
+    }
+    return false;
+}
+
+bool TSinryoModel::refuseReadOnly()
+{
+    Messages::warning(PatientHeldElsewhereMessage());
+    Reread();
+    return false;
+}
+
+bool TSinryoModel::RetryHold()
+{
+    if (!ReadOnly())
+        return false;
+    m_hold = TPatientHold::take(m_iryo, m_patientID);
+    if (!m_hold.held())
+        return false;
+    LoadDiseases();
+    Reread();
+    return true;
+}
+
+void TSinryoModel::Reread()
+{
+    if (!HasPatient())
+        return;
+    const int pending = m_daysPending;
+    readHeader();
+    LoadMonthSummary();
+    SetTreatmentDays(m_daysBase + pending);
+    m_daysPending = pending;
+    CopyMonthToWork();
+    LoadPage(true);
+    Page.RecalcPage(m_sections);
+    Page.RowsToRewrite.clear();
+    SumMonthBySection();
+    MarkTreatmentDays();
+    if (OnRefilled)
+        OnRefilled();
 }
 
 bool TSinryoModel::SavePage()
 {
     if (!HasPatient())
         return false;
+    if (ReadOnly())
+        return refuseReadOnly();
     Page.RecalcPage(m_sections);
     Page.RowsToRewrite.clear();
-    const bool ok = m_store.SavePage(m_patientID, CurrentYearMonth(), Day(), Page, m_sections);
+    if (!afterWrite(m_store.SavePage(m_patientID, CurrentYearMonth(), Day(), Page, m_sections)))
+        return false;
     SumMonthBySection();
-    return ok;
+    return true;
 }
 
 bool TSinryoModel::SaveEditedRow(int gridRow)
 {
     if (!HasPatient())
         return false;
+    if (ReadOnly())
+        return refuseReadOnly();
     Page.RecalcPage(m_sections);
     QList<int> rows = Page.RowsToRewrite;
     if (!rows.contains(gridRow))
         rows.prepend(gridRow);
     Page.RowsToRewrite.clear();
-    const bool ok = m_store.SaveRows(m_patientID, CurrentYearMonth(), Day(), Page, rows, m_sections);
+    if (!afterWrite(m_store.SaveRows(m_patientID, CurrentYearMonth(), Day(), Page, rows, m_sections)))
+        return false;
     SumMonthBySection();
-    return ok;
+    return true;
 }
 
 bool TSinryoModel::DeleteDay()
 {
     if (!HasPatient())
         return false;
+    if (ReadOnly())
+        return refuseReadOnly();
     const int before = CountTreatmentDays(Page.Rows);
     if (!m_store.DeleteDay(m_patientID, CurrentYearMonth(), Day()))
-        return false;
+        return afterWrite(false);
     Page = TSinryoPage{};
     Page.Rows.append(TSinryoRow{});
+    m_daysPending -= m_pageDays;
+    m_pageDays = 0;
     SumMonthBySection();
     SetTreatmentDays(TreatmentDays() - before);
     return true;

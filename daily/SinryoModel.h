@@ -5,6 +5,8 @@
 #include "daily/SinryoSections.h"
 #include "daily/SinryoStore.h"
 
+#include "core/PatientHold.h"
+
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
@@ -72,9 +74,19 @@ public:
     // window takes what its open disease editor holds.
     std::function<void()> OnLeaveDiseases;
     std::function<void()> OnRemovePendingItemRow;
+    // Run when a write found the shown patient deleted or renumbered by
+    // another program: the model shows no patient any more.
+    std::function<void()> OnPatientGone;
 
     int PatientID() const { return m_patientID; }
     bool HasPatient() const { return m_patientID != -1; }
+    // The shown patient is edited in another program: it is shown, nothing
+    // is written (a write is refused with a message). Treatment entry holds
+    // the patient it shows (core/PatientHold.h) while it can.
+    bool ReadOnly() const { return HasPatient() && !m_hold.held(); }
+    // While read-only: takes the hold when the other program has let go,
+    // and then reads the patient again. True when it did.
+    bool RetryHold();
     int FocusArea() const { return m_focusArea; }
     QDate CalendarDate() const { return m_date; }
     int CurrentYearMonth() const { return m_date.year() * 100 + m_date.month(); }
@@ -145,6 +157,12 @@ public:
     // when the patient area is entered; the window also runs it when it
     // is activated.
     bool RefillIfChanged();
+    // Reads the shown patient-month again after a write was refused because
+    // another program changed it: header and share, month summary, work
+    // copy, page, sums and marks; the treatment days are the stored ones
+    // moved by the days this program has stored in rows since its last
+    // summary. Runs OnRefilled.
+    void Reread();
 
     // The nearest day with rows before or after the calendar day; 0 when none.
     int PrevTreatmentDay() const;
@@ -174,6 +192,11 @@ public:
 
 private:
     void readHeader();
+    // After a write of the store: keeps the days stored in rows, or reads
+    // again (or lets the patient go) when the store refused the write.
+    bool afterWrite(bool ok);
+    // A write asked while read-only: refused with the message.
+    bool refuseReadOnly();
 
     QSqlDatabase m_iryo;
     TSinryoStore m_store;
@@ -191,4 +214,10 @@ private:
     bool m_daysTyped = false;
     // The database's data version when the work copy was made.
     qint64 m_dataVersion = -1;
+    TPatientHold m_hold;
+    // Treatment days that this program's row writes added since the
+    // summary was last read or written, and the days the shown page
+    // counted when it was last read or written.
+    int m_daysPending = 0;
+    int m_pageDays = 0;
 };

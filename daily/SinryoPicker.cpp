@@ -1,4 +1,5 @@
 #include "daily/SinryoPicker.h"
+#include "core/DatabaseError.h"
 
 #include "core/CodeTables.h"
 #include "core/DataBase1.h"
@@ -127,7 +128,7 @@ bool TSinryoPicker::QueryByName(QSqlQuery &q, const QString &select, const QStri
     if (filter)
         q.addBindValue(PickerLikePattern(text));
     if (!q.exec()) {
-        m_failure = q.lastError().text();
+        m_failure = DatabaseErrorText(q.lastError());
         return false;
     }
     return true;
@@ -199,7 +200,7 @@ bool TSinryoPicker::SearchTandoku(const QString &text, const TPickerContext &con
     for (const QVariant &v : values)
         q.addBindValue(v);
     if (!q.exec()) {
-        m_failure = q.lastError().text();
+        m_failure = DatabaseErrorText(q.lastError());
         return false;
     }
     const QString folded = KanaFold(text);

@@ -1,4 +1,5 @@
 #include "daily/SinryoStore.h"
+#include "core/DatabaseError.h"
 
 #include "daily/Futankin.h"
 #include "daily/SinryoCalc.h"
@@ -7,6 +8,7 @@
 #include "core/NumberText.h"
 #include "core/WriteTransaction.h"
 
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -52,6 +54,18 @@ QVariant defaultValue(const QVariant &dflt)
 
 } // namespace
 
+QString ChangedElsewhereMessage()
+{
+    return QStringLiteral("表示中のデータは他のプログラムで変更されました．\n"
+                          "この変更は保存せずに，データを読み直します．");
+}
+
+QString PatientGoneMessage()
+{
+    return QStringLiteral("この患者は他のプログラムで削除されたか，患者番号が変更されました．\n"
+                          "何も保存せずに表示を閉じます．");
+}
+
 TSinryoStore::TSinryoStore(const QSqlDatabase &iryo, const QSqlDatabase &yakuzai)
     : m_iryo(iryo), m_yakuzai(yakuzai)
 {
@@ -60,7 +74,7 @@ TSinryoStore::TSinryoStore(const QSqlDatabase &iryo, const QSqlDatabase &yakuzai
 
 bool TSinryoStore::fail(const QString &what, const QString &error)
 {
-    m_lastError = error.isEmpty() ? m_iryo.lastError().text() : error;
+    m_lastError = error.isEmpty() ? DatabaseErrorText(m_iryo.lastError()) : error;
     Messages::error(what + QStringLiteral("\n") + m_lastError);
     return false;
 }
@@ -72,7 +86,7 @@ QSqlQuery *TSinryoStore::statement(const QString &sql)
     auto q = std::make_shared<QSqlQuery>(m_iryo);
     q->setForwardOnly(true);
     if (!q->prepare(sql)) {
-        m_lastError = q->lastError().text();
+        m_lastError = DatabaseErrorText(q->lastError());
         return nullptr;
     }
     return m_statements.insert(sql, std::move(q))->get();
@@ -86,7 +100,7 @@ bool TSinryoStore::execBound(const QString &sql, const QVariantList &values)
     for (const QVariant &v : values)
         q->addBindValue(v);
     if (!q->exec()) {
-        m_lastError = q->lastError().text();
+        m_lastError = DatabaseErrorText(q->lastError());
         m_statements.remove(sql); // prepared again next time
         return false;
     }
@@ -120,7 +134,7 @@ bool TSinryoStore::PrepareWorkTables()
         QSqlQuery q(m_iryo);
         if (!q.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 AS SELECT * FROM main.%2 WHERE 0")
                         .arg(p.first, p.second))) {
-            m_lastError = q.lastError().text();
+            m_lastError = DatabaseErrorText(q.lastError());
             return false;
         }
     }
@@ -131,7 +145,7 @@ bool TSinryoStore::PrepareWorkTables()
                                "(患者ID, 診療年月, ページ日, 行)"))
         || !q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.IX_作業_月次診療点数 ON TEMP_月次診療点数 "
                                   "(患者ID, 診療年月, ページ日, Ｐコード)"))) {
-        m_lastError = q.lastError().text();
+        m_lastError = DatabaseErrorText(q.lastError());
         return false;
     }
     return true;
@@ -359,16 +373,23 @@ bool TSinryoStore::writeChangedPoints(int patientID, int yearMonth, int day, con
     return true;
 }
 
-bool TSinryoStore::writeWholeDay(int patientID, int yearMonth, int day, const TSinryoPage &page,
-                                 const TSinryoSections &sections)
+bool TSinryoStore::writeDayRows(int patientID, int yearMonth, int day, const TSinryoPage &page,
+                                const QString &table)
 {
     QList<int> all;
     for (int i = 0; i < page.Rows.size(); ++i)
         all.append(TSinryoPage::GridRowOf(i));
+    return execBound(QStringLiteral("DELETE FROM %1 WHERE 患者ID=? AND 診療年月=? AND ページ日=?").arg(table),
+                     {patientID, yearMonth, day})
+           && insertRows(patientID, yearMonth, day, page, all, table);
+}
+
+bool TSinryoStore::writeWholeDay(int patientID, int yearMonth, int day, const TSinryoPage &page,
+                                 const TSinryoSections &sections)
+{
     const QVariantList key{patientID, yearMonth, day};
     for (const auto &pair : {qMakePair(DetailTable, PointsTable), qMakePair(WorkDetailTable, WorkPointsTable)}) {
-        if (!execBound(QStringLiteral("DELETE FROM %1 WHERE 患者ID=? AND 診療年月=? AND ページ日=?").arg(pair.first), key)
-            || !insertRows(patientID, yearMonth, day, page, all, pair.first)
+        if (!writeDayRows(patientID, yearMonth, day, page, pair.first)
             || !execBound(QStringLiteral("DELETE FROM %1 WHERE 患者ID=? AND 診療年月=? AND ページ日=?").arg(pair.second),
                           key)
             || !insertPoints(patientID, yearMonth, day, page, sections, pair.second))
@@ -377,12 +398,92 @@ bool TSinryoStore::writeWholeDay(int patientID, int yearMonth, int day, const TS
     return true;
 }
 
+bool TSinryoStore::patientExists(int patientID)
+{
+    QSqlQuery *q = statement(QStringLiteral("SELECT count(*) FROM T_患者 WHERE 患者ID=?"));
+    if (!q)
+        return false;
+    q->addBindValue(patientID);
+    if (!q->exec() || !q->next()) {
+        m_lastError = DatabaseErrorText(q->lastError());
+        return false;
+    }
+    const bool found = q->value(0).toInt() > 0;
+    q->finish();
+    if (!found)
+        m_refusal = Refusal::PatientGone;
+    return found;
+}
+
+bool TSinryoStore::dayUnchanged(int patientID, int yearMonth, int day)
+{
+    if (!patientExists(patientID))
+        return false;
+    if (dayAsWritten(patientID, yearMonth, day))
+        return true;
+    // Rows on one side only, either way, or a row there twice on one side.
+    for (const auto &pair : {qMakePair(DetailTable, WorkDetailTable), qMakePair(PointsTable, WorkPointsTable)}) {
+        const QString where = QStringLiteral(" WHERE 患者ID=? AND 診療年月=? AND ページ日=?");
+        const QString stored = QStringLiteral("SELECT * FROM main.%1").arg(pair.first) + where;
+        const QString work = QStringLiteral("SELECT * FROM %1").arg(pair.second) + where;
+        QSqlQuery *q = statement(QStringLiteral("SELECT EXISTS (%1 EXCEPT %2) OR EXISTS (%2 EXCEPT %1) "
+                                                "OR (SELECT count(*) FROM (%1)) <> (SELECT count(*) FROM (%2))")
+                                     .arg(stored, work));
+        if (!q)
+            return false;
+        for (int i = 0; i < 6; ++i) {
+            q->addBindValue(patientID);
+            q->addBindValue(yearMonth);
+            q->addBindValue(day);
+        }
+        if (!q->exec() || !q->next()) {
+            m_lastError = DatabaseErrorText(q->lastError());
+            return false;
+        }
+        const bool differs = q->value(0).toInt() != 0;
+        q->finish();
+        if (differs) {
+            m_refusal = Refusal::Changed;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TSinryoStore::refused(Refusal why)
+{
+    m_refusal = why;
+    m_lastError = why == Refusal::PatientGone ? PatientGoneMessage() : ChangedElsewhereMessage();
+    Messages::warning(m_lastError);
+    return false;
+}
+
+bool TSinryoStore::readStoredPoints(int patientID, int yearMonth, int day, QVector<TPointsRow> *rows)
+{
+    QSqlQuery *q = statement(QStringLiteral("SELECT Ｐコード, 点数, 回数, 内加算点数 FROM main.T_月次診療点数 "
+                                            "WHERE 患者ID=? AND 診療年月=? AND ページ日=? ORDER BY rowid"));
+    if (!q)
+        return false;
+    q->addBindValue(patientID);
+    q->addBindValue(yearMonth);
+    q->addBindValue(day);
+    if (!q->exec()) {
+        m_lastError = DatabaseErrorText(q->lastError());
+        return false;
+    }
+    rows->clear();
+    while (q->next())
+        rows->append({intOf(q->value(0)), intOf(q->value(1)), intOf(q->value(2)), intOf(q->value(3))});
+    q->finish();
+    return true;
+}
+
 bool TSinryoStore::readCounters(qint64 *changes, qint64 *dataVersion)
 {
     QSqlQuery *q = statement(QStringLiteral("SELECT total_changes(), data_version FROM pragma_data_version"));
     if (!q || !q->exec() || !q->next()) {
         if (q)
-            m_lastError = q->lastError().text();
+            m_lastError = DatabaseErrorText(q->lastError());
         return false;
     }
     *changes = q->value(0).toLongLong();
@@ -419,13 +520,17 @@ bool TSinryoStore::SavePage(int patientID, int yearMonth, int day, const TSinryo
                             const TSinryoSections &sections)
 {
     m_lastError.clear();
-    m_written = {};
+    m_refusal = Refusal::None;
     TWriteTransaction t(m_iryo);
-    bool ok = begun(t) && writeWholeDay(patientID, yearMonth, day, page, sections)
-              && rememberDay(patientID, yearMonth, day, StoredNumbers(page), PointsRowsOf(page, sections));
+    bool ok = begun(t) && dayUnchanged(patientID, yearMonth, day);
+    m_written = {};
+    ok = ok && writeWholeDay(patientID, yearMonth, day, page, sections)
+         && rememberDay(patientID, yearMonth, day, StoredNumbers(page), PointsRowsOf(page, sections));
     ok = finish(t, ok);
     if (!ok) {
         m_written = {};
+        if (m_refusal != Refusal::None)
+            return refused(m_refusal);
         return fail(QStringLiteral("診療データの保存に失敗しました。"), m_lastError);
     }
     return true;
@@ -471,21 +576,64 @@ bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryo
                             const QList<int> &gridRows, const TSinryoSections &sections)
 {
     m_lastError.clear();
+    m_refusal = Refusal::None;
     const QList<int> numbers = StoredNumbers(page);
-    const QVector<TPointsRow> points = PointsRowsOf(page, sections);
+    // The sections of the rows written: only their points can have moved.
+    QSet<int> touched;
+    for (int gridRow : gridRows) {
+        const int i = TSinryoPage::IndexOf(gridRow);
+        if (i >= 0 && i < page.Rows.size())
+            touched.insert(sections.IndexOf(CellInt(page.Rows[i][ColPCode], 0)));
+    }
+    const auto ofTouched = [&](const QVector<TPointsRow> &rows, bool wanted) {
+        QVector<TPointsRow> out;
+        for (const TPointsRow &p : rows)
+            if (touched.contains(sections.IndexOf(p.Code)) == wanted)
+                out.append(p);
+        return out;
+    };
     TWriteTransaction t(m_iryo);
-    bool ok = begun(t);
     // Read inside the transaction: no other program can write in between.
+    // The page was built from the work copy: when another program changed
+    // the day since, nothing of it is written.
+    bool ok = begun(t) && dayUnchanged(patientID, yearMonth, day);
     const bool asWritten = ok && dayAsWritten(patientID, yearMonth, day) && m_written.Rows == numbers;
-    if (ok && !asWritten && !StoredRowsMatch(patientID, yearMonth, day, numbers)) {
-        // Rows are found by their number on the page. When the stored
-        // numbers are not the page's (a gap left by an empty row, a row
-        // whose item left the master), rewriting single rows would
-        // duplicate rows: the whole day is written instead.
-        ok = writeWholeDay(patientID, yearMonth, day, page, sections);
-    } else if (ok) {
-        const QVariantList key{patientID, yearMonth, day};
-        for (const auto &pair : {qMakePair(DetailTable, PointsTable), qMakePair(WorkDetailTable, WorkPointsTable)}) {
+    // A row written under another code takes its points from its old section.
+    for (int gridRow : gridRows) {
+        QSqlQuery *q = ok ? statement(QStringLiteral("SELECT Ｐコード FROM main.T_月次診療明細 "
+                                                     "WHERE 患者ID=? AND 診療年月=? AND ページ日=? AND 行=?"))
+                          : nullptr;
+        if (!q)
+            break;
+        for (const QVariant &v : {QVariant(patientID), QVariant(yearMonth), QVariant(day), QVariant(gridRow)})
+            q->addBindValue(v);
+        if (!q->exec()) {
+            m_lastError = DatabaseErrorText(q->lastError());
+            ok = false;
+            break;
+        }
+        while (q->next())
+            touched.insert(sections.IndexOf(intOf(q->value(0))));
+        q->finish();
+    }
+    // Rows are found by their number on the page. When the stored numbers
+    // are not the page's (a gap left by an empty row, a row whose item left
+    // the master), rewriting single rows would duplicate rows: the day's
+    // item rows are written instead, and with them every section.
+    const bool renumber = ok && !asWritten && !StoredRowsMatch(patientID, yearMonth, day, numbers);
+    if (renumber)
+        for (int i = -1; i < TSinryoSections::Count; ++i)
+            touched.insert(i);
+    const QVector<TPointsRow> points = ofTouched(PointsRowsOf(page, sections), true);
+    // The day's points rows as stored: only the sections whose points the
+    // edit changed are written, the others are left as they are.
+    QVector<TPointsRow> stored = m_written.Points;
+    if (ok && !asWritten)
+        ok = readStoredPoints(patientID, yearMonth, day, &stored);
+    for (const auto &pair : {qMakePair(DetailTable, PointsTable), qMakePair(WorkDetailTable, WorkPointsTable)}) {
+        if (renumber) {
+            ok = ok && writeDayRows(patientID, yearMonth, day, page, pair.first);
+        } else {
             for (int gridRow : gridRows) {
                 ok = ok
                      && execBound(QStringLiteral("DELETE FROM %1 WHERE 患者ID=? AND 診療年月=? AND ページ日=? AND 行=?")
@@ -493,22 +641,15 @@ bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryo
                                   {patientID, yearMonth, day, gridRow})
                      && insertRows(patientID, yearMonth, day, page, {gridRow}, pair.first);
             }
-            // Every section of the day: a block can move points between
-            // sections. Points rows known to be stored as they are now are
-            // left alone.
-            if (asWritten)
-                ok = ok && writeChangedPoints(patientID, yearMonth, day, m_written.Points, points, pair.second);
-            else
-                ok = ok
-                     && execBound(
-                         QStringLiteral("DELETE FROM %1 WHERE 患者ID=? AND 診療年月=? AND ページ日=?").arg(pair.second), key)
-                     && insertPoints(patientID, yearMonth, day, page, sections, pair.second);
         }
+        ok = ok && writeChangedPoints(patientID, yearMonth, day, ofTouched(stored, true), points, pair.second);
     }
-    ok = ok && rememberDay(patientID, yearMonth, day, numbers, points);
+    ok = ok && rememberDay(patientID, yearMonth, day, numbers, ofTouched(stored, false) + points);
     ok = finish(t, ok);
     if (!ok) {
         m_written = {};
+        if (m_refusal != Refusal::None)
+            return refused(m_refusal);
         return fail(QStringLiteral("診療データの保存に失敗しました。"), m_lastError);
     }
     return true;
@@ -517,13 +658,17 @@ bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryo
 bool TSinryoStore::DeleteDay(int patientID, int yearMonth, int day)
 {
     m_lastError.clear();
+    m_refusal = Refusal::None;
     TWriteTransaction t(m_iryo);
-    bool ok = begun(t);
+    bool ok = begun(t) && dayUnchanged(patientID, yearMonth, day);
+    m_written = {};
     for (const QString &table : {DetailTable, WorkDetailTable, PointsTable, WorkPointsTable})
         ok = ok
              && execBound(QStringLiteral("DELETE FROM %1 WHERE 患者ID=? AND 診療年月=? AND ページ日=?").arg(table),
                           {patientID, yearMonth, day});
     ok = finish(t, ok);
+    if (!ok && m_refusal != Refusal::None)
+        return refused(m_refusal);
     if (!ok)
         return fail(QStringLiteral("診療データの削除に失敗しました。"), m_lastError);
     return true;
@@ -543,7 +688,7 @@ QVector<TPointsSumRow> TSinryoStore::pointsRows(const QString &table, int patien
         while (q.next())
             rows.append({intOf(q.value(0)), q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong()});
     else
-        m_lastError = q.lastError().text();
+        m_lastError = DatabaseErrorText(q.lastError());
     return rows;
 }
 
@@ -625,10 +770,43 @@ TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(TSeikyu &s, const TSum
     q.addBindValue(s.YearMonth);
     if (!q.exec()) {
         t.rollback();
-        fail(QStringLiteral("月次データの保存に失敗しました。"), q.lastError().text());
+        fail(QStringLiteral("月次データの保存に失敗しました。"), DatabaseErrorText(q.lastError()));
         return SummaryWrite::Failed;
     }
     const bool existed = q.next();
+    m_refusal = Refusal::None;
+    if (from) {
+        // Written over what another program stored since it was read:
+        // refused. The patient gone; the copay computed with a share that
+        // was changed; typed days over days that were changed.
+        bool same = patientExists(s.PatientID);
+        if (same && from->CheckShare) {
+            QSqlQuery *share = statement(QStringLiteral("SELECT 保険者外来負担割合 FROM T_患者 WHERE 患者ID=?"));
+            same = share != nullptr;
+            if (same) {
+                share->addBindValue(s.PatientID);
+                same = share->exec() && share->next();
+                if (!same)
+                    m_lastError = DatabaseErrorText(share->lastError());
+                else if (intOf(share->value(0)) != from->OutpatientShare)
+                    same = false, m_refusal = Refusal::Changed;
+                share->finish();
+            }
+        }
+        if (same && from->DaysTyped && (existed ? intOf(q.value(0)) : 0) != from->DaysBase) {
+            same = false;
+            m_refusal = Refusal::Changed;
+        }
+        if (!same) {
+            t.rollback();
+            if (m_refusal != Refusal::None) {
+                refused(m_refusal);
+                return SummaryWrite::Refused;
+            }
+            fail(QStringLiteral("月次データの保存に失敗しました。"), m_lastError);
+            return SummaryWrite::Failed;
+        }
+    }
     if (from && from->Sections) {
         // What the stored rows give now: another program may have saved
         // days of this month since they were read into the work copy.
@@ -682,7 +860,7 @@ TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(TSeikyu &s, const TSum
         rate.addBindValue(s.PatientID);
         if (!rate.exec()) {
             t.rollback();
-            fail(QStringLiteral("月次データの保存に失敗しました。"), rate.lastError().text());
+            fail(QStringLiteral("月次データの保存に失敗しました。"), DatabaseErrorText(rate.lastError()));
             return SummaryWrite::Failed;
         }
         const int percent = rate.next() ? intOf(rate.value(0)) : 0;

@@ -23,6 +23,9 @@ struct TSummaryFromRows {
     int DaysBase = 0;       // the stored treatment days the shown count started from
     bool DaysTyped = false; // the count was typed: it is written as it stands
     int MonthDays = 31;     // the most days the month can have
+    // The copay was computed with OutpatientShare: the write is refused
+    // when the patient's stored share is another one.
+    bool CheckShare = false;
 };
 
 // Reads and writes of treatment entry: the work copies of one
@@ -65,11 +68,26 @@ public:
     bool SavePage(int patientID, int yearMonth, int day, const TSinryoPage &page,
                   const TSinryoSections &sections);
 
-    // Rewrites the given grid rows and all of the day's points rows, in the
-    // tables and their work copies, in one transaction. When the stored rows
-    // are not numbered as the page's rows, the whole day is rewritten.
+    // Rewrites the given grid rows and the day's points rows whose values
+    // the page changed (the sections the edit touched), in the tables and
+    // their work copies, in one transaction. When the stored rows are not
+    // numbered as the page's rows, the day's item rows are rewritten.
     bool SaveRows(int patientID, int yearMonth, int day, const TSinryoPage &page,
                   const QList<int> &gridRows, const TSinryoSections &sections);
+
+    // The writes of a day above, and DeleteDay, are refused (with a message,
+    // writing nothing) when the day's stored rows are no longer those of the
+    // work copy, i.e. another program changed the day since it was read,
+    // and when the patient is gone. The month summary's write is refused
+    // when the patient's share or, for typed days, the stored days changed.
+    enum class Refusal {
+        None,
+        Changed,      // what was shown is out of date: read it again
+        PatientGone,  // deleted or renumbered elsewhere: show it no longer
+    };
+    // Why the last write was refused; None after a write that was done or
+    // failed for another reason.
+    Refusal LastRefusal() const { return m_refusal; }
 
     // Deletes every row of the day from the four tables.
     bool DeleteDay(int patientID, int yearMonth, int day);
@@ -80,7 +98,7 @@ public:
     // The summary row, empty when there is none.
     std::optional<TSeikyu> LoadMonthSummary(int patientID, int yearMonth);
 
-    enum class SummaryWrite { Failed, Unchanged, Inserted, Updated, Deleted };
+    enum class SummaryWrite { Failed, Unchanged, Inserted, Updated, Deleted, Refused };
     // Writes the summary when its own columns changed. A cost of 0 removes
     // the row. An update keeps the columns other windows write (控除金額,
     // the payer numbers) and puts the issued flags back to their defaults.
@@ -140,6 +158,16 @@ private:
                      const QVector<TPointsRow> &points);
     // Inside a write transaction: whether the day is stored as last written.
     bool dayAsWritten(int patientID, int yearMonth, int day);
+    // Inside a write transaction: the patient is still registered and the
+    // day's stored rows are the work copy's (or as this store wrote them).
+    // Else the refusal is set.
+    bool dayUnchanged(int patientID, int yearMonth, int day);
+    bool patientExists(int patientID);
+    // Shows the refusal's message; returns false.
+    bool refused(Refusal why);
+    // The day's points rows of the shared table, in stored order.
+    bool readStoredPoints(int patientID, int yearMonth, int day, QVector<TPointsRow> *rows);
+    bool writeDayRows(int patientID, int yearMonth, int day, const TSinryoPage &page, const QString &table);
     bool writeWholeDay(int patientID, int yearMonth, int day, const TSinryoPage &page,
                        const TSinryoSections &sections);
     // Writes the points rows of the day that differ from the stored ones.
@@ -165,4 +193,9 @@ private:
     QString m_lastError;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
     TWrittenDay m_written;
+    Refusal m_refusal = Refusal::None;
 };
+
+// The messages of a refused write.
+QString ChangedElsewhereMessage();
+QString PatientGoneMessage();

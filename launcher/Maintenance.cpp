@@ -397,15 +397,16 @@ QString databasePath(const QString &folderText, Kind kind)
 
 FileCheck checkFile(const QString &path, Kind kind)
 {
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile())
+    // The main program's own checks: what it would refuse is refused here,
+    // before the menu hands over to it.
+    const TDM1::OpenResult r =
+        TDM1::CheckDatabase(path, kind == Kind::Iryo ? TDM1::IryoTables() : TDM1::YakuzaiTables());
+    if (r.ok())
+        return {};
+    if (r.fault == TDM1::OpenFault::Missing)
         return {FileCheck::State::Missing, {}};
-    Connection db(path, false);
-    if (!db.isOpen())
-        return {FileCheck::State::Unusable, db.error()};
-    if (!db.hasTables(kind))
-        return {FileCheck::State::Unusable, db.error()};
-    return {};
+    const QString reason = TDM1::OpenFaultReason(label(kind), r);
+    return {FileCheck::State::Unusable, r.detail.isEmpty() ? reason : reason + QLatin1Char('\n') + r.detail};
 }
 
 QString inUseMessage(Kind kind)

@@ -22,9 +22,11 @@ QStringList markerTables(Kind kind);
 // program (blanks only: the programs' own folder).
 QString databasePath(const QString &folderText, Kind kind);
 
-// Whether a database file may be used: a regular file that opens read-only
-// (neither created nor changed, its journal mode left as it is) and holds
-// the tables of its kind.
+// Whether a database file may be used, by the main program's checks: a
+// regular file, writable in a writable folder, that holds the tables of its
+// kind, passes SQLite's quick check and is not held by maintenance. Nothing
+// is created or changed (its journal mode left as it is), and no working
+// file is left beside it.
 struct FileCheck {
     enum class State { Good, Missing, Unusable };
     State state = State::Good;

@@ -22,24 +22,58 @@ std::function<void(const ReportPage &)> &pageObserver()
     return observer;
 }
 
-// The built-in PDF printer: one file per job, the whole sheet painted.
+// The built-in PDF printer: one file per job, the whole sheet painted. The
+// job writes under a temporary name and takes the job's name only when it
+// has been written whole: a run that ends abnormally leaves no file that
+// looks like a finished job.
 class PdfTarget : public PrintTarget {
 public:
-    PdfTarget(const QString &path, const QString &documentName, const PageSetup &setup) : m_writer(path)
+    PdfTarget(const QString &path, const QString &documentName, const PageSetup &setup)
+        : m_path(path), m_file(path + QStringLiteral(".part")), m_writer(&m_file)
     {
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            m_error = m_file.errorString();
         m_writer.setResolution(1200);
         m_writer.setTitle(documentName);
         m_writer.setCreator(QStringLiteral("Orvane"));
         m_writer.setPageLayout(setup.pageLayout());
     }
+    ~PdfTarget() override
+    {
+        if (!m_done) {
+            m_file.close();
+            m_file.remove();
+        }
+    }
     QPaintDevice *device() override { return &m_writer; }
     qreal resolution() const override { return m_writer.resolution(); }
     bool newPage() override { return m_writer.newPage(); }
-    bool finish() override { return true; }
+    bool finish() override
+    {
+        const bool written = m_file.isOpen() && m_file.flush() && m_file.error() == QFileDevice::NoError;
+        const bool full = m_file.error() == QFileDevice::ResourceError;
+        if (m_error.isEmpty() && !written)
+            m_error = m_file.errorString();
+        m_file.close();
+        if (!written || !m_file.rename(m_path)) {
+            if (m_error.isEmpty())
+                m_error = m_file.errorString();
+            if (full)
+                m_error = QStringLiteral("ディスクの空き容量が足りません。\n") + m_error;
+            return false;
+        }
+        m_done = true;
+        return true;
+    }
     void abort() override {}
+    QString error() const override { return m_error; }
 
 private:
+    QString m_path;
+    QFile m_file;
     QPdfWriter m_writer;
+    QString m_error;
+    bool m_done = false;
 };
 
 } // namespace
@@ -62,6 +96,7 @@ bool PrintJob::begin(const QString &printerName, const QString &documentName, co
         abort();
     m_pages = 0;
     m_path.clear();
+    m_error.clear();
     if (Printers::isPdfPrinter(printerName)) {
         m_path = Printers::newPdfJobPath(documentName);
         m_target = std::make_unique<PdfTarget>(m_path, documentName, setup);
@@ -72,10 +107,9 @@ bool PrintJob::begin(const QString &printerName, const QString &documentName, co
         return false;
     m_painter = std::make_unique<QPainter>();
     if (!m_painter->begin(m_target->device())) {
+        m_error = m_target->error();
         m_painter.reset();
         m_target.reset();
-        if (!m_path.isEmpty())
-            QFile::remove(m_path);
         return false;
     }
     return true;
@@ -117,6 +151,7 @@ bool PrintJob::end()
     const bool ok = m_painter->end();
     m_painter.reset();
     const bool finished = m_target->finish();
+    m_error = m_target->error();
     m_target.reset();
     if (ok && finished && !m_path.isEmpty()) {
         // The built-in PDF printer has no paper to show: say where the file went.
@@ -128,6 +163,12 @@ bool PrintJob::end()
     return ok && finished;
 }
 
+QString PrintJob::failureMessage(const QString &printerName) const
+{
+    const QString text = QStringLiteral("プリンタ「%1」への印刷に失敗しました。").arg(printerName);
+    return m_error.isEmpty() ? text : text + QLatin1Char('\n') + m_error;
+}
+
 void PrintJob::abort()
 {
     if (!isActive())
@@ -135,7 +176,5 @@ void PrintJob::abort()
     m_target->abort();
     m_painter->end();
     m_painter.reset();
-    m_target.reset();
-    if (!m_path.isEmpty())
-        QFile::remove(m_path);
+    m_target.reset();   // a PDF file under its temporary name is removed
 }

@@ -25,6 +25,8 @@ public:
     virtual bool finish() = 0;
     // Before the painter ends: the job is thrown away at the printer.
     virtual void abort() = 0;
+    // Why the target failed, when it knows (a full disk, a file not written).
+    virtual QString error() const { return {}; }
 };
 
 // Makes the target of a platform printer; nullptr when there is no such
@@ -57,8 +59,13 @@ public:
     // Moves to the next sheet, then builds the page and prints it there:
     // the printer writes out the previous sheet before the new page is made.
     bool printPage(const std::function<ReportPage()> &build);
-    // Finishes the job; false when the printer reports an error.
+    // Finishes the job; false when the printer reports an error. A PDF
+    // file is written under a temporary name and renamed to the job's
+    // name here, once it is whole.
     bool end();
+    // The message of a job that failed on the printer: what failed and,
+    // on a second line, why (a full disk says so).
+    QString failureMessage(const QString &printerName) const;
     // Stops the job: a platform job is aborted at the printer, a PDF file
     // is removed so that no half-written file is left behind.
     void abort();
@@ -75,5 +82,6 @@ private:
     std::unique_ptr<PrintTarget> m_target;
     std::unique_ptr<QPainter> m_painter;
     QString m_path;
+    QString m_error;
     int m_pages = 0;
 };

@@ -175,6 +175,7 @@ void TestDatabase::opensShippedFilesAndUpgrades()
 
 // How a data file can be unusable at start-up.
 enum class Damage {
+    PagesInside,
     Missing,
     ReadOnly,
     Text,
@@ -212,6 +213,8 @@ void TestDatabase::unusableFileEndsStart_data()
     row("main truncated", iryo, Damage::Truncated, main + QStringLiteral("のファイルが壊れています"));
     row("drug cut inside a page", drug, Damage::CutInPage, master + QStringLiteral("のファイルが壊れています"));
     row("main scrambled schema", iryo, Damage::Scrambled, main + QStringLiteral("のファイルが壊れています"));
+    // Head and size are right; the damage shows only when the pages are read.
+    row("main damaged pages inside", iryo, Damage::PagesInside, main + QStringLiteral("のファイルが壊れています"));
     row("drug garbage", drug, Damage::Garbage, master + QStringLiteral("のファイルではありません"));
     row("main of another schema", iryo, Damage::OtherSchema, main + QStringLiteral("のファイルではありません"));
     row("drug of another schema", drug, Damage::OtherSchema, master + QStringLiteral("のファイルではありません"));
@@ -233,6 +236,28 @@ void TestDatabase::unusableFileEndsStart()
                                                                          : QStringLiteral("IryoData.Mdb"));
     std::unique_ptr<LockHolder> holder;
     switch (Damage(damage)) {
+    case Damage::PagesInside: {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("WITH RECURSIVE p(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM p WHERE n < 400) "
+                                          "INSERT INTO T_患者 (患者ID, 氏名) SELECT n, printf('%.200c', '患') FROM p")));
+            q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+        QByteArray bytes = readFile(path);
+        const qsizetype page = (quint8(bytes.at(16)) << 8) | quint8(bytes.at(17));
+        QVERIFY(bytes.size() > 8 * page);
+        const qsizetype at = bytes.size() / page / 2 * page;
+        for (qsizetype i = at; i < at + 64; ++i)
+            bytes[i] = char(0xff);
+        writeFile(path, bytes);
+        break;
+    }
     case Damage::Missing:
         QVERIFY(QFile::remove(path));
         break;

@@ -252,11 +252,16 @@ void TestListReport::cancelAfterFirstPage()
         ++rendered;
         if (page == 1) {
             QVERIFY(frmPrinting && frmPrinting->isVisible());
+            // The job being written has no job name yet: a program ended
+            // now leaves no file that looks finished.
+            QVERIFY(pdfFiles(env).isEmpty());
+            QCOMPARE(QDir(env.pdfDir()).entryList({QStringLiteral("*.pdf.part")}, QDir::Files).size(), 1);
             frmPrinting->btnPrintCancel->click();
         }
     };
     frmPrintSet->btnPrint->click();
     QCOMPARE(rendered, 1);
+    QVERIFY(QDir(env.pdfDir()).entryList(QDir::Files).isEmpty());
     QCOMPARE(rep->CancelFlag, quint8(1));
     // No half-written job is left, no message, the windows are closed.
     QVERIFY(rep->LastPdfPath().isEmpty());
@@ -272,6 +277,7 @@ void TestListReport::cancelAfterFirstPage()
     const PrintedReport out = printListReportToPdf(*rep);
     QVERIFY(out.ok);
     QCOMPARE(out.pageCount, 3);
+    QCOMPARE(QDir(env.pdfDir()).entryList(QDir::Files), pdfFiles(env));
     QCOMPARE(rep->CancelFlag, quint8(0));
     QCOMPARE(rep->finished, (QList<bool>{false, true}));
     rptPreview->close();  // the window's own close closes the report too

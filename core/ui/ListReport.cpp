@@ -229,7 +229,7 @@ bool TListReport::PrintPages(const QString &printerName, int first, int last)
                 job.abort();
             } else if (!job.end()) {
                 ok = false;
-                Messages::error(QStringLiteral("プリンタ「%1」への印刷に失敗しました。").arg(printerName));
+                Messages::error(job.failureMessage(printerName));
             } else {
                 printed = true;
                 m_lastPdf = job.outputPath();

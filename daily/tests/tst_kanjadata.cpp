@@ -60,6 +60,8 @@ private slots:
     void saveRefusesEmptyName();
     void saveRefusesNumbersOutOfRange_data();
     void saveRefusesNumbersOutOfRange();
+    void saveRefusesControlCharacters_data();
+    void saveRefusesControlCharacters();
     void saveOfPatientDeletedMeanwhileFails();
     void saveRefusesNumberOfAnotherPatient();
     void numberWithLeftoverRowsIsRefused_data();
@@ -219,6 +221,39 @@ void TestKanjaData::saveRefusesNumbersOutOfRange()
     QCOMPARE(env.messages.lastText(), refusal);
 }
 
+void TestKanjaData::saveRefusesControlCharacters_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("name with a tab") << "氏名" << QStringLiteral("山田\t太郎") << true;
+    QTest::newRow("name with a line break") << "氏名" << QStringLiteral("山田\n太郎") << true;
+    QTest::newRow("name with 0x01") << "氏名" << QStringLiteral("山田\x01太郎") << true;
+    QTest::newRow("name with NUL") << "氏名" << (QStringLiteral("山田") + QChar(0) + QStringLiteral("太郎")) << true;
+    QTest::newRow("reading with DEL") << "フリカナ" << QStringLiteral("ﾔﾏﾀﾞ\x7fﾀﾛｳ") << true;
+    QTest::newRow("memo of two lines") << "備考" << QStringLiteral("薬剤アレルギー\r\n要確認") << false;
+    QTest::newRow("memo with a tab") << "備考" << QStringLiteral("薬剤\tアレルギー") << true;
+}
+
+void TestKanjaData::saveRefusesControlCharacters()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QFETCH(bool, refused);
+    TestEnv env;
+    QVERIFY(env.openDatabases());
+    QSqlDatabase db = TDM1::DBIryo();
+    TKanjaRecord rec;
+    rec.Clear(db);
+    rec.setValue(QStringLiteral("氏名"), QStringLiteral("山田太郎"));
+    rec.setValue(column, value);
+    const int id = TKanjaData::Save(db, rec, TKanjaData::Mode::New, QString(), QDate(2024, 5, 1));
+    QCOMPARE(id, refused ? 0 : 1);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM T_患者")).toInt(), refused ? 0 : 1);
+    if (refused)
+        QCOMPARE(env.messages.lastText(), column + QStringLiteral("にタブ・改行などの制御文字は使えません．"));
+}
+
 void TestKanjaData::saveDerivesColumns()
 {
     TestEnv env;
@@ -284,9 +319,11 @@ void TestKanjaData::saveOfPatientDeletedMeanwhileFails()
     QVERIFY(rec.Load(db, 3));
     rec.setValue(QStringLiteral("氏名"), QStringLiteral("B"));
     QVERIFY(exec(db, QStringLiteral("DELETE FROM T_患者 WHERE 患者ID = 3")));
-    QCOMPARE(TKanjaData::Save(db, rec, TKanjaData::Mode::Edit, QStringLiteral("3"), QDate(2024, 5, 1)), 0);
-    QCOMPARE(env.messages.lastText(),
-             QStringLiteral("患者データを登録できませんでした．\n患者番号 3 の患者が見つかりませんでした．"));
+    bool changedElsewhere = false;
+    QCOMPARE(TKanjaData::Save(db, rec, TKanjaData::Mode::Edit, QStringLiteral("3"), QDate(2024, 5, 1), &changedElsewhere),
+             0);
+    QVERIFY(changedElsewhere);
+    QCOMPARE(env.messages.lastText(), TKanjaData::ChangedElsewhereMessage());
     QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM T_患者")).toInt(), 0);
     QVERIFY(rec.isModified());
 }

@@ -81,6 +81,7 @@ private slots:
     void moveAsksBeforeLeavingChanges();
     void blankInNumberBoxSearches();
     void pastedNumbersAreFiltered();
+    void controlCharactersPastedIntoANameAreRemoved();
     void closeStopsOnRefusedValue();
 };
 
@@ -468,6 +469,22 @@ void TestKanjaForm::pastedNumbersAreFiltered()
         field->insert(QStringLiteral("5"));
         QCOMPARE(field->text(), QStringLiteral("5"));
     }
+}
+
+void TestKanjaForm::controlCharactersPastedIntoANameAreRemoved()
+{
+    Fixture fx;
+    QVERIFY(fx.open());
+    TfrmKanja &w = *fx.w;
+    fx.showPatient(QStringLiteral("1"));
+    w.dbeSimei->setFocus();
+    w.dbeSimei->selectAll();
+    w.dbeSimei->insert(QStringLiteral("山田\t太郎\r\n") + QChar(0) + QStringLiteral("\x01様"));
+    QCOMPARE(w.dbeSimei->text(), QStringLiteral("山田太郎様"));
+    fx.env.messages.answers = {true};
+    QVERIFY(w.close());
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT 氏名 FROM T_患者 WHERE 患者ID=1")).toString(),
+             QStringLiteral("山田太郎様"));
 }
 
 void TestKanjaForm::closeStopsOnRefusedValue()

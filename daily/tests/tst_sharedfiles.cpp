@@ -4,6 +4,9 @@
 #include "daily/ui/FormSinryo.h"
 #include "daily/KanjaData.h"
 #include "daily/KanjaRecord.h"
+#include "daily/KanjaRegister.h"
+#include "daily/SinryoCalc.h"
+#include "daily/SinryoStore.h"
 #include "daily/SinryoDayCopy.h"
 #include "daily/SinryoModel.h"
 #include "sinryo_support.h"
@@ -12,6 +15,7 @@
 #include "core/Clock.h"
 #include "core/DataBase1.h"
 #include "core/HoubetuBango.h"
+#include "core/PatientHold.h"
 #include "core/WriteTransaction.h"
 #include "testsupport/TestSupport.h"
 
@@ -106,25 +110,53 @@ int addPatients(int count, const QString &name)
     return p.exitCode(ok);
 }
 
-// Treatment entry puts a revisit (72 points, a treatment day) on a day of
-// patient 101's October and goes back to the calendar.
+// A program that does not hold the patient (as one written before the
+// holds) puts a revisit (72 points, a treatment day) on a day of patient
+// 101's October and writes the month summary.
 int addDay(int day)
 {
     ChildProgram p;
+    TSinryoStore store(TDM1::DBIryo(), TDM1::DBYakuzai());
+    bool ok = store.CopyMonthToWork(101, 200210);
+    TSinryoPage page;
+    page.Rows = store.LoadPage(101, 200210, day);
+    page.Rows.insert(page.Rows.size() - 1, makeRow(QStringLiteral("1210"), 1, QStringLiteral("72"), QStringLiteral("-"),
+                                                   QStringLiteral("1"), 0, 1, 1));
+    page.RecalcPage(DefaultSinryoSections());
+    ok = ok && store.SavePage(101, 200210, day, page, DefaultSinryoSections());
+    TSeikyu s = store.LoadMonthSummary(101, 200210).value_or(TSeikyu{});
+    s.PatientID = 101;
+    s.YearMonth = 200210;
+    TSummaryFromRows from;
+    from.Sections = &DefaultSinryoSections();
+    from.OutpatientShare = 3;
+    from.DaysBase = s.TreatmentDays;
+    s.TreatmentDays += 1;
+    ok = ok && store.SaveMonthSummary(s, from) != TSinryoStore::SummaryWrite::Failed;
+    return p.exitCode(ok);
+}
+
+// Treatment entry on patient 101, with an edit of day 1 under way, until
+// the program is killed.
+int holdPatient()
+{
+    ChildProgram p;
     TSinryoModel model(TDM1::DBIryo(), TDM1::DBYakuzai());
-    model.SetCalendarDate(QDate(2002, 10, day));
+    model.SetCalendarDate(QDate(2002, 10, 1));
     model.LoadPatient(101);
     model.SetFocusArea(TSinryoModel::AreaItems);
-    model.Page.Rows.insert(model.Page.Rows.size() - 1, makeRow(QStringLiteral("1210"), 1, QStringLiteral("72"),
-                                                               QStringLiteral("-"), QStringLiteral("1"), 0, 1, 1));
-    bool ok = model.SavePage();
-    model.SetTreatmentDays(model.TreatmentDays() + 1);
-    model.SetFocusArea(TSinryoModel::AreaPatient);
-    return p.exitCode(ok);
+    if (model.ReadOnly())
+        return p.exitCode(false);
+    std::printf("held\n");
+    std::fflush(stdout);
+    QThread::sleep(60);
+    return p.exitCode(true);
 }
 
 int runChild(const QString &role, const QStringList &args)
 {
+    if (role == QLatin1String("holdpatient"))
+        return holdPatient();
     if (role == QLatin1String("hold"))
         return holdLock();
     if (role == QLatin1String("copy"))
@@ -170,6 +202,71 @@ std::unique_ptr<QProcess> holdingLock(const QString &dir)
     return holder;
 }
 
+// Another program on the same files: its own connections, with its own
+// work tables and its own holds.
+struct OtherProgram {
+    static constexpr const char *Iryo = "OtherIryo";
+    static constexpr const char *Yakuzai = "OtherYakuzai";
+    bool open = false;
+    OtherProgram()
+    {
+        const QString iryo = TPatientHold::databaseFile(TDM1::DBIryo());
+        const QString yakuzai = TPatientHold::databaseFile(TDM1::DBYakuzai());
+        open = TDM1::OpenDatabase(QLatin1String(Iryo), iryo, TDM1::IryoTables()).ok()
+               && TDM1::OpenDatabase(QLatin1String(Yakuzai), yakuzai, TDM1::YakuzaiTables()).ok();
+    }
+    ~OtherProgram()
+    {
+        for (const char *name : {Iryo, Yakuzai}) {
+            QSqlDatabase::database(QLatin1String(name), false).close();
+            QSqlDatabase::removeDatabase(QLatin1String(name));
+            TPatientHold::closeConnection(QLatin1String(name));
+        }
+    }
+    static QSqlDatabase iryo() { return QSqlDatabase::database(QLatin1String(Iryo), false); }
+    static QSqlDatabase yakuzai() { return QSqlDatabase::database(QLatin1String(Yakuzai), false); }
+};
+
+// The other program changes a day of patient 101's October through its own
+// work copy, as treatment entry writes it.
+bool otherChangesDay(int day, const std::function<void(TSinryoPage &)> &change)
+{
+    TSinryoStore store(OtherProgram::iryo(), OtherProgram::yakuzai());
+    if (!store.CopyMonthToWork(101, 200210))
+        return false;
+    TSinryoPage page;
+    page.Rows = store.LoadPage(101, 200210, day);
+    change(page);
+    page.RecalcPage(DefaultSinryoSections());
+    return store.SavePage(101, 200210, day, page, DefaultSinryoSections());
+}
+
+// Whether every stored points row of the patient's October is what its
+// stored item rows give, day by day.
+QString pointsDisagreeing(int patient)
+{
+    TSinryoStore store(OtherProgram::iryo(), OtherProgram::yakuzai());
+    if (!store.CopyMonthToWork(patient, 200210))
+        return QStringLiteral("no work copy");
+    for (const int day : store.TreatmentDayList(patient, 200210)) {
+        TSinryoPage page;
+        page.Rows = store.LoadPage(patient, 200210, day);
+        page.RecalcPage(DefaultSinryoSections());
+        for (int s = 0; s < TSinryoSections::Count; ++s) {
+            const int code = DefaultSinryoSections().CodeOf(s);
+            const int stored = scalar(OtherProgram::iryo(),
+                                      QStringLiteral("SELECT coalesce(Sum(点数), 0) FROM T_月次診療点数 "
+                                                     "WHERE 患者ID=? AND 診療年月=200210 AND ページ日=? AND Ｐコード=?"),
+                                      {patient, day, code})
+                                   .toInt();
+            if (stored != page.SectionTotals[s].Points)
+                return QStringLiteral("day %1 code %2: %3 stored, %4 by the rows")
+                    .arg(day).arg(code).arg(stored).arg(page.SectionTotals[s].Points);
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 class TestSharedFiles : public QObject {
@@ -180,6 +277,17 @@ private slots:
     void writesWaitForAnotherProgramsLock();
     void patientNumbersAreNeverGivenTwice();
     void summaryFromStaleWorkCopyCountsStoredRows();
+    // One patient open in two programs.
+    void patientIsHeldByOneProgramAtATime();
+    void killedHolderLeavesNoHold();
+    void cellEditWritesItsSectionsOnly();
+    void cellEditOverAnotherProgramsChangeIsRefused();
+    void pageSaveKeepsAnotherProgramsEdit();
+    void treatmentDaysFollowTheStoredRows();
+    void nothingIsWrittenUnderAPatientGoneElsewhere_data();
+    void nothingIsWrittenUnderAPatientGoneElsewhere();
+    void copayFollowsAShareChangedElsewhere();
+    void registerKeepsAnotherProgramsChange();
 
 private:
     QVariant summaryValue(const QString &column);
@@ -315,6 +423,318 @@ void TestSharedFiles::summaryFromStaleWorkCopyCountsStoredRows()
     QCOMPARE(a.TreatmentDays(), 2);
     QVERIFY(env->messages.shown.isEmpty());
     w.close();
+}
+
+void TestSharedFiles::patientIsHeldByOneProgramAtATime()
+{
+    OtherProgram other;
+    QVERIFY(other.open);
+    TSinryoModel a(TDM1::DBIryo(), TDM1::DBYakuzai());
+    a.SetCalendarDate(QDate(2002, 10, 1));
+    a.LoadPatient(101);
+    QVERIFY(!a.ReadOnly());
+    // The same program's patient register edits the same patient.
+    TKanjaRegister reception(TDM1::DBIryo());
+    QVERIFY(reception.Open(101));
+    QVERIFY(!reception.readOnly());
+
+    // The other program shows the patient, read-only.
+    TSinryoModel b(OtherProgram::iryo(), OtherProgram::yakuzai());
+    b.SetCalendarDate(QDate(2002, 10, 1));
+    b.LoadPatient(101);
+    QVERIFY(b.ReadOnly());
+    QCOMPARE(b.Page.Rows.size(), 4);
+    b.SetFocusArea(TSinryoModel::AreaItems);
+    b.Page.Rows[0][ColKaisu] = QStringLiteral("5");
+    env->messages.shown.clear();
+    QVERIFY(!b.SaveEditedRow(1));
+    QCOMPARE(env->messages.lastText(), PatientHeldElsewhereMessage());
+    QCOMPARE(b.Page.Rows[0][ColKaisu], QStringLiteral("1")); // shown as stored again
+    TKanjaRegister otherReception(OtherProgram::iryo());
+    QVERIFY(otherReception.Open(101));
+    QVERIFY(otherReception.readOnly());
+    QVERIFY(!otherReception.panelsEnabled());
+    QVERIFY(!otherReception.deleteEnabled());
+    otherReception.record().setValue(QStringLiteral("備考"), QStringLiteral("other"));
+    QCOMPARE(otherReception.Save(), 0);
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT 回数 FROM T_月次診療明細 WHERE 患者ID=101 AND 診療年月=200210 "
+                                                   "AND ページ日=1 AND 行=1")).toInt(), 1);
+    QVERIFY(scalar(TDM1::DBIryo(), QStringLiteral("SELECT 備考 FROM T_患者 WHERE 患者ID=101")).isNull());
+    // Another patient is free.
+    TSinryoModel b2(OtherProgram::iryo(), OtherProgram::yakuzai());
+    b2.LoadPatient(102);
+    QVERIFY(!b2.ReadOnly());
+
+    // Both windows of the first program let go: the other can edit.
+    QVERIFY(!b.RetryHold());
+    a.LoadPatient(102);
+    QVERIFY(!b.RetryHold());
+    reception.StartNew();
+    QVERIFY(b.RetryHold());
+    QVERIFY(!b.ReadOnly());
+    QVERIFY(otherReception.RetryHold());
+    QVERIFY(otherReception.panelsEnabled());
+    // 102 is held by the other program: this one shows it read-only.
+    QVERIFY(a.ReadOnly());
+}
+
+void TestSharedFiles::killedHolderLeavesNoHold()
+{
+    std::unique_ptr<QProcess> holder = startChild(env->dir(), QStringLiteral("holdpatient"), {});
+    while (holder->state() != QProcess::NotRunning && !holder->canReadLine())
+        holder->waitForReadyRead(10000);
+    QCOMPARE(holder->readLine().trimmed(), QByteArray("held"));
+    TSinryoModel a(TDM1::DBIryo(), TDM1::DBYakuzai());
+    a.SetCalendarDate(QDate(2002, 10, 1));
+    a.LoadPatient(101);
+    QVERIFY(a.ReadOnly());
+    QVERIFY(!a.RetryHold());
+    holder->kill(); // SIGKILL: the program ends without any of its own steps
+    QVERIFY(holder->waitForFinished(10000));
+    QVERIFY(a.RetryHold());
+    QVERIFY(!a.ReadOnly());
+    a.SetFocusArea(TSinryoModel::AreaItems);
+    a.Page.Rows[0][ColKaisu] = QStringLiteral("2");
+    QVERIFY(a.SaveEditedRow(1));
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT 点数 || '/' || 回数 FROM T_月次診療点数 WHERE 患者ID=101 "
+                                                   "AND 診療年月=200210 AND ページ日=1 AND Ｐコード=1210")).toString(),
+             QStringLiteral("144/2"));
+}
+
+void TestSharedFiles::cellEditWritesItsSectionsOnly()
+{
+    OtherProgram other;
+    QVERIFY(other.open);
+    const QSqlDatabase db = TDM1::DBIryo();
+    // A points row of another section that disagrees with its rows (as
+    // stored by an older program) is left as it is by an edit elsewhere.
+    QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療点数 SET 点数=20 WHERE 患者ID=101 AND 診療年月=200210 "
+                                    "AND ページ日=1 AND Ｐコード=2100")));
+    TSinryoModel a(db, TDM1::DBYakuzai());
+    a.SetCalendarDate(QDate(2002, 10, 1));
+    a.LoadPatient(101);
+    a.SetFocusArea(TSinryoModel::AreaItems);
+    const qint64 drugRow = scalar(db, QStringLiteral("SELECT rowid FROM T_月次診療点数 WHERE 患者ID=101 AND 診療年月=200210 "
+                                                     "AND ページ日=1 AND Ｐコード=2100")).toLongLong();
+    a.Page.Rows[0][ColKaisu] = QStringLiteral("2");
+    QVERIFY(a.SaveEditedRow(1));
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 点数 || '/' || 回数 FROM T_月次診療点数 WHERE 患者ID=101 "
+                                       "AND 診療年月=200210 AND ページ日=1 AND Ｐコード=1210")).toString(),
+             QStringLiteral("144/2"));
+    QCOMPARE(scalar(db, QStringLiteral("SELECT rowid || ':' || 点数 FROM T_月次診療点数 WHERE 患者ID=101 "
+                                       "AND 診療年月=200210 AND ページ日=1 AND Ｐコード=2100")).toString(),
+             QString::number(drugRow) + QStringLiteral(":20"));
+    QVERIFY(env->messages.shown.isEmpty());
+}
+
+void TestSharedFiles::cellEditOverAnotherProgramsChangeIsRefused()
+{
+    OtherProgram other;
+    QVERIFY(other.open);
+    const QSqlDatabase db = TDM1::DBIryo();
+    TSinryoModel a(db, TDM1::DBYakuzai());
+    a.SetCalendarDate(QDate(2002, 10, 1));
+    a.LoadPatient(101);
+    a.SetFocusArea(TSinryoModel::AreaItems);
+    int refilled = 0;
+    a.OnRefilled = [&refilled] { ++refilled; };
+
+    // The other program doubles the drug's count on the same day...
+    QVERIFY(otherChangesDay(1, [](TSinryoPage &page) { page.Rows[2][ColKaisu] = QStringLiteral("14"); }));
+    // ...and this one, on its old page, edits the revisit's count.
+    a.Page.Rows[0][ColKaisu] = QStringLiteral("3");
+    QVERIFY(!a.SaveEditedRow(1));
+    QCOMPARE(env->messages.lastText(), ChangedElsewhereMessage());
+    QCOMPARE(refilled, 1);
+    // Nothing of the old page was written; the page shows what is stored.
+    QCOMPARE(pointsDisagreeing(101), QString());
+    QCOMPARE(scalar(db, QStringLiteral("SELECT Sum(点数) FROM T_月次診療点数 WHERE 患者ID=101 AND 診療年月=200210 "
+                                       "AND ページ日=1")).toInt(), 72 + 42);
+    QCOMPARE(a.Page.Rows[0][ColKaisu], QStringLiteral("1"));
+    QCOMPARE(a.Page.Rows[2][ColKaisu], QStringLiteral("14"));
+    QCOMPARE(a.Month.MonthPoints, qint64(72 + 42 + 72));
+    // Typed again on the page as read, the edit is written.
+    env->messages.shown.clear();
+    a.Page.Rows[0][ColKaisu] = QStringLiteral("3");
+    QVERIFY(a.SaveEditedRow(1));
+    QCOMPARE(pointsDisagreeing(101), QString());
+    QCOMPARE(scalar(db, QStringLiteral("SELECT Sum(点数) FROM T_月次診療点数 WHERE 患者ID=101 AND 診療年月=200210 "
+                                       "AND ページ日=1")).toInt(), 216 + 42);
+    QVERIFY(env->messages.shown.isEmpty());
+}
+
+void TestSharedFiles::pageSaveKeepsAnotherProgramsEdit()
+{
+    OtherProgram other;
+    QVERIFY(other.open);
+    const QSqlDatabase db = TDM1::DBIryo();
+    TSinryoModel a(db, TDM1::DBYakuzai());
+    a.SetCalendarDate(QDate(2002, 10, 8));
+    a.LoadPatient(101);
+    a.SetFocusArea(TSinryoModel::AreaItems);
+    // The other program adds the management fee to day 8.
+    QVERIFY(otherChangesDay(8, [](TSinryoPage &page) {
+        page.Rows.insert(1, makeRow(QStringLiteral("1280"), 1, QStringLiteral("52"), QStringLiteral("-"),
+                                    QStringLiteral("1"), 0, 0, 5));
+    }));
+    // This one adds an examination on its old page and saves the page.
+    a.Page.Rows.insert(a.Page.Rows.size() - 1, makeRow(QStringLiteral("6020"), 1, QStringLiteral("150"),
+                                                       QStringLiteral("-"), QStringLiteral("1"), 0, 0, 6));
+    QVERIFY(!a.SavePage());
+    QCOMPARE(env->messages.lastText(), ChangedElsewhereMessage());
+    QCOMPARE(scalar(db, QStringLiteral("SELECT group_concat(医事ID) FROM (SELECT 医事ID FROM T_月次診療明細 "
+                                       "WHERE 患者ID=101 AND 診療年月=200210 AND ページ日=8 ORDER BY 行)")).toString(),
+             QStringLiteral("1,5"));
+    QCOMPARE(pointsDisagreeing(101), QString());
+    // The page shows the other program's row: the examination is typed again.
+    QCOMPARE(a.Page.Rows.size(), 3);
+    QCOMPARE(a.Page.Rows[1][ColIjiID], QStringLiteral("5"));
+}
+
+void TestSharedFiles::treatmentDaysFollowTheStoredRows()
+{
+    OtherProgram other;
+    QVERIFY(other.open);
+    const QSqlDatabase db = TDM1::DBIryo();
+    // Days 1 and 8 hold a revisit: 2 treatment days, 165 points.
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, "
+                                    "保険一部負担金額, 修正) VALUES (101, 200210, 2, 1650, 500, 0)")));
+    TSinryoModel a(db, TDM1::DBYakuzai());
+    a.SetCalendarDate(QDate(2002, 10, 15));
+    a.LoadPatient(101);
+    QCOMPARE(a.TreatmentDays(), 2);
+    a.SetFocusArea(TSinryoModel::AreaItems);
+    // This program adds a revisit on day 15 (a treatment day)...
+    a.Page.Rows.insert(0, makeRow(QStringLiteral("1210"), 1, QStringLiteral("72"), QStringLiteral("-"),
+                                  QStringLiteral("1"), 0, 1, 1));
+    QVERIFY(a.SavePage());
+    a.SetTreatmentDays(a.TreatmentDays() + 1);
+    // ...the other program takes the revisit off day 8 and writes its summary...
+    QVERIFY(otherChangesDay(8, [](TSinryoPage &page) { page.Rows.removeFirst(); }));
+    QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET 保険診療日数=1 WHERE 患者ID=101 AND 診療年月=200210")));
+    // ...and takes day 15's revisit count to 2, which this one then edits
+    // on its old page.
+    QVERIFY(otherChangesDay(15, [](TSinryoPage &page) { page.Rows[0][ColKaisu] = QStringLiteral("2"); }));
+    QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET 保険診療日数=保険診療日数+1 WHERE 患者ID=101 AND 診療年月=200210")));
+    a.Page.Rows[0][ColKaisu] = QStringLiteral("3");
+    a.SetTreatmentDays(a.TreatmentDays() + 2);
+    QVERIFY(!a.SaveEditedRow(1));
+    // Read again: the stored 2 and this program's own day 15 not yet in
+    // the summary.
+    QCOMPARE(a.TreatmentDays(), 3);
+    a.SetFocusArea(TSinryoModel::AreaPatient);
+    // Day 1 (1) and day 15 (2): 3 days, as the rows say.
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 保険診療日数 FROM T_月次診療 WHERE 患者ID=101 AND 診療年月=200210")).toInt(), 3);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT Sum(回数) FROM T_月次診療明細 WHERE 患者ID=101 AND 診療年月=200210 "
+                                       "AND ページ日>0 AND 医事ID=1")).toInt(), 3);
+    QCOMPARE(pointsDisagreeing(101), QString());
+}
+
+void TestSharedFiles::nothingIsWrittenUnderAPatientGoneElsewhere_data()
+{
+    QTest::addColumn<bool>("renumbered");
+    QTest::newRow("deleted") << false;
+    QTest::newRow("renumbered") << true;
+}
+
+void TestSharedFiles::nothingIsWrittenUnderAPatientGoneElsewhere()
+{
+    QFETCH(bool, renumbered);
+    OtherProgram other;
+    QVERIFY(other.open);
+    const QSqlDatabase db = TDM1::DBIryo();
+    TSinryoModel a(db, TDM1::DBYakuzai());
+    a.SetCalendarDate(QDate(2002, 10, 1));
+    a.LoadPatient(101);
+    a.SetFocusArea(TSinryoModel::AreaItems);
+    int gone = 0;
+    a.OnPatientGone = [&gone] { ++gone; };
+    if (renumbered) {
+        TKanjaRecord rec;
+        QVERIFY(rec.Load(OtherProgram::iryo(), 101));
+        QCOMPARE(TKanjaData::Save(OtherProgram::iryo(), rec, TKanjaData::Mode::Edit, QStringLiteral("150"), kNow.date()),
+                 150);
+    } else {
+        QVERIFY(TKanjaData::Delete(OtherProgram::iryo(), 101));
+    }
+    const int rowsElsewhere = scalar(db, QStringLiteral("SELECT count(*) FROM T_月次診療明細")).toInt();
+    a.Page.Rows[0][ColKaisu] = QStringLiteral("2");
+    QVERIFY(!a.SaveEditedRow(1));
+    QCOMPARE(env->messages.lastText(), PatientGoneMessage());
+    QCOMPARE(gone, 1);
+    QVERIFY(!a.HasPatient());
+    for (const char *table : {"T_月次診療明細", "T_月次診療点数", "T_月次診療", "T_傷病名"})
+        QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM %1 WHERE 患者ID=101").arg(QString::fromUtf8(table))).toInt(),
+                 0);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM T_月次診療明細")).toInt(), rowsElsewhere);
+    // Closing writes nothing either.
+    a.SaveBeforeClose();
+    QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM T_月次診療 WHERE 患者ID=101")).toInt(), 0);
+}
+
+void TestSharedFiles::copayFollowsAShareChangedElsewhere()
+{
+    OtherProgram other;
+    QVERIFY(other.open);
+    const QSqlDatabase db = TDM1::DBIryo();
+    TSinryoModel a(db, TDM1::DBYakuzai());
+    a.SetCalendarDate(QDate(2002, 10, 1));
+    a.LoadPatient(101);
+    QCOMPARE(a.OutpatientShare, 3);
+    a.SetFocusArea(TSinryoModel::AreaItems);
+    a.Page.Rows[0][ColKaisu] = QStringLiteral("2");
+    QVERIFY(a.SaveEditedRow(1));
+    // 72 x 2 + 21 + 72 = 237 points.
+    QCOMPARE(a.Seikyu.Copay, SinryoCalc::AutoCopay(237, 3));
+    // The other program's register lowers the share to 1.
+    TKanjaRecord rec;
+    QVERIFY(rec.Load(OtherProgram::iryo(), 101));
+    rec.setValue(QStringLiteral("保険者外来負担割合"), 1);
+    QCOMPARE(TKanjaData::Save(OtherProgram::iryo(), rec, TKanjaData::Mode::Edit, QStringLiteral("101"), kNow.date()), 101);
+    // Back at the calendar, the summary is refused, read again with the
+    // share as stored, and written so.
+    a.SetFocusArea(TSinryoModel::AreaPatient);
+    QCOMPARE(env->messages.lastText(), ChangedElsewhereMessage());
+    QCOMPARE(a.OutpatientShare, 1);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 保険一部負担金額 FROM T_月次診療 WHERE 患者ID=101 AND 診療年月=200210")).toInt(),
+             SinryoCalc::AutoCopay(237, 1));
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 保険請求点 FROM T_月次診療 WHERE 患者ID=101 AND 診療年月=200210")).toInt(), 2370);
+    QCOMPARE(a.Seikyu.Copay, SinryoCalc::AutoCopay(237, 1));
+}
+
+void TestSharedFiles::registerKeepsAnotherProgramsChange()
+{
+    OtherProgram other;
+    QVERIFY(other.open);
+    const QSqlDatabase db = TDM1::DBIryo();
+    TKanjaRegister reception(db);
+    QVERIFY(reception.Open(101));
+    // The other program changes the insurer number.
+    TKanjaRecord rec;
+    QVERIFY(rec.Load(OtherProgram::iryo(), 101));
+    rec.setValue(QStringLiteral("保険者番号"), QStringLiteral("06130012"));
+    QCOMPARE(TKanjaData::Save(OtherProgram::iryo(), rec, TKanjaData::Mode::Edit, QStringLiteral("101"), kNow.date()), 101);
+    // The register saves another field: refused, read again.
+    reception.record().setValue(QStringLiteral("保険者記号・番号"), QStringLiteral("記号12・番号345"));
+    QCOMPARE(reception.Save(), 0);
+    QCOMPARE(env->messages.lastText(), TKanjaData::ChangedElsewhereMessage());
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 保険者番号 FROM T_患者 WHERE 患者ID=101")).toString(),
+             QStringLiteral("06130012"));
+    QVERIFY(scalar(db, QStringLiteral("SELECT 保険者記号・番号 FROM T_患者 WHERE 患者ID=101")).isNull());
+    QCOMPARE(reception.record().text(QStringLiteral("保険者番号")), QStringLiteral("06130012"));
+    QVERIFY(!reception.record().isModified());
+    // Typed again on the record as read, it is saved beside the other change.
+    reception.record().setValue(QStringLiteral("保険者記号・番号"), QStringLiteral("記号12・番号345"));
+    QCOMPARE(reception.Save(), 101);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 保険者番号 || ' ' || 保険者記号・番号 FROM T_患者 WHERE 患者ID=101")).toString(),
+             QStringLiteral("06130012 記号12・番号345"));
+
+    // Deleted elsewhere: nothing is saved and the patient is shown no more.
+    QVERIFY(TKanjaData::Delete(OtherProgram::iryo(), 101));
+    reception.record().setValue(QStringLiteral("保険者記号・番号"), QStringLiteral("記号99"));
+    QCOMPARE(reception.Save(), 0);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM T_患者 WHERE 患者ID=101")).toInt(), 0);
+    QVERIFY(reception.mode() != TKanjaRegister::Mode::Edit || reception.record().loadedId() != 101);
 }
 
 int main(int argc, char **argv)

@@ -70,6 +70,8 @@ void TestSinryoDayCopy::init()
     QVERIFY(exec(TDM1::DBYakuzai(),
                  QStringLiteral("INSERT INTO T_薬剤 (ID, Ｐコード, 薬剤名, 単位, 点数・薬価, 計算区分, 診療日数)"
                                 " VALUES (7, 2100, 'drug', '錠', 10, 4, 0)")));
+    // Treatment entry writes only under a registered patient.
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO T_患者 (患者ID, 氏名) VALUES (1, 'A'), (2, 'B')")));
     // Page of 2024-01-10 with five rows; source day 2024-01-05 with three.
     const QString t = QStringLiteral("T_月次診療明細");
     for (int r = 1; r <= 5; ++r)
@@ -275,7 +277,7 @@ void TestSinryoDayCopy::treatmentClassList()
 
 void TestSinryoDayCopy::treatmentClassWrittenAtOnce()
 {
-    QVERIFY(exec(db, QStringLiteral("INSERT INTO T_患者 (患者ID, 氏名, 診療区分) VALUES (1, 'A', 0), (2, 'B', 5)")));
+    QVERIFY(exec(db, QStringLiteral("UPDATE T_患者 SET 診療区分 = CASE 患者ID WHEN 2 THEN 5 ELSE 0 END")));
     QString error;
     QVERIFY(TSinryoKubunList::WritePatientClass(db, 1, 3, &error));
     QCOMPARE(scalar(db, QStringLiteral("SELECT 診療区分 FROM T_患者 WHERE 患者ID=1")).toInt(), 3);

@@ -213,20 +213,33 @@ void TestSinryoModel::summaryCountsWhatAnotherProgramStored()
     const QString otherName = QStringLiteral("another program");
     QVERIFY(TDM1::OpenDatabase(otherName, env->path(QStringLiteral("IryoData.Mdb")), TDM1::IryoTables()).ok());
     {
-        TSinryoModel other(QSqlDatabase::database(otherName, false), TDM1::DBYakuzai());
+        // The other program does not hold the patient (as one written
+        // before the holds): it writes through its own store.
+        TSinryoStore other(QSqlDatabase::database(otherName, false), TDM1::DBYakuzai());
+        const auto otherSummary = [&other](int moreDays) {
+            TSeikyu s = other.LoadMonthSummary(101, 200210).value_or(TSeikyu{});
+            s.PatientID = 101;
+            s.YearMonth = 200210;
+            TSummaryFromRows from;
+            from.Sections = &DefaultSinryoSections();
+            from.OutpatientShare = 3;
+            from.DaysBase = s.TreatmentDays;
+            s.TreatmentDays += moreDays;
+            return other.SaveMonthSummary(s, from) != TSinryoStore::SummaryWrite::Failed;
+        };
         model->SetCalendarDate(QDate(2002, 10, 1));
         model->LoadPatient(101);
         model->SetFocusArea(TSinryoModel::AreaItems);
 
         // The other program adds day 15 (one treatment day) and writes the summary.
-        other.SetCalendarDate(QDate(2002, 10, 15));
-        other.LoadPatient(101);
-        other.SetFocusArea(TSinryoModel::AreaItems);
-        other.Page.Rows.insert(0, makeRow(QStringLiteral("1210"), 1, QStringLiteral("72"), QStringLiteral("-"),
-                                          QStringLiteral("1"), 0, 1, 1));
-        QVERIFY(other.SavePage());
-        other.SetTreatmentDays(other.TreatmentDays() + 1);
-        other.SetFocusArea(TSinryoModel::AreaPatient);
+        QVERIFY(other.CopyMonthToWork(101, 200210));
+        TSinryoPage page;
+        page.Rows = other.LoadPage(101, 200210, 15);
+        page.Rows.insert(0, makeRow(QStringLiteral("1210"), 1, QStringLiteral("72"), QStringLiteral("-"),
+                                    QStringLiteral("1"), 0, 1, 1));
+        page.RecalcPage(DefaultSinryoSections());
+        QVERIFY(other.SavePage(101, 200210, 15, page, DefaultSinryoSections()));
+        QVERIFY(otherSummary(1));
         QCOMPARE(summaryValue(QStringLiteral("保険診療日数")).toInt(), 1);
 
         // This one adds a treatment day of its own and a copay typed by hand.
@@ -242,16 +255,24 @@ void TestSinryoModel::summaryCountsWhatAnotherProgramStored()
         QCOMPARE(model->Seikyu.MedicalCost, 2370);
         QCOMPARE(model->TreatmentDays(), 2);
         QVERIFY(model->TreatmentDayList.contains(15));
+        QVERIFY(env->messages.shown.isEmpty());
 
-        // Days typed in the field are written as typed.
+        // Days typed over days the other program changed meanwhile are
+        // refused and read again; typed again, they are written as typed.
         model->SetFocusArea(TSinryoModel::AreaBilling);
         model->TypeTreatmentDays(5);
-        other.SetFocusArea(TSinryoModel::AreaItems);
-        other.SetTreatmentDays(other.TreatmentDays() + 1);
-        other.SetFocusArea(TSinryoModel::AreaPatient);
+        QVERIFY(otherSummary(1));
         QCOMPARE(summaryValue(QStringLiteral("保険診療日数")).toInt(), 3);
         model->SetFocusArea(TSinryoModel::AreaPatient);
+        QCOMPARE(env->messages.lastText(), ChangedElsewhereMessage());
+        QCOMPARE(summaryValue(QStringLiteral("保険診療日数")).toInt(), 3);
+        QCOMPARE(model->TreatmentDays(), 3);
+        model->SetFocusArea(TSinryoModel::AreaBilling);
+        model->TypeTreatmentDays(5);
+        model->SetFocusArea(TSinryoModel::AreaPatient);
         QCOMPARE(summaryValue(QStringLiteral("保険診療日数")).toInt(), 5);
+        QCOMPARE(env->messages.shown.size(), 1);
+        env->messages.shown.clear();
     }
     QSqlDatabase::database(otherName, false).close();
     QSqlDatabase::removeDatabase(otherName);

@@ -152,7 +152,7 @@ void TestSinryoStore::saveRowsRewritesAllPointsOfTheDay()
     page.RecalcPage(sections);
     // The 再診 row becomes a drug row without count: it opens the drug block
     // (5.0 + 2.46 + 1.0 gives 8 a day) and takes 72 points out of section 1.
-    // Only this row is rewritten, but every points row of the day follows.
+    // Only this row is rewritten; the points rows of both its sections follow.
     page.Rows[0] = makeRow(QStringLiteral("2100"), 4, QStringLiteral("50"), QStringLiteral("1.00"), QString(), 0, 0, 2);
     page.RecalcPage(sections);
     QVERIFY(store->SaveRows(101, 200210, 1, page, {1}, sections));
@@ -312,18 +312,29 @@ void TestSinryoStore::rowEditAfterAnotherWriterRereadsTheDay()
     } else {
         QVERIFY(exec(TDM1::DBIryo(), change));
     }
-    // The count of the first row changes: its points row is the only one
-    // that differs from what this store wrote, but the stored day no
-    // longer is what it wrote.
+    const QStringList changed = dump(QStringLiteral("T_月次診療明細"), QStringLiteral("患者ID=101 AND 診療年月=200210 AND ページ日=1"))
+                                + dump(QStringLiteral("T_月次診療点数"), QStringLiteral("患者ID=101 AND 診療年月=200210 AND ページ日=1"));
+    // The count of the first row changes on the page read before: the
+    // stored day is no longer what the page was read from, so nothing of
+    // it is written and the page must be read again.
+    page.Rows[0][ColKaisu] = QStringLiteral("2");
+    page.RecalcPage(sections);
+    QVERIFY(!store->SaveRows(101, 200210, 1, page, {1}, sections));
+    QCOMPARE(int(store->LastRefusal()), int(TSinryoStore::Refusal::Changed));
+    QCOMPARE(env->messages.lastText(), ChangedElsewhereMessage());
+    QVERIFY(!store->SavePage(101, 200210, 1, page, sections));
+    QCOMPARE(dump(QStringLiteral("T_月次診療明細"), QStringLiteral("患者ID=101 AND 診療年月=200210 AND ページ日=1"))
+                 + dump(QStringLiteral("T_月次診療点数"), QStringLiteral("患者ID=101 AND 診療年月=200210 AND ページ日=1")),
+             changed);
+    // Read again, the edit is written.
+    QVERIFY(store->CopyMonthToWork(101, 200210));
+    page.Rows = store->LoadPage(101, 200210, 1);
     page.Rows[0][ColKaisu] = QStringLiteral("2");
     page.RecalcPage(sections);
     QVERIFY(store->SaveRows(101, 200210, 1, page, {1}, sections));
-    const QStringList saved = dump(QStringLiteral("T_月次診療明細"), QStringLiteral("患者ID=101 AND 診療年月=200210 AND ページ日=1"))
-                              + dump(QStringLiteral("T_月次診療点数"), QStringLiteral("患者ID=101 AND 診療年月=200210 AND ページ日=1"));
-    QVERIFY(store->SavePage(101, 200210, 1, page, sections));
-    QCOMPARE(saved, dump(QStringLiteral("T_月次診療明細"), QStringLiteral("患者ID=101 AND 診療年月=200210 AND ページ日=1"))
-                        + dump(QStringLiteral("T_月次診療点数"), QStringLiteral("患者ID=101 AND 診療年月=200210 AND ページ日=1")));
-    QCOMPARE(saved.size(), 5); // three rows, two points rows
+    QCOMPARE(int(store->LastRefusal()), int(TSinryoStore::Refusal::None));
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT 回数 FROM T_月次診療明細 WHERE 患者ID=101 AND 診療年月=200210 "
+                                                   "AND ページ日=1 AND 行=1")).toInt(), 2);
 }
 
 void TestSinryoStore::failureInPageSaveLeavesAllTablesAsTheyWere()
@@ -346,6 +357,9 @@ void TestSinryoStore::failureInPageSaveLeavesAllTablesAsTheyWere()
         QCOMPARE(dump(tables[i]), before[i]);
     QCOMPARE(env->messages.shown.size(), 1);
     QVERIFY(env->messages.lastText().contains(QStringLiteral("forced failure")));
+    // A row edit changes the points row in place: that fails too.
+    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("CREATE TEMP TRIGGER fail_points_update BEFORE UPDATE ON TEMP_月次診療点数 "
+                                                "BEGIN SELECT RAISE(ABORT, 'forced failure'); END")));
     QVERIFY(!store->SaveRows(101, 200210, 1, page, {1}, sections));
     for (int i = 0; i < tables.size(); ++i)
         QCOMPARE(dump(tables[i]), before[i]);

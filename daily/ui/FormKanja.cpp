@@ -8,6 +8,7 @@
 #include "core/ui/DigitsValidator.h"
 #include "core/ui/KeyFilters.h"
 #include "core/Messages.h"
+#include "core/StrConv.h"
 #include "core/NumberText.h"
 #include "daily/ui/FormKanjaSearch.h"
 #include "daily/KanjaBirthDate.h"
@@ -570,8 +571,14 @@ void TfrmKanja::fieldEdited(Field &f)
 {
     if (m_showing)
         return;
-    const QString text = f.edit->text();
+    QString text = f.edit->text();
     if (!f.integer) {
+        // Tabs, line breaks and other control characters that came with a
+        // paste are removed where they were put.
+        if (HasControlCharacters(text)) {
+            text = WithoutControlCharacters(text);
+            f.edit->setText(text);
+        }
         m_reg->record().setValue(f.column, text);
         return;
     }
@@ -865,6 +872,13 @@ void TfrmKanja::showEvent(QShowEvent *event)
         m_shown = true;
         FormShow();
     }
+}
+
+void TfrmKanja::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_busy && m_reg->RetryHold())
+        ShowRecord();
 }
 
 void TfrmKanja::FormShow()

@@ -17,6 +17,7 @@
 #include "core/Holidays.h"
 #include "core/ui/KeyFilters.h"
 #include "core/Messages.h"
+#include "core/PatientHold.h"
 #include "core/StrConv.h"
 #include "core/UnitShare.h"
 
@@ -528,6 +529,7 @@ void TfrmSinryo::FormCreate()
             m_hooks.RemovePendingRow();
     };
     m_model->OnRefilled = [this] { RefreshAll(); };
+    m_model->OnPatientGone = [this] { PatientChanged(); };
     CreateItemPage();
     AttachSeikyuPanel();
 
@@ -738,8 +740,11 @@ void TfrmSinryo::PatientChanged()
         m_hooks.EndRowSelection();
     EditCode->setText(m_model->HasPatient() ? QString::number(m_model->PatientID()) : QString());
     RefreshAll();
-    EnablePanels(m_model->HasPatient());
+    // A patient edited in another program is shown, its panels locked.
+    EnablePanels(m_model->HasPatient() && !m_model->ReadOnly());
     QApplication::restoreOverrideCursor();
+    if (m_model->ReadOnly())
+        Messages::info(PatientHeldElsewhereMessage());
 }
 
 void TfrmSinryo::RefreshAll()
@@ -1141,6 +1146,9 @@ void TfrmSinryo::FormActivate()
     // patient area is entered again.
     if (m_model->FocusArea() == TSinryoModel::AreaPatient)
         m_model->RefillIfChanged();
+    // The other program has let go of the patient: it can be edited here.
+    if (m_model->RetryHold())
+        EnablePanels(true);
 }
 
 void TfrmSinryo::FormDeactivate()

@@ -103,6 +103,10 @@ void tst_Maintenance::checkFile_data()
     QTest::newRow("folder of that name") << "folder" << int(Kind::Iryo) << int(S::Missing);
     QTest::newRow("text file") << "text" << int(Kind::Iryo) << int(S::Unusable);
     QTest::newRow("drug file as medical file") << "swapped" << int(Kind::Iryo) << int(S::Unusable);
+    // What the main program refuses is refused before it is started.
+    QTest::newRow("damaged pages inside") << "damaged" << int(Kind::Iryo) << int(S::Unusable);
+    QTest::newRow("read-only file") << "readonly" << int(Kind::Iryo) << int(S::Unusable);
+    QTest::newRow("held by maintenance") << "held" << int(Kind::Iryo) << int(S::Unusable);
 }
 
 void tst_Maintenance::checkFile()
@@ -114,8 +118,29 @@ void tst_Maintenance::checkFile()
     env.copyShippedDatabases();
     const QString file = env.path(QStringLiteral("check/")) + Maintenance::fileName(Kind(kind));
     QDir().mkpath(env.path(QStringLiteral("check")));
-    if (setup == QLatin1String("iryo") || setup == QLatin1String("yakuzai"))
+    DatabaseLock::Hold alone;
+    if (setup == QLatin1String("iryo") || setup == QLatin1String("yakuzai") || setup == QLatin1String("readonly")
+        || setup == QLatin1String("held") || setup == QLatin1String("damaged"))
         QVERIFY(QFile::copy(env.path(Maintenance::fileName(Kind(kind))), file));
+    if (setup == QLatin1String("damaged")) {
+        // Pages of patients, one of them overwritten in the middle of the
+        // file: its head and size stay right.
+        QVERIFY(addPatients(file, 1, 400, 200));
+        QVERIFY(sql(file, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const QByteArray head = f.read(18);
+        const qint64 page = (quint8(head.at(16)) << 8) | quint8(head.at(17));
+        QVERIFY(f.size() > 8 * page);
+        f.seek((f.size() / page / 2) * page);
+        f.write(QByteArray(64, '\xff'));
+    }
+    if (setup == QLatin1String("readonly"))
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    if (setup == QLatin1String("held")) {
+        alone = DatabaseLock::Hold::exclusive(file);
+        QVERIFY(alone.held());
+    }
     else if (setup == QLatin1String("swapped"))
         QVERIFY(QFile::copy(env.path(QStringLiteral("YakuzaiData.Mdb")), file));
     else if (setup == QLatin1String("folder"))
@@ -135,10 +160,8 @@ void tst_Maintenance::checkFile()
     // Nothing created or changed, the journal mode included.
     if (setup != QLatin1String("folder"))
         QCOMPARE(bytes(file), before);
-    QStringList filesAfter = QDir(env.path(QStringLiteral("check"))).entryList(QDir::Files);
-    filesAfter.removeAll(Maintenance::fileName(Kind(kind)) + QStringLiteral("-shm"));
-    filesAfter.removeAll(Maintenance::fileName(Kind(kind)) + QStringLiteral("-wal"));
-    QCOMPARE(filesAfter, filesBefore);
+    // No working files are left beside it either.
+    QCOMPARE(QDir(env.path(QStringLiteral("check"))).entryList(QDir::Files), filesBefore);
 }
 
 void tst_Maintenance::compactionRefusedWhileInUseAndShrinksOtherwise()

@@ -296,7 +296,7 @@ bool PrintSinryoPages(const QString &printerName, const QString &title, const Pa
             job.abort();
         } else if (!job.end()) {
             ok = false;
-            Messages::error(QStringLiteral("プリンタ「%1」への印刷に失敗しました。").arg(printerName));
+            Messages::error(job.failureMessage(printerName));
         } else if (pdfPath) {
             *pdfPath = job.outputPath();
         }

@@ -276,7 +276,7 @@ bool TrptSinryoNyuinGai::printRange(int first, int last, const QString &printer)
     // Ends the open job; its patients are marked only when it ended well.
     auto endJob = [&]() -> bool {
         if (!job.end()) {
-            Messages::error(QStringLiteral("プリンタ「%1」への印刷に失敗しました。").arg(printer));
+            Messages::error(job.failureMessage(printer));
             return false;
         }
         m_lastPdfs << job.outputPath();

@@ -48,11 +48,16 @@ struct Recording {
     void pagePrinted(const ReportPage &page)
     {
         pages.push_back(page);
-        // A job's file exists from its start: a new one means a new job.
-        const QStringList now = QDir(pdfFolder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
-        for (const QString &f : now)
+        // A job's file exists from its start, under its temporary name
+        // until the job ends: a new one means a new job.
+        const QStringList now = QDir(pdfFolder).entryList({QStringLiteral("*.pdf"), QStringLiteral("*.pdf.part")},
+                                                          QDir::Files, QDir::Name);
+        for (QString f : now) {
+            if (f.endsWith(QLatin1String(".part")))
+                f.chop(5);
             if (!files.contains(f))
                 files << f;
+        }
         if (cancelAfter > 0 && int(pages.size()) == cancelAfter && cancel)
             cancel();
     }
