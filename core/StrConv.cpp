@@ -194,24 +194,3 @@ QString ToHankakuKana(const QString &text)
 {
     return StrConv(text, scNarrow | scKatakana);
 }
-
-bool HasControlCharacters(const QString &text, bool lineBreaks)
-{
-    for (const QChar ch : text) {
-        if (lineBreaks && (ch == QLatin1Char('\n') || ch == QLatin1Char('\r')))
-            continue;
-        if (ch.category() == QChar::Other_Control)
-            return true;
-    }
-    return false;
-}
-
-QString WithoutControlCharacters(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar ch : text)
-        if (ch.category() != QChar::Other_Control)
-            out.append(ch);
-    return out;
-}

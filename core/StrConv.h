@@ -25,9 +25,3 @@ QString StrConv(const QString &source, int flags);
 // full-width katakana, letters, digits and blanks in half width (flags 8+16).
 QString ToHankakuKana(const QString &text);
 
-// Control characters (tab, line breaks, NUL, 0x01, DEL, ...) in a text
-// typed, pasted or imported into a field of one line: a form prints such a
-// field cut or split. lineBreaks lets line breaks pass (a memo).
-bool HasControlCharacters(const QString &text, bool lineBreaks = false);
-// The text without them.
-QString WithoutControlCharacters(const QString &text);

@@ -1,11 +1,25 @@
 #include "core/TextChecks.h"
 
-qsizetype ControlCharacterAt(const QString &text)
+qsizetype ControlCharacterAt(const QString &text, bool lineBreaks)
 {
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (text.at(i).category() == QChar::Other_Control)
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (lineBreaks && (ch == QLatin1Char('\n') || ch == QLatin1Char('\r')))
+            continue;
+        if (ch.category() == QChar::Other_Control)
             return i;
+    }
     return -1;
+}
+
+QString WithoutControlCharacters(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar ch : text)
+        if (ch.category() != QChar::Other_Control)
+            out.append(ch);
+    return out;
 }
 
 QString ControlCharacterName(QChar c)

@@ -2,6 +2,7 @@
 
 #include "core/StoredDate.h"
 #include "core/StrConv.h"
+#include "core/TextChecks.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

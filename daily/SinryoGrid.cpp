@@ -333,7 +333,7 @@ void TSinryoGrid::TouchLastUse(const QString &table, const QString &column, cons
     QSqlQuery q(m_yakuzai);
     q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(table, column));
     q.addBindValue(Clock::today().toString(QStringLiteral("yyyy-MM-dd")));
-    q.addBindValue(id.toInt());
+    q.addBindValue(id.toLongLong());
     q.exec();
 }
 
@@ -341,7 +341,7 @@ double TSinryoGrid::PresetQuantity(const QString &id)
 {
     QSqlQuery q(m_yakuzai);
     q.prepare(QStringLiteral("SELECT プリセット FROM T_薬剤 WHERE プリセット <> 0 AND ID = ?"));
-    q.addBindValue(id.toInt());
+    q.addBindValue(id.toLongLong());
     if (q.exec() && q.next())
         return q.value(0).toDouble();
     return 0;
@@ -359,7 +359,7 @@ bool TSinryoGrid::PutSetKensa(const TPickerRow &choice)
         "T_セット検査名.登録年月日, T_セット検査名.最終利用日, T_セット検査.行, T_セット検査.検査内容 "
         "FROM T_セット検査名 INNER JOIN T_セット検査 ON T_セット検査名.ID = T_セット検査.ID "
         "WHERE T_セット検査名.ID = ? ORDER BY 行"));
-    q.addBindValue(choice.ID.toInt());
+    q.addBindValue(choice.ID.toLongLong());
     if (!q.exec())
         return true;
     struct Line {
@@ -422,7 +422,7 @@ bool TSinryoGrid::PutYakusoku(const TPickerRow &choice)
         "T_薬剤.計算区分, T_薬剤.診療区分 "
         "FROM T_約束処方 INNER JOIN T_薬剤 ON T_約束処方.薬剤ID = T_薬剤.ID "
         "WHERE T_約束処方.ID = ? ORDER BY T_約束処方.行"));
-    q.addBindValue(choice.ID.toInt());
+    q.addBindValue(choice.ID.toLongLong());
     if (!q.exec())
         return true;
     const int before = CountTreatmentDays();
@@ -453,7 +453,7 @@ bool TSinryoGrid::PutYakusoku(const TPickerRow &choice)
         SetCell(r, ColSetKensa, QStringLiteral("0"));
         SetCell(r, ColTensu, QStringLiteral("0"));
         // The count typed later must count treatment days as on a loaded row.
-        SetCell(r, ColNissu, QString::number(m_host.IsTreatmentDayItem(id.toInt())));
+        SetCell(r, ColNissu, QString::number(m_host.IsTreatmentDayItem(id.toLongLong())));
     }
     if (first)
         return true;
@@ -488,7 +488,7 @@ bool TSinryoGrid::PutTandoku(const TPickerRow &choice)
     const QString id = choice.ID;
     int drop = 0;
     if (!old.isEmpty())
-        drop = SinryoCalc::CellInt(Cell(r, ColKaisu), 0) * m_host.IsTreatmentDayItem(old.toInt());
+        drop = SinryoCalc::CellInt(Cell(r, ColKaisu), 0) * m_host.IsTreatmentDayItem(old.toLongLong());
 
     TouchLastUse(QStringLiteral("T_薬剤"), QStringLiteral("最終使用日"), id);
     SetCell(r, ColIjiID, id);
@@ -496,7 +496,7 @@ bool TSinryoGrid::PutTandoku(const TPickerRow &choice)
     SetCell(r, ColTani, choice.Unit);
     SetCell(r, ColTensuYakka, PriceText(choice.Price));
     SetCell(r, ColKeisan, QString::number(choice.Kind));
-    SetCell(r, ColNissu, QString::number(m_host.IsTreatmentDayItem(id.toInt())));
+    SetCell(r, ColNissu, QString::number(m_host.IsTreatmentDayItem(id.toLongLong())));
 
     const double preset = PresetQuantity(id);
     PresetSkipsQuantity = preset != 0 && !QuantityNotApplicable(r);

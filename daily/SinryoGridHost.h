@@ -42,7 +42,7 @@ public:
     virtual void TypeTreatmentDays(int days) { SetTreatmentDays(days); }
 
     // 1 when the master item counts treatment days, else 0.
-    virtual int IsTreatmentDayItem(int id) = 0;
+    virtual int IsTreatmentDayItem(qint64 id) = 0;
     // 医事名称 of a receipt code; empty when none.
     virtual QString SectionNameOf(int code) = 0;
     // The receipt rows the page is recalculated with.

@@ -20,6 +20,6 @@ const TMonthSum &TSinryoModelGridHost::MonthSum() const { return m_model.Month; 
 int TSinryoModelGridHost::TreatmentDays() const { return m_model.TreatmentDays(); }
 void TSinryoModelGridHost::SetTreatmentDays(int days) { m_model.SetTreatmentDays(days); }
 void TSinryoModelGridHost::TypeTreatmentDays(int days) { m_model.TypeTreatmentDays(days); }
-int TSinryoModelGridHost::IsTreatmentDayItem(int id) { return m_model.Store().IsTreatmentDayItem(id); }
+int TSinryoModelGridHost::IsTreatmentDayItem(qint64 id) { return m_model.Store().IsTreatmentDayItem(id); }
 QString TSinryoModelGridHost::SectionNameOf(int code) { return m_model.Store().SectionNameOf(code); }
 const TSinryoSections &TSinryoModelGridHost::Sections() const { return m_model.Sections(); }

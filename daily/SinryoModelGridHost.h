@@ -19,7 +19,7 @@ public:
     int TreatmentDays() const override;
     void SetTreatmentDays(int days) override;
     void TypeTreatmentDays(int days) override;
-    int IsTreatmentDayItem(int id) override;
+    int IsTreatmentDayItem(qint64 id) override;
     QString SectionNameOf(int code) override;
     const TSinryoSections &Sections() const override;
 

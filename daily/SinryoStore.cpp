@@ -218,7 +218,7 @@ QVector<int> TSinryoStore::TreatmentDayList(int patientID, int yearMonth)
     return days;
 }
 
-int TSinryoStore::IsTreatmentDayItem(int id)
+int TSinryoStore::IsTreatmentDayItem(qint64 id)
 {
     QSqlQuery q(m_yakuzai);
     q.prepare(QStringLiteral("SELECT 診療日数 FROM T_薬剤 WHERE 診療日数=1 AND ID=?"));

@@ -115,7 +115,7 @@ public:
     bool SaveDiseases(int patientID, const QVector<TSyobyoRow> &rows);
 
     // 1 when the master item counts treatment days, else 0.
-    int IsTreatmentDayItem(int id);
+    int IsTreatmentDayItem(qint64 id);
     // 医事名称 of a receipt code, empty when none.
     QString SectionNameOf(int code);
 

@@ -9,6 +9,7 @@
 #include "core/ui/KeyFilters.h"
 #include "core/Messages.h"
 #include "core/StrConv.h"
+#include "core/TextChecks.h"
 #include "core/NumberText.h"
 #include "daily/ui/FormKanjaSearch.h"
 #include "daily/KanjaBirthDate.h"
