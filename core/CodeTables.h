@@ -54,6 +54,9 @@ bool IsKokuhoType(int receptType);
 
 // The 35 receipt rows in receipt order.
 extern const std::array<TSinryo, 35> SinryoCodeList;
+// The longest name of SinryoCodeList ("在宅患者訪問診療"): what a column
+// of section names must show whole.
+QString LongestSinryoName();
 // The 11 treatment groups, 11 初診 .. 80 その他.
 extern const std::array<TSinryoName, 11> SinryoNameList;
 // Special notes (特記事項); there is no code 6.

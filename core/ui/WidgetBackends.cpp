@@ -1,4 +1,5 @@
 #include "core/ui/WidgetBackends.h"
+#include "core/ui/ButtonKeys.h"
 #include "core/FileDialogs.h"
 #include "core/Messages.h"
 #include "core/Printers.h"
@@ -132,4 +133,5 @@ void InstallWidgetBackends()
     FileDialogs::setProgramBackend(&dialogs);
     Printers::setPlatformProvider(&printers);
     SetPlatformPrintTargets(platformTarget);
+    InstallButtonKeys();
 }
