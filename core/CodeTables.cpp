@@ -266,12 +266,3 @@ QString GetIjiZokuseiName(int code)
 {
     return code >= 0 && code < int(IjiZokuseiNames.size()) ? IjiZokuseiNames[std::size_t(code)] : QString();
 }
-
-QString LongestSinryoName()
-{
-    QString longest;
-    for (const TSinryo &s : SinryoCodeList)
-        if (s.Name.size() > longest.size())
-            longest = s.Name;
-    return longest;
-}

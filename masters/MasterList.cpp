@@ -151,15 +151,6 @@ int columnCount(int kind)
     return int(TMasterList::Columns(kind).size());
 }
 
-QString longestKeisanName()
-{
-    QString longest;
-    for (const TComboType &k : KeisanKubunList)
-        if (k.Name.size() > longest.size())
-            longest = k.Name;
-    return longest;
-}
-
 } // namespace
 
 QList<TMasterColumn> TMasterList::Columns(int kind)
@@ -169,7 +160,7 @@ QList<TMasterColumn> TMasterList::Columns(int kind)
     // (the item editor's) or 20 full-width ones.
     const QString number = QStringLiteral("999999");
     const QString date = QStringLiteral("2026/12/28");
-    const QString category = LongestSinryoName();
+    const QString category = LongestName(SinryoCodeList);
     if (kind == mkYakusoku)
         return {{36, QStringLiteral("番号"), true, number},
                 {58, QStringLiteral("コード"), true, number},
@@ -188,7 +179,7 @@ QList<TMasterColumn> TMasterList::Columns(int kind)
             {58, QStringLiteral("コード"), true, number},
             {80, QStringLiteral("医事区分"), false, category},
             {235, QStringLiteral("医事名称（薬剤名称）"), false, QString(34, QChar(0xFF71))},
-            {56, QStringLiteral("計算区分"), false, longestKeisanName()},
+            {56, QStringLiteral("計算区分"), false, LongestName(KeisanKubunList)},
             {58, QStringLiteral("診療日数"), false, QStringLiteral("算出無")},
             {70, QStringLiteral("薬価・点数"), true, QStringLiteral("9,999,999.00")},
             {51, QStringLiteral("単位")},

@@ -135,7 +135,6 @@ void TestButtonKeys::messageBoxOverAWindowThatKeepsEnter()
 {
     // The program's message boxes: Enter presses the focused button, also
     // when it is not the default one and the window below keeps Enter.
-    TestEnv env;
     InstallWidgetBackends();
     Window w;
     KeepEnterKey(&w);

@@ -115,6 +115,17 @@ void FitGridColumn(QTableWidget *grid, int c, const QString &longest)
         grid->setColumnWidth(c, need);
 }
 
+void FitGridColumnToCells(QTableWidget *grid, int c)
+{
+    QString widest;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        const QString text = GridCell(grid, r, c);
+        if (GridTextWidth(grid, text) > GridTextWidth(grid, widest))
+            widest = text;
+    }
+    FitGridColumn(grid, c, widest);
+}
+
 int GridColumnsWidth(const QTableWidget *grid)
 {
     int width = 0;

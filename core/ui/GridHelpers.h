@@ -51,6 +51,8 @@ int GridTextWidth(const QTableWidget *grid, const QString &text);
 int GridHeaderWidth(const QTableWidget *grid, int c);
 // Widens column c, never narrows it, to show longest and its caption.
 void FitGridColumn(QTableWidget *grid, int c, const QString &longest);
+// The same for the widest text the column holds now (fixed texts).
+void FitGridColumnToCells(QTableWidget *grid, int c);
 // The width the grid needs to show every visible column beside a vertical
 // scroll bar, its frame included.
 int GridColumnsWidth(const QTableWidget *grid);

@@ -352,13 +352,13 @@ void TfrmSinryo::FormCreate()
     // disease band whole and eight item rows at least.
     resize(1008, 690);
     auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(4, 4, 4, 4);
+    root->setContentsMargins(2, 2, 2, 2);
     root->setSpacing(4);
 
     // Left the patient number, the header, the diseases and the day's
     // items; right the calendar, the amounts and the month's sections.
     auto *body = new QHBoxLayout;
-    body->setSpacing(4);
+    body->setSpacing(2);
     root->addLayout(body, 1);
     auto *left = new QVBoxLayout;
     left->setSpacing(4);
@@ -502,7 +502,7 @@ void TfrmSinryo::FormCreate()
     btnMeisaiZoom = new QPushButton(verticalCaption(QStringLiteral("▲明細欄拡大▼")), this);
     for (QPushButton *b : {btnSyobyoZoom, btnMeisaiZoom}) {
         b->setCheckable(true);
-        b->setMaximumWidth(24);
+        b->setMaximumWidth(22);
         b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         zoom->addWidget(b);
     }

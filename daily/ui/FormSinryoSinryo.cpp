@@ -103,7 +103,7 @@ TfrmSinryoSinryo::TfrmSinryoSinryo(TSinryoGridHost &host, QWidget *parent)
     // editor's), quantities to 9999.99, units of four characters, counts of
     // two digits, points to 9,999,999.
     const int widths[SinryoColCount] = {32, 56, 185, 52, 32, 31, 0, 0, 0, 0, 34, 0, 0};
-    const QString samples[SinryoColCount] = {QStringLiteral("99"), LongestSinryoName(), QString(34, QChar(0xFF71)),
+    const QString samples[SinryoColCount] = {QStringLiteral("99"), LongestName(SinryoCodeList), QString(34, QChar(0xFF71)),
                                              QStringLiteral("9999.99"), QStringLiteral("カプセル"), QStringLiteral("99"),
                                              {}, {}, {}, {}, QStringLiteral("9,999,999"), {}, {}};
     for (int c = 0; c < SinryoColCount; ++c) {
@@ -178,20 +178,16 @@ TfrmSinryoSinryo::TfrmSinryoSinryo(TSinryoGridHost &host, QWidget *parent)
             GridSinryo->setItem(s, c, item);
         }
     }
-    // Labels and units whole, unit prices to 9,999, a month's counts to 999
-    // and section totals to 999,999 points.
-    QString label, unit;
-    for (const TSinryo &row : SinryoCodeList) {
-        if (row.Label.size() > label.size())
-            label = row.Label;
-        if (row.Unit.size() > unit.size())
-            unit = row.Unit;
-    }
-    const QString sectionSamples[6] = {label, QStringLiteral("9,999"), QStringLiteral("×"), QStringLiteral("999"),
-                                       unit, QStringLiteral("999,999")};
+    // Labels, marks and units whole, unit prices to 9,999, a month's counts
+    // to 999 and section totals to 999,999 points.
+    const QString sectionSamples[6] = {QString(), QStringLiteral("9,999"), QString(), QStringLiteral("999"),
+                                       QString(), QStringLiteral("999,999")};
     for (int c = 0; c < 6; ++c) {
         GridSinryo->setColumnWidth(c, 0);
-        FitGridColumn(GridSinryo, c, sectionSamples[c]);
+        if (sectionSamples[c].isEmpty())
+            FitGridColumnToCells(GridSinryo, c);
+        else
+            FitGridColumn(GridSinryo, c, sectionSamples[c]);
     }
     KeepGridColumnsInView(GridSinryo);
     root->addWidget(GridSinryo, 2);

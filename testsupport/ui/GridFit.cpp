@@ -49,4 +49,17 @@ bool ShowAtScreenSize(QWidget *window, QString *why)
     return true;
 }
 
+QString WindowGridFitProblem(QWidget *window, const QTableWidget *grid, const QList<QPair<int, QString>> &samples,
+                             int lastColumn)
+{
+    QString why;
+    if (!ShowAtScreenSize(window, &why))
+        return why;
+    why = GridFitProblem(grid, samples);
+    const int right = grid->columnViewportPosition(lastColumn) + grid->columnWidth(lastColumn);
+    if (right > grid->viewport()->width())
+        why += QStringLiteral(" column %1 ends at %2 beyond %3").arg(lastColumn).arg(right).arg(grid->viewport()->width());
+    return why;
+}
+
 } // namespace TestSupport

@@ -18,4 +18,9 @@ QString GridFitProblem(const QTableWidget *grid, const QList<QPair<int, QString>
 // shows it; false when it would need more than that.
 bool ShowAtScreenSize(QWidget *window, QString *why = nullptr);
 
+// Shows window at its size (ShowAtScreenSize), then GridFitProblem, and
+// whether the grid's last column ends inside what the grid shows.
+QString WindowGridFitProblem(QWidget *window, const QTableWidget *grid, const QList<QPair<int, QString>> &samples,
+                             int lastColumn);
+
 } // namespace TestSupport
