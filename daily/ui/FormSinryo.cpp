@@ -348,9 +348,9 @@ bool TfrmSinryo::isInside(QWidget *w, QWidget *container) const
 void TfrmSinryo::FormCreate()
 {
     setWindowTitle(QStringLiteral("診療入力"));
-    // As large as the menu's working area lets it be at 1024 x 768: the
-    // disease band whole and eight item rows at least.
-    resize(1008, 690);
+    // At 1024 x 768 the disease band whole beside the calendar column and
+    // eight item rows at least, with room left for a desktop's panel.
+    resize(1008, 650);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(2, 2, 2, 2);
     root->setSpacing(4);
