@@ -54,6 +54,17 @@ bool IsKokuhoType(int receptType);
 
 // The 35 receipt rows in receipt order.
 extern const std::array<TSinryo, 35> SinryoCodeList;
+// The longest Name of a code table (of SinryoCodeList "在宅患者訪問診療"):
+// what a column of its names must show whole.
+template <typename Row, std::size_t N>
+QString LongestName(const std::array<Row, N> &table)
+{
+    QString longest;
+    for (const Row &row : table)
+        if (row.Name.size() > longest.size())
+            longest = row.Name;
+    return longest;
+}
 // The 11 treatment groups, 11 初診 .. 80 その他.
 extern const std::array<TSinryoName, 11> SinryoNameList;
 // Special notes (特記事項); there is no code 6.

@@ -184,30 +184,36 @@ int columnCount(int kind)
 
 QList<TMasterColumn> TMasterList::Columns(int kind)
 {
+    // Longest expected values: row numbers and IDs of six digits, dates
+    // yyyy/mm/dd, amounts to 9,999,999, names of 34 half-width characters
+    // (the item editor's) or 20 full-width ones.
+    const QString number = QStringLiteral("999999");
+    const QString date = QStringLiteral("2026/12/28");
+    const QString category = LongestName(SinryoCodeList);
     if (kind == mkYakusoku)
-        return {{36, QStringLiteral("番号"), true},
-                {58, QStringLiteral("コード"), true},
-                {230, QStringLiteral("約束処方名")},
-                {77, QStringLiteral("登録年月日")},
-                {77, QStringLiteral("最終利用日")}};
+        return {{36, QStringLiteral("番号"), true, number},
+                {58, QStringLiteral("コード"), true, number},
+                {230, QStringLiteral("約束処方名"), false, QString(20, QChar(0x5DDD))},
+                {77, QStringLiteral("登録年月日"), false, date},
+                {77, QStringLiteral("最終利用日"), false, date}};
     if (kind == mkSetKensa)
-        return {{36, QStringLiteral("番号"), true},
-                {58, QStringLiteral("コード"), true},
-                {80, QStringLiteral("医事区分")},
-                {230, QStringLiteral("セット検査名")},
-                {70, QStringLiteral("点　　数"), true},
-                {77, QStringLiteral("登録年月日")},
-                {77, QStringLiteral("最終利用日")}};
-    return {{36, QStringLiteral("番号"), true},
-            {58, QStringLiteral("コード"), true},
-            {80, QStringLiteral("医事区分")},
-            {235, QStringLiteral("医事名称（薬剤名称）")},
-            {56, QStringLiteral("計算区分")},
-            {58, QStringLiteral("診療日数")},
-            {70, QStringLiteral("薬価・点数"), true},
+        return {{36, QStringLiteral("番号"), true, number},
+                {58, QStringLiteral("コード"), true, number},
+                {80, QStringLiteral("医事区分"), false, category},
+                {230, QStringLiteral("セット検査名"), false, QString(20, QChar(0x5DDD))},
+                {70, QStringLiteral("点　　数"), true, QStringLiteral("9,999,999")},
+                {77, QStringLiteral("登録年月日"), false, date},
+                {77, QStringLiteral("最終利用日"), false, date}};
+    return {{36, QStringLiteral("番号"), true, number},
+            {58, QStringLiteral("コード"), true, number},
+            {80, QStringLiteral("医事区分"), false, category},
+            {235, QStringLiteral("医事名称（薬剤名称）"), false, QString(34, QChar(0xFF71))},
+            {56, QStringLiteral("計算区分"), false, LongestName(KeisanKubunList)},
+            {58, QStringLiteral("診療日数"), false, QStringLiteral("算出無")},
+            {70, QStringLiteral("薬価・点数"), true, QStringLiteral("9,999,999.00")},
             {51, QStringLiteral("単位")},
-            {66, QStringLiteral("登録年月日")},
-            {66, QStringLiteral("最終利用日")}};
+            {66, QStringLiteral("登録年月日"), false, date},
+            {66, QStringLiteral("最終利用日"), false, date}};
 }
 
 bool TMasterList::Load(const QSqlDatabase &db, QString *error)

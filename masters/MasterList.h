@@ -29,11 +29,14 @@ QColor MasterKindColor(int kind);
 // The fixed Ｐコード of kinds 1 to 3; 0 for any other kind.
 int MasterKindPCode(int kind);
 
-// A column of a list: width in pixels, header, drawn right-aligned.
+// A column of a list: width in pixels, header, drawn right-aligned, and
+// the longest value it is expected to hold (the window widens a column
+// too narrow for it in its font; empty: the width stands).
 struct TMasterColumn {
     int Width;
     QString Header;
     bool Right = false;
+    QString Sample;
 };
 
 // An amount with digit grouping and the given decimals ("1,234.50").

@@ -47,6 +47,7 @@ private slots:
     void functionKeysFromAnyControl();
     void keysTheHostDoesNotUsePassOn();
     void oneBarReusedAndFreedWithItsHost();
+    void hostPanelShowsTheWholeBar();
 };
 
 void TestFunction::layoutAndNames()
@@ -182,6 +183,21 @@ void TestFunction::oneBarReusedAndFreedWithItsHost()
     QVERIFY(host.setup(kCaptions) != nullptr);
     QVERIFY(frmFunction != nullptr);
     delete frmFunction;
+}
+
+void TestFunction::hostPanelShowsTheWholeBar()
+{
+    // A host whose panel was laid out lower than the bar: the panel grows
+    // to the bar and a pixel around it.
+    Host host;
+    host.panelFunction->setMinimumHeight(40);
+    host.panelFunction->setMaximumHeight(QWIDGETSIZE_MAX);
+    TfrmFunction *bar = host.setup(kCaptions);
+    QCOMPARE(bar->size(), QSize(971, 50));
+    QVERIFY(host.panelFunction->minimumHeight() >= 52);
+    QVERIFY(host.panelFunction->minimumWidth() >= 973);
+    host.panelFunction->resize(host.panelFunction->minimumSize());
+    QVERIFY(host.panelFunction->rect().contains(bar->geometry()));
 }
 
 QTEST_MAIN(TestFunction)

@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QRadioButton>
+#include <QScreen>
 #include <QtTest>
 
 #include <cmath>
@@ -53,6 +54,7 @@ private slots:
     void calendarShowsItsMonthOnly();
     void japaneseTextHasGlyphs();
     void qtDialogsSpeakJapanese();
+    void mainWindowTakesTheScreen();
 };
 
 namespace {
@@ -488,6 +490,20 @@ void TestMenu::japaneseTextHasGlyphs()
     }
     QVERIFY(checked > 20);
     QVERIFY(QFontInfo(menu->font()).family().startsWith(QStringLiteral("IPA")));
+}
+
+void TestMenu::mainWindowTakesTheScreen()
+{
+    // Maximised, and the whole available area also where no window manager
+    // acts on the request.
+    TestEnv env;
+    env.openDatabases();
+    TfrmMenu menu;
+    QVERIFY(menu.FormCreate());
+    ShowMaximizedOnScreen(&menu);
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    QVERIFY(menu.isMaximized());
+    QCOMPARE(menu.frameGeometry().united(menu.geometry()), menu.screen()->availableGeometry());
 }
 
 QTEST_MAIN(TestMenu)

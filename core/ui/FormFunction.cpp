@@ -70,6 +70,8 @@ TfrmFunction *TfrmFunction::Setup(QWidget *panelFunction, const QStringList &cap
         frmFunction->setParent(panelFunction);
     }
     frmFunction->move(1, 1);
+    // The host's panel shows the whole bar, a pixel around it.
+    panelFunction->setMinimumSize(frmFunction->width() + 2, frmFunction->height() + 2);
     for (int key = 1; key <= 12; ++key)
         frmFunction->SetCaption(key, key - 1 < captions.size() ? captions[key - 1] : QString());
     frmFunction->m_handler = std::move(onClick);

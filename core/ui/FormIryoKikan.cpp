@@ -1,4 +1,5 @@
 #include "core/ui/FormIryoKikan.h"
+#include "core/ui/ButtonKeys.h"
 #include "core/ui/Common.h"
 #include "core/DataBase1.h"
 #include "core/ui/FormMenu.h"
@@ -38,6 +39,8 @@ QString *fieldOf(TIryoKikan &r, int i)
 
 TfrmIryoKikan::TfrmIryoKikan(QWidget *parent) : QWidget(parent)
 {
+    // Enter moves to the next field, from a button too.
+    KeepEnterKey(this);
     frmIryoKikan = this;
     setWindowTitle(QStringLiteral("医療機間の登録"));
     auto *layout = new QVBoxLayout(this);

@@ -1,6 +1,10 @@
 #include "core/ui/GridHelpers.h"
 
+#include <QHeaderView>
+#include <QStyle>
 #include <QTableWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -76,4 +80,65 @@ void GridClearRows(QTableWidget *grid, int firstRow)
         firstRow = 0;
     grid->setRowCount(firstRow + 1);
     fillEmptyRow(grid, firstRow);
+}
+
+QString GridSampleDate() { return QStringLiteral("2026/12/28"); }
+QString GridSampleAmount() { return QStringLiteral("9,999,999"); }
+QString GridSampleWide(int characters) { return QString(characters, QChar(0x5DDD)); } // 川
+QString GridSampleDigits(int digits) { return QString(digits, QLatin1Char('8')); }
+
+int GridTextWidth(const QTableWidget *grid, const QString &text)
+{
+    // The item delegate keeps a margin of the focus frame's width and one
+    // pixel at both sides; a few pixels more for the grid line.
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    return grid->fontMetrics().horizontalAdvance(text) + 2 * margin + 4;
+}
+
+int GridHeaderWidth(const QTableWidget *grid, int c)
+{
+    const QHeaderView *header = grid->horizontalHeader();
+    if (header->isHidden())
+        return 0;
+    const QTableWidgetItem *item = grid->horizontalHeaderItem(c);
+    const QString caption = item ? item->text() : QString();
+    if (caption.isEmpty())
+        return 0;
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    return header->fontMetrics().horizontalAdvance(caption) + 2 * margin + 4;
+}
+
+void FitGridColumn(QTableWidget *grid, int c, const QString &longest)
+{
+    const int need = std::max(GridTextWidth(grid, longest), GridHeaderWidth(grid, c));
+    if (grid->columnWidth(c) < need)
+        grid->setColumnWidth(c, need);
+}
+
+void FitGridColumnToCells(QTableWidget *grid, int c)
+{
+    QString widest;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        const QString text = GridCell(grid, r, c);
+        if (GridTextWidth(grid, text) > GridTextWidth(grid, widest))
+            widest = text;
+    }
+    FitGridColumn(grid, c, widest);
+}
+
+int GridColumnsWidth(const QTableWidget *grid)
+{
+    int width = 0;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (!grid->isColumnHidden(c))
+            width += grid->columnWidth(c);
+    if (!grid->verticalHeader()->isHidden())
+        width += grid->verticalHeader()->width();
+    const int scrollBar = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+    return width + scrollBar + 2 * grid->frameWidth() + 2;
+}
+
+void KeepGridColumnsInView(QTableWidget *grid)
+{
+    grid->setMinimumWidth(GridColumnsWidth(grid));
 }

@@ -32,3 +32,29 @@ int GridFindInsertRow(const QTableWidget *grid, int c, int number);
 void GridClearRows(QTableWidget *grid, int firstRow);
 // The same with the row count the old grid routine took (it has no effect).
 inline void GridClearRows(QTableWidget *grid, int /*count*/, int firstRow) { GridClearRows(grid, firstRow); }
+
+// Column widths. A column of a list shows its longest expected value whole
+// (dates "yyyy/mm/dd", amounts up to 9,999,999, names to their field
+// width) and its header, and the grid takes the width of its columns, so
+// that no sideways scroll bar appears at its window's size.
+
+// Longest expected values, for FitGridColumn.
+QString GridSampleDate();                 // a date yyyy/mm/dd
+QString GridSampleAmount();               // 9,999,999
+QString GridSampleWide(int characters);   // a text of full-width characters
+QString GridSampleDigits(int digits);     // a number of that many digits
+
+// The width a cell needs to show text whole in the grid's font, its
+// margins included.
+int GridTextWidth(const QTableWidget *grid, const QString &text);
+// The width the header needs to show the column's caption whole.
+int GridHeaderWidth(const QTableWidget *grid, int c);
+// Widens column c, never narrows it, to show longest and its caption.
+void FitGridColumn(QTableWidget *grid, int c, const QString &longest);
+// The same for the widest text the column holds now (fixed texts).
+void FitGridColumnToCells(QTableWidget *grid, int c);
+// The width the grid needs to show every visible column beside a vertical
+// scroll bar, its frame included.
+int GridColumnsWidth(const QTableWidget *grid);
+// Keeps the grid at least that wide (its window grows with it).
+void KeepGridColumnsInView(QTableWidget *grid);

@@ -10,6 +10,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <QScreen>
 
 void ApplyOrvaneLook()
 {
@@ -26,6 +27,31 @@ void ApplyOrvaneLook()
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
             QCoreApplication::installTranslator(qtTexts);
     }
+}
+
+namespace {
+QRect screenArea(const QWidget *window)
+{
+    const QScreen *s = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect();
+}
+} // namespace
+
+void ShowMaximizedOnScreen(QWidget *window)
+{
+    const QRect area = screenArea(window);
+    if (area.isValid())
+        window->setGeometry(area);
+    window->showMaximized();
+}
+
+void CenterOnScreen(QWidget *window)
+{
+    const QRect area = screenArea(window);
+    if (!area.isValid())
+        return;
+    const QSize outer = window->frameGeometry().size().expandedTo(window->size());
+    window->move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
 }
 
 TfrmMenu *StartMenu(TDM1 &dm1, const TMenuSetup &setup, const std::function<void(TfrmMenu &)> &registerWindows)
@@ -66,7 +92,7 @@ int RunOrvane(int argc, char **argv, const TMenuSetup &setup, const std::functio
     TfrmMenu *menu = StartMenu(dm1, setup, registerWindows);
     if (!menu)
         return 1;
-    menu->showMaximized();
+    ShowMaximizedOnScreen(menu);
     const int rc = app.exec();
     dm1.Close();
     return rc;

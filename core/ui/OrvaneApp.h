@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 
+class QWidget;
 class TDM1;
 class TfrmMenu;
 struct TMenuSetup;
@@ -21,3 +22,12 @@ TfrmMenu *StartMenu(TDM1 &dm1, const TMenuSetup &setup, const std::function<void
 // The program's fonts and locale: IPA Gothic for the windows, Japanese
 // calendars and numbers, Qt's own dialogs and buttons in Japanese.
 void ApplyOrvaneLook();
+
+// Shows a program's main window maximised. The window first takes the
+// whole available area of its screen, so that it fills the screen also
+// where no window manager maximises it (a bare X server).
+void ShowMaximizedOnScreen(QWidget *window);
+
+// Moves a top-level window to the centre of its screen's available area
+// (by itself, not left to a window manager, which a bare X server lacks).
+void CenterOnScreen(QWidget *window);

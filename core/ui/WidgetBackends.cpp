@@ -1,4 +1,5 @@
 #include "core/ui/WidgetBackends.h"
+#include "core/ui/ButtonKeys.h"
 #include "core/FileDialogs.h"
 #include "core/Messages.h"
 #include "core/Printers.h"
@@ -171,4 +172,5 @@ void InstallWidgetBackends()
     FileDialogs::setProgramBackend(&dialogs);
     Printers::setPlatformProvider(&printers);
     SetPlatformPrintTargets(platformTarget);
+    InstallButtonKeys();
 }

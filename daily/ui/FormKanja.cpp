@@ -1,5 +1,6 @@
 #include "daily/ui/FormKanja.h"
 
+#include "core/ui/ButtonKeys.h"
 #include "core/ui/ClickPanel.h"
 #include "core/Clock.h"
 #include "core/CodeTables.h"
@@ -93,6 +94,8 @@ bool readInt(const QString &text, int *value)
 
 TfrmKanja::TfrmKanja(QWidget *parent) : QWidget(parent)
 {
+    // Enter moves to the next control, from a button too.
+    KeepEnterKey(this);
     m_reg = std::make_unique<TKanjaRegister>(TDM1::DBIryo());
     m_reg->searchFunction = [this] { return TfrmKanjaSearch::Execute(this); };
     FormCreate();

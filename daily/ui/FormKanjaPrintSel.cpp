@@ -1,4 +1,5 @@
 #include "daily/ui/FormKanjaPrintSel.h"
+#include "core/ui/ButtonKeys.h"
 #include "daily/ui/RepKanjaList.h"
 
 #include "core/ui/FormMenu.h"
@@ -15,6 +16,8 @@ TfrmKanjaPrintSel *frmKanjaPrintSel = nullptr;
 
 TfrmKanjaPrintSel::TfrmKanjaPrintSel(QWidget *parent) : QDialog(parent)
 {
+    // Enter prints, whichever button has the focus.
+    KeepEnterKey(this);
     frmKanjaPrintSel = this;
     setWindowTitle(QStringLiteral("患者印刷の選択"));
     auto *layout = new QVBoxLayout(this);

@@ -1,6 +1,8 @@
 #include "daily/ui/FormKanjaSearch.h"
 
+#include "core/ui/ButtonKeys.h"
 #include "core/DataBase1.h"
+#include "core/ui/GridHelpers.h"
 #include "core/ui/KeyFilters.h"
 #include "daily/KanjaSearch.h"
 
@@ -50,6 +52,8 @@ int TfrmKanjaSearch::Execute(QWidget *parent)
 
 TfrmKanjaSearch::TfrmKanjaSearch(QWidget *parent) : QDialog(parent)
 {
+    // Enter chooses in the list and searches in the fields, nothing more.
+    KeepEnterKey(this);
     setWindowTitle(QStringLiteral("患者検索"));
     resize(322, 585);
 
@@ -74,10 +78,16 @@ TfrmKanjaSearch::TfrmKanjaSearch(QWidget *parent) : QDialog(parent)
     GridKanjaList->setHorizontalHeaderLabels(
         {QStringLiteral("患者番号"), QStringLiteral("氏名"), QStringLiteral("フリカナ")});
     GridKanjaList->horizontalHeaderItem(0)->setTextAlignment(Qt::AlignCenter);
-    GridKanjaList->setColumnWidth(0, 64);
-    GridKanjaList->setColumnWidth(1, 107);
-    GridKanjaList->setColumnWidth(2, 128);
     GridKanjaList->verticalHeader()->hide();
+    // The designed widths, widened to the longest values: numbers of 8
+    // digits, names and readings of 20 characters.
+    const int widths[3] = {64, 107, 128};
+    const QString samples[3] = {GridSampleDigits(8), GridSampleWide(20), QString(20, QChar(0xFF71))};
+    for (int c = 0; c < 3; ++c) {
+        GridKanjaList->setColumnWidth(c, widths[c]);
+        FitGridColumn(GridKanjaList, c, samples[c]);
+    }
+    KeepGridColumnsInView(GridKanjaList);
     GridKanjaList->verticalHeader()->setDefaultSectionSize(20);
     GridKanjaList->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridKanjaList->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -1,4 +1,7 @@
 #include "daily/ui/FormSinryo.h"
+#include "core/ui/ButtonKeys.h"
+#include "core/ui/GridHelpers.h"
+#include "core/ui/MonthCalendar.h"
 #include "daily/ui/FormSinryoChange.h"
 #include "daily/ui/FormSinryoList.h"
 #include "daily/ui/SeikyuPanel.h"
@@ -297,6 +300,8 @@ private:
 TfrmSinryo::TfrmSinryo(QWidget *parent)
     : QWidget(parent), m_model(std::make_unique<TSinryoModel>(TDM1::DBIryo(), TDM1::DBYakuzai()))
 {
+    // Enter moves to the next control, from a button too.
+    KeepEnterKey(this);
     frmSinryo = this;
     FormCreate();
 }
@@ -344,15 +349,21 @@ bool TfrmSinryo::isInside(QWidget *w, QWidget *container) const
 void TfrmSinryo::FormCreate()
 {
     setWindowTitle(QStringLiteral("診療入力"));
-    resize(989, 632);
+    // At 1024 x 768 the disease band whole beside the calendar column and
+    // eight item rows at least, with room left for a desktop's panel.
+    resize(1008, 650);
     auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(4, 4, 4, 4);
+    root->setContentsMargins(2, 2, 2, 2);
+    root->setSpacing(4);
 
-    // Patient number, header and calendar.
-    auto *top = new QHBoxLayout;
-    root->addLayout(top);
+    // Left the patient number, the header, the diseases and the day's
+    // items; right the calendar, the amounts and the month's sections.
+    auto *body = new QHBoxLayout;
+    body->setSpacing(2);
+    root->addLayout(body, 1);
     auto *left = new QVBoxLayout;
-    top->addLayout(left, 1);
+    left->setSpacing(4);
+    body->addLayout(left, 1);
     auto *codeRow = new QHBoxLayout;
     left->addLayout(codeRow);
     codeRow->addWidget(new QLabel(QStringLiteral("患者番号"), this));
@@ -370,20 +381,28 @@ void TfrmSinryo::FormCreate()
     pnlKihon = new QWidget(this);
     auto *kihon = new QGridLayout(pnlKihon);
     kihon->setContentsMargins(0, 0, 0, 0);
-    struct LabelSpec { QLabel **label; const char *caption; int row, col; };
+    kihon->setVerticalSpacing(2);
+    // Three pairs of caption and value a row; a span of 0 takes the rest.
+    struct LabelSpec { QLabel **label; const char *caption; int row, col, span; };
     const LabelSpec specs[] = {
-        {&lblFurigana, "フリガナ", 0, 0}, {&lblName, "氏名", 1, 0}, {&lblSex, "性別", 1, 2},
-        {&lblBirthDay, "生年月日", 2, 0}, {&lblNenrei, "年齢", 2, 2}, {&lblReceptType, "様式", 3, 0},
-        {&lblAgeType, "年齢種別", 3, 2}, {&lblFutanKubun, "本人家族", 4, 0}, {&lblWariai, "負担割合", 4, 2},
-        {&lblKigoBango, "記号・番号", 5, 0}, {&lblHokenBango, "保険者番号", 6, 0}, {&lblHokenHoubetu, "法別", 6, 2},
-        {&lblKouhi_1_Bango, "公費①", 7, 0}, {&lblKouhi_1_Houbetu, "法別", 7, 2}, {&lblKouhi_2_Bango, "公費②", 8, 0},
-        {&lblKouhi_2_Houbetu, "法別", 8, 2}, {&lblTokki, "特記事項", 9, 0},
+        {&lblFurigana, "フリガナ", 0, 0, 3}, {&lblSex, "性別", 0, 4, 1},
+        {&lblName, "氏名", 1, 0, 3}, {&lblNenrei, "年齢", 1, 4, 1},
+        {&lblBirthDay, "生年月日", 2, 0, 1}, {&lblReceptType, "様式", 2, 2, 1}, {&lblAgeType, "年齢種別", 2, 4, 1},
+        {&lblFutanKubun, "本人家族", 3, 0, 1}, {&lblWariai, "負担割合", 3, 2, 1}, {&lblKigoBango, "記号・番号", 3, 4, 1},
+        {&lblHokenBango, "保険者番号", 4, 0, 1}, {&lblHokenHoubetu, "法別", 4, 2, 3},
+        {&lblKouhi_1_Bango, "公費①", 5, 0, 1}, {&lblKouhi_1_Houbetu, "法別", 5, 2, 3},
+        {&lblKouhi_2_Bango, "公費②", 6, 0, 1}, {&lblKouhi_2_Houbetu, "法別", 6, 2, 3},
+        {&lblTokki, "特記事項", 7, 0, 5},
     };
     for (const LabelSpec &s : specs) {
         kihon->addWidget(new QLabel(QString::fromUtf8(s.caption), pnlKihon), s.row, s.col);
-        *s.label = newLabel(pnlKihon, 80);
-        kihon->addWidget(*s.label, s.row, s.col + 1);
+        *s.label = newLabel(pnlKihon, 60);
+        // A long name or number is cut rather than widening the window.
+        (*s.label)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        kihon->addWidget(*s.label, s.row, s.col + 1, 1, s.span);
     }
+    for (int c : {1, 3, 5})
+        kihon->setColumnStretch(c, 1);
     left->addWidget(pnlKihon);
 
     PnlCalendar = new QWidget(this);
@@ -399,6 +418,12 @@ void TfrmSinryo::FormCreate()
     btnPrev->setToolTip(QStringLiteral("前に入力している日付を表示します。"));
     btnNext = new QPushButton(QStringLiteral("▶"), PnlCalendar);
     btnNext->setToolTip(QStringLiteral("次に入力している日付を表示します。"));
+    // Narrow buttons: the calendar column stands beside the disease grid.
+    for (QPushButton *b : {btnNow, btnPrev, btnNext})
+        b->setMinimumWidth(0);
+    btnNow->setMaximumWidth(56);
+    btnPrev->setMaximumWidth(32);
+    btnNext->setMaximumWidth(32);
     combos->addWidget(cmbYear);
     combos->addWidget(cmbMonth);
     combos->addWidget(btnNow);
@@ -408,14 +433,10 @@ void TfrmSinryo::FormCreate()
     Calendar->setNavigationBarVisible(false);
     Calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     Calendar->setFirstDayOfWeek(Qt::Sunday);
+    ShowMonthDaysOnly(Calendar);
     cal->addWidget(Calendar);
-    top->addWidget(PnlCalendar);
 
     // Diseases.
-    auto *middle = new QHBoxLayout;
-    root->addLayout(middle, 1);
-    auto *panes = new QVBoxLayout;
-    middle->addLayout(panes, 1);
     pnlSyobyo = new QWidget(this);
     auto *sy = new QVBoxLayout(pnlSyobyo);
     sy->setContentsMargins(0, 0, 0, 0);
@@ -423,11 +444,21 @@ void TfrmSinryo::FormCreate()
     GridSyobyo->setHorizontalHeaderLabels({QStringLiteral("No."), QStringLiteral("傷　　　　病　　　　名"),
                                            QStringLiteral("開　始　日"), QStringLiteral("転　帰"),
                                            QStringLiteral("転　帰　日"), QString()});
-    const int widths[] = {32, 355, 103, 71, 96};
-    for (int c = 0; c < 5; ++c)
-        GridSyobyo->setColumnWidth(c, widths[c]);
     GridSyobyo->setColumnHidden(ColSyMain, true);
     GridSyobyo->verticalHeader()->hide();
+    GridSyobyo->verticalHeader()->setDefaultSectionSize(22);
+    GridSyobyo->setWordWrap(false);
+    // The designed widths, the dates widened to a whole "R08.12.28" where
+    // the font needs it; the grid is as wide as its columns, so that the
+    // row number never scrolls out of view.
+    const int widths[] = {32, 355, 103, 71, 96};
+    const QString samples[] = {QStringLiteral("99"), QString(), QStringLiteral("R08.12.28"),
+                               QStringLiteral("3: 死亡"), QStringLiteral("R08.12.28")};
+    for (int c = 0; c < 5; ++c) {
+        GridSyobyo->setColumnWidth(c, widths[c]);
+        FitGridColumn(GridSyobyo, c, samples[c]);
+    }
+    KeepGridColumnsInView(GridSyobyo);
     GridSyobyo->setSelectionMode(QAbstractItemView::SingleSelection);
     GridSyobyo->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked
                                 | QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed);
@@ -452,7 +483,7 @@ void TfrmSinryo::FormCreate()
     pnlTenki = new QLabel(QStringLiteral("０：空白，１：治癒，２：中止，３：死亡"), pnlSyobyo);
     pnlTenki->hide();
     sy->addWidget(pnlTenki);
-    panes->addWidget(pnlSyobyo, 1);
+    left->addWidget(pnlSyobyo, 2);
     connect(GridSyobyo, &QTableWidget::itemChanged, this, &TfrmSinryo::GridSyobyoChanged);
     connect(GridSyobyo, &QTableWidget::currentCellChanged, this, &TfrmSinryo::GridSyobyoCellChanged);
     connect(GridSyobyo, &QTableWidget::cellClicked, this, [this](int row, int col) {
@@ -464,15 +495,15 @@ void TfrmSinryo::FormCreate()
     pnlSinryo = new QWidget(this);
     m_itemLayout = new QVBoxLayout(pnlSinryo);
     m_itemLayout->setContentsMargins(4, 4, 0, 0);
-    panes->addWidget(pnlSinryo, 2);
+    left->addWidget(pnlSinryo, 5);
 
     auto *zoom = new QVBoxLayout;
-    middle->addLayout(zoom);
+    body->addLayout(zoom);
     btnSyobyoZoom = new QPushButton(verticalCaption(QStringLiteral("▲傷病欄拡大▼")), this);
     btnMeisaiZoom = new QPushButton(verticalCaption(QStringLiteral("▲明細欄拡大▼")), this);
     for (QPushButton *b : {btnSyobyoZoom, btnMeisaiZoom}) {
         b->setCheckable(true);
-        b->setMaximumWidth(28);
+        b->setMaximumWidth(22);
         b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         zoom->addWidget(b);
     }
@@ -494,10 +525,14 @@ void TfrmSinryo::FormCreate()
     m_billingLayout->addWidget(LabelItibuFutan);
     m_billingLayout->addStretch();
     sk->addWidget(pnlSeikyugaku);
-    middle->addWidget(pnlSeikyu);
+    m_sideLayout = new QVBoxLayout;
+    m_sideLayout->setSpacing(4);
+    m_sideLayout->addWidget(PnlCalendar);
+    m_sideLayout->addWidget(pnlSeikyu);
+    body->addLayout(m_sideLayout);
 
     PanelFunction = new QWidget(this);
-    PanelFunction->setMinimumHeight(40);
+    PanelFunction->setMinimumHeight(52); // the bar of 50 and a pixel around it
     root->addWidget(PanelFunction);
 
     // Calendar and its combos.
@@ -628,6 +663,9 @@ void TfrmSinryo::CreateItemPage()
             page->GridMeisai->setFocus();
     };
     SetItemPage(page, hooks);
+    // The month's sections stand beside the items, under the amounts, so
+    // that the item grid keeps its height.
+    m_sideLayout->addWidget(page->GridSinryo, 1);
 }
 
 void TfrmSinryo::DisableForPicker()
@@ -1049,8 +1087,7 @@ void TfrmSinryo::ShowCalendarMarks()
         const QDate date(d.year(), d.month(), day);
         QTextCharFormat f;
         const QColor colour = CalendarDayColor(date);
-        if (colour.isValid())
-            f.setForeground(colour);
+        f.setForeground(colour.isValid() ? colour : QColor(Qt::black));
         if (m_model->TreatmentDayList.contains(day))
             f.setBackground(SpecialDayColor);
         Calendar->setDateTextFormat(date, f);

@@ -165,6 +165,7 @@ private:
     std::function<void()> m_refreshBilling;
     QVBoxLayout *m_itemLayout = nullptr;
     QVBoxLayout *m_billingLayout = nullptr;
+    QVBoxLayout *m_sideLayout = nullptr;  // calendar, amounts, the month's sections
     int m_insertedDiseaseRow = -1; // grid row of a pending inserted row, -1 none
     int m_deletingDiseaseRow = -1; // the row whose delete question is open
     struct RefusedDate {

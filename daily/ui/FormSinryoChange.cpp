@@ -1,5 +1,6 @@
 #include "daily/ui/FormSinryoChange.h"
 
+#include "core/ui/ButtonKeys.h"
 #include "core/DataBase1.h"
 #include "core/ui/KeyFilters.h"
 #include "core/Messages.h"
@@ -47,6 +48,8 @@ TfrmSinryoChange::TfrmSinryoChange(QVector<TSinryoRow> &itemRows, int selectionS
                                    int selectionEnd, const QSqlDatabase &yakuzai, QWidget *owner)
     : QDialog(owner), m_itemRows(itemRows), m_yakuzai(yakuzai)
 {
+    // Enter takes the change, whichever button has the focus.
+    KeepEnterKey(this);
     setObjectName(QStringLiteral("frmSinryoChange"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
     resize(407, 390);

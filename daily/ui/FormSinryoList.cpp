@@ -1,5 +1,6 @@
 #include "daily/ui/FormSinryoList.h"
 
+#include "core/ui/ButtonKeys.h"
 #include "core/DataBase1.h"
 #include "core/Messages.h"
 #include "daily/SinryoDayCopy.h"
@@ -33,6 +34,8 @@ QPushButton *makeButton(const QString &caption, QWidget *parent)
 TfrmSinryoList::TfrmSinryoList(const QSqlDatabase &iryo, QWidget *owner)
     : QDialog(owner), m_list(iryo)
 {
+    // Enter copies the newest earlier day, whichever button has the focus.
+    KeepEnterKey(this);
     setObjectName(QStringLiteral("frmSinryoList"));
     setWindowTitle(QStringLiteral("日付ＤＯ"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);

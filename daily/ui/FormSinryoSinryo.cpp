@@ -3,6 +3,7 @@
 #include "core/CodeTables.h"
 #include "core/ui/AskStep.h"
 #include "core/ui/DigitsValidator.h"
+#include "core/ui/GridHelpers.h"
 #include "core/Messages.h"
 #include "core/ui/KeyFilters.h"
 #include "daily/ui/FormSinryoView.h"
@@ -94,14 +95,26 @@ TfrmSinryoSinryo::TfrmSinryoSinryo(TSinryoGridHost &host, QWidget *parent)
                                            QStringLiteral("診　療　行　為　名"), QStringLiteral("数量"),
                                            QStringLiteral("単位"), QStringLiteral("回数"), QString(), QString(),
                                            QString(), QString(), QStringLiteral("点数"), QString(), QString()});
-    const int widths[SinryoColCount] = {32, 56, 185, 52, 32, 31, 0, 0, 0, 0, 34, 0, 0};
-    for (int c = 0; c < SinryoColCount; ++c) {
-        if (widths[c] == 0)
-            GridMeisai->setColumnHidden(c, true);
-        else
-            GridMeisai->setColumnWidth(c, widths[c]);
-    }
     GridMeisai->verticalHeader()->hide();
+    GridMeisai->verticalHeader()->setDefaultSectionSize(20);
+    GridMeisai->setWordWrap(false);
+    // The designed widths, widened to the longest values in this font: the
+    // longest section name, a name of 34 half-width characters (the
+    // editor's), quantities to 9999.99, units of four characters, counts of
+    // two digits, points to 9,999,999.
+    const int widths[SinryoColCount] = {32, 56, 185, 52, 32, 31, 0, 0, 0, 0, 34, 0, 0};
+    const QString samples[SinryoColCount] = {QStringLiteral("99"), LongestName(SinryoCodeList), QString(34, QChar(0xFF71)),
+                                             QStringLiteral("9999.99"), QStringLiteral("カプセル"), QStringLiteral("99"),
+                                             {}, {}, {}, {}, QStringLiteral("9,999,999"), {}, {}};
+    for (int c = 0; c < SinryoColCount; ++c) {
+        if (widths[c] == 0) {
+            GridMeisai->setColumnHidden(c, true);
+        } else {
+            GridMeisai->setColumnWidth(c, widths[c]);
+            FitGridColumn(GridMeisai, c, samples[c]);
+        }
+    }
+    KeepGridColumnsInView(GridMeisai);
     GridMeisai->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridMeisai->setSelectionMode(QAbstractItemView::NoSelection);
     GridMeisai->viewport()->installEventFilter(this);
@@ -148,7 +161,13 @@ TfrmSinryoSinryo::TfrmSinryoSinryo(TSinryoGridHost &host, QWidget *parent)
     GridSinryo->setObjectName(QStringLiteral("GridSinryo"));
     GridSinryo->horizontalHeader()->hide();
     GridSinryo->verticalHeader()->hide();
-    GridSinryo->setEnabled(false);
+    GridSinryo->verticalHeader()->setDefaultSectionSize(18);
+    GridSinryo->setWordWrap(false);
+    // Shown only: it takes neither the focus nor a selection, but it keeps
+    // its colours (a disabled grid is grey on grey) and scrolls.
+    GridSinryo->setFocusPolicy(Qt::NoFocus);
+    GridSinryo->setSelectionMode(QAbstractItemView::NoSelection);
+    GridSinryo->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int s = 0; s < int(SinryoCodeList.size()); ++s) {
         const TSinryo &row = SinryoCodeList[std::size_t(s)];
         const QString cells[6] = {row.Label, QString(), row.Mark, QString(), row.Unit, QString()};
@@ -159,6 +178,18 @@ TfrmSinryoSinryo::TfrmSinryoSinryo(TSinryoGridHost &host, QWidget *parent)
             GridSinryo->setItem(s, c, item);
         }
     }
+    // Labels, marks and units whole, unit prices to 9,999, a month's counts
+    // to 999 and section totals to 999,999 points.
+    const QString sectionSamples[6] = {QString(), QStringLiteral("9,999"), QString(), QStringLiteral("999"),
+                                       QString(), QStringLiteral("999,999")};
+    for (int c = 0; c < 6; ++c) {
+        GridSinryo->setColumnWidth(c, 0);
+        if (sectionSamples[c].isEmpty())
+            FitGridColumnToCells(GridSinryo, c);
+        else
+            FitGridColumn(GridSinryo, c, sectionSamples[c]);
+    }
+    KeepGridColumnsInView(GridSinryo);
     root->addWidget(GridSinryo, 2);
 
     auto *panel3 = new QHBoxLayout;

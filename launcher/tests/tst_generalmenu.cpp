@@ -1,6 +1,7 @@
 #include "maintenance_support.h"
 #include "core/UnitShare.h"
 #include "launcher/GeneralMenu.h"
+#include "core/ui/ButtonKeys.h"
 #include "launcher/ui/FormGeneralMenu.h"
 #include "testsupport/TestSupport.h"
 
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -55,6 +57,8 @@ private slots:
     void restoreOverUnreadableFileSaysWhereItWent();
     void compactionInUseShowsFailure();
     void convertersWriteFolderBeforeStart();
+    void enterOnStartButtonStarts();
+    void centredOnTheScreen();
 };
 
 void tst_GeneralMenu::windowStartsOnFirstTab()
@@ -342,6 +346,38 @@ void tst_GeneralMenu::convertersWriteFolderBeforeStart()
     w.ConvertYakuzaiBtn->click();
     QCOMPARE(RegReadString(QStringLiteral("YakuzaiDataPath"), QString()), env.dir());
     QVERIFY(!w.isVisible());
+}
+
+void tst_GeneralMenu::enterOnStartButtonStarts()
+{
+    // The start button has the focus when the window shows; Enter on it
+    // starts the main program as a click does, and the menu ends.
+    InstallButtonKeys();
+    TestSupport::TestEnv env;
+    env.copyShippedDatabases();
+    placeProgram(env, QStringLiteral("Orvane"));
+    TfrmMenu w;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(w.btnSystemStart->hasFocus());
+    QTest::keyClick(w.btnSystemStart, Qt::Key_Return);
+    QVERIFY(env.messages.shown.isEmpty());
+    QVERIFY(!w.isVisible());
+}
+
+void tst_GeneralMenu::centredOnTheScreen()
+{
+    // Centred by the window itself: a bare X server has no window manager
+    // to place it.
+    TestSupport::TestEnv env;
+    TfrmMenu w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QRect area = w.screen()->availableGeometry();
+    const QPoint offset = w.frameGeometry().center() - area.center();
+    QVERIFY2(qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1,
+             qPrintable(QStringLiteral("%1, %2 off the centre").arg(offset.x()).arg(offset.y())));
 }
 
 QTEST_MAIN(tst_GeneralMenu)

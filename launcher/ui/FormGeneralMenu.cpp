@@ -2,6 +2,7 @@
 #include "core/AppPaths.h"
 #include "core/FileDialogs.h"
 #include "core/Messages.h"
+#include "core/ui/OrvaneApp.h"
 #include "launcher/GeneralMenu.h"
 
 #include <QApplication>
@@ -188,6 +189,10 @@ TfrmMenu::TfrmMenu(QWidget *parent) : QWidget(parent)
 void TfrmMenu::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
+    if (!m_placed && !e->spontaneous()) {
+        m_placed = true;
+        CenterOnScreen(this);
+    }
     btnSystemStart->setFocus();
 }
 

@@ -67,6 +67,8 @@ private:
     void restoreOne(Maintenance::Kind kind);
     void showStatus(QLabel *status, const QString &text);
     void hideStatuses();
+
+    bool m_placed = false;  // centred on the screen at the first show
 };
 
 } // namespace GeneralMenu

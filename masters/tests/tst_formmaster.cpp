@@ -4,7 +4,9 @@
 #include "core/ui/ClickPanel.h"
 #include "masters/ui/FormMaster.h"
 #include "masters/ui/FormMasterToroku.h"
+#include "masters/MasterList.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/ui/GridFit.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -44,6 +46,7 @@ private slots:
     void saveOverAnotherItemAsks();
     void tabsSearchAndDelete();
     void codeBeyondEightDigitsIsShownEditedAndDeleted();
+    void listsShowTheirColumns();
 };
 
 void TestFormMaster::categoryCodeCompletes()
@@ -258,6 +261,30 @@ void TestFormMaster::codeBeyondEightDigitsIsShownEditedAndDeleted()
     grid->selectRow(row);
     QVERIFY(frm.btnDeleteClick());
     QCOMPARE(scalar(TDM1::DBYakuzai(), QStringLiteral("SELECT COUNT(*) FROM T_薬剤 WHERE ID = 3000000000")).toInt(), 0);
+}
+
+void TestFormMaster::listsShowTheirColumns()
+{
+    // Every tab's list shows its longest values (dates yyyy/mm/dd, not
+    // "2026/12…") without a sideways scroll bar at the window's size.
+    TestEnv env;
+    QVERIFY(MasterTestData::Open(env));
+    TfrmMaster frm;
+    QString why;
+    QVERIFY2(ShowAtScreenSize(&frm, &why), qPrintable(why));
+    for (int kind = mkNaifuku; kind <= mkSetKensa; ++kind) {
+        frm.ShowList(kind, -1);
+        QApplication::processEvents();
+        const QTableWidget *grid = frm.ActiveList()->GridList;
+        QList<QPair<int, QString>> samples;
+        const QList<TMasterColumn> columns = TMasterList::Columns(kind);
+        for (int c = 0; c < columns.size(); ++c)
+            if (!columns.at(c).Sample.isEmpty())
+                samples << qMakePair(c, columns.at(c).Sample);
+        QVERIFY2(samples.size() >= 4, qPrintable(QString::number(kind)));
+        const QString problem = GridFitProblem(grid, samples);
+        QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("kind %1: %2").arg(kind).arg(problem)));
+    }
 }
 
 QTEST_MAIN(TestFormMaster)

@@ -39,12 +39,8 @@ TfrmMasterList::TfrmMasterList(int kind, QWidget *parent) : QWidget(parent), m_l
     GridList = new QTableWidget(0, int(columns.size()), this);
     GridList->setObjectName(QStringLiteral("GridList"));
     QStringList headers;
-    int width = 0;
-    for (int c = 0; c < columns.size(); ++c) {
+    for (int c = 0; c < columns.size(); ++c)
         headers << columns.at(c).Header;
-        GridList->setColumnWidth(c, columns.at(c).Width);
-        width += columns.at(c).Width;
-    }
     GridList->setHorizontalHeaderLabels(headers);
     GridList->verticalHeader()->hide();
     GridList->verticalHeader()->setDefaultSectionSize(20);
@@ -58,7 +54,18 @@ TfrmMasterList::TfrmMasterList(int kind, QWidget *parent) : QWidget(parent), m_l
     QPalette pal = GridList->palette();
     pal.setColor(QPalette::Base, IsYakuzaiKind(kind) ? QColor(0xEB, 0xEB, 0xEB) : QColor(Qt::white));
     GridList->setPalette(pal);
-    if (!IsYakuzaiKind(kind))
+    // The designed widths, widened where this font needs more for a
+    // column's longest value (a date cut to "2026/12…" misleads).
+    int width = 0;
+    for (int c = 0; c < columns.size(); ++c) {
+        GridList->setColumnWidth(c, columns.at(c).Width);
+        if (!columns.at(c).Sample.isEmpty())
+            FitGridColumn(GridList, c, columns.at(c).Sample);
+        width += GridList->columnWidth(c);
+    }
+    if (IsYakuzaiKind(kind))
+        KeepGridColumnsInView(GridList);
+    else
         setMinimumWidth(width + 30);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);

@@ -1,5 +1,6 @@
 #include "masters/ui/FormMasterSetKensa.h"
 
+#include "core/ui/ButtonKeys.h"
 #include "core/DataBase1.h"
 #include "core/Messages.h"
 #include "core/ui/AskStep.h"
@@ -17,6 +18,8 @@
 
 TfrmMasterSetKensa::TfrmMasterSetKensa(QWidget *parent) : QDialog(parent)
 {
+    // Enter moves to the next control, from a button too.
+    KeepEnterKey(this);
     setWindowTitle(QStringLiteral("セット検査登録"));
     setObjectName(QStringLiteral("frmMasterSetKensa"));
 

@@ -1,5 +1,6 @@
 #include "masters/ui/FormMasterToroku.h"
 
+#include "core/ui/ButtonKeys.h"
 #include "core/DataBase1.h"
 #include "core/Messages.h"
 #include "core/NumberText.h"
@@ -44,6 +45,8 @@ const char *const CodeFieldCaptions[5] = {"計算区分", "使用区分", "明�
 
 TfrmMasterToroku::TfrmMasterToroku(QWidget *parent) : QDialog(parent)
 {
+    // Enter moves to the next control, from a button too.
+    KeepEnterKey(this);
     setWindowTitle(QStringLiteral("点数マスタ登録"));
     setObjectName(QStringLiteral("frmMasterToroku"));
 

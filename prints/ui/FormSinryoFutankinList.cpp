@@ -6,6 +6,7 @@
 #include "core/UnitShare.h"
 #include "core/ui/Common.h"
 #include "core/ui/DigitsValidator.h"
+#include "core/ui/GridHelpers.h"
 #include "daily/Futankin.h"
 #include "prints/ui/RepSinryoFutankinList.h"
 
@@ -121,6 +122,17 @@ TfrmSinryoFutankinList::TfrmSinryoFutankinList(const TFutankinWindowRules &rules
     GridList->setSelectionMode(QAbstractItemView::SingleSelection);
     GridList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridList->setItemDelegate(new AmountDelegate(GridList));
+    // Every column shows its longest value: numbers to 999999, names and
+    // readings of 20 characters, amounts to 9,999,999.
+    const QString samples[ColCount] = {GridSampleDigits(6), QString(), GridSampleWide(20), QString(20, QChar(0xFF71)),
+                                       QStringLiteral("女"), GridSampleAmount(), GridSampleAmount(),
+                                       GridSampleAmount(), GridSampleAmount(), GridSampleAmount()};
+    for (int c = 0; c < ColCount; ++c)
+        if (c != ColID) {
+            GridList->setColumnWidth(c, 0);
+            FitGridColumn(GridList, c, samples[c]);
+        }
+    KeepGridColumnsInView(GridList);
     layout->addWidget(GridList, 1);
 
     auto *buttons = new QHBoxLayout;

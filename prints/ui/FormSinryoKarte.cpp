@@ -1,5 +1,6 @@
 #include "prints/ui/FormSinryoKarte.h"
 
+#include "core/ui/ButtonKeys.h"
 #include "core/DataBase1.h"
 #include "core/Gengou.h"
 #include "core/Messages.h"
@@ -23,6 +24,8 @@ TfrmSinryoKarte *frmSinryoKarte = nullptr;
 
 TfrmSinryoKarte::TfrmSinryoKarte(QWidget *parent) : QWidget(parent)
 {
+    // Enter prints, whichever button has the focus.
+    KeepEnterKey(this);
     frmSinryoKarte = this;
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("診療記録印刷"));

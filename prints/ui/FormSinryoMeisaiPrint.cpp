@@ -1,11 +1,13 @@
 #include "prints/ui/FormSinryoMeisaiPrint.h"
 
+#include "core/ui/ButtonKeys.h"
 #include "core/CodeTables.h"
 #include "core/DataBase1.h"
 #include "core/Gengou.h"
 #include "core/Messages.h"
 #include "core/UnitShare.h"
 #include "core/ui/Common.h"
+#include "core/ui/GridHelpers.h"
 #include "core/ui/ListReport.h"
 #include "core/ui/PrintSelGroups.h"
 #include "prints/ReceiptIssued.h"
@@ -36,6 +38,8 @@ const QString Blank = QStringLiteral("　");
 
 TfrmSinryoMeisaiPrint::TfrmSinryoMeisaiPrint(QWidget *parent) : QWidget(parent)
 {
+    // Enter prints, whichever button has the focus.
+    KeepEnterKey(this);
     frmSinryoMeisaiPrint = this;
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("診療報酬印刷"));
@@ -52,6 +56,8 @@ TfrmSinryoMeisaiPrint::TfrmSinryoMeisaiPrint(QWidget *parent) : QWidget(parent)
     GridList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridList->setAlternatingRowColors(true);
     GridList->installEventFilter(this);
+    FitReceiptSelColumns(GridList);
+    KeepGridColumnsInView(GridList);
     layout->addWidget(GridList, 1);
 
     AddReceiptModeRows(this, layout, lblCount, RadioButtonNew, RadioButtonAll, RadioButtonSyobyo, chkTeikei);

@@ -1,5 +1,6 @@
 #include "prints/ui/FormSinryoSeikyuPrint.h"
 
+#include "core/ui/ButtonKeys.h"
 #include "core/CodeTables.h"
 #include "core/DataBase1.h"
 #include "core/Gengou.h"
@@ -51,6 +52,8 @@ TfrmSinryoSeikyuPrint::TfrmSinryoSeikyuPrint(QWidget *parent) : TfrmSinryoSeikyu
 TfrmSinryoSeikyuPrint::TfrmSinryoSeikyuPrint(const TSeikyuPrintRules &rules, QWidget *parent)
     : QWidget(parent), Rules(rules)
 {
+    // Enter prints, whichever button has the focus.
+    KeepEnterKey(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("診療請求・領収書印刷"));
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -1,6 +1,7 @@
 #include "prints/ui/ReceiptSelRows.h"
 
 #include "core/CodeTables.h"
+#include "core/ui/GridHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 
 void AddReceiptChoiceRow(QWidget *parent, QBoxLayout *layout, QComboBox *&cmbYYMM, QComboBox *&cmbReceptType,
                          QPushButton *&btnSyaho, QPushButton *&btnKokuho)
@@ -48,4 +50,18 @@ void AddReceiptModeRows(QWidget *parent, QBoxLayout *layout, QLabel *&lblCount, 
     modeRow->addWidget(RadioButtonSyobyo);
     modeRow->addWidget(chkTeikei);
     layout->addLayout(modeRow);
+}
+
+void FitReceiptSelColumns(QTableWidget *grid)
+{
+    const QString samples[8] = {QStringLiteral("9999"), QString(), GridSampleWide(20), QStringLiteral("女"),
+                                GridSampleDigits(8), GridSampleWide(12), QStringLiteral("済"), QString()};
+    for (int c = 0; c < 8; ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        // Narrow to what the column needs (the "No." column was far wider
+        // than its numbers), then widen to its sample and caption.
+        grid->setColumnWidth(c, 0);
+        FitGridColumn(grid, c, samples[c]);
+    }
 }

@@ -1,4 +1,5 @@
 #include "prints/ui/SinryoKanjaMove.h"
+#include "core/ui/ButtonKeys.h"
 #include "core/ui/KeyFilters.h"
 #include "prints/ui/PreviewSinryo.h"
 
@@ -51,6 +52,8 @@ public:
 TfrmSinryoKanjaMove::TfrmSinryoKanjaMove(const QList<TPreviewSinryoCandidate> &candidates, QWidget *owner)
     : QDialog(owner), m_candidates(candidates)
 {
+    // Enter searches in the reading field and jumps elsewhere.
+    KeepEnterKey(this);
     frmSinryoKanjaMove = this;
     setWindowTitle(QStringLiteral("指定患者移動"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);

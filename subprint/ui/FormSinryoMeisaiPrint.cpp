@@ -9,6 +9,7 @@
 #include "core/ui/PrintSelGroups.h"
 #include "prints/ui/MonthCombo.h"
 #include "prints/ui/ReceiptSelRows.h"
+#include "core/ui/GridHelpers.h"
 #include "subprint/SubCodeTables.h"
 #include "subprint/SubReceipt.h"
 #include "subprint/ui/RepSinryoNyuinGai.h"
@@ -93,6 +94,15 @@ TfrmSinryoMeisaiPrint::TfrmSinryoMeisaiPrint(QWidget *parent) : QWidget(parent)
                               | QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked);
     m_delegate = new TRecipientDelegate(GridList);
     GridList->setItemDelegateForColumn(ColJukyu, m_delegate);
+    FitReceiptSelColumns(GridList);
+    // 公費 two digits, the payer number eight, the recipient number seven.
+    const std::pair<int, QString> publicSamples[] = {
+        {ColKouhi, GridSampleDigits(2)}, {ColFutan, GridSampleDigits(8)}, {ColJukyu, GridSampleDigits(7)}};
+    for (const auto &[c, sample] : publicSamples) {
+        GridList->setColumnWidth(c, 0);
+        FitGridColumn(GridList, c, sample);
+    }
+    KeepGridColumnsInView(GridList);
     layout->addWidget(GridList, 1);
 
     AddReceiptModeRows(this, layout, lblCount, RadioButtonNew, RadioButtonAll, RadioButtonSyobyo, chkTeikei);

@@ -1,0 +1,221 @@
+#include "core/ui/ButtonKeys.h"
+#include "core/Messages.h"
+#include "core/ui/FormMenu.h"
+#include "core/ui/FormPrintSet.h"
+#include "core/ui/WidgetBackends.h"
+#include "testsupport/TestSupport.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+
+using namespace TestSupport;
+
+namespace {
+
+// A plain window with two buttons and a field; it counts what reaches it.
+struct Window : QWidget {
+    QPushButton *first = new QPushButton(QStringLiteral("登録"), this);
+    QPushButton *second = new QPushButton(QStringLiteral("閉じる"), this);
+    QLineEdit *edit = new QLineEdit(this);
+    int firstClicks = 0, secondClicks = 0, enterKeys = 0;
+
+    Window()
+    {
+        auto *row = new QHBoxLayout(this);
+        row->addWidget(edit);
+        row->addWidget(first);
+        row->addWidget(second);
+        connect(first, &QPushButton::clicked, this, [this] { ++firstClicks; });
+        connect(second, &QPushButton::clicked, this, [this] { ++secondClicks; });
+    }
+
+protected:
+    // As the entry windows do: Enter moves on, here counted.
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            ++enterKeys;
+            return;
+        }
+        QWidget::keyPressEvent(e);
+    }
+};
+
+bool showActive(QWidget &w)
+{
+    w.show();
+    w.activateWindow();
+    return QTest::qWaitForWindowActive(&w);
+}
+
+} // namespace
+
+class TestButtonKeys : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void enterPressesFocusedButton_data();
+    void enterPressesFocusedButton();
+    void windowThatKeepsEnter();
+    void messageBoxOverAWindowThatKeepsEnter();
+    void printDialogButton();
+    void menuTaskButton();
+    void focusedButtonShowsMark();
+};
+
+void TestButtonKeys::initTestCase()
+{
+    InstallButtonKeys();
+    InstallButtonKeys(); // a second call changes nothing
+}
+
+void TestButtonKeys::enterPressesFocusedButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("autoRepeat");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<int>("windowKeys");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << false << 1 << 0;
+    QTest::newRow("Enter of the pad") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false << 1 << 0;
+    QTest::newRow("held Return presses once") << int(Qt::Key_Return) << int(Qt::NoModifier) << true << 0 << 0;
+    QTest::newRow("Shift+Return goes to the window") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false << 0 << 1;
+    QTest::newRow("Ctrl+Return goes to the window") << int(Qt::Key_Return) << int(Qt::ControlModifier) << false << 0 << 1;
+}
+
+void TestButtonKeys::enterPressesFocusedButton()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, autoRepeat);
+    QFETCH(int, clicks);
+    QFETCH(int, windowKeys);
+    Window w;
+    QVERIFY(showActive(w));
+    w.second->setFocus();
+    QVERIFY(w.second->hasFocus());
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), QString(), autoRepeat);
+    QApplication::sendEvent(w.second, &press);
+    QCOMPARE(w.secondClicks, clicks);
+    QCOMPARE(w.firstClicks, 0);
+    QCOMPARE(w.enterKeys, windowKeys);
+    // Space presses it as before; Enter in the field is the window's.
+    QTest::keyClick(w.second, Qt::Key_Space);
+    QCOMPARE(w.secondClicks, clicks + 1);
+    w.edit->setFocus();
+    QTest::keyClick(w.edit, Qt::Key_Return);
+    QCOMPARE(w.secondClicks + w.firstClicks, clicks + 1);
+    QCOMPARE(w.enterKeys, windowKeys + 1);
+}
+
+void TestButtonKeys::windowThatKeepsEnter()
+{
+    // A window whose Enter moves on keeps it on its buttons; a disabled
+    // mark on a panel elsewhere does not reach it.
+    Window w;
+    KeepEnterKey(&w);
+    QVERIFY(showActive(w));
+    w.first->setFocus();
+    QTest::keyClick(w.first, Qt::Key_Return);
+    QCOMPARE(w.firstClicks, 0);
+    QCOMPARE(w.enterKeys, 1);
+    QVERIFY(KeepsEnterKey(w.first));
+    QVERIFY(!KeepsEnterKey(nullptr));
+}
+
+void TestButtonKeys::messageBoxOverAWindowThatKeepsEnter()
+{
+    // The program's message boxes: Enter presses the focused button, also
+    // when it is not the default one and the window below keeps Enter.
+    InstallWidgetBackends();
+    Window w;
+    KeepEnterKey(&w);
+    QVERIFY(showActive(w));
+    for (const bool focusNo : {true, false}) {
+        bool pressed = false;
+        QTimer::singleShot(0, &w, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            QPushButton *button = nullptr;
+            for (QAbstractButton *b : box->buttons())
+                if (b->text().startsWith(focusNo ? QStringLiteral("いいえ") : QStringLiteral("はい")))
+                    button = qobject_cast<QPushButton *>(b);
+            if (!button)
+                return;
+            button->setFocus();
+            pressed = true;
+            QTest::keyClick(button, Qt::Key_Return);
+        });
+        // はい is the default; Enter on いいえ answers No.
+        const bool answer = Messages::question(QStringLiteral("保存しますか？"), QStringLiteral("登録の確認"), false);
+        QVERIFY(pressed);
+        QCOMPARE(answer, !focusNo);
+    }
+    Messages::setProgramBackend(nullptr);
+}
+
+void TestButtonKeys::printDialogButton()
+{
+    // Enter in the end page moves to OK; Enter there prints.
+    TestEnv env;
+    TfrmPrintSet dialog;
+    int printed = 0;
+    dialog.OnPrint = [&] { ++printed; };
+    QVERIFY(showActive(dialog));
+    dialog.RadioAll->setChecked(true);
+    dialog.btnPrint->setFocus();
+    QTest::keyClick(dialog.btnPrint, Qt::Key_Return);
+    QCOMPARE(printed, 1);
+}
+
+void TestButtonKeys::menuTaskButton()
+{
+    // The main menu's task buttons open their window by Enter.
+    TestEnv env;
+    QVERIFY(env.openDatabases());
+    TfrmMenu menu;
+    QVERIFY(menu.FormCreate());
+    int opened = 0;
+    menu.RegisterWindow(QStringLiteral("TfrmKanja"), [&](QWidget *) { ++opened; });
+    menu.resize(1000, 700);
+    QVERIFY(showActive(menu));
+    menu.MenuButtons[0]->setFocus();
+    QTest::keyClick(menu.MenuButtons[0], Qt::Key_Return);
+    QCOMPARE(opened, 1);
+}
+
+void TestButtonKeys::focusedButtonShowsMark()
+{
+    // The same button drawn with and without the focus: the focused one
+    // has a dotted frame of its caption's colour inside its face.
+    Window w;
+    QVERIFY(showActive(w));
+    w.first->setMinimumSize(120, 36);
+    w.adjustSize();
+    w.edit->setFocus();
+    QApplication::processEvents();
+    const QImage plain = w.first->grab().toImage();
+    w.first->setFocus();
+    QApplication::processEvents();
+    const QImage focused = w.first->grab().toImage();
+    QCOMPARE(focused.size(), plain.size());
+    const QColor mark = w.first->palette().color(QPalette::ButtonText);
+    int marked = 0;
+    const int y = 4 * focused.devicePixelRatio();
+    for (int x = 0; x < focused.width(); ++x)
+        if (focused.pixelColor(x, y) == mark && plain.pixelColor(x, y) != mark)
+            ++marked;
+    QVERIFY2(marked > focused.width() / 4, qPrintable(QStringLiteral("%1 marked pixels").arg(marked)));
+}
+
+QTEST_MAIN(TestButtonKeys)
+#include "tst_buttonkeys.moc"

@@ -1,0 +1,164 @@
+#include "daily/ui/FormKanjaSearch.h"
+#include "daily/ui/FormSinryo.h"
+#include "daily/ui/FormSinryoSinryo.h"
+#include "daily/ui/FormSinryoView.h"
+#include "sinryo_support.h"
+
+#include "core/Clock.h"
+#include "core/CodeTables.h"
+#include "core/DataBase1.h"
+#include "core/ui/FormFunction.h"
+#include "core/ui/GridHelpers.h"
+#include "core/ui/MonthCalendar.h"
+#include "testsupport/TestSupport.h"
+#include "testsupport/ui/GridFit.h"
+
+#include <QCalendarWidget>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace TestSupport;
+
+// Treatment entry and the patient search at 1024 x 768.
+class TestSinryoLayout : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void treatmentEntryFitsTheScreen();
+    void numberColumnStaysAfterADate();
+    void calendarShowsItsMonthOnly();
+    void patientSearchHasNoSidewaysScrollBar();
+
+private:
+    bool open(TfrmSinryo &w);
+    std::unique_ptr<TestEnv> env;
+};
+
+void TestSinryoLayout::init()
+{
+    env = std::make_unique<TestEnv>();
+    QVERIFY(env->openDatabases());
+    QVERIFY(loadSinryoFixture(TDM1::DBIryo(), TDM1::DBYakuzai()));
+    Clock::setFixed(QDateTime(QDate(2002, 10, 1), QTime(9, 0)));
+}
+
+void TestSinryoLayout::cleanup()
+{
+    Clock::setFixed(QDateTime());
+    env.reset();
+}
+
+// Patient 101 on 1 October 2002, the item grid shown (F5).
+bool TestSinryoLayout::open(TfrmSinryo &w)
+{
+    QString why;
+    if (!ShowAtScreenSize(&w, &why)) {
+        qWarning() << why;
+        return false;
+    }
+    w.activateWindow();
+    if (!QTest::qWaitForWindowActive(&w))
+        return false;
+    w.EditCode->setFocus();
+    w.EditCode->setText(QStringLiteral("101"));
+    QTest::keyClick(w.EditCode, Qt::Key_Return);
+    w.FuncOnClick(5);
+    QApplication::processEvents();
+    return w.Model().PatientID() == 101 && w.ItemPage()->isVisible();
+}
+
+void TestSinryoLayout::treatmentEntryFitsTheScreen()
+{
+    TfrmSinryo w;
+    QVERIFY(open(w));
+
+    // The function-key bar whole in its panel.
+    QVERIFY(frmFunction);
+    QVERIFY2(w.PanelFunction->rect().contains(frmFunction->geometry()),
+             qPrintable(QStringLiteral("bar %1 x %2 in a panel of %3 x %4")
+                            .arg(frmFunction->width()).arg(frmFunction->height())
+                            .arg(w.PanelFunction->width()).arg(w.PanelFunction->height())));
+
+    // The disease band at least as wide as its columns, dates whole.
+    QString problem = GridFitProblem(w.GridSyobyo, {{2, QStringLiteral("R08.12.28")}, {3, QStringLiteral("3: 死亡")},
+                                                    {4, QStringLiteral("R08.12.28")}});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const int columns = 32 + 355 + 103 + 71 + 96;
+    QVERIFY(w.GridSyobyo->viewport()->width() >= columns);
+
+    // Eight item rows at least, section names on one line.
+    QTableWidget *items = w.ItemPage()->GridMeisai;
+    QVERIFY(!items->wordWrap());
+    problem = GridFitProblem(items, {{1, QStringLiteral("外来管理加算")}, {1, LongestName(SinryoCodeList)},
+                                     {2, QString(34, QChar(0xFF71))}, {3, QStringLiteral("9999.99")},
+                                     {10, QStringLiteral("9,999,999")}});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const int rowHeight = items->verticalHeader()->defaultSectionSize();
+    QVERIFY2(items->viewport()->height() >= 8 * rowHeight,
+             qPrintable(QStringLiteral("%1 px for rows of %2").arg(items->viewport()->height()).arg(rowHeight)));
+
+    // The month's sections in their own colours, whole and scrollable.
+    QTableWidget *sections = w.ItemPage()->GridSinryo;
+    QVERIFY(sections->isVisible());
+    QVERIFY(sections->isEnabled());
+    QVERIFY(sections->focusPolicy() == Qt::NoFocus);
+    QCOMPARE(sections->item(1, 5)->text(), QStringLiteral("144"));
+    problem = GridFitProblem(sections, {{0, QStringLiteral("11 初　　診")}, {5, QStringLiteral("999,999")}});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void TestSinryoLayout::numberColumnStaysAfterADate()
+{
+    TfrmSinryo w;
+    QVERIFY(open(w));
+    w.GridSyobyo->setFocus();
+    w.GridSyobyo->setCurrentCell(0, 1);
+    w.GridSyobyo->setCurrentCell(0, 4);
+    QApplication::processEvents();
+    QCOMPARE(w.GridSyobyo->horizontalScrollBar()->value(), 0);
+    QCOMPARE(w.GridSyobyo->columnViewportPosition(0), 0);
+}
+
+void TestSinryoLayout::calendarShowsItsMonthOnly()
+{
+    TfrmSinryo w;
+    QVERIFY(open(w));
+    QCalendarWidget *cal = w.Calendar;
+    auto *table = cal->findChild<QTableView *>();
+    QVERIFY(table);
+    // October 2002 begins on a Tuesday: 29 and 30 September before it,
+    // 1 and 2 November after the 31st.
+    const QColor blank = cal->palette().color(QPalette::Base);
+    const struct { int row, col; bool neighbour; } cells[] = {
+        {1, 0, true}, {1, 1, true}, {1, 2, false}, {5, 4, false}, {5, 5, true}, {6, 6, true}};
+    for (const auto &c : cells) {
+        const QModelIndex index = table->model()->index(c.row, c.col);
+        QCOMPARE(IsNeighbourDayCell(cal, c.row, c.col), c.neighbour);
+        const QColor text = index.data(Qt::ForegroundRole).value<QBrush>().color();
+        QCOMPARE(text == blank, c.neighbour);
+    }
+    // A click on a blank cell changes nothing.
+    const QDate before = cal->selectedDate();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(1, 0)).center());
+    QCOMPARE(cal->selectedDate(), before);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(2, 4)).center());
+    QCOMPARE(cal->selectedDate(), QDate(2002, 10, 10));
+}
+
+void TestSinryoLayout::patientSearchHasNoSidewaysScrollBar()
+{
+    TfrmKanjaSearch dlg;
+    QString why;
+    QVERIFY2(ShowAtScreenSize(&dlg, &why), qPrintable(why));
+    const QString problem = GridFitProblem(dlg.GridKanjaList, {{0, GridSampleDigits(8)}, {1, GridSampleWide(20)},
+                                                                {2, QString(20, QChar(0xFF71))}});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+QTEST_MAIN(TestSinryoLayout)
+#include "tst_sinryolayout.moc"
