@@ -25,12 +25,19 @@ bool run(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *
     return q.exec() || fail(q, error);
 }
 
-QHash<QString, QVariant> rowOf(const QSqlQuery &q)
+// The row by column name. The names are those of the statement's columns,
+// the same for every row it gives: they are taken once.
+QHash<QString, QVariant> rowOf(const QSqlQuery &q, QStringList *names)
 {
+    if (names->isEmpty()) {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            names->append(rec.fieldName(i));
+    }
     QHash<QString, QVariant> row;
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i)
-        row.insert(rec.fieldName(i), q.value(i));
+    row.reserve(names->size());
+    for (int i = 0; i < names->size(); ++i)
+        row.insert(names->at(i), q.value(i));
     return row;
 }
 
@@ -79,6 +86,9 @@ bool TReceiptData::Load(const QSqlDatabase &db, int kanjaId, int month, int prin
 TReceiptReader::TReceiptReader(const QSqlDatabase &db)
     : m_db(db), m_getuji(db), m_kanja(db), m_diseases(db), m_sums(db), m_details(db)
 {
+    // Every query is read forward once: no row is kept by the driver.
+    for (QSqlQuery *q : {&m_getuji, &m_kanja, &m_diseases, &m_sums, &m_details})
+        q->setForwardOnly(true);
 }
 
 TReceiptReader::~TReceiptReader() = default;
@@ -110,7 +120,7 @@ bool TReceiptReader::Read(int kanjaId, int month, int printMode, TReceiptData *o
         g.finish();
         return false;
     }
-    d.Getuji = rowOf(g);
+    d.Getuji = rowOf(g, &m_getujiNames);
     g.finish();
     QSqlQuery &k = m_kanja;
     if (!exec(k, QStringLiteral("SELECT * FROM T_患者 WHERE 患者ID=?"), {kanjaId}, error))
@@ -119,7 +129,7 @@ bool TReceiptReader::Read(int kanjaId, int month, int printMode, TReceiptData *o
         k.finish();
         return false;
     }
-    d.Kanja = rowOf(k);
+    d.Kanja = rowOf(k, &m_kanjaNames);
     k.finish();
 
     // Diseases open in the month: started no later than the month (or no
@@ -159,7 +169,7 @@ bool TReceiptReader::Read(int kanjaId, int month, int printMode, TReceiptData *o
         QSqlQuery &details = m_details;
         if (!exec(details, QStringLiteral("SELECT Ｐコード, ページ日, 行, 医事ID, 計算区分, 診療行為名, 数量, 回数, 点数, セット検査"
                                           " FROM T_月次診療明細 WHERE 患者ID=? AND 診療年月=?"
-                                          " ORDER BY \"Left\"(Ｐコード, 2), ページ日, 行, Ｐコード"),
+                                          " ORDER BY substr(Ｐコード, 1, 2), ページ日, 行, Ｐコード"),
                   {kanjaId, month}, error))
             return false;
         int shohou = 0;

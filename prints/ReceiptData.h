@@ -109,6 +109,8 @@ public:
 private:
     QSqlDatabase m_db;
     QSqlQuery m_getuji, m_kanja, m_diseases, m_sums, m_details;
+    // The column names of the two rows read whole, taken from the first row.
+    QStringList m_getujiNames, m_kanjaNames;
     bool m_clinicRead = false;
     bool m_hasClinic = false;
     TIryoKikan m_clinic;
