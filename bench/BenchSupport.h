@@ -61,11 +61,11 @@ inline QVector<TSinryoRow> busyPage()
     return rows;
 }
 
-// Makes a database file from the shipped schema with the program's own
-// upgrade applied, as the main program finds it after its first start.
-inline bool makeIryoFile(const QString &path)
+// Makes a database file from a shipped schema file, with the extra
+// statements run after it in the same transaction.
+inline bool makeFileFromSchema(const QString &path, const char *schemaFile, const QStringList &more = {})
 {
-    QFile schema(QStringLiteral(ORVANE_SCHEMA_DIR "/IryoData.sql"));
+    QFile schema(QStringLiteral(ORVANE_SCHEMA_DIR "/") + QLatin1String(schemaFile));
     if (!schema.open(QIODevice::ReadOnly))
         return false;
     QFile::remove(path);
@@ -75,12 +75,37 @@ inline bool makeIryoFile(const QString &path)
         return false;
     }
     QByteArray sql = "PRAGMA journal_mode=WAL; BEGIN;" + schema.readAll();
-    for (const QString &s : TDM1::UpgradeStatements())
+    for (const QString &s : more)
         sql += ";\n" + s.toUtf8();
     sql += ";\nCOMMIT;";
     const bool ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ok;
+}
+
+// Makes a database file from the shipped schema with the program's own
+// upgrade applied, as the main program finds it after its first start.
+inline bool makeIryoFile(const QString &path)
+{
+    return makeFileFromSchema(path, "IryoData.sql", TDM1::UpgradeStatements());
+}
+
+// The drug master file with the items of busyPage(), so that a day page
+// read back shows every row.
+inline bool makeYakuzaiFile(const QString &path)
+{
+    QStringList items;
+    QList<int> ids;
+    for (const int code : {1210, 1280, 2100, 2520, 3110, 4020, 6020, 7000, 7010}) {
+        if (ids.contains(1000 + code % 97))
+            continue; // one master row per ID
+        ids << 1000 + code % 97;
+        items << QStringLiteral("INSERT INTO T_薬剤 (ID, Ｐコード, 薬剤名, 単位, 計算区分, 診療日数) VALUES (%1, %2, 'item', NULL, 1, %3)")
+                     .arg(1000 + code % 97)
+                     .arg(code)
+                     .arg(code == 1210 ? 1 : 0);
+    }
+    return makeFileFromSchema(path, "YakuzaiData.sql", items);
 }
 
 // Times of one path over the runs.

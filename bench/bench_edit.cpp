@@ -1,16 +1,25 @@
-// One treatment edit as treatment entry saves it after a cell was changed:
-// TSinryoStore::SaveRows of the edited row (and the rows whose points the
-// recalculation changed) on a file in WAL mode with synchronous FULL,
-// against a bare program doing the same SQLite work with prepared
-// statements: the changed item rows and the changed points rows of the day
-// in the tables and their work copies, in one IMMEDIATE transaction (one
-// fsync). Both files start from the same data; at the end the stored rows
-// of the four tables must be identical.
+// One treatment edit as treatment entry saves it after a cell was changed,
+// on a file in WAL mode with synchronous FULL, against a bare program doing
+// the same SQLite work with prepared statements. Two figures:
+//
+// - the save: TSinryoStore::SaveRows of the edited row (and the rows whose
+//   points the recalculation changed) against the bare save: the changed
+//   item rows and the changed points rows of the day in the tables and
+//   their work copies, in one IMMEDIATE transaction (one fsync);
+// - the whole edit as the grid calls it: TSinryoModel::SaveEditedRow
+//   (recalculation, the save, the month sums) against the bare program's
+//   recalculation, save, read of the day's points rows from its work copy
+//   and month sums. The arithmetic of the page and of the section sums is
+//   the same code on both sides; the rest is the project's own.
+//
+// Both files start from the same data; at the end the stored rows of the
+// four tables and the month sums must be identical.
 //
 //   bench_edit [runs] [off]   off: synchronous OFF on both sides, which
 //                             leaves the work besides the fsync
 #include "bench/BenchSupport.h"
 #include "daily/SinryoCalc.h"
+#include "daily/SinryoModel.h"
 #include "daily/SinryoSections.h"
 #include "daily/SinryoStore.h"
 
@@ -22,6 +31,7 @@
 
 #include <array>
 #include <cstdio>
+#include <map>
 
 using namespace SinryoCalc;
 
@@ -64,6 +74,10 @@ public:
                                   + " (患者ID,診療年月,ページ日,Ｐコード,点数,回数,内加算点数) VALUES (?,?,?,?,?,?,?)");
             m_delPts[t] = prepare("DELETE FROM " + points + " WHERE 患者ID=? AND 診療年月=? AND ページ日=? AND Ｐコード=?");
         }
+        m_dayPoints = prepare("SELECT ページ日, Ｐコード, 点数, 回数, 内加算点数 FROM temp.TEMP_月次診療点数 "
+                              "WHERE 患者ID=? AND 診療年月=? AND ページ日=?");
+        for (int day = 1; day <= 31; ++day)
+            readDay(day);
     }
     ~BareStore()
     {
@@ -127,7 +141,50 @@ public:
         return true;
     }
 
+    // The month sums after the day was written: the day's points rows are
+    // read again from the work copy and replace those held.
+    void sumMonthAfterDay(int day, const TSinryoSections &sections)
+    {
+        readDay(day);
+        m_rows.clear();
+        for (const auto &[code, c] : m_codes)
+            m_rows.append(c.sum);
+        m_month.Sum(m_rows, sections);
+    }
+    const TMonthSum &month() const { return m_month; }
+
 private:
+    struct CodeSum {
+        TPointsSumRow sum;
+        int rows = 0;
+    };
+    void add(const TPointsSumRow &r, int sign)
+    {
+        CodeSum &c = m_codes[r.Code];
+        c.sum.Code = r.Code;
+        c.sum.Points += sign * r.Points;
+        c.sum.Count += sign * r.Count;
+        c.sum.Added += sign * r.Added;
+        if ((c.rows += sign) == 0)
+            m_codes.erase(r.Code);
+    }
+    void readDay(int day)
+    {
+        std::vector<TPointsSumRow> &rows = m_days[size_t(day)];
+        for (const TPointsSumRow &r : rows)
+            add(r, -1);
+        rows.clear();
+        sqlite3_bind_int(m_dayPoints, 1, Patient);
+        sqlite3_bind_int(m_dayPoints, 2, Month);
+        sqlite3_bind_int(m_dayPoints, 3, day);
+        while (sqlite3_step(m_dayPoints) == SQLITE_ROW) {
+            rows.push_back({sqlite3_column_int(m_dayPoints, 1), sqlite3_column_int64(m_dayPoints, 2),
+                            sqlite3_column_int64(m_dayPoints, 3), sqlite3_column_int64(m_dayPoints, 4)});
+            add(rows.back(), 1);
+        }
+        sqlite3_reset(m_dayPoints);
+    }
+
     sqlite3_stmt *prepare(const QByteArray &sql)
     {
         sqlite3_stmt *s = nullptr;
@@ -151,8 +208,13 @@ private:
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_begin = nullptr, *m_commit = nullptr;
     sqlite3_stmt *m_delRow[2] = {}, *m_insRow[2] = {}, *m_updPts[2] = {}, *m_insPts[2] = {}, *m_delPts[2] = {};
+    sqlite3_stmt *m_dayPoints = nullptr;
     QVector<sqlite3_stmt *> m_all;
     std::array<TSectionTotal, TSinryoSections::Count> m_stored{};
+    std::array<std::vector<TPointsSumRow>, 32> m_days;
+    std::map<int, CodeSum> m_codes;
+    QVector<TPointsSumRow> m_rows;
+    TMonthSum m_month;
 };
 
 // Every row of the four tables, in key order, as text.
@@ -190,6 +252,18 @@ QSqlDatabase openQt(const QString &name, const QString &file, const char *synchr
     return db;
 }
 
+bool sameSums(const TMonthSum &a, const TMonthSum &b)
+{
+    if (a.MonthPoints != b.MonthPoints)
+        return false;
+    for (size_t s = 0; s < a.Sections.size(); ++s) {
+        const TMonthSection &x = a.Sections[s], &y = b.Sections[s];
+        if (x.HasUnitPrice != y.HasUnitPrice || x.UnitPrice != y.UnitPrice || x.Count != y.Count || x.Total != y.Total)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -197,27 +271,29 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 400;
     const char *synchronous = argc > 2 && qstrcmp(argv[2], "off") == 0 ? "OFF" : "FULL";
+    const bool off = qstrcmp(synchronous, "OFF") == 0;
     const TSinryoSections &sections = DefaultSinryoSections();
     QTemporaryDir dir;
     const QString projectFile = dir.filePath(QStringLiteral("project.Mdb"));
     const QString bareFile = dir.filePath(QStringLiteral("bare.Mdb"));
-    if (!bench::makeIryoFile(projectFile)) {
-        std::fprintf(stderr, "cannot make the database file\n");
+    const QString yakuzaiFile = dir.filePath(QStringLiteral("yakuzai.Mdb"));
+    if (!bench::makeIryoFile(projectFile) || !bench::makeYakuzaiFile(yakuzaiFile)) {
+        std::fprintf(stderr, "cannot make the database files\n");
         return 1;
     }
 
     // The patient's month of 31 busy days; other patients' months make the
     // tables as large as a clinic's.
-    TSinryoPage page;
-    page.Rows = bench::busyPage();
-    page.RecalcPage(sections);
     {
+        TSinryoPage busy;
+        busy.Rows = bench::busyPage();
+        busy.RecalcPage(sections);
         QSqlDatabase db = openQt(QStringLiteral("setup"), projectFile);
         // Treatment entry writes only under a registered patient.
         QSqlQuery(db).exec(QStringLiteral("INSERT INTO T_患者 (患者ID, 氏名) VALUES (1, 'bench')"));
         TSinryoStore store(db, db);
         for (int day = 1; day <= 31; ++day)
-            store.SavePage(Patient, Month, day, page, sections);
+            store.SavePage(Patient, Month, day, busy, sections);
         QSqlQuery q(db);
         const QString others = QStringLiteral(
             "(WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 300) SELECT n FROM c) AS p");
@@ -232,9 +308,14 @@ int main(int argc, char **argv)
     QSqlDatabase::removeDatabase(QStringLiteral("setup"));
     QFile::copy(projectFile, bareFile);
 
+    // Treatment entry with the patient's day open, as the window holds it.
     QSqlDatabase db = openQt(QStringLiteral("project"), projectFile, synchronous);
-    TSinryoStore store(db, db);
-    store.CopyMonthToWork(Patient, Month);
+    QSqlDatabase yakuzai = openQt(QStringLiteral("yakuzai"), yakuzaiFile);
+    TSinryoModel model(db, yakuzai, sections);
+    model.SetCalendarDate(QDate(Month / 100, Month % 100, Day));
+    model.LoadPatient(Patient);
+    TSinryoStore &store = model.Store();
+    TSinryoPage page = model.Page;
     BareStore bare(bareFile, synchronous);
     bare.setStoredTotals(page);
 
@@ -251,27 +332,53 @@ int main(int argc, char **argv)
                           {35, ColKaisu, u"1", u"2"},
                           {0, ColKaisu, u"1", u"2"},
                           {38, ColTensuYakka, u"45", u"46"}};
+    const auto edit = [&](int i, TSinryoPage &p) {
+        const Edit &e = edits[i % std::size(edits)];
+        const bool second = (i / int(std::size(edits))) % 2 == 0;
+        p.Rows[e.index][e.column] = QString::fromUtf16(second ? e.b : e.a);
+        return TSinryoPage::GridRowOf(e.index);
+    };
+    // The rows the grid writes after the recalculation: those whose points
+    // changed and the edited one.
+    const auto rowsToWrite = [](TSinryoPage &p, int gridRow) {
+        p.RecalcPage(DefaultSinryoSections());
+        QList<int> rows = p.RowsToRewrite;
+        if (!rows.contains(gridRow))
+            rows.prepend(gridRow);
+        p.RowsToRewrite.clear();
+        return rows;
+    };
+
+    // The save alone.
     QList<int> gridRows;
-    bench::Times project, barePath;
+    bench::Times saveProject, saveBare;
     bool saved = true;
     bench::interleave(
-        runs, project, barePath,
-        [&](int i) {
-            const Edit &e = edits[i % std::size(edits)];
-            const bool second = (i / int(std::size(edits))) % 2 == 0;
-            page.Rows[e.index][e.column] = QString::fromUtf16(second ? e.b : e.a);
-            page.RecalcPage(sections);
-            gridRows = page.RowsToRewrite;
-            if (!gridRows.contains(TSinryoPage::GridRowOf(e.index)))
-                gridRows.prepend(TSinryoPage::GridRowOf(e.index));
-            page.RowsToRewrite.clear();
-        },
+        runs, saveProject, saveBare, [&](int i) { gridRows = rowsToWrite(page, edit(i, page)); },
         [&] { saved = store.SaveRows(Patient, Month, Day, page, gridRows, sections) && saved; },
         [&] { saved = bare.save(page, gridRows, sections) && saved; });
 
-    bench::printRow(qstrcmp(synchronous, "OFF") == 0 ? "one treatment edit (SaveRows, WAL, OFF)"
-                                                     : "one treatment edit (SaveRows, WAL, FULL)",
-                    project, barePath);
+    // The whole edit as the grid calls it.
+    model.Page = page;
+    model.SumMonthBySection();
+    int gridRow = 0;
+    bench::Times editProject, editBare;
+    bench::interleave(
+        runs, editProject, editBare,
+        [&](int i) {
+            edit(i, model.Page);
+            gridRow = edit(i, page);
+        },
+        [&] { saved = model.SaveEditedRow(gridRow) && saved; },
+        [&] {
+            saved = bare.save(page, rowsToWrite(page, gridRow), sections) && saved;
+            bare.sumMonthAfterDay(Day, sections);
+        });
+
+    bench::printRow(off ? "treatment edit, the save (SaveRows, OFF)" : "treatment edit, the save (SaveRows, FULL)",
+                    saveProject, saveBare);
+    bench::printRow(off ? "treatment edit, whole (SaveEditedRow, OFF)" : "treatment edit, whole (SaveEditedRow, FULL)",
+                    editProject, editBare);
 
     // The same stored rows on both sides: the bare program's work copies
     // live on its own connection, so its main tables are read with a work
@@ -289,6 +396,13 @@ int main(int argc, char **argv)
         std::printf("the project's work copy differs from its stored rows\n");
         return 1;
     }
-    std::printf("stored rows identical (%lld rows)\n", static_cast<long long>(projectRows.size()));
+    TMonthSum stored;
+    stored.Sum(checkStore.MonthPointsRows(Patient, Month), sections);
+    if (!sameSums(model.Month, bare.month()) || !sameSums(model.Month, stored)) {
+        std::printf("the month sums differ\n");
+        return 1;
+    }
+    std::printf("stored rows identical (%lld rows), month sums identical (%lld points)\n",
+                static_cast<long long>(projectRows.size()), static_cast<long long>(model.Month.MonthPoints));
     return 0;
 }

@@ -8,11 +8,15 @@
 // models (kept from a first run) straight onto a QPdfWriter, a new file
 // every 300 sheets, with no database, no engine and no report frame.
 //
-// The runs are interleaved (project, bare, ...) and the minimum and median
-// of each are shown, as the machine may be busy. The PDF text of both is
-// compared. Peak memory is measured in a process of its own per size.
+// The runs alternate (project, bare, bare, project, ...: each side first
+// every other round) and the median and spread of each are shown, with the
+// median and spread of the ratios of the rounds, as the machine may be
+// busy. The PDF text of both is compared. Peak memory is measured in a
+// process of its own per size.
 //
-//   bench_receipt                 N = 1000, 3 rounds; then memory at 250 and 1000
+//   bench_receipt                 N = 260 (about 300 sheets) and 1000 (about
+//                                 1,150 sheets), 5 rounds; then memory at
+//                                 250 and 1000
 //   bench_receipt N [ROUNDS]
 //   bench_receipt --memory N
 //   bench_receipt --engine N      reading and building the sheets alone, no painting
@@ -290,6 +294,7 @@ double timed(const std::function<void()> &fn)
 }
 
 double minOf(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
+double maxOf(const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); }
 double medianOf(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -349,24 +354,39 @@ int compare(int n, int rounds)
     }
     const PageSetup setup = TReceiptSheet(TMainReceiptRules()).layout().page;
 
-    std::vector<double> project, bare;
+    std::vector<double> project, bare, ratios;
     QStringList bareFiles;
-    for (int round = 0; round < rounds; ++round) {
+    const auto runProject = [&] {
         removeAll(projectFiles);
         project.push_back(timed([&] { projectFiles = printRun(); }));
+    };
+    const auto runBare = [&] {
         removeAll(bareFiles);
         bare.push_back(timed([&] { bareFiles = bareRun(pages, setup, tmp.path()); }));
+    };
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            runProject();
+            runBare();
+        } else {
+            runBare();
+            runProject();
+        }
+        ratios.push_back(project.back() / bare.back());
         std::fprintf(stderr, "round %d done\n", round + 1);
     }
     const auto [readSec, buildSec] = engineTimes();
     const QString text = pdfText(projectFiles);
     const bool same = !text.isEmpty() && text == pdfText(bareFiles) && projectFiles.size() == bareFiles.size();
 
-    std::printf("N=%d patient-months, %d sheets in %d jobs, %d interleaved rounds (the machine is shared: compare min and median)\n",
-                n, int(pages.size()), int(projectFiles.size()), rounds);
-    std::printf("  receipt run to PDF  project min %6.3f s  median %6.3f s | bare min %6.3f s  median %6.3f s | ratio min %.2fx  median %.2fx  (goal <= 1.3x)\n",
-                minOf(project), medianOf(project), minOf(bare), medianOf(bare), minOf(project) / minOf(bare),
-                medianOf(project) / medianOf(bare));
+    std::printf("N=%d patient-months, %d sheets in %d jobs, %d alternating rounds\n", n, int(pages.size()),
+                int(projectFiles.size()), rounds);
+    std::printf("  receipt run to PDF  project median %6.3f s (%.3f .. %.3f) | bare median %6.3f s (%.3f .. %.3f)\n",
+                medianOf(project), minOf(project), maxOf(project), medianOf(bare), minOf(bare), maxOf(bare));
+    std::printf("  ratio of the rounds median %.2fx (%.2f .. %.2f); ratio of the medians %.2fx; of the minima %.2fx"
+                "  (goal <= 1.15x)\n",
+                medianOf(ratios), minOf(ratios), maxOf(ratios), medianOf(project) / medianOf(bare),
+                minOf(project) / minOf(bare));
     std::printf("  of the project's run: reading and splitting %.3f s, building the sheets %.3f s\n", readSec, buildSec);
     std::printf("  PDF text identical: %s (files %lld bytes | bare %lld bytes)\n", same ? "yes" : "NO",
                 bytesOf(projectFiles), bytesOf(bareFiles));
@@ -404,7 +424,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc < 2) {
-        const int rc = runChild(argv[0], {QStringLiteral("1000"), QStringLiteral("3")});
+        int rc = 0;
+        for (const char *n : {"260", "1000"})
+            rc = qMax(rc, runChild(argv[0], {QString::fromLatin1(n), QStringLiteral("5")}));
         for (const char *n : {"250", "1000"})
             runChild(argv[0], {QStringLiteral("--memory"), QString::fromLatin1(n)});
         return rc;
@@ -424,5 +446,5 @@ int main(int argc, char **argv)
     if (QByteArray(argv[1]) == "--memory")
         return memory(argc >= 3 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 1000);
     const int n = qMax(1, QString::fromLocal8Bit(argv[1]).toInt());
-    return compare(n, argc >= 3 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 3);
+    return compare(n, argc >= 3 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 5);
 }

@@ -1,6 +1,8 @@
 // Times the work treatment entry does after every edit: the recalculation
-// of a day page of 40 rows, the month sums over 31 days of points rows,
-// and the save of a whole day page.
+// of a day page of 40 rows, the month sums over 31 days of points rows
+// (all of them read again, and only the day written read again), and the
+// save of a whole day page; on a file of the shipped schema with its
+// indexes, as the program finds it.
 #include "bench/BenchSupport.h"
 #include "daily/MonthSum.h"
 #include "daily/SinryoPage.h"
@@ -38,20 +40,18 @@ int main(int argc, char **argv)
 
     // 2. Month sums over 31 days, read from the work copy as the window does.
     QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/bench.Mdb");
+    if (!bench::makeIryoFile(file))
+        return 1;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
-    db.setDatabaseName(dir.path() + QStringLiteral("/bench.db"));
+    db.setDatabaseName(file);
     if (!db.open())
         return 1;
     QSqlQuery q(db);
     q.exec(QStringLiteral("PRAGMA journal_mode=WAL")); // as the program opens its files
-    q.exec(QStringLiteral("CREATE TABLE T_月次診療明細 (患者ID INTEGER, 診療年月 INTEGER, ページ日 INTEGER, 行 INTEGER, "
-                          "Ｐコード INTEGER, 医事ID INTEGER, 点数・薬価 REAL, 数量 REAL, 回数 INTEGER, 計算区分 INTEGER, "
-                          "診療行為名 TEXT, 点数 INTEGER, セット検査 INTEGER)"));
-    q.exec(QStringLiteral("CREATE TABLE T_月次診療点数 (患者ID INTEGER, 診療年月 INTEGER, ページ日 INTEGER, Ｐコード INTEGER, "
-                          "点数 INTEGER, 回数 INTEGER, 内加算点数 INTEGER)"));
     // Treatment entry writes only under a registered patient.
-    q.exec(QStringLiteral("CREATE TABLE T_患者 (患者ID INTEGER, 保険者外来負担割合 INTEGER)"));
-    q.exec(QStringLiteral("INSERT INTO T_患者 VALUES (1, 3)"));
+    q.exec(QStringLiteral("INSERT INTO T_患者 (患者ID, 保険者外来負担割合) VALUES (1, 3)"));
+    q.finish();
     TSinryoStore store(db, db);
     page.RecalcPage(sections);
     for (int day = 1; day <= 31; ++day)
@@ -62,14 +62,29 @@ int main(int argc, char **argv)
                           "SELECT n FROM c) AS p WHERE 患者ID = 1"));
     store.CopyMonthToWork(1, 202410);
     TMonthSum sum;
-    const int sumRuns = 2000;
+    const int sumRuns = argc > 1 ? std::max(1, atoi(argv[1])) : 2000;
     t.start();
     for (int i = 0; i < sumRuns; ++i)
         sum.Sum(store.MonthPointsRows(1, 202410), sections);
     const double sumUs = t.nsecsElapsed() / 1000.0 / sumRuns;
+    // After an edit: the day's points rows read again, the month's held.
+    TMonthPoints month;
+    QVector<TDayPointsRow> rows;
+    store.WorkPointsRows(1, 202410, 0, &rows);
+    month.SetMonth(1, 202410, rows);
+    t.restart();
+    for (int i = 0; i < sumRuns; ++i) {
+        store.WorkPointsRows(1, 202410, 15, &rows);
+        QVector<TPointsSumRow> day;
+        for (const TDayPointsRow &r : rows)
+            day.append(r.Row);
+        month.SetDay(15, day);
+        sum.Sum(month.Rows(), sections);
+    }
+    const double dayUs = t.nsecsElapsed() / 1000.0 / sumRuns;
 
     // 3. Save of the whole day page (both tables and their work copies).
-    const int saveRuns = 200;
+    const int saveRuns = argc > 1 ? std::max(1, atoi(argv[1]) / 10) : 200;
     t.restart();
     for (int i = 0; i < saveRuns; ++i)
         store.SavePage(1, 202410, 15, page, sections);
@@ -79,6 +94,7 @@ int main(int argc, char **argv)
                 recalc.min(), recalc.median(), recalcRuns);
     std::printf("month sums, 31 days (query + sums):     %9.2f us  (%d runs, month points %lld)\n", sumUs, sumRuns,
                 static_cast<long long>(sum.MonthPoints));
+    std::printf("month sums after a day's write:         %9.2f us  (%d runs)\n", dayUs, sumRuns);
     std::printf("day page save, 40 rows, 4 tables:       %9.2f us  (%d runs)\n", saveUs, saveRuns);
     db.close();
     return 0;

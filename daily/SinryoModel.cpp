@@ -105,6 +105,7 @@ void TSinryoModel::ClearPatient()
     Page = TSinryoPage{};
     Page.Rows.append(TSinryoRow{});
     Month = TMonthSum{};
+    m_monthPoints.Clear();
     TreatmentDayList.clear();
     Diseases = {TSyobyoGridRow{}};
     m_pagePatient = -1;
@@ -187,6 +188,7 @@ bool TSinryoModel::CopyMonthToWork()
         return false;
     // Read first: a change committed while copying is then seen as one.
     const qint64 version = m_store.DataVersion();
+    m_monthPoints.Clear();
     if (!m_store.CopyMonthToWork(m_patientID, CurrentYearMonth()))
         return false;
     m_dataVersion = version;
@@ -391,7 +393,7 @@ void TSinryoModel::RecalcPage()
     Page.RowsToRewrite.clear();
     // Points rows were written: the month's sums follow them.
     if (rewrite && afterWrite(m_store.SaveRows(m_patientID, CurrentYearMonth(), Day(), Page, rows, m_sections)))
-        SumMonthBySection();
+        SumMonthAfterDayWrite();
 }
 
 bool TSinryoModel::afterWrite(bool ok)
@@ -465,7 +467,7 @@ bool TSinryoModel::SavePage()
     Page.RowsToRewrite.clear();
     if (!afterWrite(m_store.SavePage(m_patientID, CurrentYearMonth(), Day(), Page, m_sections)))
         return false;
-    SumMonthBySection();
+    SumMonthAfterDayWrite();
     return true;
 }
 
@@ -482,7 +484,7 @@ bool TSinryoModel::SaveEditedRow(int gridRow)
     Page.RowsToRewrite.clear();
     if (!afterWrite(m_store.SaveRows(m_patientID, CurrentYearMonth(), Day(), Page, rows, m_sections)))
         return false;
-    SumMonthBySection();
+    SumMonthAfterDayWrite();
     return true;
 }
 
@@ -499,15 +501,43 @@ bool TSinryoModel::DeleteDay()
     Page.Rows.append(TSinryoRow{});
     m_daysPending -= m_pageDays;
     m_pageDays = 0;
-    SumMonthBySection();
+    SumMonthAfterDayWrite();
     SetTreatmentDays(TreatmentDays() - before);
     return true;
 }
 
 void TSinryoModel::SumMonthBySection()
 {
-    Month.Sum(HasPatient() ? m_store.MonthPointsRows(m_patientID, CurrentYearMonth()) : QVector<TPointsSumRow>(),
-              m_sections);
+    m_monthPoints.Clear();
+    QVector<TDayPointsRow> rows;
+    if (HasPatient() && m_store.WorkPointsRows(m_patientID, CurrentYearMonth(), 0, &rows))
+        m_monthPoints.SetMonth(m_patientID, CurrentYearMonth(), rows);
+    showMonthSums();
+}
+
+void TSinryoModel::SumMonthAfterDayWrite()
+{
+    // The work copy is this connection's own: between the reads, only the
+    // writes of this window change it, and each of them one day. Whether
+    // the write succeeded or rolled back, that day's rows as they are now
+    // replace those held.
+    QVector<TDayPointsRow> rows;
+    if (!HasPatient() || !m_monthPoints.Holds(m_patientID, CurrentYearMonth())
+        || !m_store.WorkPointsRows(m_patientID, CurrentYearMonth(), Day(), &rows)) {
+        SumMonthBySection();
+        return;
+    }
+    QVector<TPointsSumRow> day;
+    day.reserve(rows.size());
+    for (const TDayPointsRow &r : rows)
+        day.append(r.Row);
+    m_monthPoints.SetDay(Day(), day);
+    showMonthSums();
+}
+
+void TSinryoModel::showMonthSums()
+{
+    Month.Sum(m_monthPoints.Rows(), m_sections);
     SetMonthPoints(Month.MonthPoints);
 }
 

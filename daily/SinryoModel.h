@@ -140,6 +140,7 @@ public:
     bool SaveEditedRow(int gridRow);
     // Deletes every row of the calendar day.
     bool DeleteDay();
+    // Sums the month again from all of its points rows in the work copy.
     void SumMonthBySection();
     void SetMonthPoints(qint64 points);
 
@@ -197,10 +198,16 @@ private:
     bool afterWrite(bool ok);
     // A write asked while read-only: refused with the message.
     bool refuseReadOnly();
+    // Sums the month again after the calendar day was written: only that
+    // day's points rows are read again when the month's rows are held.
+    void SumMonthAfterDayWrite();
+    void showMonthSums();
 
     QSqlDatabase m_iryo;
     TSinryoStore m_store;
     const TSinryoSections &m_sections;
+    // The points rows of the work copy, as last read.
+    TMonthPoints m_monthPoints;
     int m_patientID = -1;
     int m_focusArea = AreaBilling;
     QDate m_date;

@@ -677,19 +677,46 @@ bool TSinryoStore::DeleteDay(int patientID, int yearMonth, int day)
 QVector<TPointsSumRow> TSinryoStore::pointsRows(const QString &table, int patientID, int yearMonth)
 {
     QVector<TPointsSumRow> rows;
-    QSqlQuery q(m_iryo);
-    q.prepare(QStringLiteral("SELECT Ｐコード, Sum(点数), Sum(回数), Sum(内加算点数) FROM %1 "
-                             "WHERE 患者ID=? AND 診療年月=? AND ページ日>0 "
-                             "GROUP BY 患者ID, 診療年月, Ｐコード ORDER BY Ｐコード")
-                  .arg(table));
-    q.addBindValue(patientID);
-    q.addBindValue(yearMonth);
-    if (q.exec())
-        while (q.next())
-            rows.append({intOf(q.value(0)), q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong()});
+    QSqlQuery *q = statement(QStringLiteral("SELECT Ｐコード, Sum(点数), Sum(回数), Sum(内加算点数) FROM %1 "
+                                            "WHERE 患者ID=? AND 診療年月=? AND ページ日>0 "
+                                            "GROUP BY 患者ID, 診療年月, Ｐコード ORDER BY Ｐコード")
+                                 .arg(table));
+    if (!q)
+        return rows;
+    q->addBindValue(patientID);
+    q->addBindValue(yearMonth);
+    if (q->exec())
+        while (q->next())
+            rows.append({intOf(q->value(0)), q->value(1).toLongLong(), q->value(2).toLongLong(), q->value(3).toLongLong()});
     else
-        m_lastError = DatabaseErrorText(q.lastError());
+        m_lastError = DatabaseErrorText(q->lastError());
+    q->finish();
     return rows;
+}
+
+bool TSinryoStore::WorkPointsRows(int patientID, int yearMonth, int day, QVector<TDayPointsRow> *rows)
+{
+    rows->clear();
+    QSqlQuery *q = statement(day > 0 ? QStringLiteral("SELECT ページ日, Ｐコード, 点数, 回数, 内加算点数 FROM temp.TEMP_月次診療点数 "
+                                                      "WHERE 患者ID=? AND 診療年月=? AND ページ日=?")
+                                     : QStringLiteral("SELECT ページ日, Ｐコード, 点数, 回数, 内加算点数 FROM temp.TEMP_月次診療点数 "
+                                                      "WHERE 患者ID=? AND 診療年月=? AND ページ日>0"));
+    if (!q)
+        return false;
+    q->addBindValue(patientID);
+    q->addBindValue(yearMonth);
+    if (day > 0)
+        q->addBindValue(day);
+    if (!q->exec()) {
+        m_lastError = q->lastError().text();
+        return false;
+    }
+    while (q->next())
+        rows->append(TDayPointsRow{
+            intOf(q->value(0)),
+            {intOf(q->value(1)), q->value(2).toLongLong(), q->value(3).toLongLong(), q->value(4).toLongLong()}});
+    q->finish();
+    return true;
 }
 
 QVector<TPointsSumRow> TSinryoStore::MonthPointsRows(int patientID, int yearMonth)

@@ -94,6 +94,9 @@ public:
 
     // The month's points per receipt code from the work copy.
     QVector<TPointsSumRow> MonthPointsRows(int patientID, int yearMonth);
+    // The points rows of the work copy with their days: of the whole
+    // month, or with day > 0 of that day only. False when the read failed.
+    bool WorkPointsRows(int patientID, int yearMonth, int day, QVector<TDayPointsRow> *rows);
 
     // The summary row, empty when there is none.
     std::optional<TSeikyu> LoadMonthSummary(int patientID, int yearMonth);

@@ -8,6 +8,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+#include <tuple>
+
 namespace {
 
 bool fail(const QSqlQuery &q, QString *error)
@@ -26,12 +29,19 @@ bool run(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *
     return q.exec() || fail(q, error);
 }
 
-QHash<QString, QVariant> rowOf(const QSqlQuery &q)
+// The row by column name. The names are those of the statement's columns,
+// the same for every row it gives: they are taken once.
+QHash<QString, QVariant> rowOf(const QSqlQuery &q, QStringList *names)
 {
+    if (names->isEmpty()) {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            names->append(rec.fieldName(i));
+    }
     QHash<QString, QVariant> row;
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i)
-        row.insert(rec.fieldName(i), q.value(i));
+    row.reserve(names->size());
+    for (int i = 0; i < names->size(); ++i)
+        row.insert(names->at(i), q.value(i));
     return row;
 }
 
@@ -78,6 +88,9 @@ bool TReceiptData::Load(const QSqlDatabase &db, int kanjaId, int month, int prin
 TReceiptReader::TReceiptReader(const QSqlDatabase &db, const TReceiptRules *rules)
     : m_db(db), m_rules(rules), m_getuji(db), m_kanja(db), m_diseases(db), m_sums(db), m_details(db)
 {
+    // Every query is read forward once: no row is kept by the driver.
+    for (QSqlQuery *q : {&m_getuji, &m_kanja, &m_diseases, &m_sums, &m_details})
+        q->setForwardOnly(true);
 }
 
 TReceiptReader::~TReceiptReader() = default;
@@ -109,7 +122,7 @@ bool TReceiptReader::Read(int kanjaId, int month, int printMode, TReceiptData *o
         g.finish();
         return false;
     }
-    d.Getuji = rowOf(g);
+    d.Getuji = rowOf(g, &m_getujiNames);
     g.finish();
     QSqlQuery &k = m_kanja;
     if (!exec(k, QStringLiteral("SELECT * FROM T_患者 WHERE 患者ID=?"), {kanjaId}, error))
@@ -118,7 +131,7 @@ bool TReceiptReader::Read(int kanjaId, int month, int printMode, TReceiptData *o
         k.finish();
         return false;
     }
-    d.Kanja = rowOf(k);
+    d.Kanja = rowOf(k, &m_kanjaNames);
     k.finish();
 
     // Diseases listed in the month, as the rules say.
@@ -154,17 +167,21 @@ bool TReceiptReader::Read(int kanjaId, int month, int printMode, TReceiptData *o
             d.Sums.push_back({sums.value(0).toInt(), sums.value(1), sums.value(2), sums.value(3).toLongLong()});
         sums.finish();
 
+        // Read in the order of the table's key; grouped here by the first
+        // two characters of the stored code, then by day, row and code.
         QSqlQuery &details = m_details;
         if (!exec(details, QStringLiteral("SELECT Ｐコード, ページ日, 行, 医事ID, 計算区分, 診療行為名, 数量, 回数, 点数, セット検査"
-                                          " FROM T_月次診療明細 WHERE 患者ID=? AND 診療年月=?"
-                                          " ORDER BY \"Left\"(Ｐコード, 2), ページ日, 行, Ｐコード"),
+                                          " FROM T_月次診療明細 WHERE 患者ID=? AND 診療年月=? ORDER BY ページ日, 行"),
                   {kanjaId, month}, error))
             return false;
+        std::vector<std::pair<QString, TReceiptDetail>> read;
         int shohou = 0;
         while (details.next()) {
+            const QVariant code = details.value(0);
+            const QString group = code.isNull() ? QString() : code.toString().left(2);
             TReceiptDetail m;
-            m.Code = details.value(0).toInt();
-            m.Group = QString::number(m.Code).left(2).toInt();
+            m.Code = code.toInt();
+            m.Group = group.toInt();
             m.PageDay = details.value(1).toInt();
             m.Row = details.value(2).toInt();
             m.IjiID = details.value(3).toInt();
@@ -176,9 +193,20 @@ bool TReceiptReader::Read(int kanjaId, int month, int printMode, TReceiptData *o
             m.SetKensa = details.value(9).toInt();
             if (m.Code == 2520)
                 ++shohou;
-            d.Details.push_back(m);
+            read.emplace_back(group, std::move(m));
         }
         details.finish();
+        std::stable_sort(read.begin(), read.end(), [](const auto &a, const auto &b) {
+            if (a.first.isNull() != b.first.isNull())
+                return a.first.isNull(); // no code first, as the database orders NULL
+            if (const int c = QString::compare(a.first, b.first); c != 0)
+                return c < 0;
+            return std::tie(a.second.PageDay, a.second.Row, a.second.Code)
+                   < std::tie(b.second.PageDay, b.second.Row, b.second.Code);
+        });
+        d.Details.reserve(read.size());
+        for (auto &r : read)
+            d.Details.push_back(std::move(r.second));
         d.MultiShohou = shohou >= 2;
     }
 

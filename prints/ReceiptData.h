@@ -113,6 +113,8 @@ private:
     QSqlDatabase m_db;
     const TReceiptRules *m_rules;
     QSqlQuery m_getuji, m_kanja, m_diseases, m_sums, m_details;
+    // The column names of the two rows read whole, taken from the first row.
+    QStringList m_getujiNames, m_kanjaNames;
     bool m_clinicRead = false;
     bool m_hasClinic = false;
     TIryoKikan m_clinic;

@@ -28,6 +28,7 @@ private slots:
     void folding_data();
     void folding();
     void monthSum();
+    void monthPointsPerDay();
     void treatmentDays();
 };
 
@@ -252,6 +253,48 @@ void TestSinryoCalc::monthSum()
     sum.Sum({{1280, 52, 1, 0}}, table);
     QCOMPARE(sum.Sections[2].UnitPrice, qint64(52));
     QCOMPARE(sum.MonthPoints, qint64(52));
+}
+
+// Rows as "code:points/count/added".
+static QStringList textOf(const QVector<TPointsSumRow> &rows)
+{
+    QStringList out;
+    for (const TPointsSumRow &r : rows)
+        out << QStringLiteral("%1:%2/%3/%4").arg(r.Code).arg(r.Points).arg(r.Count).arg(r.Added);
+    return out;
+}
+
+void TestSinryoCalc::monthPointsPerDay()
+{
+    TMonthPoints month;
+    QVERIFY(!month.Holds(101, 200210));
+    month.SetMonth(101, 200210,
+                   {{1, {1210, 72, 1, 0}}, {1, {2100, 21, 7, 0}}, {8, {1210, 72, 1, 0}}, {8, {1280, 62, 1, 10}},
+                    {15, {2100, 0, 0, 0}}});
+    QVERIFY(month.Holds(101, 200210));
+    QVERIFY(!month.Holds(101, 200209));
+    QVERIFY(!month.Holds(102, 200210));
+    // Per code, ascending, as the stored rows summed per code; a stored
+    // row of no points is a row of its code.
+    QCOMPARE(textOf(month.Rows()), QStringList({"1210:144/2/0", "1280:62/1/10", "2100:21/7/0"}));
+
+    // A day written again replaces that day's rows only.
+    month.SetDay(1, {{1210, 72, 1, 0}, {2100, 42, 14, 0}, {6020, 150, 1, 0}});
+    QCOMPARE(textOf(month.Rows()), QStringList({"1210:144/2/0", "1280:62/1/10", "2100:42/14/0", "6020:150/1/0"}));
+    // A code whose last rows left the month is gone, not a row of zeros
+    // (which would count in the unit price of its section).
+    month.SetDay(8, {{1210, 72, 1, 0}});
+    month.SetDay(15, {});
+    QCOMPARE(textOf(month.Rows()), QStringList({"1210:144/2/0", "2100:42/14/0", "6020:150/1/0"}));
+    // A new day, then the whole day deleted.
+    month.SetDay(20, {{1280, 52, 1, 0}});
+    QCOMPARE(textOf(month.Rows()), QStringList({"1210:144/2/0", "1280:52/1/0", "2100:42/14/0", "6020:150/1/0"}));
+    month.SetDay(1, {});
+    QCOMPARE(textOf(month.Rows()), QStringList({"1210:72/1/0", "1280:52/1/0"}));
+
+    month.Clear();
+    QVERIFY(!month.Holds(101, 200210));
+    QVERIFY(month.Rows().isEmpty());
 }
 
 void TestSinryoCalc::treatmentDays()

@@ -22,6 +22,7 @@ private slots:
     void focusAreaSaves();
     void editedRowSavesDayAndMonth();
     void calendarRewriteSumsMonthAgain();
+    void monthSumsFollowEveryWrite();
     void summaryCountsWhatAnotherProgramStored();
     void patientListInReadingOrder();
     void showPatientMonth();
@@ -205,6 +206,77 @@ void TestSinryoModel::calendarRewriteSumsMonthAgain()
     model->SetFocusArea(TSinryoModel::AreaPatient);
     QCOMPARE(summaryValue(QStringLiteral("保険請求点")).toInt(), 1510);
     QCOMPARE(summaryValue(QStringLiteral("保険一部負担金額")).toInt(), 450); // 453 rounded
+}
+
+void TestSinryoModel::monthSumsFollowEveryWrite()
+{
+    // After each write the month sums are what summing every points row of
+    // the work copy gives, also when only the written day was read again.
+    const auto fullSum = [this] {
+        TMonthSum sum;
+        sum.Sum(model->Store().MonthPointsRows(model->PatientID(), model->CurrentYearMonth()), model->Sections());
+        return sum;
+    };
+    const auto check = [&](const char *step) {
+        const TMonthSum want = fullSum();
+        QVERIFY2(model->Month.MonthPoints == want.MonthPoints, step);
+        for (size_t i = 0; i < want.Sections.size(); ++i) {
+            const TMonthSection &got = model->Month.Sections[i], &w = want.Sections[i];
+            QVERIFY2(got.HasUnitPrice == w.HasUnitPrice && got.UnitPrice == w.UnitPrice && got.Count == w.Count
+                         && got.Total == w.Total,
+                     qPrintable(QStringLiteral("%1: section %2").arg(QLatin1String(step)).arg(i)));
+        }
+        QCOMPARE(model->Seikyu.MedicalCost, int(want.MonthPoints * 10));
+    };
+    const TSinryoRow kanri = makeRow(QStringLiteral("1280"), 1, QStringLiteral("52"), QStringLiteral("-"),
+                                     QStringLiteral("1"), 0, 0, 5);
+    model->SetCalendarDate(QDate(2002, 10, 1));
+    model->LoadPatient(101);
+    model->SetFocusArea(TSinryoModel::AreaItems);
+    check("loaded");
+    model->Page.Rows[2][ColKaisu] = QStringLiteral("14");
+    QVERIFY(model->SaveEditedRow(3));
+    check("count edited");
+    QCOMPARE(model->Month.MonthPoints, qint64(72 + 42 + 72));
+    // A section new to the month, on a day of its own.
+    model->SetCalendarDate(QDate(2002, 10, 8));
+    model->Page.Rows.insert(1, kanri);
+    QVERIFY(model->SavePage());
+    check("page saved");
+    model->SetCalendarDate(QDate(2002, 10, 20));
+    model->Page.Rows.insert(0, kanri);
+    QVERIFY(model->SaveEditedRow(1));
+    check("new day");
+    // Its points move: the price of the row.
+    model->Page.Rows[0][ColTensuYakka] = QStringLiteral("62");
+    model->RecalcPage();
+    check("recalculated");
+    // Another program adds day 25; the refill reads the whole month again.
+    const QString otherName = QStringLiteral("another program");
+    QVERIFY(TDM1::OpenDatabase(otherName, env->path(QStringLiteral("IryoData.Mdb")), TDM1::IryoTables()).ok());
+    {
+        TSinryoModel other(QSqlDatabase::database(otherName, false), TDM1::DBYakuzai());
+        other.SetCalendarDate(QDate(2002, 10, 25));
+        other.LoadPatient(101);
+        other.Page.Rows.insert(0, kanri);
+        QVERIFY(other.SavePage());
+    }
+    QSqlDatabase::database(otherName, false).close();
+    QSqlDatabase::removeDatabase(otherName);
+    QVERIFY(model->RefillIfChanged());
+    check("refilled");
+    QCOMPARE(model->Month.MonthPoints, qint64(72 + 42 + 72 + 52 + 62 + 52));
+    // The section leaves the month again: its days deleted.
+    QVERIFY(model->DeleteDay());
+    model->SetCalendarDate(QDate(2002, 10, 8));
+    QVERIFY(model->DeleteDay());
+    check("days deleted");
+    model->SetCalendarDate(QDate(2002, 10, 25));
+    QVERIFY(model->DeleteDay());
+    check("last of the section deleted");
+    QCOMPARE(model->Month.MonthPoints, qint64(72 + 42));
+    QVERIFY(!model->Month.Sections[size_t(model->Sections().IndexOf(1280))].HasUnitPrice);
+    QVERIFY(env->messages.shown.isEmpty());
 }
 
 void TestSinryoModel::summaryCountsWhatAnotherProgramStored()

@@ -66,6 +66,7 @@ private slots:
     void totals_data();
     void totals();
     void loadPatientMonth();
+    void readerGroupsDetailsByTheirCodesText();
     void choosePatients();
     void continuationSheet();
     void paperModes();
@@ -407,6 +408,39 @@ void TestReceipt::totals()
     QCOMPARE(none.HokenSeikyu + none.Kohi1Seikyu + none.HokenItibu + none.Kohi1Itibu + rules.Days(d).Hoken
                  + rules.Days(d).Kohi1,
              QString());
+}
+
+void TestReceipt::readerGroupsDetailsByTheirCodesText()
+{
+    // Grouped by the first two characters of the code as written, not by
+    // its value: 10000 before 1210, 950 with 9500; then by day, row, code.
+    TestEnv env;
+    QVERIFY(openWith(env, QStringLiteral(
+        "INSERT INTO T_患者 (患者ID, 氏名, フリカナ, レセプト様式) VALUES (1, '甲', 'ｺｳ', 0), (2, '乙', 'ｵﾂ', 0);\n"
+        "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険請求点) VALUES (1, 202404, 1000), (2, 202404, 500);\n"
+        "INSERT INTO T_月次診療明細 (患者ID, 診療年月, ページ日, 行, Ｐコード, 診療行為名, 回数) VALUES\n"
+        " (1, 202404, 2, 1, 10000, 'a', 1), (1, 202404, 1, 2, 9500, 'b', 1), (1, 202404, 1, 1, 950, 'c', 1),\n"
+        " (1, 202404, 3, 1, 1210, 'd', 1), (1, 202404, 1, 3, 1210, 'e', 1), (2, 202404, 1, 1, 1210, 'f', 1);\n")));
+    const auto names = [](const TReceiptData &d) {
+        QStringList out;
+        for (const TReceiptDetail &m : d.Details)
+            out << QStringLiteral("%1:%2").arg(m.Name).arg(m.Group);
+        return out.join(QLatin1Char(','));
+    };
+    const QString expected = QStringLiteral("a:10,e:12,d:12,c:95,b:95");
+    // One reader for a run: each patient reads as alone.
+    TReceiptReader reader(TDM1::DBIryo());
+    TReceiptData d;
+    QVERIFY(reader.Read(1, 202404, 1, &d));
+    QCOMPARE(names(d), expected);
+    QCOMPARE(d.kanjaText(QStringLiteral("氏名")), QStringLiteral("甲"));
+    QVERIFY(reader.Read(2, 202404, 1, &d));
+    QCOMPARE(names(d), QStringLiteral("f:12"));
+    QCOMPARE(d.kanjaText(QStringLiteral("氏名")), QStringLiteral("乙"));
+    QCOMPARE(d.getujiNumber(QStringLiteral("保険請求点")), qint64(500));
+    QVERIFY(reader.Read(1, 202404, 1, &d));
+    QCOMPARE(names(d), expected);
+    QCOMPARE(d.getujiNumber(QStringLiteral("保険請求点")), qint64(1000));
 }
 
 void TestReceipt::loadPatientMonth()
