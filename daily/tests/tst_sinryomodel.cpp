@@ -255,11 +255,15 @@ void TestSinryoModel::monthSumsFollowEveryWrite()
     const QString otherName = QStringLiteral("another program");
     QVERIFY(TDM1::OpenDatabase(otherName, env->path(QStringLiteral("IryoData.Mdb")), TDM1::IryoTables()).ok());
     {
-        TSinryoModel other(QSqlDatabase::database(otherName, false), TDM1::DBYakuzai());
-        other.SetCalendarDate(QDate(2002, 10, 25));
-        other.LoadPatient(101);
-        other.Page.Rows.insert(0, kanri);
-        QVERIFY(other.SavePage());
+        // It does not hold the patient (as one written before the holds):
+        // it writes through its own store.
+        TSinryoStore other(QSqlDatabase::database(otherName, false), TDM1::DBYakuzai());
+        QVERIFY(other.CopyMonthToWork(101, 200210));
+        TSinryoPage page;
+        page.Rows = other.LoadPage(101, 200210, 25);
+        page.Rows.insert(0, kanri);
+        page.RecalcPage(DefaultSinryoSections());
+        QVERIFY(other.SavePage(101, 200210, 25, page, DefaultSinryoSections()));
     }
     QSqlDatabase::database(otherName, false).close();
     QSqlDatabase::removeDatabase(otherName);
