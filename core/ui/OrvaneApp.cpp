@@ -43,6 +43,9 @@ void ShowMaximizedOnScreen(QWidget *window)
     if (area.isValid())
         window->setGeometry(area);
     window->showMaximized();
+    // The keyboard goes to the window from the start, also where no window
+    // manager hands it over.
+    window->activateWindow();
 }
 
 void CenterOnScreen(QWidget *window)

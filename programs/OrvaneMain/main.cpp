@@ -17,5 +17,8 @@ int main(int argc, char **argv)
     auto *menu = new GeneralMenu::TfrmMenu;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->show();
+    // The keyboard goes to the menu from the start, also where no window
+    // manager hands it over (Enter on the focused start button).
+    menu->activateWindow();
     return app.exec();
 }
