@@ -138,8 +138,19 @@ QString keptAsideMessage(Kind kind, const Maintenance::Result &result)
 {
     if (result.keptAt.isEmpty())
         return {};
-    return QStringLiteral("リストア前の") + Maintenance::label(kind)
-        + QStringLiteral("のファイルは読めなかったため，次の名前で残しました．\n") + QDir::toNativeSeparators(result.keptAt);
+    QString what;
+    switch (result.keptBecause) {
+    case Maintenance::KeptBecause::Unreadable:
+        what = QStringLiteral("のファイルは読めなかったため，次の名前で残しました．\n");
+        break;
+    case Maintenance::KeptBecause::NotCopied:
+        what = QStringLiteral("のファイルは控えのコピーを作れなかったため，そのまま次の名前で残しました．\n");
+        break;
+    case Maintenance::KeptBecause::WorkingFiles:
+        what = QStringLiteral("は控えにコピーし，ファイルはそばに残っていた作業ファイルとともに次の名前でも残しました．\n");
+        break;
+    }
+    return QStringLiteral("リストア前の") + Maintenance::label(kind) + what + QDir::toNativeSeparators(result.keptAt);
 }
 
 QString restoreCaption(Kind kind)

@@ -53,8 +53,8 @@ QString backUpCaption(Maintenance::Kind kind);
 // state), and its caption.
 QString restoreQuestion(const QString &source, const QString &live, Maintenance::LiveState state);
 QString restoreCaption(Maintenance::Kind kind);
-// The status line after a restore, and the message that says where a live
-// file that could not be read was kept (empty when none was).
+// The status line after a restore, and the message that says where and why
+// the live file was kept under a new name (empty when it was not).
 QString restoreStatus(const Maintenance::Result &result);
 QString keptAsideMessage(Maintenance::Kind kind, const Maintenance::Result &result);
 

@@ -318,10 +318,12 @@ void removeStaleCopies(const QString &target)
     }
 }
 
-// A name beside path that neither a file nor its working files have yet.
-QString freeNameBeside(const QString &path)
+// A name beside path that neither a file nor its working files have yet:
+// path, the tag, the time.
+QString freeNameBeside(const QString &path, const QString &tag)
 {
-    const QString base = path + QStringLiteral(".unreadable-") + Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base =
+        path + QLatin1Char('.') + tag + QLatin1Char('-') + Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int n = 1;; ++n) {
         const QString name = n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
         if (!QFileInfo::exists(name) && !hasAnyWorkingFile(name))
@@ -347,12 +349,12 @@ bool placeAlso(const QString &from, const QString &to, QString *why)
 }
 
 // Keeps the live file and its working files under a new name beside it
-// (keptAt). The file itself stays where it is until the restored file takes
-// its name; its working files leave it, so that none of them is ever read
-// with the restored file.
-bool keepAside(const QString &path, QString *keptAt, QString *why)
+// (keptAt; tagged "unreadable" or "kept"). The file itself stays where it is
+// until the restored file takes its name; its working files leave it, so
+// that none of them is ever read with the restored file.
+bool keepAside(const QString &path, bool readable, QString *keptAt, QString *why)
 {
-    const QString name = freeNameBeside(path);
+    const QString name = freeNameBeside(path, readable ? QStringLiteral("kept") : QStringLiteral("unreadable"));
     QStringList moved;
     for (const QString &suffix : QStringList{QString()} + workingSuffixes()) {
         if (!QFileInfo::exists(path + suffix))
@@ -553,19 +555,29 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
     step();
 
     // The file as it was: a readable one copied (its log included); one that
-    // cannot be read, or cannot be copied, kept whole under a new name.
+    // cannot be read, or cannot be copied, kept whole under a new name, as is
+    // one with working files still beside it.
+    const bool readable = probe(target, kind) == LiveState::Readable;
     bool copied = false;
-    if (probe(target, kind) == LiveState::Readable) {
+    if (readable) {
         Connection old(target, true);
         copied = old.isOpen() && writeCopy(old, safetyCopyPath(target), kind, progress).ok;
         // Closing the only connection folds its log into the file and removes it.
     }
     step();
     QString keptAt;
+    const KeptBecause because = !readable ? KeptBecause::Unreadable
+                              : !copied   ? KeptBecause::NotCopied
+                                          : KeptBecause::WorkingFiles;
+    const auto ended = [&](bool ok, const QString &message, const QString &detail) {
+        Result r(ok, message, detail, keptAt);
+        r.keptBecause = because;
+        return r;
+    };
     if ((!copied && QFileInfo::exists(target)) || hasAnyWorkingFile(target)) {
-        if (!keepAside(target, &keptAt, &why)) {
+        if (!keepAside(target, readable, &keptAt, &why)) {
             removeWithWorkingFiles(fresh);
-            return {false, failed, why, keptAt};
+            return ended(false, failed, why);
         }
         step();
     }
@@ -574,18 +586,18 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
     if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) != 0) {
         why = lastSystemError();
         removeWithWorkingFiles(fresh);
-        return {false, failed, why, keptAt};
+        return ended(false, failed, why);
     }
     syncPath(folder, true);
     step();
     {
         Connection db(target, true);
         if (!db.isOpen() || !db.quickCheck() || !db.hasTables(kind))
-            return {false, failed, db.error(), keptAt};
+            return ended(false, failed, db.error());
     }
     const QString done = kind == Kind::Iryo ? QStringLiteral("Orvaneデータのリストアが完了しました。")
                                             : QStringLiteral("薬剤管理データのリストアが完了しました。");
-    return {true, done, {}, keptAt};
+    return ended(true, done, {});
 }
 
 } // namespace Maintenance

@@ -35,6 +35,13 @@ struct FileCheck {
 };
 FileCheck checkFile(const QString &path, Kind kind);
 
+// Why restore kept the live file under a new name beside it (keptAt).
+enum class KeptBecause {
+    Unreadable,     // it could not be read as a database of its kind, or only its working files were there
+    NotCopied,      // it could be read, but its copy (safetyCopyPath) could not be written
+    WorkingFiles,   // it was copied, but working files were left beside it
+};
+
 struct Result {
     Result() = default;
     Result(bool ok, const QString &message, const QString &detail = {}, const QString &keptAt = {})
@@ -44,7 +51,8 @@ struct Result {
     bool ok = false;
     QString message;                // the refusal or the failure, for a box
     QString detail;                 // the database's own reason, when there is one
-    QString keptAt;                 // where restore kept a live file it could not read
+    QString keptAt;                 // where restore kept the live file under a new name
+    KeptBecause keptBecause = KeptBecause::Unreadable;  // why, when keptAt is set
 };
 
 // Called now and then while a long step runs (the window keeps painting).
@@ -87,10 +95,12 @@ LiveState liveState(const QString &live, Kind kind);
 
 // Puts the content of source in place of live, whatever live's state, while
 // no program holds it: the source checks; the restored file written whole
-// beside live; a readable live file copied to safetyCopyPath, one that
-// cannot be read kept under a new name beside it (keptAt, with its working
-// files); then the restored file renamed over live. An end at any moment
-// leaves the old file or the restored one.
+// beside live; a readable live file copied to safetyCopyPath (its log
+// folded in), one that cannot be read or copied kept under a new name
+// beside it (keptAt, keptBecause), as are working files left beside it, so
+// that none is ever read with the restored file; then the restored file
+// renamed over live. An end at any moment leaves the old file or the
+// restored one.
 Result restore(const QString &source, const QString &live, Kind kind, const Progress &progress = {});
 
 // Where restore keeps the copy of a readable file it replaces.

@@ -131,6 +131,52 @@ QByteArray bytes(const QString &file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+QStringList content(const QString &file)
+{
+    sqlite3 *db = openFile(file, false);
+    if (!db)
+        return {};
+    // The rows of one query, each as its columns' text.
+    const auto rows = [db](const QString &query, QStringList *out) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, query.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+            return false;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            QStringList cols;
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                switch (sqlite3_column_type(st, c)) {
+                case SQLITE_NULL:
+                    cols << QStringLiteral("<null>");
+                    break;
+                case SQLITE_BLOB:
+                    cols << QStringLiteral("x'")
+                            + QByteArray(static_cast<const char *>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c))
+                                  .toHex()
+                            + QLatin1Char('\'');
+                    break;
+                default:
+                    cols << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)));
+                }
+            }
+            *out << cols.join(QLatin1Char('|'));
+        }
+        sqlite3_finalize(st);
+        return rc == SQLITE_DONE;
+    };
+    QStringList tables;
+    QStringList out;
+    bool ok = rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"), &tables);
+    for (int i = 0; ok && i < tables.size(); ++i) {
+        QStringList table;
+        ok = rows(QStringLiteral("SELECT * FROM \"%1\"").arg(tables.at(i)), &table);
+        table.sort();
+        out << QStringLiteral("table ") + tables.at(i) << table;
+    }
+    sqlite3_close(db);
+    return ok ? out : QStringList();
+}
+
 bool addPatients(const QString &file, int firstId, int n, int nameLength)
 {
     sqlite3 *db = openFile(file, true);

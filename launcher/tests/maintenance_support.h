@@ -27,12 +27,17 @@ QString integrity(const QString &file);
 // The number of rows of a table in the main file alone, without its WAL.
 qint64 countWithoutLog(const QString &file, const QString &table);
 QByteArray bytes(const QString &file);
+// Every row of every table, read-only: the table's name, then its rows as
+// text in sorted order (NULL and blobs told apart); empty when it cannot
+// be read.
+QStringList content(const QString &file);
 // Adds patients firstId.. with a long name each, in one transaction.
 bool addPatients(const QString &file, int firstId, int n, int nameLength = 20);
 // Spoils a database file as a failing disk or a careless copy does:
 // "page" (its third page overwritten), "truncated" (cut in half), "header"
 // (its first 100 bytes zeroed), "text" (a text file in its place), "empty",
-// "missing"; "readable" leaves it. False when it could not.
+// "missing" (its working files stay); "readable" leaves it. False when it
+// could not.
 bool spoil(const QString &file, const QString &how);
 // Patients 1..before in live, backed up to backup, then after more added.
 bool liveWithBackup(const QString &live, const QString &backup, int before, int after, int nameLength = 20);

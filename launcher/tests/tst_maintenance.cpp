@@ -1,6 +1,7 @@
 #include "maintenance_support.h"
 #include "core/DataBase1.h"
 #include "core/DatabaseLock.h"
+#include "launcher/GeneralMenu.h"
 #include "launcher/Maintenance.h"
 #include "testsupport/TestSupport.h"
 
@@ -382,9 +383,15 @@ void tst_Maintenance::restoreWhateverTheLiveFile_data()
 {
     QTest::addColumn<QString>("live");
     QTest::addColumn<QString>("backup");
-    const QStringList lives{QStringLiteral("readable"), QStringLiteral("page"),  QStringLiteral("truncated"),
-                            QStringLiteral("header"),   QStringLiteral("text"),  QStringLiteral("empty"),
-                            QStringLiteral("drugs"),    QStringLiteral("missing")};
+    // "with log": a writer was killed while its last rows were only in the
+    // file's log (-wal and -shm beside it). "copy fails": a readable file
+    // whose copy aside cannot be written.
+    const QStringList lives{QStringLiteral("readable"),          QStringLiteral("page"),
+                            QStringLiteral("truncated"),         QStringLiteral("header"),
+                            QStringLiteral("text"),              QStringLiteral("empty"),
+                            QStringLiteral("drugs"),             QStringLiteral("missing"),
+                            QStringLiteral("readable with log"), QStringLiteral("page with log"),
+                            QStringLiteral("missing with log"),  QStringLiteral("copy fails")};
     const QStringList backups{QStringLiteral("good"), QStringLiteral("page size 1024"), QStringLiteral("damaged")};
     for (const QString &live : lives) {
         for (const QString &backup : backups)
@@ -409,18 +416,32 @@ void tst_Maintenance::restoreWhateverTheLiveFile()
         QVERIFY(spoil(saved, QStringLiteral("page")));
         QVERIFY(integrity(saved) != QLatin1String("ok"));
     }
+    const bool withLog = live.endsWith(QLatin1String(" with log"));
+    if (withLog) {
+        live.chop(9);
+        Child writer;
+        QVERIFY(writer.start({QStringLiteral("walrow"), file}));
+        writer.killHard();
+        QVERIFY(QFileInfo::exists(file + QStringLiteral("-wal")));
+        QVERIFY(QFileInfo::exists(file + QStringLiteral("-shm")));
+        QCOMPARE(countWithoutLog(file, QStringLiteral("probe")), -1);
+    }
+    const QString bakPath = Maintenance::safetyCopyPath(file);
     if (live == QLatin1String("drugs")) {
         QVERIFY(QFile::remove(file));
         QVERIFY(QFile::copy(env.path(QStringLiteral("YakuzaiData.Mdb")), file));
+    } else if (live == QLatin1String("copy fails")) {
+        // The copy's place is taken, as a full disk or a read-only name would refuse it.
+        QVERIFY(QDir().mkpath(bakPath));
     } else {
         QVERIFY(spoil(file, live));
     }
     const QByteArray before = bytes(file);
 
     using S = Maintenance::LiveState;
-    const S state = live == QLatin1String("readable") ? S::Readable
-                  : live == QLatin1String("missing")  ? S::Missing
-                                                      : S::Unreadable;
+    const S state = live == QLatin1String("readable") || live == QLatin1String("copy fails") ? S::Readable
+                  : live == QLatin1String("missing")                                          ? S::Missing
+                                                                                              : S::Unreadable;
     const QStringList beforeLook = QDir(env.dir()).entryList(QDir::Files);
     QCOMPARE(int(Maintenance::liveState(file, Kind::Iryo)), int(state));
     QCOMPARE(bytes(file), before);
@@ -431,40 +452,75 @@ void tst_Maintenance::restoreWhateverTheLiveFile()
     const QStringList filesBefore = QDir(env.dir()).entryList(QDir::Files);
 
     const Maintenance::Result r = Maintenance::restore(saved, file, Kind::Iryo);
-    const QStringList added = filesAdded(env.dir(), filesBefore);
+    QStringList added = filesAdded(env.dir(), filesBefore);
+    added.sort();
     if (backup == QLatin1String("damaged")) {
         QVERIFY(!r.ok);
         QVERIFY(r.message.contains(QStringLiteral("バックアップではありません")));
         QCOMPARE(QFileInfo::exists(file), state != S::Missing);
         QCOMPARE(bytes(file), before);
         QCOMPARE(added, QStringList());
+        QCOMPARE(QFileInfo::exists(file + QStringLiteral("-wal")), withLog);
         return;
     }
     QVERIFY2(r.ok, qPrintable(r.message + QLatin1Char('\n') + r.detail));
-    QCOMPARE(count(file, QStringLiteral("T_患者")), 7);
+    // No log of the old file is left to be read into the restored one.
+    for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+        QVERIFY2(!QFileInfo::exists(file + suffix), qPrintable(suffix));
+    // The restored file holds exactly the backup's rows.
+    const QStringList restored = content(file);
+    QVERIFY(!restored.isEmpty());
+    QCOMPARE(restored, content(saved));
     QCOMPARE(integrity(file), QStringLiteral("ok"));
     QCOMPARE(pragmaValue(file, QStringLiteral("journal_mode")), QStringLiteral("wal"));
     if (backup == QLatin1String("page size 1024"))
         QCOMPARE(pragmaValue(file, QStringLiteral("page_size")), QStringLiteral("1024"));
 
-    // Where the file that was there went; no working file is left.
-    const QString bak = QFileInfo(Maintenance::safetyCopyPath(file)).fileName();
-    switch (state) {
-    case S::Readable:
+    // Where the file that was there went, and what the menu says of it.
+    const QString message = GeneralMenu::keptAsideMessage(Kind::Iryo, r);
+    const QStringList logNames{QStringLiteral("-shm"), QStringLiteral("-wal")};
+    // The names kept beside the file for the kept file's base name, sorted.
+    const auto keptNames = [](const QString &kept, const QStringList &suffixes) {
+        QStringList names;
+        for (const QString &suffix : suffixes)
+            names << QFileInfo(kept).fileName() + suffix;
+        names.sort();
+        return names;
+    };
+    if (live == QLatin1String("readable")) {
         QVERIFY(r.keptAt.isEmpty());
-        QCOMPARE(added, QStringList{bak});
-        QCOMPARE(count(Maintenance::safetyCopyPath(file), QStringLiteral("T_患者")), 207);
-        break;
-    case S::Missing:
+        QVERIFY(message.isEmpty());
+        QCOMPARE(added, QStringList{QFileInfo(bakPath).fileName()});
+        QCOMPARE(count(bakPath, QStringLiteral("T_患者")), 207);
+        // The rows that were only in the log are in the copy.
+        QCOMPARE(count(bakPath, QStringLiteral("probe")), withLog ? 1 : -1);
+    } else if (live == QLatin1String("copy fails")) {
+        QCOMPARE(int(r.keptBecause), int(Maintenance::KeptBecause::NotCopied));
+        QVERIFY(QFileInfo(r.keptAt).fileName().startsWith(QStringLiteral("IryoData.Mdb.kept-")));
+        QCOMPARE(added, keptNames(r.keptAt, {QString()}));
+        QCOMPARE(bytes(r.keptAt), before);
+        QVERIFY(message.contains(QStringLiteral("控えのコピーを作れなかったため")));
+        QVERIFY(message.contains(QDir::toNativeSeparators(r.keptAt)));
+        QVERIFY(QFileInfo(bakPath).isDir());
+    } else if (state == S::Missing && !withLog) {
         QVERIFY(r.keptAt.isEmpty());
         QCOMPARE(added, QStringList{QFileInfo(file).fileName()});
-        break;
-    case S::Unreadable:
-    case S::InUse:
+    } else if (state == S::Missing) {
+        // Only the log was there: it is kept, never replayed.
+        QCOMPARE(int(r.keptBecause), int(Maintenance::KeptBecause::Unreadable));
+        QVERIFY(r.keptAt.endsWith(QStringLiteral("-wal")));
+        QStringList expected = keptNames(r.keptAt.chopped(4), logNames) << QFileInfo(file).fileName();
+        expected.sort();
+        QCOMPARE(added, expected);
+        QVERIFY(message.contains(QDir::toNativeSeparators(r.keptAt)));
+    } else {
+        QCOMPARE(int(r.keptBecause), int(Maintenance::KeptBecause::Unreadable));
         QCOMPARE(QFileInfo(r.keptAt).absolutePath(), QFileInfo(file).absolutePath());
-        QCOMPARE(added, QStringList{QFileInfo(r.keptAt).fileName()});
+        QVERIFY(QFileInfo(r.keptAt).fileName().startsWith(QStringLiteral("IryoData.Mdb.unreadable-")));
+        QCOMPARE(added, keptNames(r.keptAt, withLog ? QStringList{QString()} + logNames : QStringList{QString()}));
         QCOMPARE(bytes(r.keptAt), before);
-        break;
+        QVERIFY(message.contains(QStringLiteral("読めなかったため")));
+        QVERIFY(message.contains(QDir::toNativeSeparators(r.keptAt)));
     }
     // The main program works on the restored file.
     QVERIFY(env.openCopiedDatabases());
