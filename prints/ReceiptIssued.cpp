@@ -118,3 +118,27 @@ bool SetReceiptIssued(const QSqlDatabase &db, int kanjaId, int month, bool issue
     }
     return true;
 }
+
+bool ReadReceiptIssued(const QSqlDatabase &db, int kanjaId, int month, bool *issued, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("SELECT IFNULL(レセプト発行済, 0) FROM T_月次診療 WHERE 患者ID=? AND 診療年月=?"))) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    q.addBindValue(kanjaId);
+    q.addBindValue(month);
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    if (!q.next()) {
+        if (error)
+            *error = QStringLiteral("patient-month %1/%2 not found").arg(kanjaId).arg(month);
+        return false;
+    }
+    *issued = q.value(0).toInt() != 0;
+    return true;
+}

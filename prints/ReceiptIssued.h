@@ -34,3 +34,6 @@ bool LoadReceiptList(const QSqlDatabase &db, int month, int receiptType, int gro
 // Sets or clears the issued flag of one patient-month; false (error set)
 // when it was not written or there is no such patient-month.
 bool SetReceiptIssued(const QSqlDatabase &db, int kanjaId, int month, bool issued, QString *error = nullptr);
+// The stored issued flag of one patient-month (NULL counts as not issued);
+// false (error set) when it cannot be read or there is no such patient-month.
+bool ReadReceiptIssued(const QSqlDatabase &db, int kanjaId, int month, bool *issued, QString *error = nullptr);

@@ -37,14 +37,14 @@ private slots:
     void typeGroupsList_data();
     void typeGroupsList();
     void emptyResultShowsOneEmptyRow();
-    void flagToggleWritesAndRevertsOnFailure();
+    void flagToggleWritesAndShowsStoredFlagOnFailure();
     void settingsRoundTrip();
     void f6ShowsValuesAfterDiseaseOnlyRun();
     void oneTreatmentPreviewAtATime();
     void previewInDesignColoursAfterPrinting();
     void previewReachesEverySheet();
     void f6PreviewOfOnePatient();
-    void f6WithoutMonthRecordClosesQuietly();
+    void f6ClosesQuietlyOnlyWithoutMonthRecord();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -162,7 +162,7 @@ void TestFormSinryoMeisaiPrint::emptyResultShowsOneEmptyRow()
     QCOMPARE(flags(), before);
 }
 
-void TestFormSinryoMeisaiPrint::flagToggleWritesAndRevertsOnFailure()
+void TestFormSinryoMeisaiPrint::flagToggleWritesAndShowsStoredFlagOnFailure()
 {
     TfrmSinryoMeisaiPrint &w = open();
     w.btnKokuho->click();
@@ -188,6 +188,19 @@ void TestFormSinryoMeisaiPrint::flagToggleWritesAndRevertsOnFailure()
     QCOMPARE(stored(), 0);
     QCOMPARE(w.GridList->item(0, 6)->text(), before);
     QVERIFY(m_env->messages.lastText().startsWith(QStringLiteral("発行済みフラグを変更できませんでした。\n")));
+    QVERIFY(m_env->messages.lastText().contains(QStringLiteral("flag locked")));
+
+    // Another program marked the receipt after the list was read: a failed
+    // toggle shows the stored flag, not the one the grid last showed.
+    QVERIFY(execScript(TDM1::DBIryo(), QStringLiteral(
+        "DROP TRIGGER no_flag;\n"
+        "UPDATE T_月次診療 SET レセプト発行済=1 WHERE 患者ID=2;\n"
+        "CREATE TRIGGER no_flag BEFORE UPDATE ON T_月次診療 BEGIN SELECT RAISE(ABORT, 'flag locked'); END;\n")));
+    const int shownBefore = m_env->messages.shown.size();
+    w.ToggleIssued(0);
+    QCOMPARE(stored(), 1);
+    QVERIFY(w.GridList->item(0, 6)->text() != before);
+    QCOMPARE(m_env->messages.shown.size(), shownBefore + 1);
     QVERIFY(m_env->messages.lastText().contains(QStringLiteral("flag locked")));
 }
 
@@ -385,7 +398,7 @@ void TestFormSinryoMeisaiPrint::f6PreviewOfOnePatient()
     QVERIFY(!rptPreviewSinryo->btnSinryoInput->isHidden());
 }
 
-void TestFormSinryoMeisaiPrint::f6WithoutMonthRecordClosesQuietly()
+void TestFormSinryoMeisaiPrint::f6ClosesQuietlyOnlyWithoutMonthRecord()
 {
     RegisterReceiptPreview();
     QVERIFY(SinryoPreview::PreviewPatient(nullptr, 1, 202403));
@@ -397,6 +410,16 @@ void TestFormSinryoMeisaiPrint::f6WithoutMonthRecordClosesQuietly()
     auto *rep = new TrptSinryoNyuinGai;
     QVERIFY(!rep->PreviewPatient(2, 202403, false));
     QVERIFY(m_env->messages.shown.isEmpty());
+
+    // A month's record that cannot be read is not taken for a missing one:
+    // the failure is shown and nothing opens.
+    QVERIFY(execScript(TDM1::DBIryo(), QStringLiteral("ALTER TABLE T_月次診療 RENAME TO T_月次診療_moved;\n")));
+    QVERIFY(SinryoPreview::PreviewPatient(nullptr, 1, 202404));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!rptSinryoNyuinGai);
+    QVERIFY(!rptPreviewSinryo || !rptPreviewSinryo->isVisible());
+    QCOMPARE(m_env->messages.shown.size(), 1);
+    QVERIFY(m_env->messages.lastText().contains(QStringLiteral("T_月次診療")));
 }
 
 QTEST_MAIN(TestFormSinryoMeisaiPrint)

@@ -167,10 +167,17 @@ void TfrmSinryoMeisaiPrint::ToggleIssued(int row)
         return;
     }
     const bool issued = flag->text() != IssuedMark;
+    const int kanjaId = idItem->text().toInt();
+    const int month = cmbYYMM->currentData().toInt();
     QString error;
-    if (!SetReceiptIssued(TDM1::DBIryo(), idItem->text().toInt(), cmbYYMM->currentData().toInt(), issued, &error)) {
+    if (!SetReceiptIssued(TDM1::DBIryo(), kanjaId, month, issued, &error)) {
+        // The cell shows what is stored (another program may have changed
+        // it); when even that cannot be read, the last value read stays.
+        bool stored = false;
+        if (ReadReceiptIssued(TDM1::DBIryo(), kanjaId, month, &stored))
+            flag->setText(stored ? IssuedMark : Blank);
         Messages::warning(failed + error);
-        return;  // the cell keeps what is stored
+        return;
     }
     flag->setText(issued ? IssuedMark : Blank);
 }

@@ -33,8 +33,8 @@ public:
     // 1 new issues, 2 including reissues, 3 up to the disease column.
     int GetPrintMode() const;
     void LoadPatients();
-    // Flips the issued flag of a grid row; the cell goes back when it
-    // could not be written.
+    // Flips the issued flag of a grid row; when it could not be written the
+    // cell shows the stored flag.
     void ToggleIssued(int row);
     void btnPrintClick();
 
