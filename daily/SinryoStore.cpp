@@ -708,7 +708,7 @@ bool TSinryoStore::WorkPointsRows(int patientID, int yearMonth, int day, QVector
     if (day > 0)
         q->addBindValue(day);
     if (!q->exec()) {
-        m_lastError = q->lastError().text();
+        m_lastError = DatabaseErrorText(q->lastError());
         return false;
     }
     while (q->next())

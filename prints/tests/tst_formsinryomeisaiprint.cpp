@@ -1,4 +1,5 @@
 #include "testsupport/TestSupport.h"
+#include "testsupport/WriteLockHolder.h"
 
 #include "core/DataBase1.h"
 #include "core/Printers.h"
@@ -189,6 +190,18 @@ void TestFormSinryoMeisaiPrint::flagToggleWritesAndRevertsOnFailure()
     QCOMPARE(w.GridList->item(0, 6)->text(), before);
     QVERIFY(m_env->messages.lastText().startsWith(QStringLiteral("発行済みフラグを変更できませんでした。\n")));
     QVERIFY(m_env->messages.lastText().contains(QStringLiteral("flag locked")));
+
+    // While another program writes, the message says so, its detail below.
+    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("DROP TRIGGER no_flag")));
+    {
+        WriteLockHolder other(TDM1::DBIryo());
+        QVERIFY(other.held());
+        w.ToggleIssued(0);
+        QCOMPARE(anotherProgramWritingFault(m_env->messages.lastText(), QStringLiteral("発行済みフラグを変更できませんでした。")),
+                 QString());
+    }
+    QCOMPARE(stored(), 0);
+    QCOMPARE(w.GridList->item(0, 6)->text(), before);
 }
 
 void TestFormSinryoMeisaiPrint::settingsRoundTrip()
