@@ -1,5 +1,6 @@
 #include "core/DataBase1.h"
 #include "core/AppPaths.h"
+#include "core/DatabaseError.h"
 #include "core/DatabaseLock.h"
 #include "core/Messages.h"
 #include "core/PatientHold.h"
@@ -340,7 +341,7 @@ QStringList TDM1::UpdateTables()
     QSqlQuery q(db);
     // IMMEDIATE: waits for another program's write to end instead of failing.
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        failed = q.lastError().databaseText();
+        failed = DatabaseErrorText(q.lastError());
     } else {
         for (const QString &sql : UpgradeStatements()) {
             if (q.exec(sql))
@@ -349,11 +350,11 @@ QStringList TDM1::UpdateTables()
             // The usual case on an up-to-date file: nothing to do.
             if (err.contains(QLatin1String("duplicate column name")) || err.contains(QLatin1String("already exists")))
                 continue;
-            failed = sql.section(QLatin1Char('\n'), 0, 0) + QLatin1Char('\n') + err;
+            failed = DatabaseErrorText(q.lastError()) + QLatin1Char('\n') + sql.section(QLatin1Char('\n'), 0, 0);
             break;
         }
         if (failed.isEmpty() && !q.exec(QStringLiteral("COMMIT")))
-            failed = q.lastError().databaseText();
+            failed = DatabaseErrorText(q.lastError());
         if (!failed.isEmpty())
             q.exec(QStringLiteral("ROLLBACK"));
     }

@@ -366,7 +366,13 @@ bool TSinryoModel::SaveDiseases()
         r.SyuSyobyo = g.SyuSyobyo;
         rows.append(r);
     }
-    return m_store.SaveDiseases(m_patientID, rows);
+    if (m_store.SaveDiseases(m_patientID, rows))
+        return true;
+    // Refused over another program's change: the diseases are shown as
+    // stored now, with the rest of the patient read again.
+    if (m_store.LastRefusal() == TSinryoStore::Refusal::Changed)
+        LoadDiseases();
+    return afterWrite(false);
 }
 
 // ---- day page ----

@@ -125,6 +125,9 @@ public:
     bool SaveMonthSummary();
     void MarkTreatmentDays();
     void LoadDiseases();
+    // Writes the disease grid. Refused over another program's change, the
+    // diseases and the rest of the patient are read again; for a patient
+    // gone elsewhere, no patient is shown any more.
     bool SaveDiseases();
 
     // The day page of the calendar day; reloaded only when patient, month

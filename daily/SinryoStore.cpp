@@ -708,7 +708,7 @@ bool TSinryoStore::WorkPointsRows(int patientID, int yearMonth, int day, QVector
     if (day > 0)
         q->addBindValue(day);
     if (!q->exec()) {
-        m_lastError = q->lastError().text();
+        m_lastError = DatabaseErrorText(q->lastError());
         return false;
     }
     while (q->next())
@@ -949,31 +949,69 @@ TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(TSeikyu &s, const TSum
     return result;
 }
 
+bool TSinryoStore::readDiseases(int patientID, QVector<QVariantList> *rows)
+{
+    rows->clear();
+    QSqlQuery *q = statement(QStringLiteral("SELECT 行, 傷病名, 診療開始日, 転帰, 転帰年月日, 主傷病 FROM T_傷病名 "
+                                            "WHERE 患者ID=? ORDER BY 行, rowid"));
+    if (!q)
+        return false;
+    q->addBindValue(patientID);
+    if (!q->exec()) {
+        m_lastError = DatabaseErrorText(q->lastError());
+        return false;
+    }
+    while (q->next())
+        rows->append({q->value(0), q->value(1), q->value(2), q->value(3), q->value(4), q->value(5)});
+    q->finish();
+    return true;
+}
+
 QVector<TSyobyoRow> TSinryoStore::LoadDiseases(int patientID)
 {
+    m_diseases = {};
+    QVector<QVariantList> stored;
+    if (!readDiseases(patientID, &stored))
+        return {};
+    m_diseases = {true, patientID, stored};
     QVector<TSyobyoRow> rows;
-    QSqlQuery q(m_iryo);
-    q.prepare(QStringLiteral("SELECT 傷病名, 診療開始日, 転帰, 転帰年月日, 主傷病 FROM T_傷病名 WHERE 患者ID=? ORDER BY 行"));
-    q.addBindValue(patientID);
-    if (q.exec()) {
-        while (q.next()) {
-            TSyobyoRow r;
-            r.Name = q.value(0).toString();
-            r.StartDate = q.value(1).toString();
-            r.Tenki = intOf(q.value(2));
-            r.TenkiDate = q.value(3).toString();
-            r.SyuSyobyo = q.value(4);
-            rows.append(r);
-        }
+    for (const QVariantList &v : stored) {
+        TSyobyoRow r;
+        r.Name = v[1].toString();
+        r.StartDate = v[2].toString();
+        r.Tenki = intOf(v[3]);
+        r.TenkiDate = v[4].toString();
+        r.SyuSyobyo = v[5];
+        rows.append(r);
     }
     return rows;
+}
+
+bool TSinryoStore::diseasesUnchanged(int patientID)
+{
+    if (!patientExists(patientID))
+        return false;
+    // Diseases this store never showed are not checked.
+    if (!m_diseases.Known || m_diseases.PatientID != patientID)
+        return true;
+    QVector<QVariantList> stored;
+    if (!readDiseases(patientID, &stored))
+        return false;
+    if (stored != m_diseases.Rows) {
+        m_refusal = Refusal::Changed;
+        return false;
+    }
+    return true;
 }
 
 bool TSinryoStore::SaveDiseases(int patientID, const QVector<TSyobyoRow> &rows)
 {
     m_lastError.clear();
+    m_refusal = Refusal::None;
     TWriteTransaction t(m_iryo);
-    bool ok = begun(t) && execBound(QStringLiteral("DELETE FROM T_傷病名 WHERE 患者ID=?"), {patientID});
+    // Read inside the transaction: no other program can write in between.
+    bool ok = begun(t) && diseasesUnchanged(patientID)
+              && execBound(QStringLiteral("DELETE FROM T_傷病名 WHERE 患者ID=?"), {patientID});
     auto dateValue = [](const QString &d) { return d.isEmpty() ? QVariant() : QVariant(d); };
     for (int i = 0; i < rows.size() && ok; ++i) {
         const TSyobyoRow &r = rows[i];
@@ -983,8 +1021,15 @@ bool TSinryoStore::SaveDiseases(int patientID, const QVector<TSyobyoRow> &rows)
                                       "VALUES (?,?,?,?,?,?,?)"),
                        {patientID, i + 1, r.Name, dateValue(r.StartDate), r.Tenki, dateValue(r.TenkiDate), r.SyuSyobyo});
     }
+    // The rows as written are those the next save is checked against.
+    QVector<QVariantList> written;
+    ok = ok && readDiseases(patientID, &written);
     ok = finish(t, ok);
-    if (!ok)
+    if (!ok) {
+        if (m_refusal != Refusal::None)
+            return refused(m_refusal);
         return fail(QStringLiteral("傷病名の保存に失敗しました。"), m_lastError);
+    }
+    m_diseases = {true, patientID, written};
     return true;
 }

@@ -114,7 +114,10 @@ public:
 
     QVector<TSyobyoRow> LoadDiseases(int patientID);
     // Rewrites the patient's diseases: rows[i] is grid row i + 1 and keeps
-    // that number; rows without a name are left out.
+    // that number; rows without a name are left out. Refused as the writes
+    // of a day are (LastRefusal) when the patient is gone, or when its
+    // stored diseases are no longer those this store last read or wrote
+    // for it: another program changed them since they were shown.
     bool SaveDiseases(int patientID, const QVector<TSyobyoRow> &rows);
 
     // 1 when the master item counts treatment days, else 0.
@@ -166,6 +169,12 @@ private:
     // Else the refusal is set.
     bool dayUnchanged(int patientID, int yearMonth, int day);
     bool patientExists(int patientID);
+    // The patient's disease rows as stored, each with its row number first,
+    // in row order.
+    bool readDiseases(int patientID, QVector<QVariantList> *rows);
+    // Inside a write transaction: the patient is still registered and its
+    // diseases are stored as last read or written. Else the refusal is set.
+    bool diseasesUnchanged(int patientID);
     // Shows the refusal's message; returns false.
     bool refused(Refusal why);
     // The day's points rows of the shared table, in stored order.
@@ -196,6 +205,12 @@ private:
     QString m_lastError;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
     TWrittenDay m_written;
+    // The diseases as this store last read or wrote them, of one patient.
+    struct TDiseasesSeen {
+        bool Known = false;
+        int PatientID = 0;
+        QVector<QVariantList> Rows;
+    } m_diseases;
     Refusal m_refusal = Refusal::None;
 };
 

@@ -1,4 +1,5 @@
 #include "masters/MasterCsv.h"
+#include "core/DatabaseError.h"
 
 #include "core/Cp932.h"
 #include "core/NumberText.h"
@@ -347,7 +348,7 @@ TMasterExport TMasterCsv::Export(const QSqlDatabase &db, const TCsvProgress &pro
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM T_薬剤 ORDER BY ID, rowid"))) {
-        out.Error = q.lastError().text();
+        out.Error = DatabaseErrorText(q.lastError());
         return out;
     }
     const int idIndex = int(std::find_if(fields.begin(), fields.end(),
@@ -371,7 +372,7 @@ TMasterExport TMasterCsv::Export(const QSqlDatabase &db, const TCsvProgress &pro
         }
     }
     if (q.lastError().isValid()) {
-        out.Error = q.lastError().text();
+        out.Error = DatabaseErrorText(q.lastError());
         return out;
     }
     out.Bytes = bytes;
@@ -593,7 +594,7 @@ bool TMasterCsv::Write(const QSqlDatabase &db, const Plan &plan, bool replaceAll
     QSqlQuery q(db);
     if (!plan.Categories.isEmpty()) {
         if (!q.exec(QStringLiteral("SELECT DISTINCT Ｐコード FROM Ｐコード")))
-            return failed(q.lastError().text());
+            return failed(DatabaseErrorText(q.lastError()));
         while (q.next())
             if (const std::optional<qint64> code = StrictInteger(q.value(0)))
                 categories.insert(*code);
@@ -602,10 +603,10 @@ bool TMasterCsv::Write(const QSqlDatabase &db, const Plan &plan, bool replaceAll
     QSet<qint64> existing;
     if (replaceAll) {
         if (!q.exec(QStringLiteral("DELETE FROM T_薬剤")))
-            return failed(q.lastError().text());
+            return failed(DatabaseErrorText(q.lastError()));
     } else {
         if (!q.exec(QStringLiteral("SELECT ID FROM T_薬剤")))
-            return failed(q.lastError().text());
+            return failed(DatabaseErrorText(q.lastError()));
         while (q.next())
             if (const std::optional<qint64> id = StrictInteger(q.value(0)))
                 existing.insert(*id);
@@ -614,11 +615,11 @@ bool TMasterCsv::Write(const QSqlDatabase &db, const Plan &plan, bool replaceAll
     QSqlQuery ins(db);
     if (!ins.prepare(QStringLiteral("INSERT INTO T_薬剤 (") + allNames.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
                      + marks.join(QLatin1Char(',')) + QStringLiteral(")")))
-        return failed(ins.lastError().text());
+        return failed(DatabaseErrorText(ins.lastError()));
     QSqlQuery upd(db);
     if (!setNames.isEmpty()
         && !upd.prepare(QStringLiteral("UPDATE T_薬剤 SET ") + setNames.join(QLatin1Char(',')) + QStringLiteral(" WHERE ID=?")))
-        return failed(upd.lastError().text());
+        return failed(DatabaseErrorText(upd.lastError()));
 
     QList<int> fieldPos(plan.Fields.size(), -1);  // field -> position in Present
     for (int p = 0; p < plan.Present.size(); ++p)
@@ -643,13 +644,13 @@ bool TMasterCsv::Write(const QSqlDatabase &db, const Plan &plan, bool replaceAll
                 upd.bindValue(i, row.at(updated.at(i)));
             upd.bindValue(int(updated.size()), id);
             if (!upd.exec())
-                return failed(upd.lastError().text());
+                return failed(DatabaseErrorText(upd.lastError()));
             continue;
         }
         for (int f = 0; f < plan.Fields.size(); ++f)
             ins.bindValue(f, fieldPos.at(f) >= 0 ? row.at(fieldPos.at(f)) : emptyValue(plan.Fields.at(f).Kind));
         if (!ins.exec())
-            return failed(ins.lastError().text());
+            return failed(DatabaseErrorText(ins.lastError()));
         existing.insert(id);
     }
     if (!tx.commit())

@@ -1,4 +1,5 @@
 #include "masters/MasterItem.h"
+#include "core/DatabaseError.h"
 
 #include "core/Clock.h"
 #include "core/NumberText.h"
@@ -268,7 +269,7 @@ StepResult TMasterItemEditor::Save(const QSqlDatabase &db, const TMasterItemFiel
         q.prepare(QStringLiteral("SELECT COUNT(*) FROM Ｐコード WHERE Ｐコード = ?"));
         q.addBindValue(*pcode);
         if (!q.exec() || !q.next())
-            return StepResult::refused(q.lastError().text());
+            return StepResult::refused(DatabaseErrorText(q.lastError()));
         if (q.value(0).toInt() == 0)
             return StepResult::refused(QStringLiteral("医事区分 %1 は登録されていません。").arg(*pcode));
     }
@@ -282,7 +283,7 @@ StepResult TMasterItemEditor::Save(const QSqlDatabase &db, const TMasterItemFiel
         q.prepare(QStringLiteral("SELECT 薬剤名 FROM T_薬剤 WHERE ID = ? LIMIT 1"));
         q.addBindValue(id);
         if (!q.exec())
-            return StepResult::refused(q.lastError().text());
+            return StepResult::refused(DatabaseErrorText(q.lastError()));
         if (q.next()) {
             exists = true;
             if (!m_edit && !overwrite)
@@ -316,7 +317,7 @@ StepResult TMasterItemEditor::Save(const QSqlDatabase &db, const TMasterItemFiel
     for (const QVariant &v : values)
         q.addBindValue(v);
     if (!q.exec())
-        return StepResult::refused(q.lastError().text());
+        return StepResult::refused(DatabaseErrorText(q.lastError()));
     if (!tx.commit())
         return StepResult::refused(tx.lastError());
     if (savedId)

@@ -1,4 +1,5 @@
 #include "masters/MasterList.h"
+#include "core/DatabaseError.h"
 
 #include "core/CodeTables.h"
 #include "core/SqlFunctions.h"
@@ -252,7 +253,7 @@ bool TMasterList::Load(const QSqlDatabase &db, QString *error)
     }
     if (!ok) {
         if (error)
-            *error = q.lastError().text();
+            *error = DatabaseErrorText(q.lastError());
         m_rows.clear();
     }
     if (m_rows.isEmpty()) {
@@ -386,13 +387,13 @@ bool TMasterList::Delete(const QSqlDatabase &db, int first, int last, QString *e
             QSqlQuery q(db);
             if (!q.prepare(sql)) {
                 if (error)
-                    *error = q.lastError().text();
+                    *error = DatabaseErrorText(q.lastError());
                 return false;
             }
             q.addBindValue(id);
             if (!q.exec()) {
                 if (error)
-                    *error = q.lastError().text();
+                    *error = DatabaseErrorText(q.lastError());
                 return false;
             }
         }

@@ -1,4 +1,5 @@
 #include "masters/MasterPreset.h"
+#include "core/DatabaseError.h"
 
 #include "core/Clock.h"
 #include "core/NumberText.h"
@@ -39,11 +40,17 @@ std::optional<qint64> codeToSave(const QSqlDatabase &db, bool edit, const QStrin
     return id;
 }
 
+// A save that the database refused: the editors' failure and the reason.
+StepResult saveFailed(const QString &why)
+{
+    return StepResult::refused(PresetSaveFailedText() + QLatin1Char('\n') + why);
+}
+
 // Writes the header row of id (changed when it is there, else added) and
-// removes its lines; false on any error. Table and column names are this
-// file's own constants.
-bool writeHeader(const QSqlDatabase &db, const QString &table, const QString &lineTable, const QStringList &columns,
-                 const QVariantList &values, qint64 id)
+// removes its lines; the database's reason on an error, else empty. Table
+// and column names are this file's own constants.
+QString writeHeader(const QSqlDatabase &db, const QString &table, const QString &lineTable, const QStringList &columns,
+                    const QVariantList &values, qint64 id)
 {
     bool exists = false;
     {
@@ -51,7 +58,7 @@ bool writeHeader(const QSqlDatabase &db, const QString &table, const QString &li
         q.prepare(QStringLiteral("SELECT ID FROM %1 WHERE ID = ?").arg(table));
         q.addBindValue(id);
         if (!q.exec())
-            return false;
+            return DatabaseErrorText(q.lastError());
         exists = q.next();
     }
     QSqlQuery q(db);
@@ -68,11 +75,11 @@ bool writeHeader(const QSqlDatabase &db, const QString &table, const QString &li
         q.addBindValue(v);
     q.addBindValue(id);
     if (!q.exec())
-        return false;
+        return DatabaseErrorText(q.lastError());
     QSqlQuery del(db);
     del.prepare(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(lineTable));
     del.addBindValue(id);
-    return del.exec();
+    return del.exec() ? QString() : DatabaseErrorText(del.lastError());
 }
 
 } // namespace
@@ -252,16 +259,17 @@ StepResult TPresetEditor::Save(const QSqlDatabase &db, const QString &code, cons
 
     TWriteTransaction tx(db);
     if (!tx.isOpen())
-        return StepResult::refused(PresetSaveFailedText());
+        return saveFailed(tx.lastError());
     StepResult refusal;
     const std::optional<qint64> next = codeToSave(db, m_edit, m_code, code, QStringLiteral("T_約束処方名"), &refusal);
     if (!next)
         return refusal;
     const qint64 id = *next;
-    if (!writeHeader(db, QStringLiteral("T_約束処方名"), QStringLiteral("T_約束処方"),
-                     {QStringLiteral("約束処方名"), QStringLiteral("登録年月日")},
-                     {name, Clock::today().toString(QStringLiteral("yyyy-MM-dd"))}, id))
-        return StepResult::refused(PresetSaveFailedText());
+    if (const QString why = writeHeader(db, QStringLiteral("T_約束処方名"), QStringLiteral("T_約束処方"),
+                                        {QStringLiteral("約束処方名"), QStringLiteral("登録年月日")},
+                                        {name, Clock::today().toString(QStringLiteral("yyyy-MM-dd"))}, id);
+        !why.isEmpty())
+        return saveFailed(why);
     QSqlQuery ins(db);
     ins.prepare(QStringLiteral("INSERT INTO T_約束処方 (ID, 薬剤ID, 数量, 行) VALUES (?, ?, ?, ?)"));
     int gyo = 1;
@@ -271,10 +279,10 @@ StepResult TPresetEditor::Save(const QSqlDatabase &db, const QString &code, cons
         ins.addBindValue(s.suryo);
         ins.addBindValue(gyo++);
         if (!ins.exec())
-            return StepResult::refused(PresetSaveFailedText());
+            return saveFailed(DatabaseErrorText(ins.lastError()));
     }
     if (!tx.commit())
-        return StepResult::refused(PresetSaveFailedText());
+        return saveFailed(tx.lastError());
     if (savedId)
         *savedId = id;
     return StepResult::done();
@@ -374,16 +382,18 @@ StepResult TSetKensaEditor::Save(const QSqlDatabase &db, const TSetKensaFields &
 
     TWriteTransaction tx(db);
     if (!tx.isOpen())
-        return StepResult::refused(PresetSaveFailedText());
+        return saveFailed(tx.lastError());
     StepResult refusal;
     const std::optional<qint64> next = codeToSave(db, m_edit, m_fields.Code, f.Code, QStringLiteral("T_セット検査名"), &refusal);
     if (!next)
         return refusal;
     const qint64 id = *next;
-    if (!writeHeader(db, QStringLiteral("T_セット検査名"), QStringLiteral("T_セット検査"),
-                     {QStringLiteral("Ｐコード"), QStringLiteral("検査名"), QStringLiteral("点数"), QStringLiteral("登録年月日")},
-                     {*pcode, f.Name, tensu.value_or(0), Clock::today().toString(QStringLiteral("yyyy-MM-dd"))}, id))
-        return StepResult::refused(PresetSaveFailedText());
+    if (const QString why =
+            writeHeader(db, QStringLiteral("T_セット検査名"), QStringLiteral("T_セット検査"),
+                        {QStringLiteral("Ｐコード"), QStringLiteral("検査名"), QStringLiteral("点数"), QStringLiteral("登録年月日")},
+                        {*pcode, f.Name, tensu.value_or(0), Clock::today().toString(QStringLiteral("yyyy-MM-dd"))}, id);
+        !why.isEmpty())
+        return saveFailed(why);
     QSqlQuery ins(db);
     ins.prepare(QStringLiteral("INSERT INTO T_セット検査 (ID, 行, 検査内容) VALUES (?, ?, ?)"));
     for (int i = 0; i < content.size(); ++i) {
@@ -391,10 +401,10 @@ StepResult TSetKensaEditor::Save(const QSqlDatabase &db, const TSetKensaFields &
         ins.addBindValue(i + 1);
         ins.addBindValue(content.at(i));
         if (!ins.exec())
-            return StepResult::refused(PresetSaveFailedText());
+            return saveFailed(DatabaseErrorText(ins.lastError()));
     }
     if (!tx.commit())
-        return StepResult::refused(PresetSaveFailedText());
+        return saveFailed(tx.lastError());
     if (savedId)
         *savedId = id;
     return StepResult::done();

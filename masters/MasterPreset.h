@@ -12,7 +12,8 @@
 QString PresetDateText(const QVariant &stored);
 // Today as the editors show it: 2002/11/5.
 QString PresetTodayText();
-// The save failure both editors report.
+// The save failure both editors report; a failure of the database adds
+// its reason on the lines below.
 QString PresetSaveFailedText();
 
 // One line of a preset as the editor's grid shows it; an empty Code is

@@ -1,4 +1,5 @@
 #include "masters/MasterPrintList.h"
+#include "core/DatabaseError.h"
 
 #include "core/CodeTables.h"
 #include "core/NumberText.h"
@@ -47,14 +48,14 @@ bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &values, QStr
 {
     if (!q.prepare(sql)) {
         if (error)
-            *error = q.lastError().text();
+            *error = DatabaseErrorText(q.lastError());
         return false;
     }
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
     if (!q.exec()) {
         if (error)
-            *error = q.lastError().text();
+            *error = DatabaseErrorText(q.lastError());
         return false;
     }
     return true;

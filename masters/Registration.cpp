@@ -1,4 +1,5 @@
 #include "masters/Registration.h"
+#include "core/DatabaseError.h"
 
 #include "core/DataBase1.h"
 #include "core/NumberText.h"
@@ -55,7 +56,7 @@ bool Load(const TRegTable &table, QList<QStringList> &rows, QString *error)
     q.setForwardOnly(true);
     if (!q.exec(table.LoadSql())) {
         if (error)
-            *error = q.lastError().text();
+            *error = DatabaseErrorText(q.lastError());
         return false;
     }
     const int n = int(table.StoredColumns.size());
@@ -109,7 +110,7 @@ TRegOutcome Save(const TRegTable &table, const QStringList &oldCells, const QStr
         } else {
             if (!q.exec(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE typeof(%1) = 'integer'")
                             .arg(table.KeyColumn, table.Table)))
-                return failed(q.lastError().text());
+                return failed(DatabaseErrorText(q.lastError()));
             key = (q.next() ? q.value(0).toLongLong() : 0) + 1;
             columns << table.KeyColumn;
             values << key;
@@ -131,7 +132,7 @@ TRegOutcome Save(const TRegTable &table, const QStringList &oldCells, const QStr
     for (const QVariant &v : values)
         q.addBindValue(v);
     if (!q.exec())
-        return failed(q.lastError().text());
+        return failed(DatabaseErrorText(q.lastError()));
     if (!add && q.numRowsAffected() < 1)
         return failed(QStringLiteral("編集するデータが見つかりませんでした。"));
     if (!tr.commit())
@@ -168,7 +169,7 @@ bool Delete(const TRegTable &table, const QStringList &cells, QString *error)
         q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table.Table, table.KeyColumn));
         q.addBindValue(*key);
         if (!q.exec())
-            why = q.lastError().text();
+            why = DatabaseErrorText(q.lastError());
         else if (!tr.commit())
             why = tr.lastError();
     }
@@ -186,7 +187,7 @@ bool PrintLines(const TRegTable &table, QList<QStringList> &lines, QString *erro
         q.setForwardOnly(true);
         if (!q.exec(sql)) {
             if (error)
-                *error = q.lastError().text();
+                *error = DatabaseErrorText(q.lastError());
             return false;
         }
         const int n = q.record().count();

@@ -1,4 +1,5 @@
 #include "masters/RegistrationTables.h"
+#include "core/DatabaseError.h"
 
 #include "core/CodeTables.h"
 #include "core/NumberText.h"
@@ -423,13 +424,13 @@ int AddMissingInsurers(const QSqlDatabase &db, QString *error)
     // The numbers held, by their eight-digit form (that is, their value).
     QSet<qint64> held;
     if (!q.exec(QStringLiteral("SELECT 保険者番号 FROM T_保険者マスター")))
-        return fail(q.lastError().text());
+        return fail(DatabaseErrorText(q.lastError()));
     while (q.next())
         if (const std::optional<qint64> n = StrictInteger(q.value(0)))
             held.insert(*n);
     QList<qint64> missing;
     if (!q.exec(QStringLiteral("SELECT DISTINCT 保険者番号 FROM T_患者 WHERE 保険者番号 IS NOT NULL ORDER BY 保険者番号")))
-        return fail(q.lastError().text());
+        return fail(DatabaseErrorText(q.lastError()));
     while (q.next()) {
         // Only numbers of one to eight digits: an empty number or one with
         // letters is never added.
@@ -442,7 +443,7 @@ int AddMissingInsurers(const QSqlDatabase &db, QString *error)
     if (missing.isEmpty())
         return 0;
     if (!q.exec(QStringLiteral("SELECT MAX(ID) FROM T_保険者マスター WHERE typeof(ID) = 'integer'")))
-        return fail(q.lastError().text());
+        return fail(DatabaseErrorText(q.lastError()));
     qint64 id = q.next() ? q.value(0).toLongLong() : 0;
     QSqlQuery ins(db);
     ins.prepare(QStringLiteral("INSERT INTO T_保険者マスター (保険者番号, 保険者名, ID) VALUES (?, ?, ?)"));
@@ -451,7 +452,7 @@ int AddMissingInsurers(const QSqlDatabase &db, QString *error)
         ins.addBindValue(QString(QLatin1String("")));
         ins.addBindValue(++id);
         if (!ins.exec())
-            return fail(ins.lastError().text());
+            return fail(DatabaseErrorText(ins.lastError()));
     }
     if (!tr.commit())
         return fail(tr.lastError());

@@ -1,4 +1,5 @@
 #include "prints/HokenSyaLines.h"
+#include "core/DatabaseError.h"
 
 #include "core/CodeTables.h"
 #include "core/Gengou.h"
@@ -82,7 +83,7 @@ bool readBlock(const QSqlDatabase &db, THokenSyaMonth *m, Block block, QString *
                                "T_患者.年齢種別, T_患者.患者ID"));
     q.addBindValue(m->Month);
     if (!q.exec()) {
-        *error = q.lastError().text();
+        *error = DatabaseErrorText(q.lastError());
         return false;
     }
     QList<THokenRecord> &list = block == Block::Syaho    ? m->SyahoList
@@ -132,7 +133,7 @@ bool readWelfare(const QSqlDatabase &db, THokenSyaMonth *m, QString *error)
               + QStringLiteral("=0 AND (T_患者.公費①法別番号 IN (90, 91, 92) OR T_患者.公費②法別番号 IN (90, 91, 92))"));
     q.addBindValue(m->Month);
     if (!q.exec()) {
-        *error = q.lastError().text();
+        *error = DatabaseErrorText(q.lastError());
         return false;
     }
     m->WelfareAmount = q.next() ? q.value(0).toLongLong() + q.value(1).toLongLong() : 0;

@@ -1,4 +1,5 @@
 #include "prints/HokenSyuruiLines.h"
+#include "core/DatabaseError.h"
 
 #include "core/CodeTables.h"
 #include "core/report/DisplayMask.h"
@@ -25,7 +26,7 @@ bool readSide(const QSqlDatabase &db, int yearMonth, const QString &types, THoke
               + types + QStringLiteral(" GROUP BY T_月次診療点数.Ｐコード"));
     q.addBindValue(yearMonth);
     if (!q.exec()) {
-        *error = q.lastError().text();
+        *error = DatabaseErrorText(q.lastError());
         return false;
     }
     while (q.next()) {
@@ -44,7 +45,7 @@ bool readSide(const QSqlDatabase &db, int yearMonth, const QString &types, THoke
                 + types);
     sum.addBindValue(yearMonth);
     if (!sum.exec()) {
-        *error = sum.lastError().text();
+        *error = DatabaseErrorText(sum.lastError());
         return false;
     }
     if (sum.next()) {

@@ -1,4 +1,5 @@
 #include "prints/MonthLines.h"
+#include "core/DatabaseError.h"
 
 #include "core/Gengou.h"
 #include "core/HoubetuBango.h"
@@ -71,13 +72,13 @@ bool RunBoundQuery(QSqlQuery &q, const QString &sql, const QVariantList &values,
 {
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
-        *error = q.lastError().text();
+        *error = DatabaseErrorText(q.lastError());
         return false;
     }
     for (const QVariant &v : values)
         q.addBindValue(v);
     if (!q.exec()) {
-        *error = q.lastError().text();
+        *error = DatabaseErrorText(q.lastError());
         return false;
     }
     return true;
@@ -104,7 +105,7 @@ static TMonthNames loadNames(const QSqlDatabase &db, const QString &sql, bool cl
     QSqlQuery q(db);
     if (!q.exec(sql)) {
         if (error)
-            *error = q.lastError().text();
+            *error = DatabaseErrorText(q.lastError());
         return names;
     }
     while (q.next()) {

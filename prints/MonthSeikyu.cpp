@@ -1,4 +1,5 @@
 #include "prints/MonthSeikyu.h"
+#include "core/DatabaseError.h"
 
 #include "core/Gengou.h"
 #include "core/IryoKikan.h"
@@ -16,7 +17,7 @@ namespace {
 void fail(const QSqlQuery &q, QString *error)
 {
     if (error)
-        *error = q.lastError().text();
+        *error = DatabaseErrorText(q.lastError());
 }
 
 QString wide(qint64 n) { return StrConv(QString::number(n), scWide); }

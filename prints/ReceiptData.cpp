@@ -1,4 +1,5 @@
 #include "prints/ReceiptData.h"
+#include "core/DatabaseError.h"
 
 #include "core/CodeTables.h"
 #include "daily/KanjaRecord.h"
@@ -16,7 +17,7 @@ namespace {
 bool fail(const QSqlQuery &q, QString *error)
 {
     if (error)
-        *error = q.lastError().text();
+        *error = DatabaseErrorText(q.lastError());
     return false;
 }
 

@@ -1,4 +1,5 @@
 #include "prints/ReceiptIssued.h"
+#include "core/DatabaseError.h"
 
 #include "core/WriteTransaction.h"
 #include "prints/ReceiptData.h"
@@ -19,7 +20,7 @@ bool MarkReceiptsIssued(const QSqlDatabase &db, int month, const QList<int> &kan
     QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("UPDATE T_月次診療 SET レセプト発行済=1 WHERE 患者ID=? AND 診療年月=?"))) {
         if (error)
-            *error = q.lastError().text();
+            *error = DatabaseErrorText(q.lastError());
         return false;
     }
     for (int id : kanjaIds) {
@@ -27,7 +28,7 @@ bool MarkReceiptsIssued(const QSqlDatabase &db, int month, const QList<int> &kan
         q.addBindValue(month);
         if (!q.exec()) {
             if (error)
-                *error = q.lastError().text();
+                *error = DatabaseErrorText(q.lastError());
             return false;
         }
     }
@@ -70,7 +71,7 @@ bool LoadReceiptList(const QSqlDatabase &db, int month, int receiptType, int gro
                                   " IFNULL(T_月次診療.レセプト発行済, 0) FROM T_月次診療 INNER JOIN T_患者"
                                   " ON T_月次診療.患者ID = T_患者.患者ID WHERE T_月次診療.患者ID=? AND T_月次診療.診療年月=?"))) {
         if (error)
-            *error = q.lastError().text();
+            *error = DatabaseErrorText(q.lastError());
         return false;
     }
     for (int id : ids) {
@@ -78,7 +79,7 @@ bool LoadReceiptList(const QSqlDatabase &db, int month, int receiptType, int gro
         q.addBindValue(month);
         if (!q.exec()) {
             if (error)
-                *error = q.lastError().text();
+                *error = DatabaseErrorText(q.lastError());
             return false;
         }
         if (!q.next())
@@ -100,7 +101,7 @@ bool SetReceiptIssued(const QSqlDatabase &db, int kanjaId, int month, bool issue
     QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("UPDATE T_月次診療 SET レセプト発行済=? WHERE 患者ID=? AND 診療年月=?"))) {
         if (error)
-            *error = q.lastError().text();
+            *error = DatabaseErrorText(q.lastError());
         return false;
     }
     q.addBindValue(issued ? 1 : 0);
@@ -108,7 +109,7 @@ bool SetReceiptIssued(const QSqlDatabase &db, int kanjaId, int month, bool issue
     q.addBindValue(month);
     if (!q.exec()) {
         if (error)
-            *error = q.lastError().text();
+            *error = DatabaseErrorText(q.lastError());
         return false;
     }
     if (q.numRowsAffected() != 1) {

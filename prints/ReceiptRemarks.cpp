@@ -1,4 +1,5 @@
 #include "prints/ReceiptRemarks.h"
+#include "core/DatabaseError.h"
 
 #include "core/CodeTables.h"
 #include "core/Cp932.h"
@@ -184,7 +185,7 @@ bool LoadReceiptMaster(const QSqlDatabase &yakuzai, TReceiptMaster *out, QString
     QSqlQuery q(yakuzai);
     if (!q.exec(QStringLiteral("SELECT ID, 単位, 明細区分 FROM T_薬剤"))) {
         if (error)
-            *error = q.lastError().text();
+            *error = DatabaseErrorText(q.lastError());
         return false;
     }
     while (q.next()) {

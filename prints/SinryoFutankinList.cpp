@@ -1,4 +1,5 @@
 #include "prints/SinryoFutankinList.h"
+#include "core/DatabaseError.h"
 
 #include "core/CodeTables.h"
 #include "core/Gengou.h"
@@ -36,7 +37,7 @@ QList<int> Months(const QSqlDatabase &db, QString *error)
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT 診療年月 FROM T_月次診療 WHERE 診療年月 IS NOT NULL "
                                "GROUP BY 診療年月 ORDER BY 診療年月 DESC"))) {
-        setError(error, q.lastError().text());
+        setError(error, DatabaseErrorText(q.lastError()));
         return months;
     }
     while (q.next())
@@ -78,7 +79,7 @@ QList<TFutankinRow> LoadRows(const QSqlDatabase &db, int view, int yearMonth, in
     if (receiptType >= 0)
         q.addBindValue(receiptType);
     if (!q.exec()) {
-        setError(error, q.lastError().text());
+        setError(error, DatabaseErrorText(q.lastError()));
         return rows;
     }
     while (q.next()) {
@@ -148,7 +149,7 @@ bool SaveRow(const QSqlDatabase &db, int yearMonth, const TFutankinRow &row, boo
     q.addBindValue(patient);
     q.addBindValue(yearMonth);
     if (!q.exec()) {
-        setError(error, q.lastError().text());
+        setError(error, DatabaseErrorText(q.lastError()));
         return false;
     }
     const bool existed = q.next();
@@ -169,7 +170,7 @@ bool SaveRow(const QSqlDatabase &db, int yearMonth, const TFutankinRow &row, boo
         for (const QVariant &v : values)
             w.addBindValue(v);
         if (!w.exec()) {
-            setError(error, w.lastError().text());
+            setError(error, DatabaseErrorText(w.lastError()));
             return false;
         }
         return true;
@@ -224,7 +225,7 @@ bool Recalculate(const QSqlDatabase &db, int yearMonth, int *rows, QString *erro
                              "FROM T_月次診療 m LEFT JOIN T_患者 p ON p.患者ID = m.患者ID WHERE m.診療年月=?"));
     q.addBindValue(yearMonth);
     if (!q.exec()) {
-        setError(error, q.lastError().text());
+        setError(error, DatabaseErrorText(q.lastError()));
         return false;
     }
     QList<std::pair<qint64, qint64>> deductions;
@@ -239,7 +240,7 @@ bool Recalculate(const QSqlDatabase &db, int yearMonth, int *rows, QString *erro
         w.addBindValue(deduction);
         w.addBindValue(rowid);
         if (!w.exec()) {
-            setError(error, w.lastError().text());
+            setError(error, DatabaseErrorText(w.lastError()));
             return false;
         }
     }

@@ -1,4 +1,5 @@
 #include "prints/SinryoKarte.h"
+#include "core/DatabaseError.h"
 
 #include "core/CodeTables.h"
 #include "core/Gengou.h"
@@ -20,7 +21,7 @@ struct MasterItem {
 bool fail(const QSqlQuery &q, QString *error)
 {
     if (error)
-        *error = q.lastError().text();
+        *error = DatabaseErrorText(q.lastError());
     return false;
 }
 

@@ -1,4 +1,5 @@
 #include "subprint/MonthSeikyuH1804.h"
+#include "core/DatabaseError.h"
 
 #include "core/IryoKikan.h"
 #include "core/StrConv.h"
@@ -53,7 +54,7 @@ bool LoadTensu(const QSqlDatabase &iryo, int month, QHash<int, Tensu> *out, QStr
     q.addBindValue(month);
     if (!q.exec()) {
         if (error)
-            *error = q.lastError().text();
+            *error = DatabaseErrorText(q.lastError());
         return false;
     }
     while (q.next()) {

@@ -1,4 +1,5 @@
 #include "subprint/SubReceipt.h"
+#include "core/DatabaseError.h"
 
 #include "core/NumberText.h"
 
@@ -43,7 +44,7 @@ bool runChoice(QSqlQuery &q, const QString &columns, int month, int receiptType,
     q.prepare(choiceSql(columns, month, receiptType, group, &values));
     for (const QVariant &v : values)
         q.addBindValue(v);
-    return q.exec() || fail(q.lastError().text(), error);
+    return q.exec() || fail(DatabaseErrorText(q.lastError()), error);
 }
 
 QString beforeDollar(const QString &stored)
@@ -137,7 +138,7 @@ bool SaveRecipientNumber(const QSqlDatabase &db, int month, int kanjaId, const Q
     q.addBindValue(month);
     q.addBindValue(kanjaId);
     if (!q.exec())
-        return fail(q.lastError().text(), error);
+        return fail(DatabaseErrorText(q.lastError()), error);
     if (q.numRowsAffected() < 1)
         return fail(QStringLiteral("この患者の月次データが見つかりません。"), error);
     return true;
@@ -153,7 +154,7 @@ bool UpdateBedCount(const QSqlDatabase &db, int month, QString *error)
                              " THEN ? ELSE 0 END"));
     q.addBindValue(kBedMarker);
     q.addBindValue(kBeds);
-    return q.exec() || fail(q.lastError().text(), error);
+    return q.exec() || fail(DatabaseErrorText(q.lastError()), error);
 }
 
 int ReadBedCount(const QSqlDatabase &db)

@@ -1,4 +1,5 @@
 #include "subprint/SubSchema.h"
+#include "core/DatabaseError.h"
 #include "core/DataBase1.h"
 #include "core/Messages.h"
 #include "core/WriteTransaction.h"
@@ -27,10 +28,10 @@ QString AddSubColumns(const QSqlDatabase &db)
             added = true;
             continue;
         }
-        const QString err = q.lastError().databaseText();
-        if (err.contains(QLatin1String("duplicate column name")))
+        const QSqlError error = q.lastError();
+        if (error.databaseText().contains(QLatin1String("duplicate column name")))
             continue;
-        return sql + QLatin1Char('\n') + err;   // rolled back with t
+        return DatabaseErrorText(error) + QLatin1Char('\n') + sql;   // rolled back with t
     }
     if (added && !t.commit())
         return t.lastError();

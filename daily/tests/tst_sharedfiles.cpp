@@ -286,6 +286,7 @@ private slots:
     void treatmentDaysFollowTheStoredRows();
     void nothingIsWrittenUnderAPatientGoneElsewhere_data();
     void nothingIsWrittenUnderAPatientGoneElsewhere();
+    void diseaseSaveOverAnotherProgramsChangeIsRefused();
     void copayFollowsAShareChangedElsewhere();
     void registerKeepsAnotherProgramsChange();
 
@@ -633,20 +634,25 @@ void TestSharedFiles::treatmentDaysFollowTheStoredRows()
 void TestSharedFiles::nothingIsWrittenUnderAPatientGoneElsewhere_data()
 {
     QTest::addColumn<bool>("renumbered");
-    QTest::newRow("deleted") << false;
-    QTest::newRow("renumbered") << true;
+    QTest::addColumn<bool>("diseases"); // the write: the diseases, else a cell edit
+    QTest::newRow("deleted, cell edit") << false << false;
+    QTest::newRow("renumbered, cell edit") << true << false;
+    QTest::newRow("deleted, diseases") << false << true;
+    QTest::newRow("renumbered, diseases") << true << true;
 }
 
 void TestSharedFiles::nothingIsWrittenUnderAPatientGoneElsewhere()
 {
     QFETCH(bool, renumbered);
+    QFETCH(bool, diseases);
     OtherProgram other;
     QVERIFY(other.open);
     const QSqlDatabase db = TDM1::DBIryo();
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO T_傷病名 (患者ID, 行, 傷病名, 転帰) VALUES (101, 1, '高血圧症', 0)")));
     TSinryoModel a(db, TDM1::DBYakuzai());
     a.SetCalendarDate(QDate(2002, 10, 1));
     a.LoadPatient(101);
-    a.SetFocusArea(TSinryoModel::AreaItems);
+    a.SetFocusArea(diseases ? TSinryoModel::AreaDiseases : TSinryoModel::AreaItems);
     int gone = 0;
     a.OnPatientGone = [&gone] { ++gone; };
     if (renumbered) {
@@ -658,8 +664,15 @@ void TestSharedFiles::nothingIsWrittenUnderAPatientGoneElsewhere()
         QVERIFY(TKanjaData::Delete(OtherProgram::iryo(), 101));
     }
     const int rowsElsewhere = scalar(db, QStringLiteral("SELECT count(*) FROM T_月次診療明細")).toInt();
-    a.Page.Rows[0][ColKaisu] = QStringLiteral("2");
-    QVERIFY(!a.SaveEditedRow(1));
+    if (diseases) {
+        // A disease added, written when the grid is left.
+        a.Diseases.last().Name = QStringLiteral("感冒");
+        a.Diseases.append(TSyobyoGridRow{});
+        a.SetFocusArea(TSinryoModel::AreaItems);
+    } else {
+        a.Page.Rows[0][ColKaisu] = QStringLiteral("2");
+        QVERIFY(!a.SaveEditedRow(1));
+    }
     QCOMPARE(env->messages.lastText(), PatientGoneMessage());
     QCOMPARE(gone, 1);
     QVERIFY(!a.HasPatient());
@@ -667,9 +680,60 @@ void TestSharedFiles::nothingIsWrittenUnderAPatientGoneElsewhere()
         QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM %1 WHERE 患者ID=101").arg(QString::fromUtf8(table))).toInt(),
                  0);
     QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM T_月次診療明細")).toInt(), rowsElsewhere);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT group_concat(患者ID || ':' || 傷病名) FROM T_傷病名")).toString(),
+             renumbered ? QStringLiteral("150:高血圧症") : QString());
     // Closing writes nothing either.
     a.SaveBeforeClose();
     QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM T_月次診療 WHERE 患者ID=101")).toInt(), 0);
+}
+
+void TestSharedFiles::diseaseSaveOverAnotherProgramsChangeIsRefused()
+{
+    OtherProgram other;
+    QVERIFY(other.open);
+    const QSqlDatabase db = TDM1::DBIryo();
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO T_傷病名 (患者ID, 行, 傷病名, 診療開始日, 転帰, 主傷病) "
+                                    "VALUES (101, 1, '高血圧症', '2002-10-01', 0, 1)")));
+    const auto stored = [&db] {
+        return scalar(db, QStringLiteral("SELECT group_concat(d, ',') FROM (SELECT 行 || ':' || 傷病名 || ':' || 転帰 AS d "
+                                         "FROM T_傷病名 WHERE 患者ID=101 ORDER BY 行)")).toString();
+    };
+    TSinryoModel a(db, TDM1::DBYakuzai());
+    a.SetCalendarDate(QDate(2002, 10, 1));
+    a.LoadPatient(101);
+    a.SetFocusArea(TSinryoModel::AreaDiseases);
+    int refilled = 0;
+    a.OnRefilled = [&refilled] { ++refilled; };
+
+    // The other program adds a cold through its own store...
+    {
+        TSinryoStore store(OtherProgram::iryo(), OtherProgram::yakuzai());
+        QVector<TSyobyoRow> rows = store.LoadDiseases(101);
+        rows.append(TSyobyoRow{QStringLiteral("感冒"), QStringLiteral("2002-10-05"), 0, QString(), 0});
+        QVERIFY(store.SaveDiseases(101, rows));
+    }
+    // ...while this one, on its old grid, records the outcome of the first.
+    a.Diseases[0].Tenki = QStringLiteral("1");
+    a.SetFocusArea(TSinryoModel::AreaItems);
+    QCOMPARE(env->messages.lastText(), ChangedElsewhereMessage());
+    QCOMPARE(refilled, 1);
+    // Nothing of the old grid was written; the grid shows what is stored.
+    QCOMPARE(stored(), QStringLiteral("1:高血圧症:0,2:感冒:0"));
+    QCOMPARE(a.Diseases.size(), 3);
+    QCOMPARE(a.Diseases[0].Tenki, QStringLiteral("0"));
+    QCOMPARE(a.Diseases[1].Name, QStringLiteral("感冒"));
+
+    // Recorded again on the grid as read, it is written beside the other
+    // change; and this program's own writes are no change of another.
+    env->messages.shown.clear();
+    for (const auto &[row, outcome, after] : {std::tuple{0, "1", "1:高血圧症:1,2:感冒:0"},
+                                              std::tuple{1, "2", "1:高血圧症:1,2:感冒:2"}}) {
+        a.SetFocusArea(TSinryoModel::AreaDiseases);
+        a.Diseases[row].Tenki = QString::fromLatin1(outcome);
+        a.SetFocusArea(TSinryoModel::AreaItems);
+        QCOMPARE(stored(), QString::fromUtf8(after));
+    }
+    QVERIFY(env->messages.shown.isEmpty());
 }
 
 void TestSharedFiles::copayFollowsAShareChangedElsewhere()

@@ -170,7 +170,9 @@ void TestFormPreset::setPointsAndSave()
                                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     editor.btnToroku->click();
     QCOMPARE(env.messages.shown.size(), 1);
-    QCOMPARE(env.messages.shown.last().text, QStringLiteral("データの保存に失敗しました．"));
+    // The database's reason below the window's words.
+    QVERIFY(env.messages.shown.last().text.startsWith(QStringLiteral("データの保存に失敗しました．\n")));
+    QVERIFY(env.messages.shown.last().text.contains(QLatin1String("refused")));
     QCOMPARE(env.messages.shown.last().caption, QStringLiteral("確認"));
     QCOMPARE(scalar(TDM1::DBYakuzai(), QStringLiteral("SELECT COUNT(*) FROM T_セット検査名")).toInt(), 1);
     QVERIFY(exec(TDM1::DBYakuzai(), QStringLiteral("DROP TRIGGER refuse")));

@@ -4,6 +4,7 @@
 #include "core/DataBase1.h"
 #include "masters/MasterPreset.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/WriteLockHolder.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -55,6 +56,8 @@ private slots:
     void presetSaveNumbersLinesAndKeepsUseDate();
     void presetNewCodeAndRefusals();
     void presetFailedSaveKeepsNothing();
+    void saveWhileAnotherProgramWritesSaysSo_data();
+    void saveWhileAnotherProgramWritesSaysSo();
     void picksFillAndInsert_data();
     void picksFillAndInsert();
     void setCategoryExactThenAnywhere();
@@ -152,11 +155,49 @@ void TestMasterPreset::presetFailedSaveKeepsNothing()
     QVERIFY(editor.StartEdit(db, 1));
     const StepResult r = editor.Save(db, QStringLiteral("1"), QStringLiteral("NEW"), {line("3"), line("4")}, nullptr);
     QCOMPARE(int(r.kind), int(StepResult::Kind::Refused));
-    QCOMPARE(r.text, PresetSaveFailedText());
+    // The database's reason follows on the lines below.
+    QVERIFY2(r.text.startsWith(PresetSaveFailedText() + QLatin1Char('\n')) && r.text.contains(QLatin1String("refused")),
+             qPrintable(r.text));
     QCOMPARE(rows(QStringLiteral("SELECT 約束処方名, 登録年月日 FROM T_約束処方名 WHERE ID = 1")),
              QStringLiteral("ｶｾﾞｾｯﾄ|2026-01-05"));
     QCOMPARE(rows(QStringLiteral("SELECT 行, 薬剤ID, 数量 FROM T_約束処方 WHERE ID = 1 ORDER BY 行")),
              QStringLiteral("1|1|2;2|2|3"));
+}
+
+void TestMasterPreset::saveWhileAnotherProgramWritesSaysSo_data()
+{
+    QTest::addColumn<bool>("setExamination");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("preset") << false << QStringLiteral("SELECT 約束処方名 FROM T_約束処方名 WHERE ID = 1");
+    QTest::newRow("set examination") << true << QStringLiteral("SELECT 検査名 FROM T_セット検査名 WHERE ID = 1");
+}
+
+void TestMasterPreset::saveWhileAnotherProgramWritesSaysSo()
+{
+    QFETCH(bool, setExamination);
+    QFETCH(QString, stored);
+    TestEnv env;
+    QVERIFY(MasterTestData::Open(env));
+    const QSqlDatabase db = TDM1::DBYakuzai();
+    const QString before = rows(stored);
+    TPresetEditor preset;
+    TSetKensaEditor set;
+    QVERIFY(setExamination ? set.StartEdit(db, 1) : preset.StartEdit(db, 1));
+    StepResult r;
+    {
+        WriteLockHolder other(db);
+        QVERIFY(other.held());
+        if (setExamination) {
+            TSetKensaFields f = set.Fields();
+            f.Name = QStringLiteral("NEW");
+            r = set.Save(db, f, TSetKensaEditor::CompleteIndex(set.IjiKubunItems(), f.IjiKubun), nullptr);
+        } else {
+            r = preset.Save(db, QStringLiteral("1"), QStringLiteral("NEW"), {line("3")}, nullptr);
+        }
+    }
+    QCOMPARE(int(r.kind), int(StepResult::Kind::Refused));
+    QCOMPARE(anotherProgramWritingFault(r.text, PresetSaveFailedText()), QString());
+    QCOMPARE(rows(stored), before);
 }
 
 void TestMasterPreset::picksFillAndInsert_data()
@@ -280,7 +321,7 @@ void TestMasterPreset::setRefusalsAndFailure()
                                     "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     TSetKensaFields renamed = good;
     renamed.Name = QStringLiteral("NEW");
-    QCOMPARE(editor.Save(db, renamed, cat, nullptr).text, PresetSaveFailedText());
+    QVERIFY(editor.Save(db, renamed, cat, nullptr).text.startsWith(PresetSaveFailedText() + QLatin1Char('\n')));
     QCOMPARE(rows(QStringLiteral("SELECT 検査名 FROM T_セット検査名 WHERE ID = 1")), QStringLiteral("ｾｲｶｶﾞｸｾｯﾄ"));
     QCOMPARE(rows(QStringLiteral("SELECT 行, 検査内容 FROM T_セット検査 WHERE ID = 1 ORDER BY 行")),
              QStringLiteral("1|AST;2|ALT"));

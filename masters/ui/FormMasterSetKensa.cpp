@@ -183,7 +183,7 @@ void TfrmMasterSetKensa::btnTorokuClick()
     const StepResult step = m_editor.Save(TDM1::DBYakuzai(), FieldTexts(), cmbIjiKubun->currentIndex(), &saved);
     setEnabled(true);
     if (step.kind == StepResult::Kind::Refused) {
-        if (step.text == PresetSaveFailedText())
+        if (step.text.startsWith(PresetSaveFailedText()))
             Messages::error(step.text, QStringLiteral("確認"));
         else if (step.icon == Messages::Icon::Error)
             Messages::error(step.text, QStringLiteral("セット検査登録エラー"));

@@ -268,7 +268,7 @@ void TfrmMasterYakusoku::btnEntryClick()
     const StepResult step = m_editor.Save(TDM1::DBYakuzai(), edtCode->text(), edtName->text(), m_rows, &saved);
     setEnabled(true);
     if (step.kind == StepResult::Kind::Refused) {
-        if (step.text == PresetSaveFailedText())
+        if (step.text.startsWith(PresetSaveFailedText()))
             Messages::error(step.text, QStringLiteral("確認"));
         else
             AskStep(step);

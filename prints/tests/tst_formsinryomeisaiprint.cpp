@@ -1,4 +1,5 @@
 #include "testsupport/TestSupport.h"
+#include "testsupport/WriteLockHolder.h"
 
 #include "core/DataBase1.h"
 #include "core/Printers.h"
@@ -202,6 +203,19 @@ void TestFormSinryoMeisaiPrint::flagToggleWritesAndShowsStoredFlagOnFailure()
     QVERIFY(w.GridList->item(0, 6)->text() != before);
     QCOMPARE(m_env->messages.shown.size(), shownBefore + 1);
     QVERIFY(m_env->messages.lastText().contains(QStringLiteral("flag locked")));
+
+    // While another program writes, the message says so, its detail below.
+    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("DROP TRIGGER no_flag")));
+    const QString shownStored = w.GridList->item(0, 6)->text();
+    {
+        WriteLockHolder other(TDM1::DBIryo());
+        QVERIFY(other.held());
+        w.ToggleIssued(0);
+        QCOMPARE(anotherProgramWritingFault(m_env->messages.lastText(), QStringLiteral("発行済みフラグを変更できませんでした。")),
+                 QString());
+    }
+    QCOMPARE(stored(), 1);
+    QCOMPARE(w.GridList->item(0, 6)->text(), shownStored);
 }
 
 void TestFormSinryoMeisaiPrint::settingsRoundTrip()
