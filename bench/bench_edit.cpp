@@ -97,7 +97,7 @@ public:
                 ok = ok && step(m_delRow[t], {Patient, Month, Day, gridRow});
                 const TSinryoRow &r = page.Rows[TSinryoPage::IndexOf(gridRow)];
                 bool idOk = false, codeOk = false;
-                const int id = CellInt(r[ColIjiID], 0, &idOk);
+                const qint64 id = CellId(r[ColIjiID], 0, &idOk);
                 const int code = CellInt(r[ColPCode], 0, &codeOk);
                 const std::optional<qint64> price = CellDecimal(r[ColTensuYakka]);
                 if (!ok || !idOk || id == 0 || !codeOk || !price)
@@ -107,7 +107,7 @@ public:
                 sqlite3_bind_int(s, 2, Month);
                 sqlite3_bind_int(s, 3, Day);
                 sqlite3_bind_int(s, 4, code);
-                sqlite3_bind_int(s, 5, id);
+                sqlite3_bind_int64(s, 5, id);
                 sqlite3_bind_double(s, 6, double(*price) / 10000.0);
                 sqlite3_bind_double(s, 7, double(CellDecimal(r[ColSuryo]).value_or(0)) / 10000.0);
                 sqlite3_bind_int(s, 8, CellInt(r[ColKaisu], 0));

@@ -7,13 +7,23 @@
 
 namespace SinryoCalc {
 
-int CellInt(const QString &text, int def, bool *ok)
+qint64 CellId(const QString &text, qint64 def, bool *ok)
 {
     bool good = false;
-    const int v = text.trimmed().toInt(&good);
+    const qint64 v = text.trimmed().toLongLong(&good);
     if (ok)
         *ok = good;
     return good ? v : def;
+}
+
+int CellInt(const QString &text, int def, bool *ok)
+{
+    bool good = false;
+    const qint64 v = CellId(text, 0, &good);
+    good = good && v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+    if (ok)
+        *ok = good;
+    return good ? int(v) : def;
 }
 
 std::optional<int> TypedCount(const QString &text)

@@ -38,6 +38,9 @@ QString PriceRefusal(const QString &name);
 
 // Grid text as an integer; def when the text is no integer.
 int CellInt(const QString &text, int def, bool *ok = nullptr);
+// Grid text as a 64-bit integer, for the code of a master item (a
+// database may hold codes beyond 32 bits); def when the text is no integer.
+qint64 CellId(const QString &text, qint64 def, bool *ok = nullptr);
 // Grid text as a fixed-point number with four decimals (value x 10000),
 // rounded half away from zero at the fifth decimal; empty when the text is
 // not a decimal number.

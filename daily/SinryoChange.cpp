@@ -134,7 +134,7 @@ TSinryoChange::PointsEdit TSinryoChange::ApplyTypedPoints(TSinryoRow &row, const
     const int old = CellInt(row[ColTensu], 0);
     if (*typed == old)
         return PointsEdit::None;
-    if (CellInt(row[ColIjiID], 0) == 0) {
+    if (CellId(row[ColIjiID], 0) == 0) {
         row[ColTensu].clear();
         return PointsEdit::Cleared;
     }

@@ -43,7 +43,7 @@ bool TSinryoDayCopy::AppendDay(int patientId, int sourceDate, int yearMonth, int
     // Read the source first: the target may be the same table.
     QVector<QVariantList> rows;
     while (src.next())
-        rows.append({src.value(0).toInt(), src.value(1).toInt(), src.value(2).toString(),
+        rows.append({src.value(0).toInt(), src.value(1).toLongLong(), src.value(2).toString(),
                      src.value(3).toDouble(), src.value(4).toDouble(), src.value(5).toInt(),
                      src.value(6).toInt(), src.value(7).toInt(), src.value(8).toInt()});
     src.finish();

@@ -26,6 +26,25 @@ const QString WorkPointsTable = QStringLiteral("temp.TEMP_月次診療点数");
 
 int intOf(const QVariant &v) { return v.isNull() ? 0 : v.toInt(); }
 
+// What a day's row is stored with: the code of its master item (64-bit, as
+// a database may hold one beyond 32 bits), its receipt code and its price
+// x 10000. Nothing for a row without them, such as the page's empty rows.
+struct TStoredKey {
+    qint64 Id = 0;
+    int Code = 0;
+    qint64 Price4 = 0;
+};
+std::optional<TStoredKey> storedKey(const TSinryoRow &r)
+{
+    bool idOk = false, codeOk = false;
+    const qint64 id = CellId(r[ColIjiID], 0, &idOk);
+    const int code = CellInt(r[ColPCode], 0, &codeOk);
+    const std::optional<qint64> price = CellDecimal(r[ColTensuYakka]);
+    if (!idOk || id == 0 || !codeOk || !price)
+        return std::nullopt;
+    return TStoredKey{id, code, *price};
+}
+
 // The welfare number as stored: right-aligned in 7 characters.
 QString storedWelfareNumber(const QString &number)
 {
@@ -249,7 +268,7 @@ QVector<TSinryoRow> TSinryoStore::LoadPage(int patientID, int yearMonth, int day
     if (q.exec()) {
         while (q.next()) {
             const int code = intOf(q.value(0));
-            const int id = intOf(q.value(1));
+            const qint64 id = q.value(1).toLongLong();
             const int setLine = intOf(q.value(8));
             const int kind = intOf(q.value(5));
             TSinryoRow r;
@@ -296,17 +315,14 @@ bool TSinryoStore::insertRows(int patientID, int yearMonth, int day, const TSinr
         if (i < 0 || i >= page.Rows.size())
             continue;
         const TSinryoRow &r = page.Rows[i];
-        bool idOk = false, codeOk = false;
-        const int id = CellInt(r[ColIjiID], 0, &idOk);
-        const int code = CellInt(r[ColPCode], 0, &codeOk);
-        const std::optional<qint64> price = CellDecimal(r[ColTensuYakka]);
         // Rows without an item, code or price are not stored.
-        if (!idOk || id == 0 || !codeOk || !price)
+        const std::optional<TStoredKey> key = storedKey(r);
+        if (!key)
             continue;
         const qint64 quantity = CellDecimal(r[ColSuryo]).value_or(0);
-        if (!execBound(sql, {patientID, yearMonth, day, code, id, double(*price) / 10000.0, double(quantity) / 10000.0,
-                             CellInt(r[ColKaisu], 0), gridRow, CellInt(r[ColKeisan], 0), r[ColName],
-                             CellInt(r[ColTensu], 0), CellInt(r[ColSetKensa], 0)}))
+        if (!execBound(sql, {patientID, yearMonth, day, key->Code, key->Id, double(key->Price4) / 10000.0,
+                             double(quantity) / 10000.0, CellInt(r[ColKaisu], 0), gridRow, CellInt(r[ColKeisan], 0),
+                             r[ColName], CellInt(r[ColTensu], 0), CellInt(r[ColSetKensa], 0)}))
             return false;
     }
     return true;
@@ -539,14 +555,9 @@ bool TSinryoStore::SavePage(int patientID, int yearMonth, int day, const TSinryo
 QList<int> TSinryoStore::StoredNumbers(const TSinryoPage &page)
 {
     QList<int> numbers;
-    for (int i = 0; i < page.Rows.size(); ++i) {
-        const TSinryoRow &r = page.Rows[i];
-        bool idOk = false, codeOk = false;
-        const int id = CellInt(r[ColIjiID], 0, &idOk);
-        CellInt(r[ColPCode], 0, &codeOk);
-        if (idOk && id != 0 && codeOk && CellDecimal(r[ColTensuYakka]))
+    for (int i = 0; i < page.Rows.size(); ++i)
+        if (storedKey(page.Rows[i]))
             numbers.append(TSinryoPage::GridRowOf(i));
-    }
     return numbers;
 }
 

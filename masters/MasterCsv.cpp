@@ -585,6 +585,18 @@ bool TMasterCsv::Write(const QSqlDatabase &db, const Plan &plan, bool replaceAll
     if (idPos < 0)
         return failed(QStringLiteral("項目にIDが含まれていませんでした。処理を中止します。"));
 
+    QList<int> fieldPos(plan.Fields.size(), -1);  // field -> position in Present
+    for (int p = 0; p < plan.Present.size(); ++p)
+        fieldPos[plan.Present.at(p)] = p;
+    // Category columns the file lacks: a new row takes their empty value,
+    // which the item editor would take only when it is a category.
+    QList<int> absentCategories;
+    for (int f = 0; f < plan.Fields.size(); ++f) {
+        const TMasterColumnRule *rule = MasterColumnRule(plan.Fields.at(f).Name);
+        if (rule && rule->Category && fieldPos.at(f) < 0)
+            absentCategories << f;
+    }
+
     TWriteTransaction tx(db);
     if (!tx.isOpen())
         return failed(tx.lastError());
@@ -592,7 +604,7 @@ bool TMasterCsv::Write(const QSqlDatabase &db, const Plan &plan, bool replaceAll
     // The category codes as they stand now, in the transaction.
     QSet<qint64> categories;
     QSqlQuery q(db);
-    if (!plan.Categories.isEmpty()) {
+    if (!plan.Categories.isEmpty() || !absentCategories.isEmpty()) {
         if (!q.exec(QStringLiteral("SELECT DISTINCT Ｐコード FROM Ｐコード")))
             return failed(DatabaseErrorText(q.lastError()));
         while (q.next())
@@ -621,10 +633,6 @@ bool TMasterCsv::Write(const QSqlDatabase &db, const Plan &plan, bool replaceAll
         && !upd.prepare(QStringLiteral("UPDATE T_薬剤 SET ") + setNames.join(QLatin1Char(',')) + QStringLiteral(" WHERE ID=?")))
         return failed(DatabaseErrorText(upd.lastError()));
 
-    QList<int> fieldPos(plan.Fields.size(), -1);  // field -> position in Present
-    for (int p = 0; p < plan.Present.size(); ++p)
-        fieldPos[plan.Present.at(p)] = p;
-
     for (int r = 0; r < plan.Rows.size(); ++r) {
         const QVariantList &row = plan.Rows.at(r);
         const qint64 id = plan.Ids.at(r);
@@ -646,6 +654,16 @@ bool TMasterCsv::Write(const QSqlDatabase &db, const Plan &plan, bool replaceAll
             if (!upd.exec())
                 return failed(DatabaseErrorText(upd.lastError()));
             continue;
+        }
+        for (const int f : absentCategories) {
+            const qint64 code = emptyValue(plan.Fields.at(f).Kind).toLongLong();
+            if (!categories.contains(code))
+                return failed(refusal(QStringLiteral("%1行目（ID %2）：ファイルに「%3」の列がないため、新しい薬剤の%3が %4 になります。"
+                                                     "%4 は医事区分に登録されていません。")
+                                          .arg(plan.Lines.value(r))
+                                          .arg(id)
+                                          .arg(plan.Fields.at(f).Name)
+                                          .arg(code)));
         }
         for (int f = 0; f < plan.Fields.size(); ++f)
             ins.bindValue(f, fieldPos.at(f) >= 0 ? row.at(fieldPos.at(f)) : emptyValue(plan.Fields.at(f).Kind));

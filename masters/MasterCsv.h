@@ -109,7 +109,9 @@ public:
     // the master first and inserts every row; otherwise rows whose ID
     // exists have the file's columns updated and the others are inserted.
     // A category code the category table lacks (read inside the
-    // transaction) refuses the file with its line and column.
+    // transaction) refuses the file with its line and column; so does a
+    // new row of a file without the category column when the empty code
+    // (0) is no category (an existing row keeps its own when adding).
     // Columns the file lacks are inserted as an empty text, 0 or no date.
     // All or nothing: false with the reason, the master unchanged.
     static bool Write(const QSqlDatabase &db, const Plan &plan, bool replaceAll, QString *error = nullptr);

@@ -18,16 +18,16 @@ QString dateString(const QDate &d)
     return QStringLiteral("%1/%2/%3").arg(d.year()).arg(d.month()).arg(d.day());
 }
 
-// The code a save writes: the code being edited (which may lie outside
-// the range, in an older file), else the typed number, else the next free
-// code. Nothing, with the refusal, for a typed code outside 1 to
-// MasterIdMax or when no code is free.
-std::optional<qint64> codeToSave(const QSqlDatabase &db, bool edit, const QString &shown, const QString &text,
+// The code a save writes: the code being edited when it is kept (it may
+// lie outside the range, in an older file), else the typed number, else
+// the next free code. Nothing, with the refusal, for a typed code outside
+// 1 to MasterIdMax or when no code is free.
+std::optional<qint64> codeToSave(const QSqlDatabase &db, bool keepShown, const QString &shown, const QString &text,
                                  const QString &table, StepResult *refusal)
 {
     bool ok = false;
     const qint64 editing = shown.toLongLong(&ok);
-    if (edit && ok)
+    if (keepShown && ok)
         return editing;
     const std::optional<qint64> typed = DigitsValue(text.trimmed(), 9);
     if (typed && (*typed < 1 || *typed > MasterIdMax)) {
@@ -261,7 +261,10 @@ StepResult TPresetEditor::Save(const QSqlDatabase &db, const QString &code, cons
     if (!tx.isOpen())
         return saveFailed(tx.lastError());
     StepResult refusal;
-    const std::optional<qint64> next = codeToSave(db, m_edit, m_code, code, QStringLiteral("T_約束処方名"), &refusal);
+    // The code stays editable: a preset saved under another code is written
+    // there (added, or over the preset of that code), the opened one stays.
+    const bool kept = m_edit && code.trimmed() == m_code;
+    const std::optional<qint64> next = codeToSave(db, kept, m_code, code, QStringLiteral("T_約束処方名"), &refusal);
     if (!next)
         return refusal;
     const qint64 id = *next;
@@ -298,9 +301,6 @@ int TSetKensaEditor::CompleteIndex(const QList<TIjiKubunItem> &items, const QStr
     const QString t = typed.trimmed();
     if (t.isEmpty())
         return -1;
-    for (int i = 0; i < items.size(); ++i)
-        if (QString::number(items.at(i).Code) == t)
-            return i;
     for (int i = 0; i < items.size(); ++i)
         if (items.at(i).Text().contains(t))
             return i;

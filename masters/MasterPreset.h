@@ -86,9 +86,8 @@ class TSetKensaEditor {
 public:
     // The next free code (NextMasterId); nothing when none is free.
     static std::optional<qint64> NextId(const QSqlDatabase &db);
-    // The category typed: the item of exactly that code, else the first
-    // whose text ("6020|検査") holds it anywhere, in its code or its name;
-    // -1 for an empty text or none.
+    // The category typed: the first item whose text ("6020|検査") holds it
+    // anywhere, in its code or its name; -1 for an empty text or none.
     static int CompleteIndex(const QList<TIjiKubunItem> &items, const QString &typed);
     // Points as shown ("#,##0"); "0" for a text that does not read.
     static QString FormatTensu(const QString &text);

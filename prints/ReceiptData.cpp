@@ -185,7 +185,7 @@ bool TReceiptReader::Read(int kanjaId, int month, int printMode, TReceiptData *o
             m.Group = group.toInt();
             m.PageDay = details.value(1).toInt();
             m.Row = details.value(2).toInt();
-            m.IjiID = details.value(3).toInt();
+            m.IjiID = details.value(3).toLongLong();
             m.Keisan = details.value(4).toInt();
             m.Name = details.value(5).toString();
             m.Quantity = details.value(6).toDouble();

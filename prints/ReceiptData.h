@@ -51,7 +51,7 @@ struct TReceiptDetail {
     int PageDay = 0;
     int Row = 0;
     int Code = 0;
-    int IjiID = 0;
+    qint64 IjiID = 0;  // the master item's code (64-bit, as stored)
     int Keisan = 0;
     QString Name;
     double Quantity = 0;

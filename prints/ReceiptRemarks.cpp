@@ -189,7 +189,7 @@ bool LoadReceiptMaster(const QSqlDatabase &yakuzai, TReceiptMaster *out, QString
         return false;
     }
     while (q.next()) {
-        const int id = q.value(0).toInt();
+        const qint64 id = q.value(0).toLongLong();
         if (!out->contains(id))
             out->insert(id, {q.value(1).toString().trimmed(), q.value(2).toInt()});
     }

@@ -20,7 +20,7 @@ struct TReceiptMasterItem {
     int Shown = 1;  // 明細区分; 0 or less: 未表示
 };
 // The master items by ID, the first row of each ID.
-using TReceiptMaster = QHash<int, TReceiptMasterItem>;
+using TReceiptMaster = QHash<qint64, TReceiptMasterItem>;
 
 // Reads the master items once for a whole run. False on a query error.
 bool LoadReceiptMaster(const QSqlDatabase &yakuzai, TReceiptMaster *out, QString *error = nullptr);

@@ -83,13 +83,13 @@ bool TSinryoKarte::Load(const QSqlDatabase &iryo, const QSqlDatabase &yakuzai, c
 {
     patients->clear();
 
-    QHash<int, MasterItem> master;
+    QHash<qint64, MasterItem> master;
     {
         QSqlQuery q(yakuzai);
         if (!q.exec(QStringLiteral("SELECT ID, 点麻区分, 明細区分, 単位 FROM T_薬剤")))
             return fail(q, error);
         while (q.next()) {
-            const int id = q.value(0).toInt();
+            const qint64 id = q.value(0).toLongLong();
             if (!master.contains(id))
                 master.insert(id, {q.value(1).toInt(), q.value(2).toInt(), q.value(3).toString()});
         }
@@ -154,7 +154,7 @@ bool TSinryoKarte::Load(const QSqlDatabase &iryo, const QSqlDatabase &yakuzai, c
         r.Sum = double(kaisu) * double(tensu);
         r.TensuSum = nonZero(r.Sum);
         if (d.value(9).toInt() == 0) {
-            const auto m = master.constFind(d.value(3).toInt());
+            const auto m = master.constFind(d.value(3).toLongLong());
             if (m != master.constEnd()) {
                 r.Meisai = ComboName(MeisaiKubunList, m->meisai);
                 r.Tenma = ComboName(TenmaKubunList, m->tenma);

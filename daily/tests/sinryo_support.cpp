@@ -1,7 +1,7 @@
 #include "sinryo_support.h"
 
 TSinryoRow makeRow(const QString &code, int kind, const QString &price, const QString &quantity,
-                   const QString &count, int setLine, int dayItem, int ijiId)
+                   const QString &count, int setLine, int dayItem, qint64 ijiId)
 {
     TSinryoRow r;
     r[ColName] = QStringLiteral("item");

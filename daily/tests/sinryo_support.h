@@ -7,7 +7,7 @@
 // An item row: code, calculation kind, price, quantity, count, set line,
 // treatment-day flag.
 TSinryoRow makeRow(const QString &code, int kind, const QString &price, const QString &quantity,
-                   const QString &count, int setLine = 0, int dayItem = 0, int ijiId = 1);
+                   const QString &count, int setLine = 0, int dayItem = 0, qint64 ijiId = 1);
 
 class QSqlDatabase;
 // A small clinic: patients 101 (share 3) and 102, a few master items and

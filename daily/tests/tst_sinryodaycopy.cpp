@@ -20,6 +20,7 @@ private slots:
     void appendsAfterThePageInBothTables();
     void copiedTwiceAppendsTwice();
     void copiedRowsFollowRowsTheGridDoesNotShow();
+    void largeItemCodeIsCopied();
     void failureLeavesBothTablesUnchanged_data();
     void failureLeavesBothTablesUnchanged();
     void intoTheTreatmentModel();
@@ -178,6 +179,24 @@ void TestSinryoDayCopy::copiedRowsFollowRowsTheGridDoesNotShow()
     QCOMPARE(before, (QStringList{"1:P1", "2:P2", "7:P7", "8:S1", "9:S2", "10:S3"}));
     for (const QString &t : TSinryoDayCopy::Tables())
         QCOMPARE(rowsOf(db, t, 1, 20240112), (QStringList{"1:P1", "2:P2", "3:P7", "4:S1", "5:S2", "6:S3"}));
+}
+
+void TestSinryoDayCopy::largeItemCodeIsCopied()
+{
+    // An item whose code needs more than 32 bits comes over with its code
+    // and stays on the page.
+    QVERIFY(exec(TDM1::DBYakuzai(), QStringLiteral("INSERT INTO T_薬剤 (ID, Ｐコード, 薬剤名, 単位, 点数・薬価, 計算区分, 診療日数)"
+                                                   " VALUES (3000000000, 2100, 'big', '包', 10, 4, 0)")));
+    QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療明細 SET 医事ID = 3000000000 WHERE 診療行為名 = 'S1'")));
+    QVERIFY(copyDay(20240105, 202401, 10));
+    for (const QString &t : TSinryoDayCopy::Tables()) {
+        QCOMPARE(rowsOf(db, t, 1, 20240110),
+                 (QStringList{"1:P1", "2:P2", "3:P3", "4:P4", "5:P5", "6:S1", "7:S2", "8:S3"}));
+        QCOMPARE(scalar(db, QStringLiteral("SELECT 医事ID FROM %1 WHERE 診療年月=202401 AND ページ日=10 AND 行=6").arg(t))
+                     .toLongLong(),
+                 3000000000LL);
+    }
+    QCOMPARE(page.Rows[5][ColIjiID], QStringLiteral("3000000000"));
 }
 
 void TestSinryoDayCopy::failureLeavesBothTablesUnchanged_data()

@@ -18,6 +18,7 @@ private slots:
     void cleanup();
     void refillCopiesOnePatientMonth();
     void loadPage();
+    void largeItemCodeLoadsAndSavesUnchanged();
     void savePageRewritesDay();
     void saveRowsRewritesAllPointsOfTheDay();
     void rowSaveAfterGapRewritesDay();
@@ -117,6 +118,45 @@ void TestSinryoStore::loadPage()
     QCOMPARE(rows[3][ColName], QStringLiteral("set line"));
     QCOMPARE(rows[3][ColNissu], QStringLiteral("0"));
     QVERIFY(rows[4][ColPCode].isEmpty());
+}
+
+void TestSinryoStore::largeItemCodeLoadsAndSavesUnchanged()
+{
+    // A master item whose code needs more than 32 bits, and another item at
+    // that code cut to 32 bits, which it must not be taken for.
+    QVERIFY(execScript(TDM1::DBYakuzai(), QStringLiteral(
+        "INSERT INTO T_薬剤 (ID, Ｐコード, 薬剤名, 単位, 点数・薬価, 計算区分, 診療日数) VALUES\n"
+        " (-1294967296, 2100, '別の薬', 'x', 1, 4, 1), (3000000000, 2100, '薬Ｌ', '包', 8, 4, 0);\n")));
+    QVERIFY(execScript(TDM1::DBIryo(), QStringLiteral(
+        "INSERT INTO T_月次診療明細 (患者ID, 診療年月, ページ日, 行, Ｐコード, 医事ID, 点数・薬価, 数量, 回数, 計算区分, 診療行為名, 点数, セット検査) VALUES\n"
+        " (101, 200210, 8, 2, 2100, 3000000000, 8, 1.5, 7, 4, '薬Ｌ', 1, 0);\n")));
+    const QString day8 = QStringLiteral("患者ID=101 AND 診療年月=200210 AND ページ日=8");
+    const QStringList before = dump(QStringLiteral("T_月次診療明細"), day8);
+    QCOMPARE(before.size(), 2);
+    QVERIFY(store->CopyMonthToWork(101, 200210));
+    TSinryoPage page;
+    page.Rows = store->LoadPage(101, 200210, 8);
+    QCOMPARE(page.Rows.size(), 3);
+    QCOMPARE(page.Rows[1][ColIjiID], QStringLiteral("3000000000"));
+    QCOMPARE(page.Rows[1][ColTani], QStringLiteral("包"));
+    QCOMPARE(page.Rows[1][ColNissu], QStringLiteral("0"));
+
+    // Saved whole, the day is stored as it was.
+    page.RecalcPage(sections);
+    QVERIFY(store->SavePage(101, 200210, 8, page, sections));
+    QCOMPARE(dump(QStringLiteral("T_月次診療明細"), day8), before);
+    QCOMPARE(dump(QStringLiteral("temp.TEMP_月次診療明細"), day8), before);
+
+    // A row edit writes the row again with its code.
+    page.Rows[1][ColSuryo] = QStringLiteral("2.50");
+    page.RecalcPage(sections);
+    QVERIFY(store->SaveRows(101, 200210, 8, page, {2}, sections));
+    for (const QString &t : {QStringLiteral("T_月次診療明細"), QStringLiteral("temp.TEMP_月次診療明細")})
+        QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT group_concat(医事ID || ':' || 数量) FROM %1 WHERE %2 AND 行=2")
+                                            .arg(t, day8)).toString(),
+                 QStringLiteral("3000000000:2.5"));
+    QCOMPARE(store->LoadPage(101, 200210, 8)[1][ColIjiID], QStringLiteral("3000000000"));
+    QVERIFY(env->messages.shown.isEmpty());
 }
 
 void TestSinryoStore::savePageRewritesDay()

@@ -111,13 +111,13 @@ void TestFormMasterTensuInport::exportCancelledWritesNothing()
 void TestFormMasterTensuInport::replaceAllImportsTheFile()
 {
     const QString path = m_env->path(QStringLiteral("in.csv"));
-    QVERIFY(writeFile(path, Cp932Encode(QStringLiteral("\"ID\",\"薬剤名\"\r\n1,\"A\"\r\n2,\"B\"\r\n"))));
+    QVERIFY(writeFile(path, Cp932Encode(QStringLiteral("\"ID\",\"Ｐコード\",\"薬剤名\"\r\n1,2100,\"A\"\r\n2,2100,\"B\"\r\n"))));
     m_env->fileDialogs.answers = {path};
     m_win->btnF2->click();
-    // The header lacks 13 columns: Retry goes on.
+    // The header lacks 12 columns: Retry goes on.
     QCOMPARE(m_env->messages.questions,
              (QStringList{QStringLiteral("薬剤データを現在のデータに取り込みます。\n取り込むファイルを選択してください。"),
-                          QStringLiteral("項目の数が １３ 個一致しません\n処理を続行しますか？"),
+                          QStringLiteral("項目の数が １２ 個一致しません\n処理を続行しますか？"),
                           QStringLiteral("指定したファイルを現在の薬剤データと置き替えます。\nよろしいですか？")}));
     QCOMPARE(m_env->fileDialogs.captions, QStringList{QStringLiteral("取り込みファイル")});
     QCOMPARE(m_env->messages.lastText(), QStringLiteral("取り込みが完了しました。"));
@@ -129,7 +129,7 @@ void TestFormMasterTensuInport::replaceAllImportsTheFile()
 void TestFormMasterTensuInport::addingAsksAboutMissingColumns()
 {
     const QString path = m_env->path(QStringLiteral("in.csv"));
-    QVERIFY(writeFile(path, Cp932Encode(QStringLiteral("\"ID\",\"薬剤名\"\r\n5,\"A\"\r\n900,\"B\"\r\n"))));
+    QVERIFY(writeFile(path, Cp932Encode(QStringLiteral("\"ID\",\"Ｐコード\",\"薬剤名\"\r\n5,1110,\"A\"\r\n900,2100,\"B\"\r\n"))));
     // Cancel on the column question changes nothing.
     m_env->fileDialogs.answers = {path};
     m_env->messages.answers = {true, false};

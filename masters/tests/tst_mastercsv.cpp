@@ -156,6 +156,9 @@ void TestMasterCsv::addingReplacesExistingIdsAndAddsNewOnes()
 {
     QSqlDatabase db = TDM1::DBYakuzai();
     QVERIFY(exec(db, QStringLiteral("INSERT INTO T_薬剤 (ID, Ｐコード, 薬剤名, 点数・薬価) VALUES (9, 2100, 'nine', 9), (10, 2100, 'ten', 10)")));
+    // The file has no category column: a new row takes category 0, a
+    // registered one here.
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO Ｐコード (ID, Ｐコード, 医事名称) VALUES (100, 0, '未分類')")));
     const QStringList before = masterRows();
     // Only some columns, in another order; "005" is ID 5.
     const QByteArray file = cp932(QStringLiteral("\"薬剤名\",\"ID\",\"点数・薬価\"\r\n\"新しい名\",005,77.5\r\n\"追加\",900,1\r\n"));
@@ -295,6 +298,12 @@ void TestMasterCsv::badFilesAreRefusedWithoutAChange_data()
                                       << QStringLiteral("3行目 5列目：行が途中で切れています（改行がなく、値が 5 個しかありません）。");
     QTest::newRow("cut after a comma") << cp932(cols + good + QStringLiteral("2,2100,"))
                                      << QStringLiteral("3行目 3列目：行が途中で切れています（改行がなく、値が 3 個しか");
+    // Without a category column a new row would get category 0, which is
+    // none here; an existing row (line 3 when adding) keeps its own.
+    QTest::newRow("new ID without a category column")
+        << cp932(QStringLiteral("\"ID\",\"薬剤名\"\r\n50,\"新\"\r\n1,\"ｶﾞｽﾀｰ錠\"\r\n"))
+        << QStringLiteral("2行目（ID 50）：ファイルに「Ｐコード」の列がないため、新しい薬剤のＰコードが 0 になります。"
+                          "0 は医事区分に登録されていません。");
 }
 
 void TestMasterCsv::badFilesAreRefusedWithoutAChange()
@@ -302,12 +311,14 @@ void TestMasterCsv::badFilesAreRefusedWithoutAChange()
     QFETCH(QByteArray, file);
     QFETCH(QString, message);
     const QStringList before = masterRows();
+    // Refused when read, or when written (what the tables hold decides).
     const TMasterCsv::Plan plan = readFile(file);
-    QVERIFY(!plan.ok());
-    QVERIFY2(plan.Error.contains(message), qPrintable(plan.Error));
-    QString error;
-    QVERIFY(!TMasterCsv::Write(TDM1::DBYakuzai(), plan, true, &error));
-    QCOMPARE(masterRows(), before);
+    for (bool replaceAll : {true, false}) {
+        QString error;
+        QVERIFY(!TMasterCsv::Write(TDM1::DBYakuzai(), plan, replaceAll, &error));
+        QVERIFY2(error.contains(message), qPrintable(error));
+        QCOMPARE(masterRows(), before);
+    }
 }
 
 void TestMasterCsv::categoriesMustBeRegistered()

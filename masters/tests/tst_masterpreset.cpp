@@ -55,12 +55,13 @@ private slots:
     void presetLoadsHeaderWithoutLines();
     void presetSaveNumbersLinesAndKeepsUseDate();
     void presetNewCodeAndRefusals();
+    void presetSavedUnderAnotherCode();
     void presetFailedSaveKeepsNothing();
     void saveWhileAnotherProgramWritesSaysSo_data();
     void saveWhileAnotherProgramWritesSaysSo();
     void picksFillAndInsert_data();
     void picksFillAndInsert();
-    void setCategoryExactThenAnywhere();
+    void setCategoryAnywhere();
     void setPointsFormat();
     void setSaveStoresTrimmedContent();
     void setLoadsFirstFourAndHeaderAlone();
@@ -144,6 +145,44 @@ void TestMasterPreset::presetNewCodeAndRefusals()
     QCOMPARE(rows(QStringLiteral("SELECT ID, 約束処方名, 最終利用日 FROM T_約束処方名")), QStringLiteral("1|A|NULL"));
 }
 
+void TestMasterPreset::presetSavedUnderAnotherCode()
+{
+    Fixed fixed;
+    TestEnv env;
+    QVERIFY(MasterTestData::Open(env));
+    const QSqlDatabase db = TDM1::DBYakuzai();
+    const QString presets = QStringLiteral("SELECT ID, 約束処方名 FROM T_約束処方名 ORDER BY ID");
+    const QString lines = QStringLiteral("SELECT ID, 行, 薬剤ID FROM T_約束処方 ORDER BY ID, 行");
+    TPresetEditor editor;
+    // Opens preset `opened` and saves it as `code`: the code used, or -1
+    // when the save is refused.
+    const auto saveAs = [&](qint64 opened, const QString &code, const QString &name, const QString &item) {
+        qint64 saved = -1;
+        if (!editor.StartEdit(db, opened)
+            || editor.Save(db, code, name, {line(item)}, &saved).kind != StepResult::Kind::Done)
+            return qint64(-1);
+        return saved;
+    };
+    // Preset 2 saved under the free code 5: a new preset, 2 stays.
+    QCOMPARE(saveAs(2, QStringLiteral(" 5 "), QStringLiteral("ｺﾋﾟｰ"), QStringLiteral("3")), qint64(5));
+    QCOMPARE(rows(presets), QStringLiteral("1|ｶｾﾞｾｯﾄ;2|ｲﾁｮｳ;5|ｺﾋﾟｰ"));
+    QCOMPARE(rows(lines), QStringLiteral("1|1|1;1|2|2;2|1|2;2|2|3;5|1|3"));
+    // Under the code of preset 1: preset 1 is written over, 2 stays.
+    QCOMPARE(saveAs(2, QStringLiteral("1"), QStringLiteral("ｳﾜｶﾞｷ"), QStringLiteral("4")), qint64(1));
+    QCOMPARE(rows(presets), QStringLiteral("1|ｳﾜｶﾞｷ;2|ｲﾁｮｳ;5|ｺﾋﾟｰ"));
+    QCOMPARE(rows(lines), QStringLiteral("1|1|4;2|1|2;2|2|3;5|1|3"));
+    // A code typed outside the range is refused; an older file's code
+    // beyond it, kept as opened, saves where it is.
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO T_約束処方名 (ID, 約束処方名) VALUES (3000000000, 'ｵｵｷｲ')")));
+    QVERIFY(editor.StartEdit(db, 3000000000LL));
+    const StepResult refused = editor.Save(db, QStringLiteral("100000000"), QStringLiteral("X"), {line("1")}, nullptr);
+    QCOMPARE(int(refused.kind), int(StepResult::Kind::Refused));
+    QCOMPARE(refused.text, TMasterItemEditor::CodeRangeText());
+    QCOMPARE(saveAs(3000000000LL, QStringLiteral("3000000000"), QStringLiteral("ｵｵｷｲ2"), QStringLiteral("1")),
+             qint64(3000000000LL));
+    QCOMPARE(rows(presets), QStringLiteral("1|ｳﾜｶﾞｷ;2|ｲﾁｮｳ;5|ｺﾋﾟｰ;3000000000|ｵｵｷｲ2"));
+}
+
 void TestMasterPreset::presetFailedSaveKeepsNothing()
 {
     TestEnv env;
@@ -225,19 +264,25 @@ void TestMasterPreset::picksFillAndInsert()
     QCOMPARE(at, last);
 }
 
-void TestMasterPreset::setCategoryExactThenAnywhere()
+void TestMasterPreset::setCategoryAnywhere()
 {
-    const QList<TIjiKubunItem> items = {{1600, QStringLiteral("注射")}, {6000, QStringLiteral("検査")},
-                                        {60, QStringLiteral("C")}, {2100, QStringLiteral("内服")}};
-    // A code of its own first, else the first text holding what is typed.
-    QCOMPARE(TSetKensaEditor::CompleteIndex(items, QStringLiteral("60")), 2);
+    const QList<TIjiKubunItem> items = {{60, QStringLiteral("C")}, {1100, QStringLiteral("初診60")},
+                                        {1600, QStringLiteral("注射")}, {2100, QStringLiteral("内服")},
+                                        {6000, QStringLiteral("検査")}};
+    // The first text holding what is typed, in its code or its name.
+    QCOMPARE(TSetKensaEditor::CompleteIndex(items, QStringLiteral("60")), 0);
+    QCOMPARE(TSetKensaEditor::CompleteIndex(items, QStringLiteral("1100")), 1);
     QCOMPARE(TSetKensaEditor::CompleteIndex(items, QStringLiteral("6")), 0);
     QCOMPARE(TSetKensaEditor::CompleteIndex(items, QStringLiteral("21")), 3);
-    QCOMPARE(TSetKensaEditor::CompleteIndex(items, QStringLiteral("10")), 3);
+    QCOMPARE(TSetKensaEditor::CompleteIndex(items, QStringLiteral("10")), 1);
     QCOMPARE(TSetKensaEditor::CompleteIndex(items, QStringLiteral("0")), 0);
-    QCOMPARE(TSetKensaEditor::CompleteIndex(items, QStringLiteral("検")), 1);
+    QCOMPARE(TSetKensaEditor::CompleteIndex(items, QStringLiteral("検")), 4);
     QCOMPARE(TSetKensaEditor::CompleteIndex(items, QStringLiteral("9")), -1);
     QCOMPARE(TSetKensaEditor::CompleteIndex(items, QString()), -1);
+    // A code whose digits stand in an earlier name: the earlier item, as
+    // the list reads (60 in 初診60 before category 6000's own code).
+    const QList<TIjiKubunItem> named = {{1100, QStringLiteral("初診6000")}, {6000, QStringLiteral("検査")}};
+    QCOMPARE(TSetKensaEditor::CompleteIndex(named, QStringLiteral("6000")), 0);
 }
 
 void TestMasterPreset::setPointsFormat()

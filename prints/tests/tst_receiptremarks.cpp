@@ -14,7 +14,7 @@ using Kind = TReceiptRemarkRow::Kind;
 
 // A detail row: receipt code, master ID, calculation kind, name, quantity,
 // count, points, set examination.
-TReceiptDetail row(int code, int iji, int keisan, const QString &name, double quantity, int count, int points,
+TReceiptDetail row(int code, qint64 iji, int keisan, const QString &name, double quantity, int count, int points,
                    int setKensa = 0)
 {
     TReceiptDetail d;
@@ -125,6 +125,7 @@ private slots:
     void sheetsIndependentOfOrder();
     void printModeThree();
     void masterReadOnce();
+    void largeItemCodeReachesTheRemarks();
 };
 
 void TestReceiptRemarks::groups_data()
@@ -386,6 +387,29 @@ void TestReceiptRemarks::masterReadOnce()
     QVERIFY(!LoadReceiptMaster(TDM1::DBIryo(), &m, &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(m.isEmpty());
+}
+
+void TestReceiptRemarks::largeItemCodeReachesTheRemarks()
+{
+    // Item 3000000000 needs more than 32 bits; the hidden item before it
+    // holds that code cut to 32 bits.
+    TestEnv env;
+    QVERIFY(env.openDatabases());
+    QVERIFY(execScript(TDM1::DBYakuzai(), QStringLiteral("INSERT INTO T_薬剤 (ID, 単位, 明細区分) VALUES"
+                                                         " (-1294967296, 'x', 0), (3000000000, '包', 1);")));
+    QVERIFY(execScript(TDM1::DBIryo(), QStringLiteral(
+        "INSERT INTO T_患者 (患者ID, 氏名, フリカナ, レセプト様式) VALUES (1, '甲', 'ｺｳ', 0);\n"
+        "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険請求点) VALUES (1, 202404, 14);\n"
+        "INSERT INTO T_月次診療明細 (患者ID, 診療年月, ページ日, 行, Ｐコード, 医事ID, 計算区分, 診療行為名, 数量, 回数, 点数, セット検査)"
+        " VALUES (1, 202404, 1, 1, 2100, 3000000000, 4, '薬Ｌ', 2, 7, 2, 0);\n")));
+    TReceiptData d;
+    QString error;
+    QVERIFY2(TReceiptData::Load(TDM1::DBIryo(), 1, 202404, 1, &d, &error), qPrintable(error));
+    QCOMPARE(d.Details.size(), size_t(1));
+    QCOMPARE(d.Details.front().IjiID, 3000000000LL);
+    TReceiptMaster m;
+    QVERIFY2(LoadReceiptMaster(TDM1::DBYakuzai(), &m, &error), qPrintable(error));
+    QCOMPARE(groupsText(BuildRemarkGroups(d.Details, m)), QStringLiteral("21|薬Ｌ 2包|2|7"));
 }
 
 QTEST_MAIN(TestReceiptRemarks)

@@ -46,6 +46,7 @@ private slots:
     void load_data();
     void load();
     void cells();
+    void largeItemCode();
     void birthText_data();
     void birthText();
     void renderedRows();
@@ -72,9 +73,13 @@ void TestSinryoKarte::initTestCase()
         "(2, 202404, 1, 1, 1100, 0, 0, 0, 1, 1, '再診', 73, 0), "
         "(5, 202404, 1, 1, 1100, 0, 0, 0, 1, 1, '再診', 73, 0), "
         "(5, 202403, 1, 1, 1100, 0, 0, 0, 1, 1, '前月', 73, 0), "
-        "(99, 202404, 1, 1, 1100, 0, 0, 0, 1, 1, '登録なし', 73, 0);\n")));
+        "(99, 202404, 1, 1, 1100, 0, 0, 0, 1, 1, '登録なし', 73, 0), "
+        "(10, 202405, 3, 1, 2100, 3000000000, 8, 2, 1, 4, '薬Ｌ', 2, 0);\n")));
+    // Item 3000000000 needs more than 32 bits; the item before it holds
+    // that code cut to 32 bits.
     QVERIFY(execScript(TDM1::DBYakuzai(), QStringLiteral(
-        "INSERT INTO T_薬剤 (ID, 単位, 明細区分, 点麻区分) VALUES (7, '錠', 2, 2), (9, '', 0, 0);\n")));
+        "INSERT INTO T_薬剤 (ID, 単位, 明細区分, 点麻区分) VALUES (7, '錠', 2, 2), (9, '', 0, 0), "
+        "(-1294967296, 'x', 0, 0), (3000000000, '包', 1, 1);\n")));
 }
 
 void TestSinryoKarte::cleanupTestCase() { m_env.reset(); }
@@ -201,6 +206,19 @@ void TestSinryoKarte::cells()
     QCOMPARE(set.Tani, QString());
     QCOMPARE(set.TensuSum, QStringLiteral("22"));
     QCOMPARE(p.Total, 288.0 + 15 + 22);
+}
+
+void TestSinryoKarte::largeItemCode()
+{
+    QList<TSinryoKartePatient> patients;
+    QVERIFY(TSinryoKarte::Load(TDM1::DBIryo(), TDM1::DBYakuzai(), {202405, 1, -1}, &patients));
+    QCOMPARE(patients.size(), 1);
+    QCOMPARE(patients.first().Rows.size(), 1);
+    const TSinryoKarteDetail &drug = patients.first().Rows.first();
+    QCOMPARE(drug.Name, QStringLiteral("薬Ｌ"));
+    QCOMPARE(drug.Tani, QStringLiteral("包"));
+    QCOMPARE(drug.Meisai, QStringLiteral("表示"));
+    QCOMPARE(drug.Tenma, QStringLiteral("点滴"));
 }
 
 void TestSinryoKarte::birthText_data()
