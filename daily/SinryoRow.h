@@ -23,3 +23,10 @@ enum SinryoCol {
 };
 
 using TSinryoRow = std::array<QString, SinryoColCount>;
+
+// The longest text a shown column of an item row holds (a grid column is
+// at least as wide): row numbers and counts of two digits, the longest
+// section name, names of 34 half-width characters, quantities to 9999.99,
+// units of four characters, points to 9,999,999. Empty for the columns no
+// grid shows.
+QString SinryoColumnSample(int col);

@@ -23,6 +23,7 @@ struct TRegColumn {
     QString Title;
     int Width = 0;
     TRegAlign Align = TRegAlign::Left;
+    QString Sample = QString(); // the longest value the column shows (the grid's)
 };
 
 // An input field of the edit panel.

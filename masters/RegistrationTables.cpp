@@ -18,6 +18,16 @@ namespace {
 
 const QString AskDeleteEnd = QStringLiteral("を削除してもよろしいですか？");
 
+// A name of n full-width characters, the longest a name field of n takes:
+// what the grid's name column shows whole.
+QString wideSample(int n) { return QString(n, QChar(0x5DDD)); }
+
+QString longestAttributeName()
+{
+    return *std::max_element(IjiZokuseiNames.begin(), IjiZokuseiNames.end(),
+                             [](const QString &a, const QString &b) { return a.size() < b.size(); });
+}
+
 qint64 countOf(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
     return SqlFirstValue(db, sql, values).toLongLong();
@@ -68,8 +78,8 @@ public:
         Table = QStringLiteral("T_法別番号");
         KeyColumn = QStringLiteral("ID");
         StoredColumns = {QStringLiteral("法別番号"), QStringLiteral("法別名")};
-        Columns = {{QString(), 16}, {QStringLiteral("番号"), 44, TRegAlign::Right},
-                   {QStringLiteral("法　別　名"), 220}, {QString(), 0}};
+        Columns = {{QString(), 16}, {QStringLiteral("番号"), 44, TRegAlign::Right, QStringLiteral("99")},
+                   {QStringLiteral("法　別　名"), 220, TRegAlign::Left, wideSample(20)}, {QString(), 0}};
         KeyCol = 3;
         Fields = {{QStringLiteral("EditHobetuNo"), QStringLiteral("番号"), 0, 2},
                   {QStringLiteral("EditHobetuName"), QStringLiteral("法別名"), 20, 0}};
@@ -141,8 +151,11 @@ public:
         Yakuzai = true;
         KeyColumn = QStringLiteral("ID");
         StoredColumns = {QStringLiteral("医事名称"), QStringLiteral("医事属性"), QStringLiteral("Ｐコード")};
-        Columns = {{QStringLiteral("医　事　名　称"), 180}, {QStringLiteral(" 医　事　属　性"), 120},
-                   {QStringLiteral("Ｐコード"), 70, TRegAlign::Center}, {QString(), 0}, {QString(), 0}};
+        Columns = {{QStringLiteral("医　事　名　称"), 180, TRegAlign::Left, wideSample(16)},
+                   {QStringLiteral(" 医　事　属　性"), 120, TRegAlign::Left, longestAttributeName()},
+                   {QStringLiteral("Ｐコード"), 70, TRegAlign::Center, QStringLiteral("9999")},
+                   {QString(), 0},
+                   {QString(), 0}};
         KeyCol = 4;
         Fields = {{QStringLiteral("EditIjiName"), QStringLiteral("医事名称"), 16, 0},
                   {QStringLiteral("EditIjiZokusei"), QStringLiteral("医事属性"), 0, 1},
@@ -230,7 +243,8 @@ public:
         KeyColumn = QStringLiteral("診療ID");
         UserKey = true;
         StoredColumns = {QStringLiteral("診療ID"), QStringLiteral("診療区分名")};
-        Columns = {{QStringLiteral("番号"), 50, TRegAlign::Right}, {QStringLiteral("診　療　区　分　名"), 260}};
+        Columns = {{QStringLiteral("番号"), 50, TRegAlign::Right, QStringLiteral("99")},
+                   {QStringLiteral("診　療　区　分　名"), 260, TRegAlign::Left, wideSample(30)}};
         KeyCol = 0;
         Fields = {{QStringLiteral("MemoNo"), QStringLiteral("番号"), 0, 2},
                   {QStringLiteral("EditSinryoKubun"), QStringLiteral("診療区分名"), 30, 0}};
@@ -311,7 +325,8 @@ public:
         Table = QStringLiteral("T_保険者マスター");
         KeyColumn = QStringLiteral("ID");
         StoredColumns = {QStringLiteral("保険者番号"), QStringLiteral("保険者名")};
-        Columns = {{QStringLiteral("保険者番号"), 90, TRegAlign::Right}, {QStringLiteral("保　険　者　名"), 240},
+        Columns = {{QStringLiteral("保険者番号"), 90, TRegAlign::Right, QStringLiteral("99999999")},
+                   {QStringLiteral("保　険　者　名"), 240, TRegAlign::Left, wideSample(20)},
                    {QString(), 0}};
         KeyCol = 2;
         Fields = {{QStringLiteral("EditHokensyaNo"), QStringLiteral("保険者番号"), 0, 8},

@@ -28,13 +28,13 @@ bool TMonthSeikyu::Load(const QSqlDatabase &iryo, int month, int receptType, boo
                         QList<TMonthSeikyuRow> *rows, QString *error, TMonthSeikyuSelect select)
 {
     rows->clear();
-    // Empty amounts count as 0: a month row without a deduction still has
-    // its copay to claim.
+    // Empty amounts count as 0 (the rule of the amount to claim): a month
+    // row without a deduction still has its copay to claim.
     QString sql = QStringLiteral(
         "SELECT g.患者ID, g.診療年月, k.氏名, k.フリカナ, k.性別, k.保険者番号, k.保険者記号・番号,"
         " k.レセプト様式, k.公費①法別番号, k.公費②法別番号, k.補助割合,"
-        " COALESCE(g.保険請求点, 0), COALESCE(g.保険薬剤一部負担金額, 0), COALESCE(g.保険一部負担金額, 0),"
-        " COALESCE(g.控除金額, 0), COALESCE(g.請求書発行済, 0), COALESCE(g.領収書発行済, 0)"
+        " COALESCE(g.保険請求点, 0), g.保険薬剤一部負担金額, g.保険一部負担金額,"
+        " g.控除金額, COALESCE(g.請求書発行済, 0), COALESCE(g.領収書発行済, 0)"
         " FROM T_月次診療 g INNER JOIN T_患者 k ON g.患者ID = k.患者ID"
         " WHERE g.診療年月 = ? AND k.レセプト様式 = ?");
     if (select == TMonthSeikyuSelect::Claims)
@@ -68,15 +68,17 @@ bool TMonthSeikyu::Load(const QSqlDatabase &iryo, int month, int receptType, boo
         r.Kouhi2Houbetu = q.value(9).toInt();
         r.HojoWari = q.value(10).toInt();
         r.IryoHi = q.value(11).toLongLong();
-        r.YakuzaiFutan = q.value(12).toLongLong();
-        r.ItibuFutan = q.value(13).toLongLong();
-        r.Kojo = q.value(14).toLongLong();
+        r.YakuzaiFutan = SeikyuGaku::Amount(q.value(12));
+        r.ItibuFutan = SeikyuGaku::Amount(q.value(13));
+        r.Kojo = SeikyuGaku::Amount(q.value(14));
         r.SeikyuIssued = q.value(15).toLongLong() != 0;
         r.RyosyuIssued = q.value(16).toLongLong() != 0;
         rows->append(r);
     }
     return true;
 }
+
+qint64 TMonthSeikyuRow::Seikyu() const { return SeikyuGaku::Yen(YakuzaiFutan, ItibuFutan, Kojo); }
 
 QString TMonthSeikyu::MoneyText(qint64 yen) { return Futankin::FormatYen(yen) + QLatin1Char(' '); }
 

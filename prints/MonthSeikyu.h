@@ -29,7 +29,8 @@ struct TMonthSeikyuRow {
     bool RyosyuIssued = false;   // 領収書発行済
 
     qint64 Sum() const { return YakuzaiFutan + ItibuFutan; }
-    qint64 Seikyu() const { return Sum() - Kojo; }
+    // The amount to claim, by the rule the copayment list uses too.
+    qint64 Seikyu() const;
 };
 
 // The texts of one cell of a bill form: row 0 of a column is the bill,

@@ -9,10 +9,13 @@ QString Sql(const QString &alias)
         .arg(alias);
 }
 
+qint64 Amount(const QVariant &stored) { return stored.isNull() ? 0 : stored.toLongLong(); }
+
+qint64 Yen(qint64 yakuzai, qint64 itibu, qint64 kojo) { return yakuzai + itibu - kojo; }
+
 qint64 Yen(const QVariant &yakuzai, const QVariant &itibu, const QVariant &kojo)
 {
-    const auto yen = [](const QVariant &v) { return v.isNull() ? 0 : v.toLongLong(); };
-    return yen(yakuzai) + yen(itibu) - yen(kojo);
+    return Yen(Amount(yakuzai), Amount(itibu), Amount(kojo));
 }
 
 } // namespace SeikyuGaku

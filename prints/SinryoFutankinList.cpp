@@ -119,7 +119,7 @@ QString AmountRefusal()
 
 qint64 EditedClaim(const TFutankinRow &row)
 {
-    const qint64 claim = CellAmount(row.Yakuzai) + CellAmount(row.Itibu) - CellAmount(row.Kojo);
+    const qint64 claim = SeikyuGaku::Yen(CellAmount(row.Yakuzai), CellAmount(row.Itibu), CellAmount(row.Kojo));
     return claim < 0 ? 0 : claim;
 }
 

@@ -142,3 +142,15 @@ void KeepGridColumnsInView(QTableWidget *grid)
 {
     grid->setMinimumWidth(GridColumnsWidth(grid));
 }
+
+void SetGridColumns(QTableWidget *grid, const QList<int> &widths, const QStringList &samples)
+{
+    for (int c = 0; c < widths.size(); ++c) {
+        grid->setColumnHidden(c, widths.at(c) == 0);
+        if (widths.at(c) == 0)
+            continue;
+        grid->setColumnWidth(c, widths.at(c));
+        FitGridColumn(grid, c, samples.value(c));
+    }
+    KeepGridColumnsInView(grid);
+}

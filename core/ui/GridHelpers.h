@@ -1,5 +1,6 @@
 #pragma once
-#include <QString>
+#include <QList>
+#include <QStringList>
 
 class QTableWidget;
 
@@ -58,3 +59,7 @@ void FitGridColumnToCells(QTableWidget *grid, int c);
 int GridColumnsWidth(const QTableWidget *grid);
 // Keeps the grid at least that wide (its window grows with it).
 void KeepGridColumnsInView(QTableWidget *grid);
+// Gives columns 0, 1, ... their designed widths (0 hides the column), each
+// widened to show its longest expected value (samples, in the same order;
+// none: its caption) and its caption, then keeps the grid that wide.
+void SetGridColumns(QTableWidget *grid, const QList<int> &widths, const QStringList &samples);

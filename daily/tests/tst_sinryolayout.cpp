@@ -1,5 +1,7 @@
 #include "daily/ui/FormKanjaSearch.h"
 #include "daily/ui/FormSinryo.h"
+#include "daily/ui/FormSinryoChange.h"
+#include "daily/ui/FormSinryoList.h"
 #include "daily/ui/FormSinryoSinryo.h"
 #include "daily/ui/FormSinryoView.h"
 #include "sinryo_support.h"
@@ -17,6 +19,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
@@ -33,6 +36,8 @@ private slots:
     void numberColumnStaysAfterADate();
     void calendarShowsItsMonthOnly();
     void patientSearchHasNoSidewaysScrollBar();
+    void dialogsShowTheirColumns_data();
+    void dialogsShowTheirColumns();
 
 private:
     bool open(TfrmSinryo &w);
@@ -157,6 +162,75 @@ void TestSinryoLayout::patientSearchHasNoSidewaysScrollBar()
     QVERIFY2(ShowAtScreenSize(&dlg, &why), qPrintable(why));
     const QString problem = GridFitProblem(dlg.GridKanjaList, {{0, GridSampleDigits(8)}, {1, GridSampleWide(20)},
                                                                 {2, QString(20, QChar(0xFF71))}});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+namespace {
+enum TreatmentDialog { DayCopy, Picker, ChangeCategories, ChangeItems };
+const QString HalfWidthName(34, QChar(0xFF71)); // the name editor's 34 characters
+} // namespace
+
+void TestSinryoLayout::dialogsShowTheirColumns_data()
+{
+    QTest::addColumn<int>("dialog");
+    QTest::addColumn<GridSamples>("samples");
+    QTest::addColumn<int>("lastColumn");
+    QTest::newRow("day copy") << int(DayCopy)
+                              << GridSamples{{0, HalfWidthName}, {1, QStringLiteral("9999.99")}, {3, QStringLiteral("99")}}
+                              << 3;
+    QTest::newRow("item picker") << int(Picker)
+                                 << GridSamples{{0, GridSampleDigits(6)}, {1, HalfWidthName}, {1, GridSampleWide(20)},
+                                                {2, QStringLiteral("9999999.99")}}
+                                 << 2;
+    QTest::newRow("change, categories") << int(ChangeCategories)
+                                        << GridSamples{{0, QStringLiteral("9999")}, {1, GridSampleWide(16)}} << 1;
+    QTest::newRow("change, points") << int(ChangeItems)
+                                    << GridSamples{{0, QStringLiteral("99")}, {1, LongestName(SinryoCodeList)},
+                                                   {2, HalfWidthName}, {10, QStringLiteral("9,999,999")}}
+                                    << 10;
+}
+
+void TestSinryoLayout::dialogsShowTheirColumns()
+{
+    // The dialogs of treatment entry show their longest values whole, with
+    // no sideways scroll bar, at the size they open with.
+    QFETCH(int, dialog);
+    QFETCH(GridSamples, samples);
+    QFETCH(int, lastColumn);
+    QVector<TSinryoRow> rows(2);
+    rows[0][ColKubun] = QStringLiteral("初診");
+    rows[0][ColName] = QStringLiteral("初診料");
+    rows[0][ColTensu] = QStringLiteral("270");
+    std::unique_ptr<QWidget> window;
+    QTableWidget *grid = nullptr;
+    switch (dialog) {
+    case DayCopy: {
+        auto *dlg = new TfrmSinryoList(TDM1::DBIryo());
+        window.reset(dlg);
+        grid = dlg->GridList;
+        break;
+    }
+    case Picker: {
+        auto *picker = new TfrmSinryoView(nullptr);
+        window.reset(picker);
+        grid = picker->GridYakuzai;
+        break;
+    }
+    default: {
+        auto *dlg = new TfrmSinryoChange(rows, 0, 0, TDM1::DBYakuzai());
+        window.reset(dlg);
+        grid = dialog == ChangeCategories ? dlg->GridSinryo : dlg->GridMeisai;
+        break;
+    }
+    }
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    QString why;
+    QVERIFY2(ShowAtScreenSize(window.get(), &why), qPrintable(why));
+    if (dialog == ChangeItems) {
+        static_cast<TfrmSinryoChange *>(window.get())->PageControl1->setCurrentIndex(1);
+        QApplication::processEvents();
+    }
+    const QString problem = WindowGridFitProblem(window.get(), grid, samples, lastColumn);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 

@@ -81,13 +81,7 @@ TfrmKanjaSearch::TfrmKanjaSearch(QWidget *parent) : QDialog(parent)
     GridKanjaList->verticalHeader()->hide();
     // The designed widths, widened to the longest values: numbers of 8
     // digits, names and readings of 20 characters.
-    const int widths[3] = {64, 107, 128};
-    const QString samples[3] = {GridSampleDigits(8), GridSampleWide(20), QString(20, QChar(0xFF71))};
-    for (int c = 0; c < 3; ++c) {
-        GridKanjaList->setColumnWidth(c, widths[c]);
-        FitGridColumn(GridKanjaList, c, samples[c]);
-    }
-    KeepGridColumnsInView(GridKanjaList);
+    SetGridColumns(GridKanjaList, {64, 107, 128}, {GridSampleDigits(8), GridSampleWide(20), QString(20, QChar(0xFF71))});
     GridKanjaList->verticalHeader()->setDefaultSectionSize(20);
     GridKanjaList->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridKanjaList->setSelectionMode(QAbstractItemView::SingleSelection);

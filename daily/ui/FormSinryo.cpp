@@ -451,14 +451,9 @@ void TfrmSinryo::FormCreate()
     // The designed widths, the dates widened to a whole "R08.12.28" where
     // the font needs it; the grid is as wide as its columns, so that the
     // row number never scrolls out of view.
-    const int widths[] = {32, 355, 103, 71, 96};
-    const QString samples[] = {QStringLiteral("99"), QString(), QStringLiteral("R08.12.28"),
-                               QStringLiteral("3: 死亡"), QStringLiteral("R08.12.28")};
-    for (int c = 0; c < 5; ++c) {
-        GridSyobyo->setColumnWidth(c, widths[c]);
-        FitGridColumn(GridSyobyo, c, samples[c]);
-    }
-    KeepGridColumnsInView(GridSyobyo);
+    SetGridColumns(GridSyobyo, {32, 355, 103, 71, 96},
+                   {QStringLiteral("99"), QString(), QStringLiteral("R08.12.28"), QStringLiteral("3: 死亡"),
+                    QStringLiteral("R08.12.28")});
     GridSyobyo->setSelectionMode(QAbstractItemView::SingleSelection);
     GridSyobyo->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked
                                 | QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed);

@@ -2,6 +2,7 @@
 
 #include "core/ui/ButtonKeys.h"
 #include "core/DataBase1.h"
+#include "core/ui/GridHelpers.h"
 #include "core/ui/KeyFilters.h"
 #include "core/Messages.h"
 #include "daily/SinryoGrid.h"
@@ -66,9 +67,10 @@ TfrmSinryoChange::TfrmSinryoChange(QVector<TSinryoRow> &itemRows, int selectionS
     GridSinryo->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridSinryo->setSelectionMode(QAbstractItemView::SingleSelection);
     GridSinryo->setHorizontalHeaderLabels({QStringLiteral("Ｐコード"), QStringLiteral("診 療 区 分")});
-    GridSinryo->setColumnWidth(0, 59);
-    GridSinryo->setColumnWidth(1, 153);
-    GridSinryo->setFixedWidth(241);
+    // The designed widths, widened to codes of 4 digits and category names
+    // of 16 full-width characters.
+    SetGridColumns(GridSinryo, {59, 153}, {GridSampleDigits(4), GridSampleWide(16)});
+    GridSinryo->setFixedWidth(std::max(241, GridColumnsWidth(GridSinryo)));
     auto *l1 = new QHBoxLayout(page1);
     l1->addWidget(GridSinryo);
     l1->addStretch();
@@ -144,12 +146,17 @@ void TfrmSinryoChange::LoadRows()
     headers[2] = QStringLiteral("診　療　行　為　名");
     headers[10] = QStringLiteral("点数");
     GridMeisai->setHorizontalHeaderLabels(headers);
-    for (int c = 3; c <= 11; ++c)
-        GridMeisai->setColumnHidden(c, c != 10);
-    GridMeisai->setColumnWidth(0, 32);
-    GridMeisai->setColumnWidth(1, 56);
-    GridMeisai->setColumnWidth(2, 218);
-    GridMeisai->setColumnWidth(10, 52);
+    // The item grid's columns No., 区分, name and points, at their designed
+    // widths widened to the item grid's longest values.
+    QList<int> widths(12, 0);
+    widths[0] = 32;
+    widths[1] = 56;
+    widths[2] = 218;
+    widths[10] = 52;
+    QStringList samples;
+    for (int c = 0; c < 12; ++c)
+        samples << SinryoColumnSample(c);
+    SetGridColumns(GridMeisai, widths, samples);
     GridMeisai->setRowCount(Change.Rows.size());
     for (int r = 0; r < Change.Rows.size(); ++r)
         ShowRow(r);

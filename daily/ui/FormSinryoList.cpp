@@ -2,9 +2,11 @@
 
 #include "core/ui/ButtonKeys.h"
 #include "core/DataBase1.h"
+#include "core/ui/GridHelpers.h"
 #include "core/Messages.h"
 #include "daily/SinryoDayCopy.h"
 #include "daily/SinryoModel.h"
+#include "daily/SinryoRow.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -59,11 +61,12 @@ TfrmSinryoList::TfrmSinryoList(const QSqlDatabase &iryo, QWidget *owner)
                                          QStringLiteral("単位"), QStringLiteral("回数")});
     GridList->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     GridList->verticalHeader()->hide();
-    GridList->setColumnWidth(0, 193);
-    GridList->setColumnWidth(1, 36);
-    GridList->setColumnWidth(2, 33);
-    GridList->setColumnWidth(3, 34);
-    GridList->setFixedSize(321, 401);
+    // The designed widths, widened to the item grid's longest names,
+    // quantities and counts (the unit column stays empty); the grid as wide
+    // as its columns.
+    SetGridColumns(GridList, {193, 36, 33, 34},
+                   {SinryoColumnSample(ColName), SinryoColumnSample(ColSuryo), QString(), SinryoColumnSample(ColKaisu)});
+    GridList->setFixedSize(std::max(321, GridColumnsWidth(GridList)), 401);
     GridList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridList->setAlternatingRowColors(true);
     GridList->setEnabled(false); // display only

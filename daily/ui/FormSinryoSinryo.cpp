@@ -98,23 +98,11 @@ TfrmSinryoSinryo::TfrmSinryoSinryo(TSinryoGridHost &host, QWidget *parent)
     GridMeisai->verticalHeader()->hide();
     GridMeisai->verticalHeader()->setDefaultSectionSize(20);
     GridMeisai->setWordWrap(false);
-    // The designed widths, widened to the longest values in this font: the
-    // longest section name, a name of 34 half-width characters (the
-    // editor's), quantities to 9999.99, units of four characters, counts of
-    // two digits, points to 9,999,999.
-    const int widths[SinryoColCount] = {32, 56, 185, 52, 32, 31, 0, 0, 0, 0, 34, 0, 0};
-    const QString samples[SinryoColCount] = {QStringLiteral("99"), LongestName(SinryoCodeList), QString(34, QChar(0xFF71)),
-                                             QStringLiteral("9999.99"), QStringLiteral("カプセル"), QStringLiteral("99"),
-                                             {}, {}, {}, {}, QStringLiteral("9,999,999"), {}, {}};
-    for (int c = 0; c < SinryoColCount; ++c) {
-        if (widths[c] == 0) {
-            GridMeisai->setColumnHidden(c, true);
-        } else {
-            GridMeisai->setColumnWidth(c, widths[c]);
-            FitGridColumn(GridMeisai, c, samples[c]);
-        }
-    }
-    KeepGridColumnsInView(GridMeisai);
+    // The designed widths, widened to the longest values in this font.
+    QStringList samples;
+    for (int c = 0; c < SinryoColCount; ++c)
+        samples << SinryoColumnSample(c);
+    SetGridColumns(GridMeisai, {32, 56, 185, 52, 32, 31, 0, 0, 0, 0, 34, 0, 0}, samples);
     GridMeisai->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridMeisai->setSelectionMode(QAbstractItemView::NoSelection);
     GridMeisai->viewport()->installEventFilter(this);

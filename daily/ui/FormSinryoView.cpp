@@ -1,6 +1,8 @@
 #include "daily/ui/FormSinryoView.h"
 
 #include "core/Messages.h"
+#include "core/ui/GridHelpers.h"
+#include "daily/SinryoRow.h"
 #include "daily/SinryoViewHost.h"
 
 #include <QButtonGroup>
@@ -107,9 +109,19 @@ TfrmSinryoView::TfrmSinryoView(TSinryoViewHost *host, QWidget *parent)
     GridYakuzai->setSelectionMode(QAbstractItemView::SingleSelection);
     GridYakuzai->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridYakuzai->verticalHeader()->hide();
-    GridYakuzai->setColumnWidth(0, 57);
-    GridYakuzai->setColumnWidth(1, 188);
-    GridYakuzai->setColumnWidth(2, 55);
+    // The designed widths, widened to the longest values and captions of
+    // every mode: codes and IDs of six digits, item names of 34 half-width
+    // characters, set and preset names of 20 full-width ones, prices and
+    // points to 9999999.99.
+    SetGridColumns(GridYakuzai, {57, 188, 55},
+                   {GridSampleDigits(6), SinryoColumnSample(ColName), QStringLiteral("9999999.99")});
+    FitGridColumn(GridYakuzai, 1, GridSampleWide(20));
+    for (const int mode : {TSinryoPicker::Tandoku, TSinryoPicker::SetKensa, TSinryoPicker::Yakusoku}) {
+        const QStringList captions = TSinryoPicker::HeaderTexts(mode);
+        for (int c = 0; c < captions.size(); ++c)
+            FitGridColumn(GridYakuzai, c, captions.at(c));
+    }
+    KeepGridColumnsInView(GridYakuzai);
     GridYakuzai->installEventFilter(this);
     connect(GridYakuzai, &QTableWidget::cellDoubleClicked, this, [this](int, int) { btnOkClick(); });
     root->addWidget(GridYakuzai, 1);

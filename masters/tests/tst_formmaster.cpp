@@ -4,9 +4,13 @@
 #include "core/ui/ClickPanel.h"
 #include "masters/ui/FormMaster.h"
 #include "masters/ui/FormMasterToroku.h"
+#include "masters/ui/FormMasterYakusoku.h"
+#include "masters/ui/FormMasterYakusokuSet.h"
+#include "masters/ui/Registrations.h"
 #include "masters/MasterList.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/ui/GridFit.h"
+#include "core/ui/GridHelpers.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -47,6 +51,8 @@ private slots:
     void tabsSearchAndDelete();
     void codeBeyondEightDigitsIsShownEditedAndDeleted();
     void listsShowTheirColumns();
+    void otherWindowsShowTheirColumns_data();
+    void otherWindowsShowTheirColumns();
 };
 
 void TestFormMaster::categoryCodeCompletes()
@@ -285,6 +291,77 @@ void TestFormMaster::listsShowTheirColumns()
         const QString problem = GridFitProblem(grid, samples);
         QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("kind %1: %2").arg(kind).arg(problem)));
     }
+}
+
+namespace {
+enum MasterWindow { PresetEditor, PresetPicker, LawNumbers, Categories, Classes, Insurers };
+const QString HalfWidthName(34, QChar(0xFF71)); // the item editor's 34 characters
+} // namespace
+
+void TestFormMaster::otherWindowsShowTheirColumns_data()
+{
+    QTest::addColumn<int>("window");
+    QTest::addColumn<GridSamples>("samples");
+    QTest::addColumn<int>("lastColumn");
+    QTest::newRow("preset editor") << int(PresetEditor)
+                                   << GridSamples{{0, QStringLiteral("999")}, {1, GridSampleDigits(9)}, {2, HalfWidthName},
+                                                  {3, QStringLiteral("9999.99")}, {4, QStringLiteral("カプセル")}}
+                                   << 4;
+    QTest::newRow("preset picker") << int(PresetPicker)
+                                   << GridSamples{{0, QStringLiteral("999")}, {1, GridSampleDigits(6)}, {2, HalfWidthName},
+                                                  {3, QStringLiteral("9,999,999.00")}, {4, QStringLiteral("カプセル")}}
+                                   << 4;
+    QTest::newRow("law numbers") << int(LawNumbers) << GridSamples{{1, QStringLiteral("99")}, {2, GridSampleWide(20)}}
+                                 << 2;
+    QTest::newRow("categories") << int(Categories)
+                                << GridSamples{{0, GridSampleWide(16)}, {1, QStringLiteral("自動・固有点数")},
+                                               {2, QStringLiteral("9999")}}
+                                << 2;
+    QTest::newRow("treatment classes") << int(Classes)
+                                       << GridSamples{{0, QStringLiteral("99")}, {1, GridSampleWide(30)}} << 1;
+    QTest::newRow("insurers") << int(Insurers) << GridSamples{{0, GridSampleDigits(8)}, {1, GridSampleWide(20)}} << 1;
+}
+
+void TestFormMaster::otherWindowsShowTheirColumns()
+{
+    // The preset editor, its picker and the registration windows show
+    // their longest values (names to their field width) whole, with no
+    // sideways scroll bar, at the size they open with.
+    QFETCH(int, window);
+    QFETCH(GridSamples, samples);
+    QFETCH(int, lastColumn);
+    TestEnv env;
+    QVERIFY(MasterTestData::Open(env));
+    std::unique_ptr<QWidget> w;
+    QTableWidget *grid = nullptr;
+    switch (window) {
+    case PresetEditor: {
+        auto *editor = new TfrmMasterYakusoku;
+        editor->PrepareNew();
+        w.reset(editor);
+        grid = editor->GridList;
+        break;
+    }
+    case PresetPicker: {
+        auto *picker = new TfrmMasterYakusokuSet;
+        picker->Prepare();
+        w.reset(picker);
+        grid = picker->GridList;
+        break;
+    }
+    default: {
+        TfrmRegistration *reg = window == LawNumbers ? static_cast<TfrmRegistration *>(new TfrmHobetuBango)
+                                : window == Categories ? static_cast<TfrmRegistration *>(new TfrmIjiToroku)
+                                : window == Classes    ? static_cast<TfrmRegistration *>(new TfrmSinryoKubun)
+                                                       : static_cast<TfrmRegistration *>(new TfrmMasterSichoson);
+        w.reset(reg);
+        grid = reg->Grid;
+        break;
+    }
+    }
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    const QString problem = WindowGridFitProblem(w.get(), grid, samples, lastColumn);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 QTEST_MAIN(TestFormMaster)

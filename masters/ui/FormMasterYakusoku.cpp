@@ -4,6 +4,7 @@
 #include "core/Messages.h"
 #include "core/ui/AskStep.h"
 #include "core/ui/DigitsValidator.h"
+#include "core/ui/GridHelpers.h"
 #include "masters/ui/FormMasterYakusokuSet.h"
 #include "masters/ui/MasterEditorParts.h"
 
@@ -57,9 +58,14 @@ TfrmMasterYakusoku::TfrmMasterYakusoku(QWidget *parent) : QDialog(parent)
     names->addWidget(lblUseDate);
 
     GridList = new QTableWidget(this);
-    SetupPresetGrid(GridList, Widths);
+    // Row numbers to 999, codes of nine digits (the code editor's), names
+    // of 34 half-width characters, quantities "###0.00" to 9999.99, units
+    // of four characters.
+    SetupPresetGrid(GridList, Widths,
+                    {QStringLiteral("999"), GridSampleDigits(9), QString(34, QChar(0xFF71)), QStringLiteral("9999.99"),
+                     QStringLiteral("カプセル")},
+                    QSize(500, 300));
     GridList->setSelectionMode(QAbstractItemView::SingleSelection);
-    GridList->setMinimumSize(500, 300);
     MemoCode = cellEditor(GridList->viewport(), 9, QString(), Qt::AlignLeft);
     MemoSuryo = cellEditor(GridList->viewport(), 7, QStringLiteral("."), Qt::AlignRight);
     for (QLineEdit *memo : {MemoCode, MemoSuryo, edtCode, edtName})

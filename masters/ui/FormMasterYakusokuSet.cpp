@@ -1,6 +1,7 @@
 #include "masters/ui/FormMasterYakusokuSet.h"
 
 #include "core/DataBase1.h"
+#include "core/ui/GridHelpers.h"
 #include "masters/ui/MasterEditorParts.h"
 
 #include <QComboBox>
@@ -25,11 +26,15 @@ TfrmMasterYakusokuSet::TfrmMasterYakusokuSet(QWidget *parent) : QDialog(parent)
     cmbIjiKubun = new QComboBox(this);
     cmbIjiKubun->setMinimumWidth(220);
     GridList = new QTableWidget(this);
-    SetupPresetGrid(GridList, Widths);
+    // Row numbers to 999, IDs of six digits, names of 34 half-width
+    // characters, prices "#,##0.00" to 9,999,999.00, units of four.
+    SetupPresetGrid(GridList, Widths,
+                    {QStringLiteral("999"), GridSampleDigits(6), QString(34, QChar(0xFF71)),
+                     QStringLiteral("9,999,999.00"), QStringLiteral("カプセル")},
+                    QSize(560, 360));
     GridList->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridList->setSelectionMode(QAbstractItemView::ContiguousSelection);
     GridList->installEventFilter(this);
-    GridList->setMinimumSize(560, 360);
     btnOK = new QPushButton(QStringLiteral("選択"), this);
     btnClose = new QPushButton(QStringLiteral("閉じる"), this);
     for (QPushButton *b : {btnOK, btnClose})

@@ -46,22 +46,21 @@ TfrmRegistration::TfrmRegistration(const TRegTable &table, Style style, QWidget 
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
     Grid = new QTableWidget(0, int(table.Columns.size()), this);
-    QStringList titles;
-    int width = 0;
-    for (int c = 0; c < table.Columns.size(); ++c) {
-        titles << table.Columns.at(c).Title;
-        Grid->setColumnWidth(c, table.Columns.at(c).Width);
-        Grid->setColumnHidden(c, table.Columns.at(c).Width == 0);
-        width += table.Columns.at(c).Width;
+    QStringList titles, samples;
+    QList<int> widths;
+    for (const TRegColumn &column : table.Columns) {
+        titles << column.Title;
+        widths << column.Width;
+        samples << column.Sample;
     }
     Grid->setHorizontalHeaderLabels(titles);
     Grid->verticalHeader()->hide();
+    SetGridColumns(Grid, widths, samples);
     Grid->verticalHeader()->setDefaultSectionSize(20);
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->setWordWrap(false);
-    Grid->setMinimumWidth(width + 24);
     // A selected row: navy with white text.
     QPalette gridPal = Grid->palette();
     gridPal.setColor(QPalette::Highlight, QColor(0, 0, 128));
@@ -129,7 +128,7 @@ TfrmRegistration::TfrmRegistration(const TRegTable &table, Style style, QWidget 
     layout->addWidget(Grid, 1);
     layout->addLayout(right);
     layout->addLayout(m_buttons);
-    resize(width + 520, 480);
+    resize(Grid->minimumWidth() + 496, 480);
 
     connect(btnAdd, &QPushButton::clicked, this, &TfrmRegistration::btnAddClick);
     connect(btnEdit, &QPushButton::clicked, this, &TfrmRegistration::btnEditClick);

@@ -1,6 +1,7 @@
 #include "masters/ui/MasterEditorParts.h"
 
 #include "core/ui/DigitsValidator.h"
+#include "core/ui/GridHelpers.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -53,17 +54,17 @@ TEditorTop MakeEditorTop(QWidget *parent, const QString &tab, QRgb tabColour, in
     return top;
 }
 
-void SetupPresetGrid(QTableWidget *grid, const int (&widths)[5])
+void SetupPresetGrid(QTableWidget *grid, const int (&widths)[5], const QStringList &samples, QSize minimumSize)
 {
     static const char *const Headers[5] = {"No.", "薬剤コード", "薬　　　剤　　　名", "数　量", "単位"};
     grid->setColumnCount(5);
-    for (int c = 0; c < 5; ++c) {
+    for (int c = 0; c < 5; ++c)
         grid->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromUtf8(Headers[c])));
-        grid->setColumnWidth(c, widths[c]);
-    }
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(20);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SetGridColumns(grid, QList<int>(std::begin(widths), std::end(widths)), samples);
+    grid->setMinimumSize(std::max(minimumSize.width(), grid->minimumWidth()), minimumSize.height());
 }
 
 void FillPresetGrid(QTableWidget *grid, const QList<TPresetLine> &lines)

@@ -1,4 +1,6 @@
 #pragma once
+#include <QSize>
+#include <QStringList>
 #include "masters/MasterPreset.h"
 
 #include <QColor>
@@ -28,6 +30,8 @@ struct TEditorTop {
 };
 TEditorTop MakeEditorTop(QWidget *parent, const QString &tab, QRgb tabColour, int codeDigits);
 
-// A grid of preset lines: No., code, name, quantity, unit.
-void SetupPresetGrid(QTableWidget *grid, const int (&widths)[5]);
+// A grid of preset lines: No., code, name, quantity, unit, at the designed
+// widths widened to the longest values (samples, in column order), at
+// least minimumSize and as wide as its columns.
+void SetupPresetGrid(QTableWidget *grid, const int (&widths)[5], const QStringList &samples, QSize minimumSize);
 void FillPresetGrid(QTableWidget *grid, const QList<TPresetLine> &lines);

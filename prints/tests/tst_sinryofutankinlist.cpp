@@ -4,6 +4,7 @@
 #include "prints/MonthSeikyu.h"
 #include "prints/SinryoFutankinList.h"
 
+#include <QMap>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
@@ -118,32 +119,37 @@ void TestSinryoFutankinList::claimsAgreeWithTheBills()
 {
     // Empty amounts count 0 in the list's view of claims as on the bills: a
     // month row without a deduction (or without a drug copay) still has
-    // its copay to claim.
+    // its copay to claim, and a deduction is taken off a copay that stands
+    // alone. The figure each bill prints is the list's 請求 of the patient.
     QVERIFY(execScript(TDM1::DBIryo(), QStringLiteral(
-        "INSERT INTO T_患者 (患者ID, 氏名, フリカナ, 性別, レセプト様式) VALUES "
-        "(21, '木村', 'ｷﾑﾗ', 1, 0), (22, '工藤', 'ｸﾄﾞｳ', 2, 0), (23, '小林', 'ｺﾊﾞﾔｼ', 1, 0), (24, '佐藤', 'ｻﾄｳ', 2, 0);\n"
+        "INSERT INTO T_患者 (患者ID, 氏名, フリカナ, 性別, レセプト様式, 補助割合) VALUES "
+        "(21, '木村', 'ｷﾑﾗ', 1, 0, 0), (22, '工藤', 'ｸﾄﾞｳ', 2, 0, 0), (23, '小林', 'ｺﾊﾞﾔｼ', 1, 0, 0), "
+        "(24, '佐藤', 'ｻﾄｳ', 2, 0, 0), (25, '清水', 'ｼﾐｽﾞ', 1, 0, 30);\n"
         "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険請求点, 保険薬剤一部負担金額, 保険一部負担金額, 控除金額) VALUES "
         "(21, 202404, 4430, 0, 1330, NULL), (22, 202404, 2170, NULL, 650, 0), (23, 202404, 990, NULL, NULL, NULL), "
-        "(24, 202404, 3380, 120, 1010, NULL);\n")));
+        "(24, 202404, 3380, 120, 1010, NULL), (25, 202404, 3000, NULL, 900, 300);\n")));
     QList<TMonthSeikyuRow> bills;
     QVERIFY(TMonthSeikyu::Load(TDM1::DBIryo(), 202404, 0, false, &bills));
-    QStringList billed;
+    QMap<QString, QString> printed;
     qint64 billTotal = 0;
     for (const TMonthSeikyuRow &b : bills) {
-        billed << QString::number(b.KanjaID);
+        const QString a4 = TMonthSeikyu::Cell(&b, false, TMonthSeikyuPaper::A4).Seikyu;
+        QCOMPARE(TMonthSeikyu::Cell(&b, true, TMonthSeikyuPaper::B5).Seikyu, a4);
+        printed.insert(QString::number(b.KanjaID), a4);
         billTotal += b.Seikyu();
     }
-    QCOMPARE(billed, (QStringList{"11", "21", "22", "24"}));
-    QCOMPARE(billTotal, 1330 + 650 + 1130 + 3900);
+    QCOMPARE(printed.keys(), (QStringList{"11", "21", "22", "24", "25"}));
+    QCOMPARE(printed.value(QStringLiteral("24")), QStringLiteral("1,130 "));
+    QCOMPARE(printed.value(QStringLiteral("25")), QStringLiteral("600 "));
+    QCOMPARE(billTotal, 3900 + 1330 + 650 + 1130 + 600);
     for (const ViewRules rules : {ViewRules::Main, ViewRules::Sub}) {
-        QStringList listed;
+        QMap<QString, QString> listed;
         qint64 listTotal = 0;
         for (const TFutankinRow &r : LoadRows(TDM1::DBIryo(), ViewHutanZero, 202404, 0, nullptr, rules)) {
-            listed << r.KanjaID;
+            listed.insert(r.KanjaID, TMonthSeikyu::MoneyText(CellAmount(r.Seikyu)));
             listTotal += CellAmount(r.Seikyu);
         }
-        std::sort(listed.begin(), listed.end());
-        QCOMPARE(listed, (QStringList{"11", "21", "22", "24"}));
+        QCOMPARE(listed, printed);
         QCOMPARE(listTotal, billTotal);
     }
 }

@@ -1,10 +1,12 @@
 #include "testsupport/TestSupport.h"
 #include "testsupport/ui/GridFit.h"
+#include "prints/tests/gridsamples_support.h"
 
 #include "core/DataBase1.h"
 #include "core/ui/GridHelpers.h"
 #include "prints/ui/FormSinryoFutankinList.h"
 #include "prints/ui/FormSinryoMeisaiPrint.h"
+#include "prints/ui/FormSinryoSeikyuPrint.h"
 
 #include <QTableWidget>
 #include <QtTest>
@@ -16,8 +18,8 @@ class TestWindowSizes : public QObject {
 private slots:
     void init();
     void cleanup();
-    void receiptSelectionShowsEveryColumn();
-    void copayListShowsEveryColumn();
+    void windowsShowEveryColumn_data();
+    void windowsShowEveryColumn();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -42,31 +44,38 @@ void TestWindowSizes::cleanup()
     m_env.reset();
 }
 
-void TestWindowSizes::receiptSelectionShowsEveryColumn()
+void TestWindowSizes::windowsShowEveryColumn_data()
 {
-    // The issued column, the one the clerk clicks, lies inside the window;
-    // "No." is no wider than its numbers need.
-    TfrmSinryoMeisaiPrint w;
-    w.setAttribute(Qt::WA_DeleteOnClose, false);
-    const QString problem = WindowGridFitProblem(&w, w.GridList,
-                                       {{0, QStringLiteral("9999")}, {2, GridSampleWide(20)}, {3, QStringLiteral("女")},
-                                        {4, GridSampleDigits(8)}, {5, GridSampleWide(12)}, {6, QStringLiteral("済")}},
-                                       7);
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    QVERIFY(w.GridList->columnWidth(0) < 60);
+    QTest::addColumn<int>("window");
+    QTest::addColumn<GridSamples>("samples");
+    QTest::addColumn<int>("lastColumn");
+    // The issued column of the receipt selection, the one the clerk
+    // clicks, lies inside the window.
+    QTest::newRow("receipt selection")
+        << int(ReceiptSelection)
+        << GridSamples{{0, QStringLiteral("9999")}, {2, GridSampleWide(20)}, {3, QStringLiteral("女")},
+                       {4, GridSampleDigits(8)}, {5, GridSampleWide(12)}, {6, QStringLiteral("済")}}
+        << 7;
+    // 請求額, the last column, shows 9,999,999 whole.
+    QTest::newRow("copay list") << int(CopayList) << CopayListSamples()
+                                << int(TfrmSinryoFutankinList::ColSeikyu);
+    QTest::newRow("bill selection") << int(BillSelection) << BillSelectionSamples()
+                                    << int(TfrmSinryoSeikyuPrint::ColIssued);
 }
 
-void TestWindowSizes::copayListShowsEveryColumn()
+void TestWindowSizes::windowsShowEveryColumn()
 {
-    // 請求額, the last column, shows 9,999,999 whole.
-    TfrmSinryoFutankinList w;
-    w.setAttribute(Qt::WA_DeleteOnClose, false);
-    QList<QPair<int, QString>> samples = {{0, GridSampleDigits(6)}, {2, GridSampleWide(20)},
-                                          {3, QString(20, QChar(0xFF71))}, {4, QStringLiteral("女")}};
-    for (int c = TfrmSinryoFutankinList::ColIryoHi; c <= TfrmSinryoFutankinList::ColSeikyu; ++c)
-        samples << qMakePair(c, GridSampleAmount());
-    const QString problem = WindowGridFitProblem(&w, w.GridList, samples, TfrmSinryoFutankinList::ColSeikyu);
+    QFETCH(int, window);
+    QFETCH(GridSamples, samples);
+    QFETCH(int, lastColumn);
+    QTableWidget *grid = nullptr;
+    const std::unique_ptr<QWidget> w =
+        MakeSelectionWindow<TfrmSinryoMeisaiPrint, TfrmSinryoFutankinList, TfrmSinryoSeikyuPrint>(window, &grid);
+    const QString problem = WindowGridFitProblem(w.get(), grid, samples, lastColumn);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // "No." no wider than its numbers need.
+    if (window == ReceiptSelection)
+        QVERIFY(grid->columnWidth(0) < 60);
 }
 
 QTEST_MAIN(TestWindowSizes)

@@ -7,6 +7,7 @@
 #include "core/Messages.h"
 #include "core/UnitShare.h"
 #include "core/ui/Common.h"
+#include "core/ui/GridHelpers.h"
 #include "core/ui/PrintSelGroups.h"
 #include "prints/MonthSeikyu.h"
 #include "prints/SinryoKarte.h"
@@ -101,10 +102,12 @@ TfrmSinryoSeikyuPrint::TfrmSinryoSeikyuPrint(const TSeikyuPrintRules &rules, QWi
     GridList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridList->setAlternatingRowColors(true);
     GridList->setStyleSheet(QStringLiteral("QTableWidget { background: #E2FFE6; alternate-background-color: #F2F2F2; }"));
-    const int widths[ColumnCount] = {36, 198, 33, 65, 113, 48};
-    for (int c = 0; c < ColumnCount; ++c)
-        GridList->setColumnWidth(c, widths[c]);
-    GridList->setMinimumWidth(36 + 198 + 33 + 65 + 113 + 48 + 24);
+    // The designed widths, widened to the longest values: numbers of the
+    // list to 9999, names of 20 full-width characters, insurer numbers of 8
+    // digits, symbols and numbers of 12 full-width characters.
+    SetGridColumns(GridList, {36, 198, 33, 65, 113, 48},
+                   {QStringLiteral("9999"), GridSampleWide(20), QStringLiteral("女"), GridSampleDigits(8),
+                    GridSampleWide(12)});
     GridList->setRowCount(1);
     layout->addWidget(GridList, 1);
 

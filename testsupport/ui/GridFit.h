@@ -8,6 +8,9 @@ class QWidget;
 
 namespace TestSupport {
 
+// The longest expected values of a grid's columns (column, text).
+using GridSamples = QList<QPair<int, QString>>;
+
 // What keeps a grid from showing its columns whole at its present size:
 // a sideways scroll bar, or a column narrower than the text of its longest
 // expected value (column, text). Empty when nothing does.
