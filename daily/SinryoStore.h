@@ -3,6 +3,7 @@
 #include "daily/Seikyu.h"
 #include "daily/SinryoPage.h"
 #include "daily/SyobyoRow.h"
+#include "core/WriteTransaction.h"
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -164,7 +165,8 @@ private:
     // Inside a write transaction: the patient is still registered and the
     // day's stored rows are the work copy's (or as this store wrote them).
     // Else the refusal is set.
-    bool dayUnchanged(int patientID, int yearMonth, int day);
+    // asWritten: whether the day is as this store last wrote it.
+    bool dayUnchanged(int patientID, int yearMonth, int day, bool *asWritten = nullptr);
     bool patientExists(int patientID);
     // Shows the refusal's message; returns false.
     bool refused(Refusal why);
@@ -196,6 +198,7 @@ private:
     QString m_lastError;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
     TWrittenDay m_written;
+    TWriteTransaction::Statements m_transaction;
     Refusal m_refusal = Refusal::None;
 };
 
