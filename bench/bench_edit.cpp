@@ -5,7 +5,10 @@
 // - the save: TSinryoStore::SaveRows of the edited row (and the rows whose
 //   points the recalculation changed) against the bare save: the changed
 //   item rows and the changed points rows of the day in the tables and
-//   their work copies, in one IMMEDIATE transaction (one fsync);
+//   their work copies, in one IMMEDIATE transaction (one fsync), with the
+//   reads treatment entry makes inside it so that another program's change
+//   is never overwritten (the patient still registered, SQLite's change
+//   counters before and after, the old code of each written row);
 // - the whole edit as the grid calls it: TSinryoModel::SaveEditedRow
 //   (recalculation, the save, the month sums) against the bare program's
 //   recalculation, save, read of the day's points rows from its work copy
@@ -74,6 +77,13 @@ public:
                                   + " (患者ID,診療年月,ページ日,Ｐコード,点数,回数,内加算点数) VALUES (?,?,?,?,?,?,?)");
             m_delPts[t] = prepare("DELETE FROM " + points + " WHERE 患者ID=? AND 診療年月=? AND ページ日=? AND Ｐコード=?");
         }
+        // What a careful writer reads inside its transaction: the patient
+        // is still registered, no other program wrote since its own last
+        // write (SQLite's change counters), and the code each written row
+        // had, whose section's points may move.
+        m_patient = prepare("SELECT count(*) FROM T_患者 WHERE 患者ID=?");
+        m_counters = prepare("SELECT total_changes(), data_version FROM pragma_data_version");
+        m_oldCode = prepare("SELECT Ｐコード FROM main.T_月次診療明細 WHERE 患者ID=? AND 診療年月=? AND ページ日=? AND 行=?");
         m_dayPoints = prepare("SELECT ページ日, Ｐコード, 点数, 回数, 内加算点数 FROM temp.TEMP_月次診療点数 "
                               "WHERE 患者ID=? AND 診療年月=? AND ページ日=?");
         for (int day = 1; day <= 31; ++day)
@@ -91,7 +101,9 @@ public:
 
     bool save(const TSinryoPage &page, const QList<int> &gridRows, const TSinryoSections &sections)
     {
-        bool ok = step(m_begin);
+        bool ok = step(m_begin) && readOne(m_patient, {Patient}) > 0 && countersUnchanged();
+        for (int gridRow : gridRows)
+            ok = ok && readOne(m_oldCode, {Patient, Month, Day, gridRow}) >= 0;
         for (int t = 0; t < 2 && ok; ++t) {
             for (int gridRow : gridRows) {
                 ok = ok && step(m_delRow[t], {Patient, Month, Day, gridRow});
@@ -132,7 +144,7 @@ public:
                     ok = step(m_updPts[t], {now.Points, now.Count, now.AddedPoints, Patient, Month, Day, code});
             }
         }
-        ok = ok && step(m_commit);
+        ok = ok && readCounters() && step(m_commit);
         if (!ok) {
             exec("ROLLBACK");
             return false;
@@ -204,11 +216,40 @@ private:
         return rc == SQLITE_DONE;
     }
     void exec(const QByteArray &sql) { sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr); }
+    // The first column of the first row, 0 when there is none; -1 on an error.
+    sqlite3_int64 readOne(sqlite3_stmt *s, std::initializer_list<int> values)
+    {
+        int i = 1;
+        for (int v : values)
+            sqlite3_bind_int(s, i++, v);
+        const int rc = sqlite3_step(s);
+        const sqlite3_int64 value = rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) : rc == SQLITE_DONE ? 0 : -1;
+        sqlite3_reset(s);
+        return value;
+    }
+    bool readCounters()
+    {
+        if (sqlite3_step(m_counters) != SQLITE_ROW) {
+            sqlite3_reset(m_counters);
+            return false;
+        }
+        m_changes = sqlite3_column_int64(m_counters, 0);
+        m_version = sqlite3_column_int64(m_counters, 1);
+        sqlite3_reset(m_counters);
+        return true;
+    }
+    bool countersUnchanged()
+    {
+        const sqlite3_int64 changes = m_changes, version = m_version;
+        return readCounters() && (changes < 0 || (changes == m_changes && version == m_version));
+    }
 
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_begin = nullptr, *m_commit = nullptr;
     sqlite3_stmt *m_delRow[2] = {}, *m_insRow[2] = {}, *m_updPts[2] = {}, *m_insPts[2] = {}, *m_delPts[2] = {};
     sqlite3_stmt *m_dayPoints = nullptr;
+    sqlite3_stmt *m_patient = nullptr, *m_counters = nullptr, *m_oldCode = nullptr;
+    sqlite3_int64 m_changes = -1, m_version = -1;
     QVector<sqlite3_stmt *> m_all;
     std::array<TSectionTotal, TSinryoSections::Count> m_stored{};
     std::array<std::vector<TPointsSumRow>, 32> m_days;

@@ -1,6 +1,9 @@
 #pragma once
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
+
+#include <optional>
 
 // A write transaction on one connection. It begins IMMEDIATE: the write
 // lock is taken before anything is read, so when another program holds
@@ -12,7 +15,17 @@
 // Rolls back when it goes out of scope without a commit.
 class TWriteTransaction {
 public:
-    explicit TWriteTransaction(const QSqlDatabase &db);
+    // BEGIN and COMMIT prepared once on a connection, for a writer that
+    // writes many times a second (treatment entry saves every cell edit).
+    // Kept by the writer as long as it keeps its other statements.
+    struct Statements {
+        std::optional<QSqlQuery> Begin, Commit;
+        bool Prepared = false;
+    };
+
+    // kept: the writer's prepared BEGIN and COMMIT; without them each is
+    // prepared anew.
+    explicit TWriteTransaction(const QSqlDatabase &db, Statements *kept = nullptr);
     ~TWriteTransaction();
     TWriteTransaction(const TWriteTransaction &) = delete;
     TWriteTransaction &operator=(const TWriteTransaction &) = delete;
@@ -26,9 +39,11 @@ public:
     QString lastError() const { return m_error; }
 
 private:
-    bool run(const QString &sql);
+    bool run(const QString &sql, QSqlQuery *prepared);
+    bool prepareKept();
 
     QSqlDatabase m_db;
+    Statements *m_kept = nullptr;
     bool m_open = false;
     QString m_error;
 };

@@ -175,7 +175,7 @@ bool TSinryoStore::CopyMonthToWork(int patientID, int yearMonth)
     m_lastError.clear();
     if (!PrepareWorkTables())
         return fail(QStringLiteral("作業用テーブルを作成できませんでした。"), m_lastError);
-    TWriteTransaction t(m_iryo);
+    TWriteTransaction t(m_iryo, &m_transaction);
     const QVariantList key{patientID, yearMonth};
     bool ok = begun(t) && execBound(QStringLiteral("DELETE FROM temp.TEMP_月次診療明細"), {})
                     && execBound(QStringLiteral("INSERT INTO temp.TEMP_月次診療明細 SELECT T_月次診療明細.* "
@@ -431,12 +431,17 @@ bool TSinryoStore::patientExists(int patientID)
     return found;
 }
 
-bool TSinryoStore::dayUnchanged(int patientID, int yearMonth, int day)
+bool TSinryoStore::dayUnchanged(int patientID, int yearMonth, int day, bool *asWritten)
 {
+    if (asWritten)
+        *asWritten = false;
     if (!patientExists(patientID))
         return false;
-    if (dayAsWritten(patientID, yearMonth, day))
+    if (dayAsWritten(patientID, yearMonth, day)) {
+        if (asWritten)
+            *asWritten = true;
         return true;
+    }
     // Rows on one side only, either way, or a row there twice on one side.
     for (const auto &pair : {qMakePair(DetailTable, WorkDetailTable), qMakePair(PointsTable, WorkPointsTable)}) {
         const QString where = QStringLiteral(" WHERE 患者ID=? AND 診療年月=? AND ページ日=?");
@@ -537,7 +542,7 @@ bool TSinryoStore::SavePage(int patientID, int yearMonth, int day, const TSinryo
 {
     m_lastError.clear();
     m_refusal = Refusal::None;
-    TWriteTransaction t(m_iryo);
+    TWriteTransaction t(m_iryo, &m_transaction);
     bool ok = begun(t) && dayUnchanged(patientID, yearMonth, day);
     m_written = {};
     ok = ok && writeWholeDay(patientID, yearMonth, day, page, sections)
@@ -603,12 +608,13 @@ bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryo
                 out.append(p);
         return out;
     };
-    TWriteTransaction t(m_iryo);
+    TWriteTransaction t(m_iryo, &m_transaction);
     // Read inside the transaction: no other program can write in between.
     // The page was built from the work copy: when another program changed
     // the day since, nothing of it is written.
-    bool ok = begun(t) && dayUnchanged(patientID, yearMonth, day);
-    const bool asWritten = ok && dayAsWritten(patientID, yearMonth, day) && m_written.Rows == numbers;
+    bool dayAsLastWritten = false;
+    bool ok = begun(t) && dayUnchanged(patientID, yearMonth, day, &dayAsLastWritten);
+    const bool asWritten = ok && dayAsLastWritten && m_written.Rows == numbers;
     // A row written under another code takes its points from its old section.
     for (int gridRow : gridRows) {
         QSqlQuery *q = ok ? statement(QStringLiteral("SELECT Ｐコード FROM main.T_月次診療明細 "
@@ -670,7 +676,7 @@ bool TSinryoStore::DeleteDay(int patientID, int yearMonth, int day)
 {
     m_lastError.clear();
     m_refusal = Refusal::None;
-    TWriteTransaction t(m_iryo);
+    TWriteTransaction t(m_iryo, &m_transaction);
     bool ok = begun(t) && dayUnchanged(patientID, yearMonth, day);
     m_written = {};
     for (const QString &table : {DetailTable, WorkDetailTable, PointsTable, WorkPointsTable})
@@ -787,7 +793,7 @@ TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(TSeikyu &s, const TSum
         return SummaryWrite::Failed;
     }
     const QVariantList key{s.PatientID, s.YearMonth};
-    TWriteTransaction t(m_iryo);
+    TWriteTransaction t(m_iryo, &m_transaction);
     if (!t.isOpen()) {
         fail(QStringLiteral("月次データの保存に失敗しました。"), t.lastError());
         return SummaryWrite::Failed;
@@ -1019,7 +1025,7 @@ bool TSinryoStore::SaveDiseases(int patientID, const QVector<TSyobyoRow> &rows)
 {
     m_lastError.clear();
     m_refusal = Refusal::None;
-    TWriteTransaction t(m_iryo);
+    TWriteTransaction t(m_iryo, &m_transaction);
     // Read inside the transaction: no other program can write in between.
     bool ok = begun(t) && diseasesUnchanged(patientID)
               && execBound(QStringLiteral("DELETE FROM T_傷病名 WHERE 患者ID=?"), {patientID});

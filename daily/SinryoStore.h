@@ -3,6 +3,7 @@
 #include "daily/Seikyu.h"
 #include "daily/SinryoPage.h"
 #include "daily/SyobyoRow.h"
+#include "core/WriteTransaction.h"
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -167,7 +168,8 @@ private:
     // Inside a write transaction: the patient is still registered and the
     // day's stored rows are the work copy's (or as this store wrote them).
     // Else the refusal is set.
-    bool dayUnchanged(int patientID, int yearMonth, int day);
+    // asWritten: whether the day is as this store last wrote it.
+    bool dayUnchanged(int patientID, int yearMonth, int day, bool *asWritten = nullptr);
     bool patientExists(int patientID);
     // The patient's disease rows as stored, each with its row number first,
     // in row order.
@@ -211,6 +213,7 @@ private:
         int PatientID = 0;
         QVector<QVariantList> Rows;
     } m_diseases;
+    TWriteTransaction::Statements m_transaction;
     Refusal m_refusal = Refusal::None;
 };
 
