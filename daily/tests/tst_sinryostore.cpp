@@ -4,6 +4,7 @@
 
 #include "core/DataBase1.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/WriteLockHolder.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -22,6 +23,7 @@ private slots:
     void savePageRewritesDay();
     void saveRowsRewritesAllPointsOfTheDay();
     void rowSaveAfterGapRewritesDay();
+    void rowSaveWhileAnotherProgramWritesIsRefusedThenSaves();
     void rowEditsWriteOnlyChangedPointsRows_data();
     void rowEditsWriteOnlyChangedPointsRows();
     void rowEditAfterAnotherWriterRereadsTheDay_data();
@@ -205,6 +207,36 @@ void TestSinryoStore::saveRowsRewritesAllPointsOfTheDay()
     TMonthSum sum;
     sum.Sum(store->MonthPointsRows(101, 200210), sections);
     QCOMPARE(sum.MonthPoints, qint64(128));
+}
+
+void TestSinryoStore::rowSaveWhileAnotherProgramWritesIsRefusedThenSaves()
+{
+    // Treatment entry keeps its BEGIN and COMMIT prepared from save to save:
+    // a save refused while another program writes leaves the day as it was,
+    // and the next save after it begins, writes and commits.
+    QVERIFY(store->CopyMonthToWork(101, 200210));
+    TSinryoPage page;
+    page.Rows = store->LoadPage(101, 200210, 8);
+    const auto countOfRow1 = [&] {
+        return scalar(TDM1::DBIryo(), QStringLiteral("SELECT 回数 FROM T_月次診療明細 WHERE 患者ID=101 AND 診療年月=200210 "
+                                                     "AND ページ日=8 AND 行=1")).toInt();
+    };
+    for (const char *count : {"2", "3"}) {
+        page.Rows[0][ColKaisu] = QString::fromLatin1(count);
+        page.RecalcPage(sections);
+        if (qstrcmp(count, "3") == 0) {
+            WriteLockHolder other(TDM1::DBIryo());
+            QVERIFY(other.held());
+            QVERIFY(!store->SaveRows(101, 200210, 8, page, {1}, sections));
+            QCOMPARE(anotherProgramWritingFault(env->messages.lastText(), QStringLiteral("診療データの保存に失敗しました。")),
+                     QString());
+            QCOMPARE(countOfRow1(), 2);
+        }
+        QVERIFY(store->SaveRows(101, 200210, 8, page, {1}, sections));
+        QCOMPARE(countOfRow1(), QString::fromLatin1(count).toInt());
+        QVERIFY(store->WorkCopyCurrent(101, 200210));
+    }
+    QCOMPARE(env->messages.shown.size(), 1);
 }
 
 void TestSinryoStore::rowSaveAfterGapRewritesDay()
