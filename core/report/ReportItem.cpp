@@ -1,6 +1,7 @@
 #include "core/report/ReportItem.h"
 #include "core/report/DisplayMask.h"
 
+#include <QHash>
 #include <QStringList>
 
 ReportItem::ReportItem(QString name, QRectF rect) : m_name(std::move(name)), m_rect(rect) {}
@@ -38,33 +39,79 @@ void ReportItem::drawIn(const ReportFont &font) const
     m_vertical = SpreadChars();
 }
 
+namespace {
+
+// What a text fitted to a box depends on. Forms build their items anew for
+// every sheet while their labels and boxes stay the same, so the sizes
+// found are kept for all items, not only for the item that found them.
+struct FitKey {
+    ReportFont font;
+    bool vertical = false;
+    QString text;
+    qreal width = 0, height = 0;
+    bool operator==(const FitKey &o) const
+    {
+        return font == o.font && vertical == o.vertical && text == o.text && width == o.width && height == o.height;
+    }
+};
+
+size_t qHash(const FitKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.font.face, k.font.size, k.font.bold, k.font.italic, k.vertical, k.text, k.width,
+                      k.height);
+}
+
+QHash<FitKey, int> &fittedSizes()
+{
+    static QHash<FitKey, int> sizes;
+    return sizes;
+}
+
+// The largest size, down from the font's own, at which the text fits the
+// box: each line within the width; downwards, each character within the
+// width and all of them one under the other within the height.
+int fittedSize(const FitKey &k)
+{
+    const QStringList lines = k.vertical ? QStringList() : BreakTextLines(k.text, k.font.metrics(), 0);
+    QStringList chars;
+    if (k.vertical)
+        for (const QChar c : k.text)
+            if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+                chars << QString(c);
+    const auto fits = [&](int size) {
+        ReportFont f = k.font;
+        f.size = size;
+        const QFontMetricsF &fm = f.metrics();
+        if (k.vertical && chars.size() * fm.height() > k.height + 0.01)
+            return false;
+        for (const QString &line : k.vertical ? chars : lines)
+            if (fm.horizontalAdvance(line) > k.width + 0.01)
+                return false;
+        return true;
+    };
+    int size = k.font.size;
+    while (size > 1 && !fits(size))
+        --size;
+    return size;
+}
+
+} // namespace
+
 void ReportItem::useFittedFont(const QString &text, qreal width, qreal height) const
 {
     if (m_fitted.text != text || m_fitted.width != width || m_fitted.height != height) {
-        const bool vertical = m_spacing == Spacing::Vertical;
-        const QStringList lines = vertical ? QStringList() : BreakTextLines(text, m_font.metrics(), 0);
-        QStringList chars;
-        if (vertical)
-            for (const QChar c : text)
-                if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-                    chars << QString(c);
-        // Whether the text fits the box at a size: each line within the
-        // width; downwards, each character within the width and all of
-        // them one under the other within the height.
-        const auto fits = [&](int size) {
-            ReportFont f = m_font;
-            f.size = size;
-            const QFontMetricsF &fm = f.metrics();
-            if (vertical && chars.size() * fm.height() > height + 0.01)
-                return false;
-            for (const QString &line : vertical ? chars : lines)
-                if (fm.horizontalAdvance(line) > width + 0.01)
-                    return false;
-            return true;
-        };
-        int size = m_font.size;
-        while (size > 1 && !fits(size))
-            --size;
+        FitKey key{m_font, m_spacing == Spacing::Vertical, text, width, height};
+        QHash<FitKey, int> &known = fittedSizes();
+        int size = 0;
+        if (const auto it = known.constFind(key); it != known.cend()) {
+            size = it.value();
+        } else {
+            size = fittedSize(key);
+            // Bounded: texts that change from sheet to sheet do not pile up.
+            if (known.size() >= 4096)
+                known.clear();
+            known.insert(std::move(key), size);
+        }
         m_fitted = {text, width, height, size};
     }
     ReportFont f = m_font;

@@ -43,6 +43,7 @@ private slots:
     void labelFitsItsBox_data();
     void labelFitsItsBox();
     void reusedItemPrintsAsNew();
+    void labelsBuiltAnewFitTheirOwnBoxes();
     void ruleStyles();
     void pdfReadsBackJapanese();
     void pdfJobSaysWhereItsFileWent();
@@ -552,6 +553,50 @@ void TestReport::labelFitsItsBox()
         for (const ReportPage::TextRun &r : cut.textRuns())
             kept += r.text;
         QVERIFY(kept.size() < printed.size());
+    }
+}
+
+void TestReport::labelsBuiltAnewFitTheirOwnBoxes()
+{
+    // Forms build their labels anew for every sheet and the sizes found are
+    // kept between items: the same text in another box, downwards or in
+    // another font still gets the size of its own box.
+    TestEnv env;
+    const QString text = QStringLiteral("皮下筋肉内");
+    const ReportFont plain(QStringLiteral("ＭＳ 明朝"), 12);
+    const ReportFont bold(QStringLiteral("ＭＳ 明朝"), 12, true);
+    const qreal full = plain.metrics().horizontalAdvance(text);
+    struct Box {
+        ReportFont font;
+        qreal width, height;
+        bool vertical;
+    };
+    const Box boxes[] = {{plain, full * 0.6, 20, false}, {plain, full + 2, 20, false}, {plain, full * 0.6, 20, false},
+                         {bold, full * 0.6, 20, false},  {plain, 20, 90, true},        {plain, 20, 300, true},
+                         {plain, full * 0.8, 20, false}};
+    for (const Box &b : boxes) {
+        const int ownSize = [&] {
+            for (int size = b.font.size; size > 1; --size) {
+                ReportFont f = b.font;
+                f.size = size;
+                const QFontMetricsF &fm = f.metrics();
+                if (b.vertical ? text.size() * fm.height() <= b.height + 0.01 && fm.horizontalAdvance(QStringLiteral("筋")) <= b.width + 0.01
+                               : fm.horizontalAdvance(text) <= b.width + 0.01)
+                    return size;
+            }
+            return 1;
+        }();
+        for (int sheet = 0; sheet < 2; ++sheet) {
+            ReportItem item(QStringLiteral("Label"), QRectF(0, 0, b.width, b.height));
+            item.setText(text).setFont(b.font).setFitToBox(true);
+            if (b.vertical)
+                item.setSpacing(ReportItem::Spacing::Vertical);
+            ReportPage page(QSizeF(400, 400));
+            item.render(page, QPointF());
+            QVERIFY(!page.textRuns().empty());
+            for (const ReportPage::TextRun &r : page.textRuns())
+                QCOMPARE(r.size, ownSize);
+        }
     }
 }
 
