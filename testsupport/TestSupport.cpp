@@ -206,6 +206,30 @@ QString wordNearRule(const std::vector<PdfWord> &words, const QList<double> &xs,
     return QString();
 }
 
+QString wordNearRowRule(const std::vector<PdfWord> &words, const QList<double> &ys, double gap)
+{
+    for (const PdfWord &w : words) {
+        const double mid = (w.yMin + w.yMax) / 2;
+        for (qsizetype i = 0; i + 1 < ys.size(); ++i) {
+            if (mid < ys.at(i) || mid > ys.at(i + 1))
+                continue;
+            const double above = w.yMin - ys.at(i);
+            const double below = ys.at(i + 1) - w.yMax;
+            if (above < gap || below < gap)
+                return QStringLiteral("\"%1\" at y %2..%3 is %4 pt under the rule at y %5 and %6 pt over the one at y %7")
+                    .arg(w.text)
+                    .arg(w.yMin)
+                    .arg(w.yMax)
+                    .arg(above)
+                    .arg(ys.at(i))
+                    .arg(below)
+                    .arg(ys.at(i + 1));
+            break;
+        }
+    }
+    return QString();
+}
+
 QString sourceDir()
 {
     return AppPaths::withTrailingSeparator(qEnvironmentVariable("ORVANE_TEST_SOURCE_DIR"));

@@ -134,6 +134,11 @@ std::vector<PdfWord> pdfWords(const QString &pdfPath, int page);
 // (points), described; empty when every word keeps clear.
 QString wordNearRule(const std::vector<PdfWord> &words, const QList<double> &xs, double yTop, double yBottom,
                      double gap);
+// The first word standing between two of the horizontal rules at ys
+// (points, top to bottom) that comes closer than gap (points) to the rule
+// above or below it, described; empty when every word keeps clear. A word
+// above the first rule or below the last is not looked at.
+QString wordNearRowRule(const std::vector<PdfWord> &words, const QList<double> &ys, double gap);
 // 1 mm in points.
 inline constexpr double MmPoints = 72.0 / 25.4;
 

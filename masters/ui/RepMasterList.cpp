@@ -14,6 +14,11 @@ namespace {
 
 const ReportFont kBody(QStringLiteral("ＭＳ ゴシック"), 9);
 const ReportFont kHead(QStringLiteral("ＭＳ ゴシック"), 11);
+// The texts of the ruled rows: sizes that keep 1 mm clear of the rules
+// above and below, in a plain row and in a row beside a double rule.
+const ReportFont kRowFont(QStringLiteral("ＭＳ ゴシック"), 7);
+const ReportFont kBandFont(QStringLiteral("ＭＳ ゴシック"), 8);
+const ReportFont kBesideDoubleFont(QStringLiteral("ＭＳ ゴシック"), 6);
 
 constexpr qreal kHeaderHeight = 64;
 
@@ -106,12 +111,15 @@ void TrptYakuzaiList::Design()
     for (int i = 0; i < kPointsColumnCount; ++i) {
         ReportItem &h = headings.addItem(QStringLiteral("head%1").arg(i), x, 0, widths[i], 22,
                                          QString::fromUtf8(kPointsColumns[i].Heading));
-        h.setFont(kBody).setAlignment(ReportItem::HAlign::Center);
+        h.setFont(kBody).setAlignment(ReportItem::HAlign::Center).setFitToBox(true);
+        h.setMargins(RuleClearance(LineStyle::Solid), RuleClearance(LineStyle::Solid));
         h.setLines(LineStyle::Double, LineStyle::Solid, LineStyle::Solid, LineStyle::Solid);
         x += widths[i];
     }
 
-    const qreal rowHeight = 15;
+    // 39 rows in what the header, the column heads and the closing line
+    // leave of the page.
+    const qreal rowHeight = 15.5;
     ReportGrid &grid = LightRep1.addGrid(QStringLiteral("GridList"), 1, RowsPerPage, ReportPanel::Align::Top,
                                          rowHeight * RowsPerPage);
     ReportPanel &line = grid.addSubPanel(QStringLiteral("SubPanelLine"), width, rowHeight);
@@ -119,11 +127,13 @@ void TrptYakuzaiList::Design()
     x = 0;
     for (int i = 0; i < kPointsColumnCount; ++i) {
         ReportItem &cell = line.addItem(QStringLiteral("cell%1").arg(i), x, 0, widths[i], rowHeight);
-        cell.setFont(kBody).setMargins(2, 2).setFrame(LineStyle::Solid);
+        // The texts keep clear of the cell's rules.
+        cell.setFont(kRowFont).setFrame(LineStyle::Solid);
+        cell.setMargins(RuleClearance(LineStyle::Solid), RuleClearance(LineStyle::Solid));
         cells.push_back(&cell);
         x += widths[i];
     }
-    cells[0]->setWordWrap(true).setFont(ReportFont(QStringLiteral("ＭＳ ゴシック"), 7));
+    cells[0]->setWordWrap(true);
     for (int i : {7, 8, 9})
         cells[i]->setAlignment(ReportItem::HAlign::Right);
     cells[6]->setAlignment(ReportItem::HAlign::Center);
@@ -178,31 +188,42 @@ void TrptMasterGroupList::Design()
     addPageHeader(LightRep1, width, m_rules.Title, [this] { return m_clinic; }, [] { return QString(); },
                   [this] { return m_today; });
 
-    const qreal rowHeight = 16;
+    // 60 rows in what the header and the closing line leave of the page.
+    const qreal rowHeight = 16.3;
     ReportGrid &grid = LightRep1.addGrid(QStringLiteral("GridList"), 1, RowsPerPage, ReportPanel::Align::Top,
                                          rowHeight * RowsPerPage);
 
     struct Band {
         ReportPanel *panel;
-        std::vector<ReportItem *> cells;
+        std::vector<ReportItem *> cells;  // the rules
+        std::vector<ReportItem *> texts;  // the texts, within the rules
     };
-    // A band of columns; the outer borders double.
+    // A band of columns; the outer borders double. The texts keep 1 mm
+    // clear of every rule: a row under a double rule holds its text below
+    // the rule's second line, in the smaller size that leaves room for.
     auto makeBand = [&grid, width, rowHeight](const QString &name, const std::vector<TMasterGroupColumn> &columns,
                                               bool headings, LineStyle top) {
         Band band;
         band.panel = &grid.addSubPanel(name, width, rowHeight);
         const std::vector<qreal> widths = columnWidths(columns, width);
+        const qreal textTop = top == LineStyle::Double ? 2 : 0;
         qreal x = 0;
         for (size_t i = 0; i < columns.size(); ++i) {
             const qreal w = widths[i];
-            ReportItem &cell = band.panel->addItem(QString(), x, 0, w, rowHeight,
+            const LineStyle left = i == 0 ? LineStyle::Double : LineStyle::Solid;
+            const LineStyle right = i + 1 == columns.size() ? LineStyle::Double : LineStyle::Solid;
+            ReportItem &cell = band.panel->addItem(QString(), x, 0, w, rowHeight);
+            cell.setLines(top, left, right, LineStyle::Solid);
+            ReportItem &text = band.panel->addItem(QString(), x, textTop, w, rowHeight - textTop,
                                                    headings ? QString::fromUtf8(columns[i].Heading) : QString());
-            cell.setFont(kBody).setMargins(2, 2);
-            cell.setLines(top, i == 0 ? LineStyle::Double : LineStyle::Solid,
-                          i + 1 == columns.size() ? LineStyle::Double : LineStyle::Solid, LineStyle::Solid);
+            text.setFont(top == LineStyle::Double ? kBesideDoubleFont : kBandFont)
+                .setMargins(RuleClearance(left), RuleClearance(right));
+            // A column title is a fixed label: drawn whole, smaller where
+            // it would not fit.
             if (headings)
-                cell.setAlignment(ReportItem::HAlign::Center);
+                text.setAlignment(ReportItem::HAlign::Center).setFitToBox(true);
             band.cells.push_back(&cell);
+            band.texts.push_back(&text);
             x += w;
         }
         return band;
@@ -216,13 +237,13 @@ void TrptMasterGroupList::Design()
     clearLine.cells[0]->setLine(ReportItem::Bottom, LineStyle::None);
     addClosingLine(LightRep1, width);
 
-    grid.onCell = [this, subTitle, subDiteil, mainTitle, mainDetail, clearLine](ReportGrid &g, int, int row,
-                                                                                const QRectF &, ReportGrid::CellStatus &) {
+    grid.onCell = [this, subTitle, subDiteil, mainTitle, mainDetail, clearLine,
+                   rowHeight](ReportGrid &g, int, int row, const QRectF &, ReportGrid::CellStatus &) {
         const TMasterBandRow r = m_page < m_pages.size() && row < m_pages.at(m_page).size() ? m_pages.at(m_page).at(row)
                                                                                              : TMasterBandRow();
         auto fill = [](const Band &band, const QStringList &texts) {
-            for (size_t i = 0; i < band.cells.size(); ++i)
-                band.cells[i]->setText(int(i) < texts.size() ? texts.at(int(i)) : QString());
+            for (size_t i = 0; i < band.texts.size(); ++i)
+                band.texts[i]->setText(int(i) < texts.size() ? texts.at(int(i)) : QString());
         };
         switch (r.Band) {
         case TMasterBand::SubTitle:
@@ -239,11 +260,17 @@ void TrptMasterGroupList::Design()
             fill(mainDetail, m_rules.LineCells(m_groups.at(r.Group).Lines.at(r.Line)));
             // Inner columns end in half lines; a group's last line is ruled,
             // the list's last line doubly.
+            // The last line holds its texts above the double rule's second
+            // line.
             const LineStyle bottom = r.DoubleBottom ? LineStyle::Double : r.GroupEnds ? LineStyle::Solid : LineStyle::Thin;
             for (size_t i = 0; i < mainDetail.cells.size(); ++i) {
                 mainDetail.cells[i]->setLine(ReportItem::Bottom, bottom);
                 if (i + 1 < mainDetail.cells.size())
                     mainDetail.cells[i]->setLine(ReportItem::Right, LineStyle::Thin);
+                ReportItem &text = *mainDetail.texts[i];
+                const QRectF box = text.rect();
+                text.setRect(box.x(), box.y(), box.width(), rowHeight - (r.DoubleBottom ? 2 : 0));
+                text.setFont(r.DoubleBottom ? kBesideDoubleFont : kBandFont);
             }
             g.setSubPanel(mainDetail.panel);
             break;

@@ -78,7 +78,8 @@ void TrptRegistration::Design()
         qreal x = g * groupWidth;
         for (int c = 0; c < columns; ++c) {
             ReportItem &t = titles.addItem(QString(), x, 0, widths[c], 24, m_table.PrintColumns.at(c).Title);
-            t.setFont(kBody).setAlignment(ReportItem::HAlign::Center).setFrame(LineStyle::Solid);
+            t.setFont(kBody).setAlignment(ReportItem::HAlign::Center).setFrame(LineStyle::Solid).setFitToBox(true);
+            t.setMargins(RuleClearance(LineStyle::Solid), RuleClearance(LineStyle::Solid));
             x += widths[c];
         }
     }
@@ -95,8 +96,11 @@ void TrptRegistration::Design()
         for (int c = 0; c < columns; ++c) {
             ReportItem &item = sub.addItem(QString(), x, 0, widths[c], rowHeight);
             item.setFont(kBody).setAlignment(itemAlign(m_table.PrintColumns.at(c).Align)).setFrame(LineStyle::Solid);
-            item.setMargins(4, 4);
-            if (g == groups - 1 && c == columns - 1)
+            // The texts keep 1 mm clear of the cell's rules, the double
+            // rule at the right edge included.
+            const bool edge = g == groups - 1 && c == columns - 1;
+            item.setMargins(RuleClearance(LineStyle::Solid), RuleClearance(edge ? LineStyle::Double : LineStyle::Solid));
+            if (edge)
                 item.setLine(ReportItem::Right, LineStyle::Double);
             cells[g].push_back(&item);
             x += widths[c];

@@ -159,24 +159,6 @@ void TestMonthHokoku::mainWindowOffWhileReportIsOpen()
     QVERIFY(menu.isEnabled());
 }
 
-// The first word between the row rules from yTop (points), rows of
-// rowHeight, that comes closer than gap to the rule above or below it.
-static QString wordNearRowRule(const std::vector<PdfWord> &words, double yTop, double rowHeight, int rows, double gap)
-{
-    for (const PdfWord &w : words) {
-        const double mid = (w.yMin + w.yMax) / 2;
-        if (mid < yTop || mid > yTop + rows * rowHeight)
-            continue;
-        const int row = int((mid - yTop) / rowHeight);
-        const double above = w.yMin - (yTop + row * rowHeight);
-        const double below = yTop + (row + 1) * rowHeight - w.yMax;
-        if (above < gap || below < gap)
-            return QStringLiteral("\"%1\" at y %2..%3 is %4 pt under and %5 pt over its row's rules")
-                .arg(w.text).arg(w.yMin).arg(w.yMax).arg(above).arg(below);
-    }
-    return QString();
-}
-
 void TestMonthHokoku::amountsKeepClearOfTheRightRule()
 {
     // Right-aligned sums stand 1 mm inside the table's right rule.
@@ -199,7 +181,10 @@ void TestMonthHokoku::amountsKeepClearOfTheRightRule()
     const QString fault = wordNearRule(words, {(36 + 720) * 0.75}, (36 + 90) * 0.75, 1123 * 0.75, MmPoints + 0.25);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     // Each line of 17 keeps its texts 1 mm from the rules above and below.
-    const QString rowFault = wordNearRowRule(words, (36 + 90) * 0.75, 17 * 0.75, 12, MmPoints);
+    QList<double> rows;
+    for (int r = 0; r <= 12; ++r)
+        rows << (36 + 90 + r * 17) * 0.75;
+    const QString rowFault = wordNearRowRule(words, rows, MmPoints);
     QVERIFY2(rowFault.isEmpty(), qPrintable(rowFault));
     report->Close();
 }
