@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "core/PatientHold.h"
 #include "core/SqlFunctions.h"
+#include "core/SqliteStatement.h"
 #include "core/UnitShare.h"
 #include "core/WriteTransaction.h"
 
@@ -262,6 +263,7 @@ void TDM1::CloseDatabase(const QString &connection)
     if (QSqlDatabase::contains(connection)) {
         {
             QSqlDatabase db = QSqlDatabase::database(connection, false);
+            SqliteStatement::releaseAll(db);
             db.close();
         }
         QSqlDatabase::removeDatabase(connection);

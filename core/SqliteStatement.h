@@ -1,0 +1,71 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QVariant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A statement prepared on SQLite's own handle of an open connection, for
+// the statements run thousands of times in a row (the receipt run's reads,
+// treatment entry's saves), where QtSql's cost for every value bound and
+// read shows. It is used as a forward-only QSqlQuery is: prepare once, then
+// for each run bind the values in order, exec, read the rows with next and
+// value, and finish. Values come back as QtSql gives them (whole numbers as
+// qlonglong, NULL as a null QString), values are bound as QtSql binds them.
+//
+// The connection closes only through TDM1::CloseDatabase, which first lets
+// go of every such statement on it (SQLite refuses to close a handle with
+// statements still open). A statement let go of is prepared again on its
+// next use.
+class SqliteStatement {
+public:
+    explicit SqliteStatement(const QSqlDatabase &db);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement &) = delete;
+    SqliteStatement &operator=(const SqliteStatement &) = delete;
+
+    // False, with lastError, when the connection is not open or the text
+    // is no statement. Preparing the same text again does nothing.
+    bool prepare(const QString &sql);
+    bool isPrepared() const { return m_stmt != nullptr; }
+    const QString &lastQuery() const { return m_sql; }
+
+    // Values in the order of the statement's `?`. They hold until the next
+    // exec, which starts the count again.
+    void addBindValue(const QVariant &value);
+    void bindValue(int position, const QVariant &value);
+
+    // Runs the statement; for a query its first row is then read by next.
+    bool exec();
+    bool next();
+    QVariant value(int column) const;
+    bool isNull(int column) const;
+    int columnCount() const;
+    QString columnName(int column) const;
+    // Done with this run's rows: the statement lets go of the file.
+    void finish();
+
+    QSqlError lastError() const { return m_error; }
+
+    // Every statement on this connection's handle lets go of it, before
+    // the connection closes.
+    static void releaseAll(const QSqlDatabase &db);
+
+private:
+    bool ensurePrepared();
+    void release();
+    void setError(int code);
+    void bindAt(int index, const QVariant &value);
+
+    QString m_connection;
+    sqlite3 *m_handle = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+    QString m_sql;
+    QSqlError m_error;
+    int m_bindCount = 0;
+    bool m_running = false;  // stepped since the last reset
+    bool m_rowWaiting = false; // exec read the first row; next gives it
+    bool m_onRow = false;
+};
