@@ -85,6 +85,12 @@ void SqliteStatement::releaseAll(const QSqlDatabase &db)
         s->release();
 }
 
+bool SqliteStatement::inTransaction(const QSqlDatabase &db)
+{
+    sqlite3 *h = handleOf(db);
+    return h && sqlite3_get_autocommit(h) == 0;
+}
+
 void SqliteStatement::setError(int code)
 {
     const QString text = m_handle ? QString::fromUtf8(sqlite3_errmsg(m_handle)) : QString::fromUtf8(sqlite3_errstr(code));
@@ -255,11 +261,46 @@ QVariant SqliteStatement::value(int column) const
     case SQLITE_BLOB:
         return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, column)),
                                    sqlite3_column_bytes(m_stmt, column)));
-    default: {
-        const auto *p = static_cast<const QChar *>(sqlite3_column_text16(m_stmt, column));
-        return QVariant(QString(p, sqlite3_column_bytes16(m_stmt, column) / int(sizeof(QChar))));
+    default:
+        return QVariant(textAt(column));
     }
+}
+
+QString SqliteStatement::textAt(int column) const
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, column));
+}
+
+int SqliteStatement::intValue(int column) const
+{
+    if (m_onRow && sqlite3_column_type(m_stmt, column) == SQLITE_INTEGER)
+        return int(sqlite3_column_int64(m_stmt, column));
+    return value(column).toInt();
+}
+
+qint64 SqliteStatement::int64Value(int column) const
+{
+    if (m_onRow && sqlite3_column_type(m_stmt, column) == SQLITE_INTEGER)
+        return sqlite3_column_int64(m_stmt, column);
+    return value(column).toLongLong();
+}
+
+double SqliteStatement::doubleValue(int column) const
+{
+    if (m_onRow) {
+        const int type = sqlite3_column_type(m_stmt, column);
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+            return sqlite3_column_double(m_stmt, column);
     }
+    return value(column).toDouble();
+}
+
+QString SqliteStatement::textValue(int column) const
+{
+    if (m_onRow && sqlite3_column_type(m_stmt, column) == SQLITE_TEXT)
+        return textAt(column);
+    return value(column).toString();
 }
 
 int SqliteStatement::columnCount() const

@@ -42,12 +42,22 @@ public:
     bool next();
     QVariant value(int column) const;
     bool isNull(int column) const;
+    // As value(column).toInt(), toLongLong(), toDouble() and toString(),
+    // without the QVariant in between.
+    int intValue(int column) const;
+    qint64 int64Value(int column) const;
+    double doubleValue(int column) const;
+    QString textValue(int column) const;
     int columnCount() const;
     QString columnName(int column) const;
     // Done with this run's rows: the statement lets go of the file.
     void finish();
 
     QSqlError lastError() const { return m_error; }
+
+    // Whether the connection is inside a transaction (BEGIN without its
+    // COMMIT or ROLLBACK yet).
+    static bool inTransaction(const QSqlDatabase &db);
 
     // Every statement on this connection's handle lets go of it, before
     // the connection closes.
@@ -58,6 +68,7 @@ private:
     void release();
     void setError(int code);
     void bindAt(int index, const QVariant &value);
+    QString textAt(int column) const;
 
     QString m_connection;
     sqlite3 *m_handle = nullptr;

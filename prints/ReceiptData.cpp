@@ -32,18 +32,28 @@ bool run(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *
 
 // The row by column name. The names are those of the statement's columns,
 // the same for every row it gives: they are taken once.
-QHash<QString, QVariant> rowOf(const QSqlQuery &q, QStringList *names)
+QHash<QString, QVariant> rowOf(const SqliteStatement &q, QStringList *names)
 {
     if (names->isEmpty()) {
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i)
-            names->append(rec.fieldName(i));
+        for (int i = 0; i < q.columnCount(); ++i)
+            names->append(q.columnName(i));
     }
     QHash<QString, QVariant> row;
     row.reserve(names->size());
     for (int i = 0; i < names->size(); ++i)
         row.insert(names->at(i), q.value(i));
     return row;
+}
+
+// The place of a code's first two characters in the order of their texts
+// (as QString::compare orders them: by UTF-16 unit, a shorter text before a
+// longer one it begins); a code without its text comes before all (-1).
+qint64 GroupOrder(const QString &group)
+{
+    qint64 order = 0;
+    for (int i = 0; i < 2; ++i)
+        order = (order << 17) | (i < group.size() ? group.at(i).unicode() + 1 : 0);
+    return order;
 }
 
 } // namespace
@@ -87,23 +97,28 @@ bool TReceiptData::Load(const QSqlDatabase &db, int kanjaId, int month, int prin
 }
 
 TReceiptReader::TReceiptReader(const QSqlDatabase &db, const TReceiptRules *rules)
-    : m_db(db), m_rules(rules), m_getuji(db), m_kanja(db), m_diseases(db), m_sums(db), m_details(db)
+    : m_db(db), m_rules(rules), m_begin(db), m_end(db), m_getuji(db), m_kanja(db), m_diseases(db), m_sums(db),
+      m_details(db)
 {
-    // Every query is read forward once: no row is kept by the driver.
-    for (QSqlQuery *q : {&m_getuji, &m_kanja, &m_diseases, &m_sums, &m_details})
-        q->setForwardOnly(true);
 }
 
 TReceiptReader::~TReceiptReader() = default;
 
-bool TReceiptReader::exec(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *error)
+bool TReceiptReader::exec(SqliteStatement &q, const QString &sql, const QVariantList &values, QString *error)
 {
     // Each statement is prepared on its first use and run again after that.
-    if (q.lastQuery().isEmpty() && !q.prepare(sql))
-        return fail(q, error);
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    return q.exec() || fail(q, error);
+    if (!q.prepare(sql)) {
+        if (error)
+            *error = DatabaseErrorText(q.lastError());
+        return false;
+    }
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (q.exec())
+        return true;
+    if (error)
+        *error = DatabaseErrorText(q.lastError());
+    return false;
 }
 
 bool TReceiptReader::Read(int kanjaId, int month, int printMode, TReceiptData *out, QString *error)
@@ -111,43 +126,55 @@ bool TReceiptReader::Read(int kanjaId, int month, int printMode, TReceiptData *o
     *out = TReceiptData();
     if (error)
         error->clear();
+    // A patient's rows are read from one state of the file: a save by
+    // another program between two of the reads cannot put two states on
+    // one sheet. Inside a caller's transaction its state is read as it is.
+    const bool ownSnapshot = !SqliteStatement::inTransaction(m_db);
+    if (ownSnapshot && !exec(m_begin, QStringLiteral("BEGIN"), {}, error))
+        return false;
     TReceiptData d;
+    const bool read = readPatient(kanjaId, month, printMode, &d, error);
+    for (SqliteStatement *q : {&m_getuji, &m_kanja, &m_diseases, &m_sums, &m_details})
+        q->finish();
+    // Nothing was written in it: it ends with ROLLBACK, which no other
+    // program can hold up.
+    if (ownSnapshot && !exec(m_end, QStringLiteral("ROLLBACK"), {}, read ? error : nullptr))
+        return false;
+    if (read)
+        *out = std::move(d);
+    return read;
+}
+
+bool TReceiptReader::readPatient(int kanjaId, int month, int printMode, TReceiptData *out, QString *error)
+{
+    TReceiptData &d = *out;
     d.KanjaID = kanjaId;
     d.Month = month;
     d.PrintMode = printMode;
 
-    QSqlQuery &g = m_getuji;
-    if (!exec(g, QStringLiteral("SELECT * FROM T_月次診療 WHERE 患者ID=? AND 診療年月=?"), {kanjaId, month}, error))
+    SqliteStatement &g = m_getuji;
+    if (!exec(g, QStringLiteral("SELECT * FROM T_月次診療 WHERE 患者ID=? AND 診療年月=?"), {kanjaId, month}, error)
+        || !g.next())
         return false;
-    if (!g.next()) {
-        g.finish();
-        return false;
-    }
     d.Getuji = rowOf(g, &m_getujiNames);
-    g.finish();
-    QSqlQuery &k = m_kanja;
-    if (!exec(k, QStringLiteral("SELECT * FROM T_患者 WHERE 患者ID=?"), {kanjaId}, error))
+    SqliteStatement &k = m_kanja;
+    if (!exec(k, QStringLiteral("SELECT * FROM T_患者 WHERE 患者ID=?"), {kanjaId}, error) || !k.next())
         return false;
-    if (!k.next()) {
-        k.finish();
-        return false;
-    }
     d.Kanja = rowOf(k, &m_kanjaNames);
-    k.finish();
 
     // Diseases listed in the month, as the rules say.
     static const TMainReceiptRules mainRules;
     const TReceiptRules &rules = m_rules ? *m_rules : mainRules;
-    QSqlQuery &q = m_diseases;
+    SqliteStatement &q = m_diseases;
     if (!exec(q, QStringLiteral("SELECT 行, 傷病名, 診療開始日, 転帰, 転帰年月日 FROM T_傷病名 WHERE 患者ID=? ORDER BY 行"),
               {kanjaId}, error))
         return false;
     while (q.next()) {
         TReceiptDisease s;
-        s.Row = q.value(0).toInt();
-        s.Name = q.value(1).toString();
+        s.Row = q.intValue(0);
+        s.Name = q.textValue(1);
         s.Start = ReceiptStoredDate(q.value(2));
-        s.Outcome = q.value(3).toInt();
+        s.Outcome = q.intValue(3);
         s.OutcomeDate = ReceiptStoredDate(q.value(4));
         if (!rules.ListsDisease(s, month))
             continue;
@@ -155,55 +182,48 @@ bool TReceiptReader::Read(int kanjaId, int month, int printMode, TReceiptData *o
             d.DeathInMonth = true;
         d.Diseases.push_back(s);
     }
-    q.finish();
 
     if (printMode != 3) {
-        QSqlQuery &sums = m_sums;
+        SqliteStatement &sums = m_sums;
         if (!exec(sums, QStringLiteral("SELECT Ｐコード, Sum(点数), Sum(回数), IFNULL(Sum(内加算点数), 0)"
                                        " FROM T_月次診療点数 WHERE 患者ID=? AND 診療年月=?"
                                        " GROUP BY Ｐコード ORDER BY Ｐコード"),
                   {kanjaId, month}, error))
             return false;
         while (sums.next())
-            d.Sums.push_back({sums.value(0).toInt(), sums.value(1), sums.value(2), sums.value(3).toLongLong()});
-        sums.finish();
+            d.Sums.push_back({sums.intValue(0), sums.value(1), sums.value(2), sums.int64Value(3)});
 
         // Read in the order of the table's key; grouped here by the first
         // two characters of the stored code, then by day, row and code.
-        QSqlQuery &details = m_details;
+        SqliteStatement &details = m_details;
         if (!exec(details, QStringLiteral("SELECT Ｐコード, ページ日, 行, 医事ID, 計算区分, 診療行為名, 数量, 回数, 点数, セット検査"
                                           " FROM T_月次診療明細 WHERE 患者ID=? AND 診療年月=? ORDER BY ページ日, 行"),
                   {kanjaId, month}, error))
             return false;
-        std::vector<std::pair<QString, TReceiptDetail>> read;
+        std::vector<std::pair<qint64, TReceiptDetail>> read;
         int shohou = 0;
         while (details.next()) {
-            const QVariant code = details.value(0);
-            const QString group = code.isNull() ? QString() : code.toString().left(2);
+            const bool noCode = details.isNull(0);
+            const QString group = noCode ? QString() : details.textValue(0).left(2);
             TReceiptDetail m;
-            m.Code = code.toInt();
+            m.Code = details.intValue(0);
             m.Group = group.toInt();
-            m.PageDay = details.value(1).toInt();
-            m.Row = details.value(2).toInt();
-            m.IjiID = details.value(3).toLongLong();
-            m.Keisan = details.value(4).toInt();
-            m.Name = details.value(5).toString();
-            m.Quantity = details.value(6).toDouble();
-            m.Count = details.value(7).toInt();
-            m.Points = details.value(8).toInt();
-            m.SetKensa = details.value(9).toInt();
+            m.PageDay = details.intValue(1);
+            m.Row = details.intValue(2);
+            m.IjiID = details.int64Value(3);
+            m.Keisan = details.intValue(4);
+            m.Name = details.textValue(5);
+            m.Quantity = details.doubleValue(6);
+            m.Count = details.intValue(7);
+            m.Points = details.intValue(8);
+            m.SetKensa = details.intValue(9);
             if (m.Code == 2520)
                 ++shohou;
-            read.emplace_back(group, std::move(m));
+            read.emplace_back(noCode ? -1 : GroupOrder(group), std::move(m));
         }
-        details.finish();
         std::stable_sort(read.begin(), read.end(), [](const auto &a, const auto &b) {
-            if (a.first.isNull() != b.first.isNull())
-                return a.first.isNull(); // no code first, as the database orders NULL
-            if (const int c = QString::compare(a.first, b.first); c != 0)
-                return c < 0;
-            return std::tie(a.second.PageDay, a.second.Row, a.second.Code)
-                   < std::tie(b.second.PageDay, b.second.Row, b.second.Code);
+            return std::tie(a.first, a.second.PageDay, a.second.Row, a.second.Code)
+                   < std::tie(b.first, b.second.PageDay, b.second.Row, b.second.Code);
         });
         d.Details.reserve(read.size());
         for (auto &r : read)
@@ -220,7 +240,6 @@ bool TReceiptReader::Read(int kanjaId, int month, int printMode, TReceiptData *o
     if (m_hasClinic)
         d.Clinic = m_clinic;
     d.Flags = ReadPayerFlags(d.Kanja);
-    *out = std::move(d);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/IryoKikan.h"
+#include "core/SqliteStatement.h"
 
 #include <QDate>
 #include <QHash>
@@ -112,14 +113,15 @@ public:
 private:
     QSqlDatabase m_db;
     const TReceiptRules *m_rules;
-    QSqlQuery m_getuji, m_kanja, m_diseases, m_sums, m_details;
+    SqliteStatement m_begin, m_end, m_getuji, m_kanja, m_diseases, m_sums, m_details;
     // The column names of the two rows read whole, taken from the first row.
     QStringList m_getujiNames, m_kanjaNames;
     bool m_clinicRead = false;
     bool m_hasClinic = false;
     TIryoKikan m_clinic;
 
-    static bool exec(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *error);
+    static bool exec(SqliteStatement &q, const QString &sql, const QVariantList &values, QString *error);
+    bool readPatient(int kanjaId, int month, int printMode, TReceiptData *d, QString *error);
 };
 
 // The payer flags of a patient row; every flag starts from its reset value.

@@ -1,6 +1,7 @@
 #include "testsupport/TestSupport.h"
 
 #include "core/DataBase1.h"
+#include "core/SqliteStatement.h"
 #include "prints/ReceiptData.h"
 #include "prints/ReceiptRules.h"
 #include "prints/ReceiptSections.h"
@@ -67,6 +68,7 @@ private slots:
     void totals();
     void loadPatientMonth();
     void readerGroupsDetailsByTheirCodesText();
+    void readerTakesEachPatientFromTheFileAsItIsThen();
     void choosePatients();
     void continuationSheet();
     void paperModes();
@@ -413,21 +415,24 @@ void TestReceipt::totals()
 void TestReceipt::readerGroupsDetailsByTheirCodesText()
 {
     // Grouped by the first two characters of the code as written, not by
-    // its value: 10000 before 1210, 950 with 9500; then by day, row, code.
+    // its value: 10000 before 1210, 950 with 9500, 5 before 50 and 500,
+    // a row without a code first; then by day, row, code.
     TestEnv env;
     QVERIFY(openWith(env, QStringLiteral(
         "INSERT INTO T_患者 (患者ID, 氏名, フリカナ, レセプト様式) VALUES (1, '甲', 'ｺｳ', 0), (2, '乙', 'ｵﾂ', 0);\n"
         "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険請求点) VALUES (1, 202404, 1000), (2, 202404, 500);\n"
         "INSERT INTO T_月次診療明細 (患者ID, 診療年月, ページ日, 行, Ｐコード, 診療行為名, 回数) VALUES\n"
         " (1, 202404, 2, 1, 10000, 'a', 1), (1, 202404, 1, 2, 9500, 'b', 1), (1, 202404, 1, 1, 950, 'c', 1),\n"
-        " (1, 202404, 3, 1, 1210, 'd', 1), (1, 202404, 1, 3, 1210, 'e', 1), (2, 202404, 1, 1, 1210, 'f', 1);\n")));
+        " (1, 202404, 3, 1, 1210, 'd', 1), (1, 202404, 1, 3, 1210, 'e', 1), (2, 202404, 1, 1, 1210, 'f', 1),\n"
+        " (1, 202404, 4, 1, NULL, 'n', 1), (1, 202404, 5, 1, 5, 'g', 1), (1, 202404, 2, 2, 50, 'i', 1),\n"
+        " (1, 202404, 1, 4, 500, 'h', 1);\n")));
     const auto names = [](const TReceiptData &d) {
         QStringList out;
         for (const TReceiptDetail &m : d.Details)
             out << QStringLiteral("%1:%2").arg(m.Name).arg(m.Group);
         return out.join(QLatin1Char(','));
     };
-    const QString expected = QStringLiteral("a:10,e:12,d:12,c:95,b:95");
+    const QString expected = QStringLiteral("n:0,a:10,e:12,d:12,g:5,h:50,i:50,c:95,b:95");
     // One reader for a run: each patient reads as alone.
     TReceiptReader reader(TDM1::DBIryo());
     TReceiptData d;
@@ -441,6 +446,50 @@ void TestReceipt::readerGroupsDetailsByTheirCodesText()
     QVERIFY(reader.Read(1, 202404, 1, &d));
     QCOMPARE(names(d), expected);
     QCOMPARE(d.getujiNumber(QStringLiteral("保険請求点")), qint64(1000));
+}
+
+void TestReceipt::readerTakesEachPatientFromTheFileAsItIsThen()
+{
+    // Each patient is read from one state of the file, and that state is
+    // let go of before the next: what another program saved in between is
+    // on the next sheet, and the connection is left outside a transaction
+    // (the issued flags written after the job commit at once).
+    TestEnv env;
+    QVERIFY(openWith(env, QStringLiteral(
+        "INSERT INTO T_患者 (患者ID, 氏名, フリカナ, レセプト様式) VALUES (1, '甲', 'ｺｳ', 0);\n"
+        "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険請求点) VALUES (1, 202404, 1000);\n")));
+    const QSqlDatabase db = TDM1::DBIryo();
+    const QString file = scalar(db, QStringLiteral("SELECT file FROM pragma_database_list WHERE name = 'main'")).toString();
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(file);
+        QVERIFY(other.open());
+    }
+    const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("other"));
+    TReceiptReader reader(db);
+    TReceiptData d;
+    QString error;
+    QVERIFY(reader.Read(1, 202404, 1, &d, &error));
+    QVERIFY(!SqliteStatement::inTransaction(db));
+    QVERIFY(exec(other, QStringLiteral("UPDATE T_月次診療 SET 保険請求点 = 1234 WHERE 患者ID = 1")));
+    QVERIFY(reader.Read(1, 202404, 1, &d, &error));
+    QCOMPARE(d.getujiNumber(QStringLiteral("保険請求点")), qint64(1234));
+    // No such patient-month: nothing read, nothing left open.
+    QVERIFY(!reader.Read(1, 202405, 1, &d, &error));
+    QVERIFY(error.isEmpty());
+    QVERIFY(!SqliteStatement::inTransaction(db));
+
+    // Inside a transaction of its caller the reader reads what the caller
+    // wrote and leaves the transaction to it.
+    QVERIFY(exec(db, QStringLiteral("BEGIN")));
+    QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET 保険請求点 = 777 WHERE 患者ID = 1")));
+    QVERIFY(reader.Read(1, 202404, 1, &d, &error));
+    QCOMPARE(d.getujiNumber(QStringLiteral("保険請求点")), qint64(777));
+    QVERIFY(SqliteStatement::inTransaction(db));
+    QVERIFY(exec(db, QStringLiteral("ROLLBACK")));
+    QVERIFY(reader.Read(1, 202404, 1, &d, &error));
+    QCOMPARE(d.getujiNumber(QStringLiteral("保険請求点")), qint64(1234));
+    QSqlDatabase::database(QStringLiteral("other")).close();
 }
 
 void TestReceipt::loadPatientMonth()
