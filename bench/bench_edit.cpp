@@ -332,9 +332,12 @@ int main(int argc, char **argv)
         QSqlDatabase db = openQt(QStringLiteral("setup"), projectFile);
         // Treatment entry writes only under a registered patient.
         QSqlQuery(db).exec(QStringLiteral("INSERT INTO T_患者 (患者ID, 氏名) VALUES (1, 'bench')"));
-        TSinryoStore store(db, db);
-        for (int day = 1; day <= 31; ++day)
-            store.SavePage(Patient, Month, day, busy, sections);
+        {
+            // Gone before the file closes: its statements hold the connection.
+            TSinryoStore store(db, db);
+            for (int day = 1; day <= 31; ++day)
+                store.SavePage(Patient, Month, day, busy, sections);
+        }
         QSqlQuery q(db);
         const QString others = QStringLiteral(
             "(WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 300) SELECT n FROM c) AS p");

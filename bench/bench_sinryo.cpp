@@ -4,6 +4,7 @@
 // save of a whole day page; on a file of the shipped schema with its
 // indexes, as the program finds it.
 #include "bench/BenchSupport.h"
+#include "core/SqliteStatement.h"
 #include "daily/MonthSum.h"
 #include "daily/SinryoPage.h"
 #include "daily/SinryoSections.h"
@@ -96,6 +97,7 @@ int main(int argc, char **argv)
                 static_cast<long long>(sum.MonthPoints));
     std::printf("month sums after a day's write:         %9.2f us  (%d runs)\n", dayUs, sumRuns);
     std::printf("day page save, 40 rows, 4 tables:       %9.2f us  (%d runs)\n", saveUs, saveRuns);
+    SqliteStatement::releaseAll(db); // the store's statements, before the file closes
     db.close();
     return 0;
 }

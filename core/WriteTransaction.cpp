@@ -27,7 +27,7 @@ TWriteTransaction::~TWriteTransaction()
     rollback();
 }
 
-bool TWriteTransaction::run(const QString &sql, QSqlQuery *prepared)
+bool TWriteTransaction::run(const QString &sql, SqliteStatement *prepared)
 {
     if (prepared) {
         const bool ok = prepared->exec();

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/SqliteStatement.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -19,7 +21,7 @@ public:
     // writes many times a second (treatment entry saves every cell edit).
     // Kept by the writer as long as it keeps its other statements.
     struct Statements {
-        std::optional<QSqlQuery> Begin, Commit;
+        std::optional<SqliteStatement> Begin, Commit;
         bool Prepared = false;
     };
 
@@ -39,7 +41,7 @@ public:
     QString lastError() const { return m_error; }
 
 private:
-    bool run(const QString &sql, QSqlQuery *prepared);
+    bool run(const QString &sql, SqliteStatement *prepared);
     bool prepareKept();
 
     QSqlDatabase m_db;

@@ -98,12 +98,11 @@ bool TSinryoStore::fail(const QString &what, const QString &error)
     return false;
 }
 
-QSqlQuery *TSinryoStore::statement(const QString &sql)
+SqliteStatement *TSinryoStore::statement(const QString &sql)
 {
     if (const auto it = m_statements.constFind(sql); it != m_statements.cend())
         return it->get();
-    auto q = std::make_shared<QSqlQuery>(m_iryo);
-    q->setForwardOnly(true);
+    auto q = std::make_shared<SqliteStatement>(m_iryo);
     if (!q->prepare(sql)) {
         m_lastError = DatabaseErrorText(q->lastError());
         return nullptr;
@@ -113,7 +112,7 @@ QSqlQuery *TSinryoStore::statement(const QString &sql)
 
 bool TSinryoStore::execBound(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery *q = statement(sql);
+    SqliteStatement *q = statement(sql);
     if (!q)
         return false;
     for (const QVariant &v : values)
@@ -416,7 +415,7 @@ bool TSinryoStore::writeWholeDay(int patientID, int yearMonth, int day, const TS
 
 bool TSinryoStore::patientExists(int patientID)
 {
-    QSqlQuery *q = statement(QStringLiteral("SELECT count(*) FROM T_患者 WHERE 患者ID=?"));
+    SqliteStatement *q = statement(QStringLiteral("SELECT count(*) FROM T_患者 WHERE 患者ID=?"));
     if (!q)
         return false;
     q->addBindValue(patientID);
@@ -447,7 +446,7 @@ bool TSinryoStore::dayUnchanged(int patientID, int yearMonth, int day, bool *asW
         const QString where = QStringLiteral(" WHERE 患者ID=? AND 診療年月=? AND ページ日=?");
         const QString stored = QStringLiteral("SELECT * FROM main.%1").arg(pair.first) + where;
         const QString work = QStringLiteral("SELECT * FROM %1").arg(pair.second) + where;
-        QSqlQuery *q = statement(QStringLiteral("SELECT EXISTS (%1 EXCEPT %2) OR EXISTS (%2 EXCEPT %1) "
+        SqliteStatement *q = statement(QStringLiteral("SELECT EXISTS (%1 EXCEPT %2) OR EXISTS (%2 EXCEPT %1) "
                                                 "OR (SELECT count(*) FROM (%1)) <> (SELECT count(*) FROM (%2))")
                                      .arg(stored, work));
         if (!q)
@@ -481,7 +480,7 @@ bool TSinryoStore::refused(Refusal why)
 
 bool TSinryoStore::readStoredPoints(int patientID, int yearMonth, int day, QVector<TPointsRow> *rows)
 {
-    QSqlQuery *q = statement(QStringLiteral("SELECT Ｐコード, 点数, 回数, 内加算点数 FROM main.T_月次診療点数 "
+    SqliteStatement *q = statement(QStringLiteral("SELECT Ｐコード, 点数, 回数, 内加算点数 FROM main.T_月次診療点数 "
                                             "WHERE 患者ID=? AND 診療年月=? AND ページ日=? ORDER BY rowid"));
     if (!q)
         return false;
@@ -501,7 +500,7 @@ bool TSinryoStore::readStoredPoints(int patientID, int yearMonth, int day, QVect
 
 bool TSinryoStore::readCounters(qint64 *changes, qint64 *dataVersion)
 {
-    QSqlQuery *q = statement(QStringLiteral("SELECT total_changes(), data_version FROM pragma_data_version"));
+    SqliteStatement *q = statement(QStringLiteral("SELECT total_changes(), data_version FROM pragma_data_version"));
     if (!q || !q->exec() || !q->next()) {
         if (q)
             m_lastError = DatabaseErrorText(q->lastError());
@@ -569,7 +568,7 @@ QList<int> TSinryoStore::StoredNumbers(const TSinryoPage &page)
 bool TSinryoStore::StoredRowsMatch(int patientID, int yearMonth, int day, const QList<int> &expected)
 {
     for (const QString &table : {DetailTable, WorkDetailTable}) {
-        QSqlQuery *q =
+        SqliteStatement *q =
             statement(QStringLiteral("SELECT 行 FROM %1 WHERE 患者ID=? AND 診療年月=? AND ページ日=? ORDER BY 行").arg(table));
         if (!q)
             return false;
@@ -617,7 +616,7 @@ bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryo
     const bool asWritten = ok && dayAsLastWritten && m_written.Rows == numbers;
     // A row written under another code takes its points from its old section.
     for (int gridRow : gridRows) {
-        QSqlQuery *q = ok ? statement(QStringLiteral("SELECT Ｐコード FROM main.T_月次診療明細 "
+        SqliteStatement *q = ok ? statement(QStringLiteral("SELECT Ｐコード FROM main.T_月次診療明細 "
                                                      "WHERE 患者ID=? AND 診療年月=? AND ページ日=? AND 行=?"))
                           : nullptr;
         if (!q)
@@ -694,7 +693,7 @@ bool TSinryoStore::DeleteDay(int patientID, int yearMonth, int day)
 QVector<TPointsSumRow> TSinryoStore::pointsRows(const QString &table, int patientID, int yearMonth)
 {
     QVector<TPointsSumRow> rows;
-    QSqlQuery *q = statement(QStringLiteral("SELECT Ｐコード, Sum(点数), Sum(回数), Sum(内加算点数) FROM %1 "
+    SqliteStatement *q = statement(QStringLiteral("SELECT Ｐコード, Sum(点数), Sum(回数), Sum(内加算点数) FROM %1 "
                                             "WHERE 患者ID=? AND 診療年月=? AND ページ日>0 "
                                             "GROUP BY 患者ID, 診療年月, Ｐコード ORDER BY Ｐコード")
                                  .arg(table));
@@ -714,7 +713,7 @@ QVector<TPointsSumRow> TSinryoStore::pointsRows(const QString &table, int patien
 bool TSinryoStore::WorkPointsRows(int patientID, int yearMonth, int day, QVector<TDayPointsRow> *rows)
 {
     rows->clear();
-    QSqlQuery *q = statement(day > 0 ? QStringLiteral("SELECT ページ日, Ｐコード, 点数, 回数, 内加算点数 FROM temp.TEMP_月次診療点数 "
+    SqliteStatement *q = statement(day > 0 ? QStringLiteral("SELECT ページ日, Ｐコード, 点数, 回数, 内加算点数 FROM temp.TEMP_月次診療点数 "
                                                       "WHERE 患者ID=? AND 診療年月=? AND ページ日=?")
                                      : QStringLiteral("SELECT ページ日, Ｐコード, 点数, 回数, 内加算点数 FROM temp.TEMP_月次診療点数 "
                                                       "WHERE 患者ID=? AND 診療年月=? AND ページ日>0"));
@@ -825,7 +824,7 @@ TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(TSeikyu &s, const TSum
         // was changed; typed days over days that were changed.
         bool same = patientExists(s.PatientID);
         if (same && from->CheckShare) {
-            QSqlQuery *share = statement(QStringLiteral("SELECT 保険者外来負担割合 FROM T_患者 WHERE 患者ID=?"));
+            SqliteStatement *share = statement(QStringLiteral("SELECT 保険者外来負担割合 FROM T_患者 WHERE 患者ID=?"));
             same = share != nullptr;
             if (same) {
                 share->addBindValue(s.PatientID);
@@ -969,7 +968,7 @@ TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(TSeikyu &s, const TSum
 bool TSinryoStore::readDiseases(int patientID, QVector<QVariantList> *rows)
 {
     rows->clear();
-    QSqlQuery *q = statement(QStringLiteral("SELECT 行, 傷病名, 診療開始日, 転帰, 転帰年月日, 主傷病 FROM T_傷病名 "
+    SqliteStatement *q = statement(QStringLiteral("SELECT 行, 傷病名, 診療開始日, 転帰, 転帰年月日, 主傷病 FROM T_傷病名 "
                                             "WHERE 患者ID=? ORDER BY 行, rowid"));
     if (!q)
         return false;

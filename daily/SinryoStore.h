@@ -3,6 +3,7 @@
 #include "daily/Seikyu.h"
 #include "daily/SinryoPage.h"
 #include "daily/SyobyoRow.h"
+#include "core/SqliteStatement.h"
 #include "core/WriteTransaction.h"
 
 #include <QHash>
@@ -189,7 +190,7 @@ private:
                             const QVector<TPointsRow> &wanted, const QString &table);
     // A statement prepared once and kept for the store's life; nullptr when
     // it cannot be prepared.
-    QSqlQuery *statement(const QString &sql);
+    SqliteStatement *statement(const QString &sql);
     bool fail(const QString &what, const QString &error);
     bool begun(const TWriteTransaction &t);
     // Commits when ok, else rolls back; false when nothing was written.
@@ -205,7 +206,7 @@ private:
     QSqlDatabase m_iryo;
     QSqlDatabase m_yakuzai;
     QString m_lastError;
-    QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
+    QHash<QString, std::shared_ptr<SqliteStatement>> m_statements;
     TWrittenDay m_written;
     // The diseases as this store last read or wrote them, of one patient.
     struct TDiseasesSeen {
