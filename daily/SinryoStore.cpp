@@ -703,7 +703,7 @@ QVector<TPointsSumRow> TSinryoStore::pointsRows(const QString &table, int patien
     q->addBindValue(yearMonth);
     if (q->exec())
         while (q->next())
-            rows.append({intOf(q->value(0)), q->value(1).toLongLong(), q->value(2).toLongLong(), q->value(3).toLongLong()});
+            rows.append({q->intValue(0), q->int64Value(1), q->int64Value(2), q->int64Value(3)});
     else
         m_lastError = DatabaseErrorText(q->lastError());
     q->finish();
@@ -728,9 +728,7 @@ bool TSinryoStore::WorkPointsRows(int patientID, int yearMonth, int day, QVector
         return false;
     }
     while (q->next())
-        rows->append(TDayPointsRow{
-            intOf(q->value(0)),
-            {intOf(q->value(1)), q->value(2).toLongLong(), q->value(3).toLongLong(), q->value(4).toLongLong()}});
+        rows->append(TDayPointsRow{q->intValue(0), {q->intValue(1), q->int64Value(2), q->int64Value(3), q->int64Value(4)}});
     q->finish();
     return true;
 }
