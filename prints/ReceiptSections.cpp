@@ -23,6 +23,10 @@ std::vector<TReceiptSectionRow> ReceiptSectionRows(const TReceiptData &data, con
                                                    bool withValues)
 {
     std::vector<TReceiptSectionRow> rows;
+    size_t count = 0;
+    for (const TReceiptSection &sec : ReceiptSections())
+        count += sec.Codes.size();
+    rows.reserve(count);
     for (const TReceiptSection &sec : ReceiptSections()) {
         for (size_t r = 0; r < sec.Codes.size(); ++r) {
             TReceiptSectionRow row;
@@ -53,7 +57,7 @@ std::vector<TReceiptSectionRow> ReceiptSectionRows(const TReceiptData &data, con
                     row.UnitPrice = rules.UnitPrice(data, *sum);
                 }
             }
-            rows.push_back(row);
+            rows.push_back(std::move(row));
         }
     }
     return rows;

@@ -69,6 +69,7 @@ TReceiptSheet::TReceiptSheet(const TReceiptRules &rules) : m_rules(rules)
                              it.line(ReportItem::Bottom)},
                             it.isEnabled()});
     });
+    m_onPaper = m_design;
 }
 
 ReportItem &TReceiptSheet::item(const QString &name)
@@ -80,6 +81,14 @@ ReportItem &TReceiptSheet::item(const QString &name)
     ReportItem *it = *found;
     Q_ASSERT_X(it, "TReceiptSheet::item", qPrintable(name));
     return *it;
+}
+
+const std::vector<ReportItem *> &TReceiptSheet::numbered(const QString &prefix, qsizetype count)
+{
+    std::vector<ReportItem *> &boxes = m_numbered[prefix];
+    while (qsizetype(boxes.size()) < count)
+        boxes.push_back(&item(prefix + QString::number(boxes.size() + 1)));
+    return boxes;
 }
 
 void TReceiptSheet::buildForm()
@@ -412,22 +421,28 @@ void TReceiptSheet::buildRemarkColumn()
 
 void TReceiptSheet::applyPaper(TReceiptPaper paper)
 {
-    // Every sheet starts from the design.
-    for (const DesignCopy &c : m_design) {
-        c.item->setText(c.text).setColor(c.color).setLineColor(c.lineColor).setEnabled(c.enabled);
-        c.item->setLines(c.lines[0], c.lines[1], c.lines[2], c.lines[3]);
-    }
-    if (paper == TReceiptPaper::Preview)
-        return;
-    for (const DesignCopy &c : m_design) {
-        if (paper == TReceiptPaper::Plain) {
-            c.item->setColor(Qt::black).setLineColor(Qt::black);
-        } else {
-            // The pre-printed form has the labels and rules: data only.
-            if (c.color == DesignColor())
-                c.item->setText(QString());
-            c.item->setFrame(LineStyle::None);
+    // The design on this paper, worked out when the paper changes.
+    if (paper != m_onPaperKind) {
+        m_onPaperKind = paper;
+        m_onPaper = m_design;
+        for (DesignCopy &c : m_onPaper) {
+            if (paper == TReceiptPaper::Plain) {
+                c.color = c.lineColor = Qt::black;
+            } else if (paper == TReceiptPaper::Preprinted) {
+                // The pre-printed form has the labels and rules: data only.
+                if (c.color == DesignColor())
+                    c.text.clear();
+                c.lines.fill(LineStyle::None);
+            }
         }
+    }
+    // Every sheet starts from it (a text that is still the design's is kept).
+    for (const DesignCopy &c : m_onPaper) {
+        ReportItem &it = *c.item;
+        if (it.text().constData() != c.text.constData() || it.text().size() != c.text.size())
+            it.setText(c.text);
+        it.setColor(c.color).setLineColor(c.lineColor).setEnabled(c.enabled);
+        it.setLines(c.lines[0], c.lines[1], c.lines[2], c.lines[3]);
     }
 }
 
@@ -452,13 +467,15 @@ void TReceiptSheet::fill(const TReceiptData &d, const TReceiptSheetOptions &o)
         set(QStringLiteral("ItemIkaCode"), d.Clinic.機関コード);
     }
     const std::array<QString, 3> boxes = m_rules.HeaderBoxes(d);
-    for (int i = 0; i < 3; ++i)
-        set(QStringLiteral("ItemIka%1").arg(i + 1), boxes[size_t(i)]);
+    const std::vector<ReportItem *> &ika = numbered(QStringLiteral("ItemIka"), 3);
+    for (size_t i = 0; i < 3; ++i)
+        ika[i]->setText(boxes[i]);
 
     // Insurance numbers.
     const auto digits = [this](const QString &prefix, const QStringList &texts) {
-        for (int i = 0; i < texts.size(); ++i)
-            set(prefix + QString::number(i + 1), texts[i]);
+        const std::vector<ReportItem *> &items = numbered(prefix, texts.size());
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            items[size_t(i)]->setText(texts[i]);
     };
     digits(QStringLiteral("ItemSFutan"), m_rules.NumberBoxes(d.kanjaText(QStringLiteral("市町村負担番号")), 8));
     digits(QStringLiteral("ItemSJukyu"), m_rules.NumberBoxes(d.kanjaText(QStringLiteral("市町村受給番号")), 7));
@@ -489,10 +506,13 @@ void TReceiptSheet::fill(const TReceiptData &d, const TReceiptSheetOptions &o)
     // ones, unless the remark column has taken diseases beyond the band.
     if (first || (m_rules.DiseaseBandOnContinuation() && d.Diseases.size() <= 5)) {
         const TReceiptDiseaseSlots place = m_rules.DiseaseSlots(d);
-        for (int i = 0; i < 5; ++i) {
-            set(QStringLiteral("ItemSyobyo%1").arg(i + 1), place.Names[size_t(i)]);
-            set(QStringLiteral("ItemSinryoStart%1").arg(i + 1), place.Starts[size_t(i)]);
-            set(QStringLiteral("ItemSinryoTenki%1").arg(i + 1), place.Outcomes[size_t(i)]);
+        const std::vector<ReportItem *> &names = numbered(QStringLiteral("ItemSyobyo"), 5);
+        const std::vector<ReportItem *> &starts = numbered(QStringLiteral("ItemSinryoStart"), 5);
+        const std::vector<ReportItem *> &outcomes = numbered(QStringLiteral("ItemSinryoTenki"), 5);
+        for (size_t i = 0; i < 5; ++i) {
+            names[i]->setText(place.Names[i]);
+            starts[i]->setText(place.Starts[i]);
+            outcomes[i]->setText(place.Outcomes[i]);
         }
     }
 

@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <array>
+#include <map>
 #include <vector>
 
 // Paper of a receipt sheet: the preview (form in green, data in black),
@@ -55,7 +56,11 @@ private:
     ReportLayout m_layout;
     ReportPanel *m_remark = nullptr;
     std::vector<DesignCopy> m_design;
+    // The design as it prints on the paper of the last sheet.
+    std::vector<DesignCopy> m_onPaper;
+    TReceiptPaper m_onPaperKind = TReceiptPaper::Preview;
     QHash<QString, ReportItem *> m_items;  // by name, as looked up
+    std::map<QString, std::vector<ReportItem *>> m_numbered;  // prefix1, prefix2 ... by prefix (kept in place)
     std::vector<TReceiptSectionRow> m_rows;
     size_t m_rowIndex = 0;
     TReceiptSheetOptions m_options;
@@ -67,4 +72,6 @@ private:
     void applyPaper(TReceiptPaper paper);
     ReportItem &item(const QString &name);
     void set(const QString &name, const QString &text) { item(name).setText(text); }
+    // The boxes prefix1 .. prefix<count>, in that order.
+    const std::vector<ReportItem *> &numbered(const QString &prefix, qsizetype count);
 };

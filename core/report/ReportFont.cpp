@@ -87,6 +87,8 @@ ReportFont::WidthBound::WidthBound(const QFont &font)
     // The widest advance of the font as its metrics give it, rounded to a
     // whole unit: half a unit more keeps the bound above every glyph.
     m_charBound = QFontMetricsF(font).maxWidth() + 0.5;
+    m_height = m_metrics.height();
+    m_ascent = m_metrics.ascent();
     if (!m_raw.isValid())
         m_charBound = 0;
 }

@@ -39,7 +39,8 @@ struct ReportFont {
 
     bool operator==(const ReportFont &o) const
     {
-        return face == o.face && size == o.size && bold == o.bold && italic == o.italic && underline == o.underline;
+        // The face last: fonts of a form mostly differ in size, and compare often.
+        return size == o.size && bold == o.bold && italic == o.italic && underline == o.underline && face == o.face;
     }
 };
 
@@ -52,9 +53,14 @@ public:
     // The text's advance as the font's metrics give it, kept for the texts
     // that come again (digits, single characters of spread text).
     qreal advance(const QString &text) const;
+    // The font's line height and ascent, as its metrics give them (asked
+    // for every text printed; the metrics would look them up every time).
+    qreal height() const { return m_height; }
+    qreal ascent() const { return m_ascent; }
 
 private:
     QFontMetricsF m_metrics;
+    qreal m_height = 0, m_ascent = 0;
     mutable QHash<QString, qreal> m_advances;
     QRawFont m_raw;
     qreal m_charBound = 0;

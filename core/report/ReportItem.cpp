@@ -34,7 +34,7 @@ void ReportItem::drawIn(const ReportFont &font) const
     m_drawn = font;
     m_metrics = nullptr;
     m_widthBound = nullptr;
-    m_measured = MeasuredLines();
+    forgetMeasured();
     m_verticalText.clear();
     m_vertical = SpreadChars();
 }
@@ -81,11 +81,11 @@ int fittedSize(const FitKey &k)
     const auto fits = [&](int size) {
         ReportFont f = k.font;
         f.size = size;
-        const QFontMetricsF &fm = f.metrics();
-        if (k.vertical && chars.size() * fm.height() > k.height + 0.01)
+        const ReportFont::WidthBound &wb = f.widthBound();
+        if (k.vertical && chars.size() * wb.height() > k.height + 0.01)
             return false;
         for (const QString &line : k.vertical ? chars : lines)
-            if (fm.horizontalAdvance(line) > k.width + 0.01)
+            if (!wb.surelyFits(line, k.width) && wb.advance(line) > k.width + 0.01)
                 return false;
         return true;
     };
@@ -99,8 +99,17 @@ int fittedSize(const FitKey &k)
 
 void ReportItem::useFittedFont(const QString &text, qreal width, qreal height) const
 {
-    if (m_fitted.text != text || m_fitted.width != width || m_fitted.height != height) {
-        FitKey key{m_font, m_spacing == Spacing::Vertical, text, width, height};
+    const bool vertical = m_spacing == Spacing::Vertical;
+    if (m_fitted.text != text || m_fitted.width != width || m_fitted.height != height
+        || m_fitted.vertical != vertical) {
+        // A line that surely fits at the item's own size needs no search
+        // (a grid gives its labels a new text in every row).
+        const bool oneLine = !vertical && !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'));
+        if (oneLine && m_drawn == m_font && widthBound().surelyFits(text, width)) {
+            m_fitted = {text, width, height, vertical, m_font.size};
+            return;
+        }
+        FitKey key{m_font, vertical, text, width, height};
         QHash<FitKey, int> &known = fittedSizes();
         int size = 0;
         if (const auto it = known.constFind(key); it != known.cend()) {
@@ -112,8 +121,13 @@ void ReportItem::useFittedFont(const QString &text, qreal width, qreal height) c
                 known.clear();
             known.insert(std::move(key), size);
         }
-        m_fitted = {text, width, height, size};
+        m_fitted = {text, width, height, vertical, size};
     }
+    // Drawn in the fitted size already: nothing to copy or compare but the size.
+    const ReportFont &d = m_drawn;
+    if (d.size == m_fitted.size && d.bold == m_font.bold && d.italic == m_font.italic
+        && d.underline == m_font.underline && d.face == m_font.face)
+        return;
     ReportFont f = m_font;
     f.size = m_fitted.size;
     drawIn(f);
@@ -123,7 +137,7 @@ ReportItem &ReportItem::setWordWrap(bool on)
 {
     if (on != m_wordWrap) {
         m_wordWrap = on;
-        m_measured = MeasuredLines();
+        forgetMeasured();
     }
     return *this;
 }
@@ -142,28 +156,41 @@ const ReportFont::WidthBound &ReportItem::widthBound() const
     return *m_widthBound;
 }
 
-const ReportItem::MeasuredLines &ReportItem::measuredLines(const QString &text, qreal width) const
+void ReportItem::forgetMeasured() const
 {
-    if (m_measured.width == width && m_measured.text == text)
-        return m_measured;
-    const QFontMetricsF &fm = metrics();
-    // The storage of the last text is reused: a grid prints a new text in
-    // the same item in every row.
-    MeasuredLines &m = m_measured;
+    m_measured.clear();
+    m_current = m_next = 0;
+}
+
+ReportItem::MeasuredLines &ReportItem::measuredLines(const QString &text, qreal width) const
+{
+    for (size_t i = 0; i < m_measured.size(); ++i)
+        if (m_measured[i].width == width && m_measured[i].text == text) {
+            m_current = i;
+            return m_measured[i];
+        }
+    // A new text takes the place of the oldest; its storage is reused.
+    if (m_measured.size() < kKeptTexts)
+        m_measured.emplace_back();
+    m_current = m_next < m_measured.size() ? m_next : m_measured.size() - 1;
+    m_next = (m_current + 1) % kKeptTexts;
+    MeasuredLines &m = m_measured[m_current];
     m.text = text;
     m.width = width;
     if (!m_wordWrap && !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'))) {
         m.lines.clear();
         m.lines.append(text);
     } else {
-        m.lines = BreakTextLines(text, fm, m_wordWrap ? width : 0);
+        m.lines = BreakTextLines(text, metrics(), m_wordWrap ? width : 0);
     }
     m.widths.clear();
     m.spread.clear();
-    // A left-aligned line needs its width only to know that it fits; a
-    // line that surely fits is not measured (its width is then -1 and is
-    // measured when asked for).
-    const bool widthUnused = !m_wordWrap && m_hAlign == HAlign::Left && m_spacing == Spacing::None;
+    // A left-aligned line needs its width only to know that it fits, a
+    // line spread over the box only to know that it fits (of more than one
+    // character); a line that surely fits is not measured (its width is
+    // then -1 and is measured when asked for).
+    const bool widthUnused = !m_wordWrap && (m_spacing == Spacing::Horizontal
+                                             || (m_hAlign == HAlign::Left && m_spacing == Spacing::None));
     for (QString &line : m.lines) {
         if (widthUnused && widthBound().surelyFits(line, width)) {
             m.widths.push_back(-1);
@@ -173,7 +200,7 @@ const ReportItem::MeasuredLines &ReportItem::measuredLines(const QString &text, 
         // Without wrap a line keeps to its box: it is cut where it would
         // cross into the neighbouring box.
         if (!m_wordWrap && w > width + 0.01) {
-            line = FitTextToWidth(line, fm, width);
+            line = FitTextToWidth(line, metrics(), width);
             w = widthBound().advance(line);
         }
         m.widths.push_back(w);
@@ -183,13 +210,16 @@ const ReportItem::MeasuredLines &ReportItem::measuredLines(const QString &text, 
 
 const ReportItem::SpreadChars &ReportItem::spreadChars(qsizetype line) const
 {
-    std::vector<SpreadChars> &spread = m_measured.spread;
-    if (spread.size() < size_t(m_measured.lines.size()))
-        spread.resize(size_t(m_measured.lines.size()));
+    MeasuredLines &m = m_measured[m_current];
+    std::vector<SpreadChars> &spread = m.spread;
+    if (spread.size() < size_t(m.lines.size()))
+        spread.resize(size_t(m.lines.size()));
     SpreadChars &c = spread[size_t(line)];
     if (c.measured)
         return c;
-    const QString &text = m_measured.lines.at(line);
+    const QString &text = m.lines.at(line);
+    c.chars.reserve(text.size());
+    c.widths.reserve(size_t(text.size()));
     for (int i = 0; i < text.size(); ++i) {
         int len = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
         c.chars << text.mid(i, len);
@@ -324,7 +354,8 @@ void ReportItem::render(ReportPage &page, QPointF origin) const
     if (m_background.isValid())
         page.fillRect(r, m_background);
 
-    const QString text = displayText();
+    QString masked;
+    const QString &text = m_parsedMask.isEmpty() ? m_text : (masked = m_parsedMask.apply(m_text));
     if (!text.isEmpty()) {
         const qreal left = r.left() + m_marginLeft;
         const qreal width = r.width() - m_marginLeft - m_marginRight;
@@ -332,8 +363,19 @@ void ReportItem::render(ReportPage &page, QPointF origin) const
             useFittedFont(text, width, r.height());
         else
             drawIn(m_font);
-        const QFontMetricsF &fm = metrics();
-        const qreal lineHeight = fm.height();
+        const ReportFont::WidthBound &wb = widthBound();
+        const qreal lineHeight = wb.height();
+        const qreal ascent = wb.ascent();
+        // The font and colour of all the item's texts, looked up once.
+        int font = -1;
+        const QRgb color = m_color.rgba();
+        const auto addText = [&](QPointF pos, const QString &t) {
+            if (t.isEmpty())
+                return;
+            if (font < 0)
+                font = page.fontIndex(m_drawn);
+            page.addText(pos, t, quint16(font), color);
+        };
         if (m_spacing == Spacing::Vertical) {
             const SpreadChars &v = verticalChars(text);
             const int n = int(v.chars.size());
@@ -342,11 +384,11 @@ void ReportItem::render(ReportPage &page, QPointF origin) const
             qreal top = n > 1 && gap >= 0 ? r.top() : r.top() + (r.height() - n * lineHeight) / 2;
             for (int i = 0; i < n; ++i) {
                 const qreal x = left + (width - v.widths[size_t(i)]) / 2;
-                page.addText(QPointF(x, top + fm.ascent()), v.chars.at(i), m_drawn, m_color);
+                addText(QPointF(x, top + ascent), v.chars.at(i));
                 top += step;
             }
         } else {
-            const MeasuredLines &measured = measuredLines(text, width);
+            MeasuredLines &measured = measuredLines(text, width);
             const QStringList &lines = measured.lines;
             const qreal block = lines.size() * lineHeight;
             qreal top = r.top();
@@ -356,23 +398,25 @@ void ReportItem::render(ReportPage &page, QPointF origin) const
                 top = r.bottom() - block;
             for (qsizetype n = 0; n < lines.size(); ++n) {
                 const QString &line = lines.at(n);
-                const qreal baseline = top + fm.ascent();
+                const qreal baseline = top + ascent;
                 // The width, measured here when it was not yet: a
-                // left-aligned line is drawn without it.
+                // left-aligned line is drawn without it, and a spread line
+                // that surely fits (-1) is narrower than its box.
                 const auto lineWidth = [&] {
-                    qreal &w = m_measured.widths[size_t(n)];
+                    qreal &w = measured.widths[size_t(n)];
                     if (w < 0)
                         w = widthBound().advance(line);
                     return w;
                 };
-                if (m_spacing == Spacing::Horizontal && line.size() > 1 && lineWidth() < width) {
+                if (m_spacing == Spacing::Horizontal && line.size() > 1
+                    && (measured.widths[size_t(n)] < 0 || lineWidth() < width)) {
                     // Spread the characters so the first starts at the left edge
                     // and the last ends at the right edge.
                     const SpreadChars &c = spreadChars(n);
                     const qreal gap = c.chars.size() > 1 ? (width - c.sum) / (c.chars.size() - 1) : 0;
                     qreal x = left;
                     for (qsizetype i = 0; i < c.chars.size(); ++i) {
-                        page.addText(QPointF(x, baseline), c.chars.at(i), m_drawn, m_color);
+                        addText(QPointF(x, baseline), c.chars.at(i));
                         x += c.widths[size_t(i)] + gap;
                     }
                 } else {
@@ -381,15 +425,23 @@ void ReportItem::render(ReportPage &page, QPointF origin) const
                         x = left + (width - lineWidth()) / 2;
                     else if (m_hAlign == HAlign::Right)
                         x = left + width - lineWidth();
-                    page.addText(QPointF(x, baseline), line, m_drawn, m_color);
+                    addText(QPointF(x, baseline), line);
                 }
                 top += lineHeight;
             }
         }
     }
 
-    page.addLine(QLineF(r.topLeft(), r.topRight()), m_lines[Top], m_lineColor, QPointF(0, 1));
-    page.addLine(QLineF(r.topLeft(), r.bottomLeft()), m_lines[Left], m_lineColor, QPointF(1, 0));
-    page.addLine(QLineF(r.topRight(), r.bottomRight()), m_lines[Right], m_lineColor, QPointF(-1, 0));
-    page.addLine(QLineF(r.bottomLeft(), r.bottomRight()), m_lines[Bottom], m_lineColor, QPointF(0, -1));
+    if (m_lines[Top] == LineStyle::None && m_lines[Left] == LineStyle::None && m_lines[Right] == LineStyle::None
+        && m_lines[Bottom] == LineStyle::None)
+        return;
+    const QRgb lineColor = m_lineColor.rgba();
+    const auto rule = [&](Side side, QPointF from, QPointF to, QPointF inward) {
+        if (m_lines[side] != LineStyle::None)
+            page.addRule(QLineF(from, to), m_lines[side], lineColor, inward);
+    };
+    rule(Top, r.topLeft(), r.topRight(), QPointF(0, 1));
+    rule(Left, r.topLeft(), r.bottomLeft(), QPointF(1, 0));
+    rule(Right, r.topRight(), r.bottomRight(), QPointF(-1, 0));
+    rule(Bottom, r.bottomLeft(), r.bottomRight(), QPointF(0, -1));
 }

@@ -97,6 +97,7 @@ private:
     struct Fitted {
         QString text;
         qreal width = -1, height = -1;
+        bool vertical = false;
         int size = 0;
     };
     mutable Fitted m_fitted;
@@ -105,9 +106,9 @@ private:
     // The font's metrics, looked up on the first render after a font change.
     mutable const QFontMetricsF *m_metrics = nullptr;
     mutable const ReportFont::WidthBound *m_widthBound = nullptr;
-    // The lines of the last text printed, cut to the box, with their
-    // widths (-1: not measured yet): a form prints the same labels on
-    // every sheet, and they are measured once.
+    // The lines of a text printed, cut to the box, with their widths (-1:
+    // not measured yet, and surely narrower than the box): a form prints
+    // the same labels on every sheet, and they are measured once.
     // The characters of a line spread over the box, with their widths.
     struct SpreadChars {
         bool measured = false;
@@ -122,7 +123,14 @@ private:
         std::vector<qreal> widths;
         std::vector<SpreadChars> spread;  // per line, when spread
     };
-    mutable MeasuredLines m_measured;
+    // The last few texts printed in the drawn font (forgotten when it or
+    // the word wrap changes), by text and width: a grid prints the same
+    // texts row after row in the items of its sub-panel, sheet after sheet.
+    static constexpr size_t kKeptTexts = 8;
+    mutable std::vector<MeasuredLines> m_measured;
+    mutable size_t m_current = 0;  // the entry printed last
+    mutable size_t m_next = 0;     // the entry a new text takes
+    void forgetMeasured() const;
     // The same for a text printed one character under the other.
     mutable QString m_verticalText;
     mutable SpreadChars m_vertical;
@@ -130,7 +138,7 @@ private:
     const SpreadChars &verticalChars(const QString &text) const;
     const QFontMetricsF &metrics() const;
     const ReportFont::WidthBound &widthBound() const;
-    const MeasuredLines &measuredLines(const QString &text, qreal width) const;
+    MeasuredLines &measuredLines(const QString &text, qreal width) const;
     QColor m_color = Qt::black;
     QColor m_lineColor = Qt::black;
     QColor m_background;

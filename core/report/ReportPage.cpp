@@ -6,6 +6,33 @@
 
 #include <cmath>
 
+std::vector<ReportPage::Op> &ReportPage::spareOps()
+{
+    // Never freed: pages may outlive any other static.
+    thread_local std::vector<Op> *spare = new std::vector<Op>();
+    return *spare;
+}
+
+ReportPage::~ReportPage()
+{
+    // Pages are built one after the other and are much alike: the storage
+    // of one is kept for the next, so that the heap does not shrink and
+    // grow again for every page.
+    std::vector<Op> &spare = spareOps();
+    if (m_ops.capacity() > spare.capacity()) {
+        m_ops.clear();
+        spare.swap(m_ops);
+    }
+}
+
+void ReportPage::reserve(size_t operations)
+{
+    std::vector<Op> &spare = spareOps();
+    if (m_ops.empty() && m_ops.capacity() < operations && spare.capacity() >= operations)
+        m_ops.swap(spare);
+    m_ops.reserve(operations);
+}
+
 quint16 ReportPage::fontIndex(const ReportFont &f)
 {
     // Texts in a row mostly share their font.
@@ -23,33 +50,43 @@ quint16 ReportPage::fontIndex(const ReportFont &f)
 
 void ReportPage::addText(QPointF pos, const QString &text, const ReportFont &font, QColor color)
 {
+    if (!text.isEmpty())
+        addText(pos, text, fontIndex(font), color.rgba());
+}
+
+void ReportPage::addText(QPointF pos, const QString &text, quint16 font, QRgb color)
+{
     if (text.isEmpty())
         return;
-    Op op;
+    Op &op = m_ops.emplace_back();
     op.kind = Op::Text;
-    op.font = fontIndex(font);
-    op.color = color.rgba();
+    op.font = font;
+    op.color = color;
     op.geom = QRectF(pos, QSizeF(0, 0));
     op.text = text;
-    m_ops.push_back(std::move(op));
 }
 
 void ReportPage::addLine(QLineF line, LineStyle style, QColor color, QPointF inward)
+{
+    if (style != LineStyle::None)
+        addRule(line, style, color.rgba(), inward);
+}
+
+void ReportPage::addRule(QLineF line, LineStyle style, QRgb color, QPointF inward)
 {
     if (style == LineStyle::None)
         return;
     if (style == LineStyle::Double) {
         // Two thin rules; the second 2 units towards the inside.
-        addLine(line, LineStyle::Thin, color);
-        addLine(line.translated(inward * 2.0), LineStyle::Thin, color);
+        addRule(line, LineStyle::Thin, color);
+        addRule(line.translated(inward * 2.0), LineStyle::Thin, color);
         return;
     }
-    Op op;
+    Op &op = m_ops.emplace_back();
     op.kind = Op::Line;
     op.style = style;
-    op.color = color.rgba();
+    op.color = color;
     op.geom = QRectF(line.p1(), line.p2());
-    m_ops.push_back(std::move(op));
 }
 
 void ReportPage::fillRect(const QRectF &rect, QColor color)

@@ -30,6 +30,11 @@ class ReportPage {
 public:
     ReportPage() = default;
     explicit ReportPage(QSizeF size) : m_size(size) {}
+    ReportPage(const ReportPage &) = default;
+    ReportPage(ReportPage &&) noexcept = default;
+    ReportPage &operator=(const ReportPage &) = default;
+    ReportPage &operator=(ReportPage &&) noexcept = default;
+    ~ReportPage();
 
     QSizeF size() const { return m_size; }
     int number() const { return m_number; }
@@ -40,6 +45,11 @@ public:
     // A rule; inward is the direction a double rule's second line lies in.
     void addLine(QLineF line, LineStyle style, QColor color, QPointF inward = QPointF());
     void fillRect(const QRectF &rect, QColor color);
+    // The same for an item that draws several texts or rules: its font as
+    // fontIndex() gives it and its colours as ARGB values, looked up once.
+    quint16 fontIndex(const ReportFont &f);
+    void addText(QPointF pos, const QString &text, quint16 font, QRgb color);
+    void addRule(QLineF line, LineStyle style, QRgb color, QPointF inward = QPointF());
 
     // Paints the page with its top-left corner at the painter's origin,
     // one report unit being `scale` device pixels of the painter.
@@ -58,7 +68,9 @@ public:
     std::vector<TextRun> textRuns() const;
     bool isEmpty() const { return m_ops.empty(); }
     size_t operationCount() const { return m_ops.size(); }
-    void reserve(size_t operations) { m_ops.reserve(operations); }
+    // Room for that many operations, taken from the storage of a page that
+    // is gone where it is large enough.
+    void reserve(size_t operations);
 
 private:
     struct Op {
@@ -75,5 +87,6 @@ private:
     std::vector<ReportFont> m_fonts;
     size_t m_lastFont = 0;
 
-    quint16 fontIndex(const ReportFont &f);
+    // The largest storage of the pages gone on this thread, emptied.
+    static std::vector<Op> &spareOps();
 };

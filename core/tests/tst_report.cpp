@@ -43,6 +43,7 @@ private slots:
     void labelFitsItsBox_data();
     void labelFitsItsBox();
     void reusedItemPrintsAsNew();
+    void pagesAfterLargerPagesHoldTheirOwn();
     void labelsBuiltAnewFitTheirOwnBoxes();
     void ruleStyles();
     void pdfReadsBackJapanese();
@@ -621,6 +622,7 @@ void TestReport::reusedItemPrintsAsNew()
         {QStringLiteral("山田太郎"), large, 200, false, QString()},       // wider box: whole again
         {QStringLiteral("山田太郎"), large, 45, true, QString()},         // wrap: broken into lines
         {QStringLiteral("山田太郎"), large, 45, false, QString()},        // wrap off: cut
+        {QStringLiteral("山田太郎"), large, 200, false, QString()},       // only the box wider: whole
         {QStringLiteral("佐藤花子様"), gothic, 45, false, QString()},     // text and font
         {QStringLiteral("1234567"), small, 80, false, QStringLiteral("#,##0")},
         {QStringLiteral("7654321"), small, 80, false, QStringLiteral("#,##0")},
@@ -674,7 +676,55 @@ void TestReport::reusedItemPrintsAsNew()
                 QVERIFY(print(reused, s) == print(otherFresh, s));
             }
         }
+        // The item keeps the last few texts it printed: texts that come
+        // back, between others and in other settings, print as new.
+        for (int round = 0; round < 2; ++round)
+            for (qsizetype step = steps.size() - 1; step >= 0; --step) {
+                for (const Settings &s : {steps.at(step), steps.at((step * 7 + round) % steps.size())}) {
+                    const ReportItem::HAlign align =
+                        (mode == 1 || (mode == 2 && (step + round) % 2 == 1)) ? ReportItem::HAlign::Right
+                                                                            : ReportItem::HAlign::Left;
+                    reused.setAlignment(align);
+                    ReportItem fresh(QStringLiteral("Fresh"), QRectF(0, 0, 80, 60));
+                    fresh.setAlignment(align);
+                    QVERIFY2(print(reused, s) == print(fresh, s),
+                             qPrintable(s.text + QLatin1Char(' ') + QString::number(s.width)));
+                }
+            }
     }
+}
+
+void TestReport::pagesAfterLargerPagesHoldTheirOwn()
+{
+    // A page takes over the storage of a page gone before it: it holds
+    // only what it printed, and copies keep theirs when the first goes.
+    ReportLayout rep;
+    ReportPanel &p = rep.addPanel(QStringLiteral("P"), QRectF(0, 0, 700, 400));
+    QList<ReportItem *> items;
+    for (int i = 0; i < 40; ++i)
+        items << &p.addItem(QString(), 17 * i, 0, 17, 20, QString::number(i)).setFrame(LineStyle::Double);
+    QStringList all;
+    for (int i = 0; i < 40; ++i)
+        all << QString::number(i);
+    ReportPage copy;
+    {
+        const ReportPage large = rep.renderPage();
+        QCOMPARE(large.texts(), all);
+        copy = large;
+    }
+    for (int i = 1; i < 40; ++i)
+        items[i]->setEnabled(false);
+    const ReportPage small = rep.renderPage();
+    QCOMPARE(small.texts(), QStringList{QStringLiteral("0")});
+    QCOMPARE(small.operationCount(), size_t(1 + 4 * 2));
+    QCOMPARE(copy.texts(), all);
+    for (int i = 1; i < 40; ++i)
+        items[i]->setEnabled(true);
+    ReportPage again = rep.renderPage();
+    QCOMPARE(again.texts(), all);
+    ReportPage moved = std::move(again);
+    QCOMPARE(moved.texts(), all);
+    QCOMPARE(copy.toImage(1.0), moved.toImage(1.0));
 }
 
 void TestReport::ruleStyles()

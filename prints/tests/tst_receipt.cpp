@@ -630,6 +630,14 @@ void TestReceipt::paperModes()
     QVERIFY(count(pre.toImage(1.0), isInk) * 5 < count(black, isInk));
     // After a pre-printed sheet the next preview is the whole form again.
     QCOMPARE(sheet.BuildSheet(TReceiptSplit(d, {}, 1), TReceiptPaper::Preview, 1).texts(), preview.texts());
+    // Whatever paper the sheet before was on, a sheet prints as the first
+    // sheet of a new form does, in its colours and with its rules.
+    for (const TReceiptPaper paper : {TReceiptPaper::Plain, TReceiptPaper::Preprinted, TReceiptPaper::Plain,
+                                      TReceiptPaper::Preview, TReceiptPaper::Preprinted, TReceiptPaper::Preview}) {
+        TReceiptSheet fresh(rules);
+        QCOMPARE(sheet.BuildSheet(TReceiptSplit(d, {}, 1), paper, 1).toImage(1.0),
+                 fresh.BuildSheet(TReceiptSplit(d, {}, 1), paper, 1).toImage(1.0));
+    }
 
     // Each sheet starts from the design: a national receipt after a social
     // one with a local subsidy hides the marks, and the next social one
