@@ -29,8 +29,6 @@ public:
     // False, with lastError, when the connection is not open or the text
     // is no statement. Preparing the same text again does nothing.
     bool prepare(const QString &sql);
-    bool isPrepared() const { return m_stmt != nullptr; }
-    const QString &lastQuery() const { return m_sql; }
 
     // Values in the order of the statement's `?`. They hold until the next
     // exec, which starts the count again.
