@@ -4,9 +4,13 @@
 // printer through the real print path: the receipt report in the
 // treatment preview, its print dialog and printing window, the receipt
 // engine reading each patient from the database, a new job every 300
-// sheets and the issued flags. The bare program paints the same page
-// models (kept from a first run) straight onto a QPdfWriter, a new file
-// every 300 sheets, with no database, no engine and no report frame.
+// sheets and the issued flags. The bare program reads and writes what the
+// project does with plain SQLite on its own connections (the patient list
+// in its ICU order, the drug master, each patient's five reads in one read
+// transaction, the issued flags of a file's patients in one write
+// transaction after the file is closed) and paints the same page models
+// (kept from a first run) straight onto a QPdfWriter, a new file every 300
+// sheets, with no engine and no report frame.
 //
 // The runs alternate (project, bare, bare, project, ...: each side first
 // every other round) and the median and spread of each are shown, with the
@@ -20,7 +24,10 @@
 //   bench_receipt N [ROUNDS]
 //   bench_receipt --memory N
 //   bench_receipt --engine N      reading and building the sheets alone, no painting
+//   bench_receipt --project N [R] one side alone, R runs after a first run,
+//   bench_receipt --bare N [R]    for profiling each side on its own
 #include "core/AppPaths.h"
+#include "core/CodeTables.h"
 #include "core/DataBase1.h"
 #include "core/Printers.h"
 #include "core/UnitShare.h"
@@ -44,7 +51,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
 #include <sys/resource.h>
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/stringpiece.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -218,14 +229,31 @@ bool setUp(QTemporaryDir &tmp, int n)
     return dm.DM1Create() && generate(n);
 }
 
-// One month-end run through the receipt report and its print dialog.
-// Returns the PDF files written.
-QStringList printRun()
+// The run's choice: the social insurance receipts of the month, with
+// reissues, so that every run prints every patient.
+TReceiptChoice runChoice()
 {
     TReceiptChoice choice;
     choice.Month = Month;
     choice.Group = 1;
-    choice.PrintMode = 2;  // with reissues: every run prints every patient
+    choice.PrintMode = 2;
+    return choice;
+}
+
+// The run's patients in its order, and the drug master it splits them with.
+QList<int> runPatients(TReceiptMaster *master)
+{
+    QList<int> ids;
+    ReceiptPatients(TDM1::DBIryo(), runChoice(), &ids);
+    LoadReceiptMaster(TDM1::DBYakuzai(), master);
+    return ids;
+}
+
+// One month-end run through the receipt report and its print dialog.
+// Returns the PDF files written.
+QStringList printRun()
+{
+    const TReceiptChoice choice = runChoice();
     auto *rep = new TrptSinryoNyuinGai;
     if (!rep->PreviewMonth(choice, true))
         return {};
@@ -239,29 +267,254 @@ QStringList printRun()
     return files;
 }
 
-// The bare program: the page models painted onto PDF writers.
-QStringList bareRun(const std::vector<ReportPage> &pages, const PageSetup &setup, const QString &dir)
+// The bare program's database: its own connections to the same files, the
+// statements prepared once, every value taken as a program would keep it
+// (numbers as numbers, texts as QStrings) until its patient's sheets are
+// painted.
+class BareDb {
+public:
+    explicit BareDb(const QString &dir)
+    {
+        ok = open(dir + QStringLiteral("/IryoData.Mdb"), &m_iryo) && open(dir + QStringLiteral("/YakuzaiData.Mdb"), &m_yakuzai);
+        if (!ok)
+            return;
+        UErrorCode status = U_ZERO_ERROR;
+        m_collator.reset(icu::Collator::createInstance(icu::Locale::getJapanese(), status));
+        ok = U_SUCCESS(status)
+             && sqlite3_create_collation_v2(m_iryo, "JAPANESE", SQLITE_UTF8, m_collator.get(), &BareDb::collate,
+                                            nullptr)
+                    == SQLITE_OK;
+        const char *const sql[] = {
+            "SELECT T_月次診療.患者ID FROM T_月次診療 INNER JOIN T_患者 ON T_月次診療.患者ID = T_患者.患者ID"
+            " WHERE T_月次診療.診療年月=? AND T_患者.レセプト様式 IN (SELECT value FROM json_each(?))"
+            " ORDER BY T_患者.フリカナ COLLATE JAPANESE, T_月次診療.患者ID",
+            "BEGIN",
+            "SELECT * FROM T_月次診療 WHERE 患者ID=? AND 診療年月=?",
+            "SELECT * FROM T_患者 WHERE 患者ID=?",
+            "SELECT 行, 傷病名, 診療開始日, 転帰, 転帰年月日 FROM T_傷病名 WHERE 患者ID=? ORDER BY 行",
+            "SELECT Ｐコード, Sum(点数), Sum(回数), IFNULL(Sum(内加算点数), 0) FROM T_月次診療点数"
+            " WHERE 患者ID=? AND 診療年月=? GROUP BY Ｐコード ORDER BY Ｐコード",
+            "SELECT Ｐコード, ページ日, 行, 医事ID, 計算区分, 診療行為名, 数量, 回数, 点数, セット検査"
+            " FROM T_月次診療明細 WHERE 患者ID=? AND 診療年月=? ORDER BY ページ日, 行",
+            "ROLLBACK",
+            "BEGIN IMMEDIATE",
+            "UPDATE T_月次診療 SET レセプト発行済=1 WHERE 患者ID=? AND 診療年月=?",
+            "COMMIT",
+            "SELECT 表示名称, 名称１, 名称２, 郵便番号, 住所１, 住所２, 電話番号, 県番号, 機関コード"
+            " FROM T_医療機関マスター LIMIT 1",
+        };
+        for (const char *q : sql) {
+            sqlite3_stmt *st = nullptr;
+            ok = ok && sqlite3_prepare_v3(m_iryo, q, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) == SQLITE_OK;
+            m_st.push_back(st);
+        }
+        ok = ok
+             && sqlite3_prepare_v3(m_yakuzai, "SELECT ID, 単位, 明細区分 FROM T_薬剤", -1, SQLITE_PREPARE_PERSISTENT,
+                                   &m_master, nullptr)
+                    == SQLITE_OK;
+        if (!ok)
+            std::fprintf(stderr, "bare: %s\n", sqlite3_errmsg(m_iryo));
+    }
+    ~BareDb()
+    {
+        for (sqlite3_stmt *st : m_st)
+            sqlite3_finalize(st);
+        sqlite3_finalize(m_master);
+        sqlite3_close(m_iryo);
+        sqlite3_close(m_yakuzai);
+    }
+
+    // The run's patients (the social insurance receipt types), the drug
+    // master and the clinic.
+    QList<int> patients(int month)
+    {
+        QList<int> ids;
+        sqlite3_stmt *st = m_st[List];
+        sqlite3_bind_int(st, 1, month);
+        QByteArray types = "[";
+        for (const TComboType &t : HokenTypeList)
+            if (IsSyahoType(t.Code))
+                types += QByteArray::number(t.Code) + ',';
+        types.back() = ']';
+        sqlite3_bind_text(st, 2, types.constData(), int(types.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            ids << sqlite3_column_int(st, 0);
+        sqlite3_reset(st);
+        m_values.clear();
+        for (sqlite3_stmt *q : {m_master, m_st[Clinic]}) {
+            while (sqlite3_step(q) == SQLITE_ROW)
+                keepRow(q);
+            sqlite3_reset(q);
+        }
+        return ids;
+    }
+
+    // The patient's five reads in one read transaction.
+    bool read(int id, int month)
+    {
+        m_values.clear();
+        m_texts.clear();
+        bool done = step(m_st[Begin]);
+        for (int k = Getuji; done && k <= Details; ++k) {
+            sqlite3_stmt *st = m_st[k];
+            sqlite3_bind_int(st, 1, id);
+            if (k != Kanja && k != Diseases)
+                sqlite3_bind_int(st, 2, month);
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                keepRow(st);
+            done = rc == SQLITE_DONE;
+            sqlite3_reset(st);
+        }
+        return step(m_st[Rollback]) && done;
+    }
+
+    // The issued flags of a file's patients, in one write transaction.
+    bool markIssued(const QList<int> &ids, int month)
+    {
+        if (ids.isEmpty())
+            return true;
+        if (!step(m_st[BeginWrite]))
+            return false;
+        sqlite3_stmt *st = m_st[Issue];
+        for (int id : ids) {
+            sqlite3_bind_int(st, 1, id);
+            sqlite3_bind_int(st, 2, month);
+            if (!step(st)) {
+                step(m_st[Rollback]);
+                return false;
+            }
+        }
+        return step(m_st[Commit]);
+    }
+
+    bool ok = false;
+
+private:
+    enum { List, Begin, Getuji, Kanja, Diseases, Sums, Details, Rollback, BeginWrite, Issue, Commit, Clinic };
+
+    static bool open(const QString &file, sqlite3 **db)
+    {
+        if (sqlite3_open_v2(file.toUtf8().constData(), db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            return false;
+        sqlite3_busy_timeout(*db, 5000);
+        return sqlite3_exec(*db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    static int collate(void *arg, int na, const void *a, int nb, const void *b)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        const UCollationResult r = static_cast<icu::Collator *>(arg)->compareUTF8(
+            icu::StringPiece(static_cast<const char *>(a), na), icu::StringPiece(static_cast<const char *>(b), nb),
+            status);
+        return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
+    }
+    static bool step(sqlite3_stmt *st)
+    {
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        return rc == SQLITE_DONE || rc == SQLITE_ROW;
+    }
+    void keepRow(sqlite3_stmt *st)
+    {
+        for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER:
+                m_values.push_back(double(sqlite3_column_int64(st, c)));
+                break;
+            case SQLITE_FLOAT:
+                m_values.push_back(sqlite3_column_double(st, c));
+                break;
+            case SQLITE_TEXT:
+                m_texts.push_back(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
+                                                    sqlite3_column_bytes(st, c)));
+                break;
+            default:
+                m_values.push_back(0);
+            }
+        }
+    }
+
+    sqlite3 *m_iryo = nullptr;
+    sqlite3 *m_yakuzai = nullptr;
+    std::unique_ptr<icu::Collator> m_collator;
+    std::vector<sqlite3_stmt *> m_st;
+    sqlite3_stmt *m_master = nullptr;
+    std::vector<double> m_values;
+    std::vector<QString> m_texts;
+};
+
+// The pages of one patient among the kept pages.
+struct BareSheets {
+    size_t first = 0;
+    int count = 0;
+};
+
+// The bare program: each patient read, then its page models painted onto
+// PDF writers, a new file every 300 sheets; the patients whose last sheet
+// is in a file marked issued after the file is closed.
+QStringList bareRun(BareDb &db, const std::vector<ReportPage> &pages, const QHash<int, BareSheets> &sheets,
+                    const PageSetup &setup, const QString &dir)
 {
     QStringList files;
     std::unique_ptr<QPdfWriter> writer;
     std::unique_ptr<QPainter> painter;
-    for (size_t i = 0; i < pages.size(); ++i) {
-        if (i % ReceiptSheetsPerJob == 0) {
-            painter.reset();
-            files << dir + QStringLiteral("/bare-%1.pdf").arg(files.size() + 1);
-            writer = std::make_unique<QPdfWriter>(files.last());
-            writer->setResolution(1200);
-            writer->setTitle(QStringLiteral("bench"));
-            writer->setCreator(QStringLiteral("Orvane"));
-            writer->setPageLayout(setup.pageLayout());
-            painter = std::make_unique<QPainter>(writer.get());
-        } else {
-            writer->newPage();
+    QList<int> finished;
+    int printed = 0;
+    bool ok = true;
+    const auto endFile = [&] {
+        painter.reset();
+        writer.reset();
+        ok = ok && db.markIssued(finished, Month);
+        finished.clear();
+    };
+    for (int id : db.patients(Month)) {
+        if (!db.read(id, Month))
+            return {};
+        const BareSheets s = sheets.value(id);
+        for (int k = 0; k < s.count; ++k) {
+            if (!writer) {
+                files << dir + QStringLiteral("/bare-%1.pdf").arg(files.size() + 1);
+                writer = std::make_unique<QPdfWriter>(files.last());
+                writer->setResolution(1200);
+                writer->setTitle(QStringLiteral("bench"));
+                writer->setCreator(QStringLiteral("Orvane"));
+                writer->setPageLayout(setup.pageLayout());
+                painter = std::make_unique<QPainter>(writer.get());
+            } else {
+                writer->newPage();
+            }
+            pages[s.first + k].paint(*painter, writer->resolution() / PageSetup::UnitsPerInch);
+            if (k + 1 == s.count)
+                finished << id;
+            if (++printed % ReceiptSheetsPerJob == 0)
+                endFile();
         }
-        pages[i].paint(*painter, writer->resolution() / PageSetup::UnitsPerInch);
     }
-    painter.reset();
-    return files;
+    if (writer)
+        endFile();
+    if (!ok)
+        std::fprintf(stderr, "bare: the issued flags were not written\n");
+    return ok ? files : QStringList();
+}
+
+// Which kept pages are whose: the run's patients in its order, each split
+// into its sheets as the run splits it.
+QHash<int, BareSheets> sheetsOfPatients()
+{
+    TReceiptMaster master;
+    const QList<int> ids = runPatients(&master);
+    const int mode = runChoice().PrintMode;
+    TReceiptReader reader(TDM1::DBIryo());
+    QHash<int, BareSheets> sheets;
+    size_t first = 0;
+    for (int id : ids) {
+        TReceiptData data;
+        reader.Read(id, Month, mode, &data);
+        const int count = TReceiptSplit(data, master, mode).SheetCount();
+        sheets.insert(id, {first, count});
+        first += count;
+    }
+    return sheets;
 }
 
 QString pdfText(const QStringList &files)
@@ -311,14 +564,9 @@ void removeAll(const QStringList &files)
 // split into sheets, and the sheets built into page models (not painted).
 std::pair<double, double> engineTimes()
 {
-    QList<int> ids;
-    TReceiptChoice choice;
-    choice.Month = Month;
-    choice.Group = 1;
-    choice.PrintMode = 2;
-    ReceiptPatients(TDM1::DBIryo(), choice, &ids);
     TReceiptMaster master;
-    LoadReceiptMaster(TDM1::DBYakuzai(), &master);
+    const QList<int> ids = runPatients(&master);
+    const TReceiptChoice choice = runChoice();
     TMainReceiptRules rules;
     TReceiptSheet sheet(rules);
     std::vector<std::unique_ptr<TReceiptSplit>> splits;
@@ -353,6 +601,10 @@ int compare(int n, int rounds)
         return 1;
     }
     const PageSetup setup = TReceiptSheet(TMainReceiptRules()).layout().page;
+    const QHash<int, BareSheets> sheets = sheetsOfPatients();
+    BareDb bareDb(tmp.path());
+    if (!bareDb.ok)
+        return 1;
 
     std::vector<double> project, bare, ratios;
     QStringList bareFiles;
@@ -362,7 +614,7 @@ int compare(int n, int rounds)
     };
     const auto runBare = [&] {
         removeAll(bareFiles);
-        bare.push_back(timed([&] { bareFiles = bareRun(pages, setup, tmp.path()); }));
+        bare.push_back(timed([&] { bareFiles = bareRun(bareDb, pages, sheets, setup, tmp.path()); }));
     };
     for (int round = 0; round < rounds; ++round) {
         if (round % 2 == 0) {
@@ -441,6 +693,33 @@ int main(int argc, char **argv)
         const auto [readSec, buildSec] = engineTimes();
         std::printf("N=%d patient-months: reading and splitting %.3f s, building the sheets %.3f s\n", n, readSec,
                     buildSec);
+        return 0;
+    }
+    if (QByteArray(argv[1]) == "--project" || QByteArray(argv[1]) == "--bare") {
+        // One side alone, run R times after a first run, for profiling.
+        QTemporaryDir tmp;
+        const int n = argc >= 3 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 260;
+        const int rounds = argc >= 4 ? qMax(1, QString::fromLocal8Bit(argv[3]).toInt()) : 5;
+        if (!setUp(tmp, n))
+            return 1;
+        std::vector<ReportPage> pages;
+        SetPrintedPageObserver([&pages](const ReportPage &p) { pages.push_back(p); });
+        QStringList files = printRun();
+        SetPrintedPageObserver(nullptr);
+        const PageSetup setup = TReceiptSheet(TMainReceiptRules()).layout().page;
+        const bool project = QByteArray(argv[1]) == "--project";
+        const QHash<int, BareSheets> sheets = sheetsOfPatients();
+        BareDb bareDb(tmp.path());
+        if (!bareDb.ok)
+            return 1;
+        std::vector<double> times;
+        for (int r = 0; r < rounds; ++r) {
+            removeAll(files);
+            times.push_back(timed(
+                [&] { files = project ? printRun() : bareRun(bareDb, pages, sheets, setup, tmp.path()); }));
+        }
+        std::printf("%s alone, %d sheets: median %.3f s (%.3f .. %.3f)\n", project ? "project" : "bare",
+                    int(pages.size()), medianOf(times), minOf(times), maxOf(times));
         return 0;
     }
     if (QByteArray(argv[1]) == "--memory")
