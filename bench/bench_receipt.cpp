@@ -586,25 +586,42 @@ std::pair<double, double> engineTimes()
     return {readSec, buildSec};
 }
 
+// A generated month and what the bare program needs of it: the pages of a
+// first project run, which of them are whose, and its own connections.
+struct Sides {
+    QTemporaryDir tmp;
+    std::vector<ReportPage> pages;
+    QStringList projectFiles;
+    PageSetup setup;
+    QHash<int, BareSheets> sheets;
+    std::unique_ptr<BareDb> bareDb;
+
+    bool prepare(int n)
+    {
+        if (!setUp(tmp, n))
+            return false;
+        SetPrintedPageObserver([this](const ReportPage &p) { pages.push_back(p); });
+        projectFiles = printRun();
+        SetPrintedPageObserver(nullptr);
+        if (projectFiles.isEmpty()) {
+            std::fprintf(stderr, "the receipt run printed nothing\n");
+            return false;
+        }
+        setup = TReceiptSheet(TMainReceiptRules()).layout().page;
+        sheets = sheetsOfPatients();
+        bareDb = std::make_unique<BareDb>(tmp.path());
+        return bareDb->ok;
+    }
+    QStringList bareRun() { return ::bareRun(*bareDb, pages, sheets, setup, tmp.path()); }
+};
+
 int compare(int n, int rounds)
 {
-    QTemporaryDir tmp;
-    if (!setUp(tmp, n))
+    Sides sides;
+    if (!sides.prepare(n))
         return 1;
-    // A first run keeps the pages as they print, for the bare program.
-    std::vector<ReportPage> pages;
-    SetPrintedPageObserver([&pages](const ReportPage &p) { pages.push_back(p); });
-    QStringList projectFiles = printRun();
-    SetPrintedPageObserver(nullptr);
-    if (projectFiles.isEmpty()) {
-        std::fprintf(stderr, "the receipt run printed nothing\n");
-        return 1;
-    }
-    const PageSetup setup = TReceiptSheet(TMainReceiptRules()).layout().page;
-    const QHash<int, BareSheets> sheets = sheetsOfPatients();
-    BareDb bareDb(tmp.path());
-    if (!bareDb.ok)
-        return 1;
+    const std::vector<ReportPage> &pages = sides.pages;
+    QStringList &projectFiles = sides.projectFiles;
 
     std::vector<double> project, bare, ratios;
     QStringList bareFiles;
@@ -614,7 +631,7 @@ int compare(int n, int rounds)
     };
     const auto runBare = [&] {
         removeAll(bareFiles);
-        bare.push_back(timed([&] { bareFiles = bareRun(bareDb, pages, sheets, setup, tmp.path()); }));
+        bare.push_back(timed([&] { bareFiles = sides.bareRun(); }));
     };
     for (int round = 0; round < rounds; ++round) {
         if (round % 2 == 0) {
@@ -697,29 +714,21 @@ int main(int argc, char **argv)
     }
     if (QByteArray(argv[1]) == "--project" || QByteArray(argv[1]) == "--bare") {
         // One side alone, run R times after a first run, for profiling.
-        QTemporaryDir tmp;
         const int n = argc >= 3 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 260;
         const int rounds = argc >= 4 ? qMax(1, QString::fromLocal8Bit(argv[3]).toInt()) : 5;
-        if (!setUp(tmp, n))
+        Sides sides;
+        if (!sides.prepare(n))
             return 1;
-        std::vector<ReportPage> pages;
-        SetPrintedPageObserver([&pages](const ReportPage &p) { pages.push_back(p); });
-        QStringList files = printRun();
-        SetPrintedPageObserver(nullptr);
-        const PageSetup setup = TReceiptSheet(TMainReceiptRules()).layout().page;
         const bool project = QByteArray(argv[1]) == "--project";
-        const QHash<int, BareSheets> sheets = sheetsOfPatients();
-        BareDb bareDb(tmp.path());
-        if (!bareDb.ok)
-            return 1;
+        QStringList files = sides.projectFiles;
         std::vector<double> times;
         for (int r = 0; r < rounds; ++r) {
             removeAll(files);
             times.push_back(timed(
-                [&] { files = project ? printRun() : bareRun(bareDb, pages, sheets, setup, tmp.path()); }));
+                [&] { files = project ? printRun() : sides.bareRun(); }));
         }
         std::printf("%s alone, %d sheets: median %.3f s (%.3f .. %.3f)\n", project ? "project" : "bare",
-                    int(pages.size()), medianOf(times), minOf(times), maxOf(times));
+                    int(sides.pages.size()), medianOf(times), minOf(times), maxOf(times));
         return 0;
     }
     if (QByteArray(argv[1]) == "--memory")
