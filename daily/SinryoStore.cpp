@@ -73,18 +73,6 @@ QVariant defaultValue(const QVariant &dflt)
 
 } // namespace
 
-QString ChangedElsewhereMessage()
-{
-    return QStringLiteral("表示中のデータは他のプログラムで変更されました．\n"
-                          "この変更は保存せずに，データを読み直します．");
-}
-
-QString PatientGoneMessage()
-{
-    return QStringLiteral("この患者は他のプログラムで削除されたか，患者番号が変更されました．\n"
-                          "何も保存せずに表示を閉じます．");
-}
-
 TSinryoStore::TSinryoStore(const QSqlDatabase &iryo, const QSqlDatabase &yakuzai)
     : m_iryo(iryo), m_yakuzai(yakuzai)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "daily/GetujiWriter.h"
 #include "daily/MonthSum.h"
 #include "daily/Seikyu.h"
 #include "daily/SinryoPage.h"
@@ -217,7 +218,3 @@ private:
     TWriteTransaction::Statements m_transaction;
     Refusal m_refusal = Refusal::None;
 };
-
-// The messages of a refused write.
-QString ChangedElsewhereMessage();
-QString PatientGoneMessage();

@@ -1,0 +1,307 @@
+#include "daily/GetujiWriter.h"
+
+#include "core/DatabaseError.h"
+#include "core/WriteTransaction.h"
+
+#include <QCryptographicHash>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const QString Table = QStringLiteral("T_月次診療");
+
+bool isIssuedFlag(const QString &column)
+{
+    return column == QLatin1String("レセプト発行済") || column == QLatin1String("請求書発行済")
+           || column == QLatin1String("領収書発行済");
+}
+
+bool isText(const QVariant &v)
+{
+    return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray;
+}
+
+} // namespace
+
+QString ChangedElsewhereMessage()
+{
+    return QStringLiteral("表示中のデータは他のプログラムで変更されました．\n"
+                          "この変更は保存せずに，データを読み直します．");
+}
+
+QString PatientGoneMessage()
+{
+    return QStringLiteral("この患者は他のプログラムで削除されたか，患者番号が変更されました．\n"
+                          "何も保存せずに表示を閉じます．");
+}
+
+QString ChangedDuringPrintMessage(const QList<TGetujiChangedPatient> &changed)
+{
+    if (changed.isEmpty())
+        return QString();
+    QString text = QStringLiteral("印刷中に変更された患者は発行済みにしませんでした：");
+    for (const TGetujiChangedPatient &p : changed)
+        text += QLatin1Char('\n') + QString::number(p.PatientID) + QStringLiteral("　") + p.Name;
+    return text;
+}
+
+TGetujiWriter::TGetujiWriter(const QSqlDatabase &db) : m_db(db) {}
+
+TGetujiWriter::~TGetujiWriter() = default;
+
+bool TGetujiWriter::fail(const QString &error)
+{
+    m_lastError = error;
+    return false;
+}
+
+bool TGetujiWriter::SameValue(const QVariant &a, const QVariant &b)
+{
+    // NULL is no figure and no text: 0, or an empty text.
+    const auto empty = [](const QVariant &v) {
+        return v.isNull() || (isText(v) ? v.toString().trimmed().isEmpty() : v.toDouble() == 0);
+    };
+    if (a.isNull() || b.isNull())
+        return empty(a) && empty(b);
+    if (isText(a) && isText(b))
+        return a.toString().trimmed() == b.toString().trimmed();
+    if (isText(a) || isText(b)) {
+        // A figure stored as text is still the same figure.
+        const QVariant &text = isText(a) ? a : b;
+        const QVariant &number = isText(a) ? b : a;
+        bool ok = false;
+        const double x = text.toString().trimmed().toDouble(&ok);
+        return ok && x == number.toDouble();
+    }
+    return a.toDouble() == b.toDouble();
+}
+
+bool TGetujiWriter::Read(int patientID, int yearMonth, const QStringList &columns, TGetujiSeen *seen)
+{
+    *seen = TGetujiSeen{};
+    m_lastError.clear();
+    QSqlQuery q(m_db);
+    const QString list = columns.isEmpty() ? QStringLiteral("患者ID") : columns.join(QLatin1Char(','));
+    if (!q.prepare(QStringLiteral("SELECT %1 FROM T_月次診療 WHERE 患者ID=? AND 診療年月=?").arg(list)))
+        return fail(DatabaseErrorText(q.lastError()));
+    q.addBindValue(patientID);
+    q.addBindValue(yearMonth);
+    if (!q.exec())
+        return fail(DatabaseErrorText(q.lastError()));
+    if (q.next()) {
+        seen->Exists = true;
+        for (int c = 0; c < columns.size(); ++c)
+            seen->Values.insert(columns[c], q.value(c));
+    } else if (q.lastError().isValid()) {
+        *seen = TGetujiSeen{};
+        return fail(DatabaseErrorText(q.lastError()));
+    } else {
+        for (const QString &c : columns)
+            seen->Values.insert(c, QVariant());
+    }
+    return true;
+}
+
+bool TGetujiWriter::patientExists(int patientID, bool *exists)
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT 1 FROM T_患者 WHERE 患者ID=?"));
+    q.addBindValue(patientID);
+    if (!q.exec())
+        return fail(DatabaseErrorText(q.lastError()));
+    *exists = q.next();
+    if (!*exists && q.lastError().isValid())
+        return fail(DatabaseErrorText(q.lastError()));
+    return true;
+}
+
+TGetujiWriter::Outcome TGetujiWriter::Compare(int patientID, int yearMonth, const TGetujiSeen &seen)
+{
+    bool exists = false;
+    if (!patientExists(patientID, &exists))
+        return Outcome::Failed;
+    if (!exists)
+        return Outcome::PatientGone;
+    TGetujiSeen stored;
+    if (!Read(patientID, yearMonth, seen.Values.keys(), &stored))
+        return Outcome::Failed;
+    if (stored.Exists != seen.Exists)
+        return Outcome::Changed;
+    for (auto it = seen.Values.cbegin(); it != seen.Values.cend(); ++it)
+        if (!SameValue(stored.Values.value(it.key()), it.value()))
+            return Outcome::Changed;
+    return Outcome::Unchanged;
+}
+
+bool TGetujiWriter::Write(int patientID, int yearMonth, bool exists, const QMap<QString, QVariant> &columns)
+{
+    m_lastError.clear();
+    if (columns.isEmpty())
+        return true;
+    QSqlQuery q(m_db);
+    QStringList names = columns.keys();
+    QVariantList values = columns.values();
+    QString sql;
+    if (exists) {
+        QStringList sets;
+        for (const QString &n : names)
+            sets << n + QStringLiteral("=?");
+        sql = QStringLiteral("UPDATE T_月次診療 SET %1 WHERE 患者ID=? AND 診療年月=?").arg(sets.join(QLatin1Char(',')));
+        values << patientID << yearMonth;
+    } else {
+        names.prepend(QStringLiteral("診療年月"));
+        names.prepend(QStringLiteral("患者ID"));
+        values.prepend(yearMonth);
+        values.prepend(patientID);
+        sql = QStringLiteral("INSERT INTO T_月次診療 (%1) VALUES (%2)")
+                  .arg(names.join(QLatin1Char(',')), QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    }
+    if (!q.prepare(sql))
+        return fail(DatabaseErrorText(q.lastError()));
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return fail(DatabaseErrorText(q.lastError()));
+    return true;
+}
+
+bool TGetujiWriter::Delete(int patientID, int yearMonth)
+{
+    m_lastError.clear();
+    QSqlQuery q(m_db);
+    q.prepare(yearMonth == 0 ? QStringLiteral("DELETE FROM T_月次診療 WHERE 患者ID=?")
+                             : QStringLiteral("DELETE FROM T_月次診療 WHERE 患者ID=? AND 診療年月=?"));
+    q.addBindValue(patientID);
+    if (yearMonth != 0)
+        q.addBindValue(yearMonth);
+    if (!q.exec())
+        return fail(DatabaseErrorText(q.lastError()));
+    return true;
+}
+
+TGetujiWriter::Outcome TGetujiWriter::Save(int patientID, int yearMonth, const TGetujiSeen &seen,
+                                           const QMap<QString, QVariant> &columns)
+{
+    m_lastError.clear();
+    if (columns.isEmpty())
+        return Outcome::Unchanged;
+    TWriteTransaction t(m_db);
+    if (!t.isOpen()) {
+        fail(t.lastError());
+        return Outcome::Failed;
+    }
+    const Outcome compared = Compare(patientID, yearMonth, seen);
+    if (compared != Outcome::Unchanged)
+        return compared;
+    if (!Write(patientID, yearMonth, seen.Exists, columns))
+        return Outcome::Failed;
+    if (!t.commit()) {
+        fail(t.lastError());
+        return Outcome::Failed;
+    }
+    return Outcome::Written;
+}
+
+bool TGetujiWriter::digestTable(SqliteStatement &q, const QString &sql, int patientID, int yearMonth, bool skipFlags,
+                                QByteArray *out)
+{
+    if (!q.prepare(sql))
+        return fail(DatabaseErrorText(q.lastError()));
+    q.addBindValue(patientID);
+    q.addBindValue(yearMonth);
+    if (!q.exec())
+        return fail(DatabaseErrorText(q.lastError()));
+    const int columns = q.columnCount();
+    int rows = 0;
+    while (q.next()) {
+        ++rows;
+        for (int c = 0; c < columns; ++c) {
+            if (skipFlags && isIssuedFlag(q.columnName(c)))
+                continue;
+            const QVariant v = q.value(c);
+            out->append(char(v.isNull() ? 0 : v.typeId() == QMetaType::QString ? 1 : 2));
+            out->append(v.toString().toUtf8());
+            out->append('\x1f');
+        }
+        out->append('\x1e');
+    }
+    const QSqlError error = q.lastError();
+    q.finish();
+    if (error.isValid())
+        return fail(DatabaseErrorText(error));
+    out->append(QByteArray::number(rows));
+    out->append('\x1d');
+    return true;
+}
+
+bool TGetujiWriter::Digest(int patientID, int yearMonth, QByteArray *digest)
+{
+    digest->clear();
+    m_lastError.clear();
+    if (!m_getuji) {
+        m_getuji = std::make_unique<SqliteStatement>(m_db);
+        m_details = std::make_unique<SqliteStatement>(m_db);
+        m_points = std::make_unique<SqliteStatement>(m_db);
+    }
+    QByteArray state;
+    if (!digestTable(*m_getuji, QStringLiteral("SELECT * FROM T_月次診療 WHERE 患者ID=? AND 診療年月=? ORDER BY rowid"),
+                     patientID, yearMonth, true, &state)
+        || !digestTable(*m_details,
+                        QStringLiteral("SELECT * FROM T_月次診療明細 WHERE 患者ID=? AND 診療年月=? ORDER BY rowid"),
+                        patientID, yearMonth, false, &state)
+        || !digestTable(*m_points,
+                        QStringLiteral("SELECT * FROM T_月次診療点数 WHERE 患者ID=? AND 診療年月=? ORDER BY rowid"),
+                        patientID, yearMonth, false, &state))
+        return false;
+    *digest = QCryptographicHash::hash(state, QCryptographicHash::Sha256);
+    return true;
+}
+
+bool TGetujiWriter::MarkIssued(const QList<TGetujiPrinted> &printed, const QStringList &flags,
+                               QList<TGetujiChangedPatient> *changed)
+{
+    m_lastError.clear();
+    if (printed.isEmpty() || flags.isEmpty())
+        return true;
+    TWriteTransaction t(m_db);
+    if (!t.isOpen())
+        return fail(t.lastError());
+    QStringList sets;
+    for (const QString &f : flags)
+        sets << f + QStringLiteral("=1");
+    QSqlQuery w(m_db);
+    if (!w.prepare(QStringLiteral("UPDATE T_月次診療 SET %1 WHERE 患者ID=? AND 診療年月=?").arg(sets.join(QLatin1Char(',')))))
+        return fail(DatabaseErrorText(w.lastError()));
+    QSqlQuery name(m_db);
+    if (!name.prepare(QStringLiteral("SELECT 氏名 FROM T_患者 WHERE 患者ID=?")))
+        return fail(DatabaseErrorText(name.lastError()));
+    QList<TGetujiChangedPatient> left;
+    for (const TGetujiPrinted &p : printed) {
+        QByteArray now;
+        if (!Digest(p.PatientID, p.YearMonth, &now))
+            return false;
+        if (now != p.Digest) {
+            TGetujiChangedPatient c{p.PatientID, QString()};
+            name.addBindValue(p.PatientID);
+            if (!name.exec())
+                return fail(DatabaseErrorText(name.lastError()));
+            if (name.next())
+                c.Name = name.value(0).toString();
+            else if (name.lastError().isValid())
+                return fail(DatabaseErrorText(name.lastError()));
+            name.finish();
+            left.append(c);
+            continue;
+        }
+        w.addBindValue(p.PatientID);
+        w.addBindValue(p.YearMonth);
+        if (!w.exec())
+            return fail(DatabaseErrorText(w.lastError()));
+    }
+    if (!t.commit())
+        return fail(t.lastError());
+    if (changed)
+        *changed += left;
+    return true;
+}
