@@ -50,6 +50,9 @@ void TSinryoGrid::SetCell(int row, int col, const QString &text)
 {
     if (row < 1 || row >= RowCount() || col < 0 || col >= SinryoColCount)
         return;
+    // A "-" only hides the quantity: the row keeps the last one it had.
+    if (col == ColSuryo && text.trimmed() != QLatin1String("-"))
+        Page.Rows[row - 1][ColHeldSuryo] = text;
     Page.Rows[row - 1][std::size_t(col)] = text;
 }
 

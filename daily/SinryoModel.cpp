@@ -92,6 +92,7 @@ void TSinryoModel::LoadPatient(int patientID)
     LoadPage(true);
     RecalcPage();
     SumMonthBySection();
+    RepairMonthFigures();
     MarkTreatmentDays();
 }
 
@@ -124,6 +125,7 @@ void TSinryoModel::SetCalendarDate(const QDate &date)
         LoadMonthSummary();
         CopyMonthToWork();
         SumMonthBySection();
+        RepairMonthFigures();
         MarkTreatmentDays();
     }
     LoadedYearMonth = CurrentYearMonth();
@@ -202,7 +204,7 @@ bool TSinryoModel::RefillIfChanged()
     const qint64 version = m_store.DataVersion();
     if (version == m_dataVersion)
         return false;
-    const std::optional<TSeikyu> row = m_store.LoadMonthSummary(m_patientID, LoadedYearMonth);
+    const std::optional<TSeikyu> row = m_store.LoadMonthSummary(m_patientID, LoadedYearMonth, false);
     const int storedDays = row ? row->TreatmentDays : 0;
     if (storedDays == m_daysBase && m_store.WorkCopyCurrent(m_patientID, LoadedYearMonth)) {
         m_dataVersion = version;
@@ -221,9 +223,10 @@ bool TSinryoModel::RefillIfChanged()
     return true;
 }
 
-bool TSinryoModel::LoadMonthSummary()
+bool TSinryoModel::LoadMonthSummary(bool checkCopay)
 {
     const std::optional<TSeikyu> row = m_store.LoadMonthSummary(m_patientID, CurrentYearMonth());
+    m_storedSummary = row;
     Seikyu = row.value_or(TSeikyu{});
     Seikyu.PatientID = m_patientID;
     Seikyu.YearMonth = CurrentYearMonth();
@@ -231,7 +234,7 @@ bool TSinryoModel::LoadMonthSummary()
     m_daysBase = row ? row->TreatmentDays : 0;
     m_daysTyped = false;
     m_daysPending = 0;
-    if (ExpectedCopay(Seikyu.MedicalCost, OutpatientShare) == Seikyu.Copay || Seikyu.ManualCopay == 1)
+    if (!checkCopay || ExpectedCopay(Seikyu.MedicalCost, OutpatientShare) == Seikyu.Copay || Seikyu.ManualCopay == 1)
         return true;
     Seikyu.ManualCopay = 1;
     return false;
@@ -268,6 +271,33 @@ bool TSinryoModel::SaveMonthSummary()
     m_daysBase = Seikyu.MedicalCost > 0 ? Seikyu.TreatmentDays : 0;
     m_daysTyped = false;
     return true;
+}
+
+void TSinryoModel::RepairMonthFigures()
+{
+    if (!HasPatient() || ReadOnly())
+        return;
+    // The figures the rows give against those stored: a month left behind
+    // its rows is written as the rows say. The treatment days stay.
+    const bool behind = m_storedSummary
+                        && (m_storedSummary->MedicalCost != Seikyu.MedicalCost
+                            || (Seikyu.ManualCopay != 1 && m_storedSummary->Copay != Seikyu.Copay));
+    if (!behind)
+        return;
+    prepareDayWrite();
+    if (m_store.RepairMonthFigures(m_patientID, CurrentYearMonth()))
+        m_storedSummary = m_store.LoadMonthSummary(m_patientID, CurrentYearMonth(), false);
+}
+
+void TSinryoModel::prepareDayWrite()
+{
+    TMonthFigureRules rules;
+    rules.Sections = &m_sections;
+    rules.OutpatientShare = OutpatientShare;
+    rules.Seikyu = Seikyu;
+    rules.Seikyu.PatientID = m_patientID;
+    rules.Seikyu.YearMonth = CurrentYearMonth();
+    m_store.SetMonthFigureRules(rules);
 }
 
 void TSinryoModel::MarkTreatmentDays()
@@ -398,6 +428,8 @@ void TSinryoModel::RecalcPage()
     const QList<int> rows = Page.RowsToRewrite;
     Page.RowsToRewrite.clear();
     // Points rows were written: the month's sums follow them.
+    if (rewrite)
+        prepareDayWrite();
     if (rewrite && afterWrite(m_store.SaveRows(m_patientID, CurrentYearMonth(), Day(), Page, rows, m_sections)))
         SumMonthAfterDayWrite();
 }
@@ -450,7 +482,10 @@ void TSinryoModel::Reread()
         return;
     const int pending = m_daysPending;
     readHeader();
-    LoadMonthSummary();
+    // A copay stored as computed stays computed, with the share as it is
+    // now: only a patient's first read takes a copay that does not match
+    // its cost as typed by hand.
+    LoadMonthSummary(false);
     SetTreatmentDays(m_daysBase + pending);
     m_daysPending = pending;
     CopyMonthToWork();
@@ -471,6 +506,7 @@ bool TSinryoModel::SavePage()
         return refuseReadOnly();
     Page.RecalcPage(m_sections);
     Page.RowsToRewrite.clear();
+    prepareDayWrite();
     if (!afterWrite(m_store.SavePage(m_patientID, CurrentYearMonth(), Day(), Page, m_sections)))
         return false;
     SumMonthAfterDayWrite();
@@ -488,6 +524,7 @@ bool TSinryoModel::SaveEditedRow(int gridRow)
     if (!rows.contains(gridRow))
         rows.prepend(gridRow);
     Page.RowsToRewrite.clear();
+    prepareDayWrite();
     if (!afterWrite(m_store.SaveRows(m_patientID, CurrentYearMonth(), Day(), Page, rows, m_sections)))
         return false;
     SumMonthAfterDayWrite();
@@ -501,6 +538,7 @@ bool TSinryoModel::DeleteDay()
     if (ReadOnly())
         return refuseReadOnly();
     const int before = CountTreatmentDays(Page.Rows);
+    prepareDayWrite();
     if (!m_store.DeleteDay(m_patientID, CurrentYearMonth(), Day()))
         return afterWrite(false);
     Page = TSinryoPage{};

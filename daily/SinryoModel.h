@@ -121,7 +121,12 @@ public:
     bool CopyMonthToWork();
     // Reads the summary row; false when the stored copay was not the
     // computed one (it then counts as typed by hand).
-    bool LoadMonthSummary();
+    // checkCopay: a stored copay that is not the one its cost gives counts
+    // as typed by hand (on opening a patient-month).
+    bool LoadMonthSummary(bool checkCopay = true);
+    // Writes the figures the stored rows give when the month's record
+    // disagrees with them.
+    void RepairMonthFigures();
     bool SaveMonthSummary();
     void MarkTreatmentDays();
     void LoadDiseases();
@@ -205,6 +210,9 @@ private:
     // day's points rows are read again when the month's rows are held.
     void SumMonthAfterDayWrite();
     void showMonthSums();
+    // Before a write of the day: what the store needs to write the month
+    // record's figures with it.
+    void prepareDayWrite();
 
     QSqlDatabase m_iryo;
     TSinryoStore m_store;
@@ -225,6 +233,8 @@ private:
     // The database's data version when the work copy was made.
     qint64 m_dataVersion = -1;
     TPatientHold m_hold;
+    // The summary as last read from the file; none without a row.
+    std::optional<TSeikyu> m_storedSummary;
     // Treatment days that this program's row writes added since the
     // summary was last read or written, and the days the shown page
     // counted when it was last read or written.

@@ -1,6 +1,7 @@
 #include "daily/SinryoRow.h"
 
 #include "core/CodeTables.h"
+#include "daily/SinryoCalc.h"
 
 QString SinryoColumnSample(int col)
 {
@@ -22,4 +23,10 @@ QString SinryoColumnSample(int col)
     default:
         return QString();
     }
+}
+
+qint64 StoredQuantity(const TSinryoRow &row)
+{
+    const bool hidden = row[ColSuryo].trimmed() == QLatin1String("-");
+    return SinryoCalc::CellDecimal(hidden ? row[ColHeldSuryo] : row[ColSuryo]).value_or(0);
 }

@@ -19,10 +19,19 @@ enum SinryoCol {
     ColTensu = 10,    // 点数 of the row
     ColSetKensa = 11, // line within a set examination, 0 otherwise
     ColNissu = 12,    // 1 when the item counts treatment days
-    SinryoColCount = 13
+    SinryoColCount = 13,
+    // Not a grid column: the quantity the row holds while its quantity cell
+    // shows "-" (the item takes none), so that saving the row again keeps
+    // what was stored, pasted or copied with it.
+    ColHeldSuryo = 13,
+    SinryoCellCount = 14
 };
 
-using TSinryoRow = std::array<QString, SinryoColCount>;
+using TSinryoRow = std::array<QString, SinryoCellCount>;
+
+// The quantity a row is stored with, x 10000: the quantity cell, or while
+// it shows "-" the quantity the row holds.
+qint64 StoredQuantity(const TSinryoRow &row);
 
 // The longest text a shown column of an item row holds (a grid column is
 // at least as wide): row numbers and counts of two digits, the longest

@@ -275,6 +275,7 @@ QVector<TSinryoRow> TSinryoStore::LoadPage(int patientID, int yearMonth, int day
                 r[ColSuryo] = quantity != 0 ? QString::number(quantity, 'f', 2) : QString();
             else
                 r[ColSuryo] = QStringLiteral("-");
+            r[ColHeldSuryo] = quantity != 0 ? PlainNumber(quantity) : QString();
             const int count = intOf(q.value(3));
             r[ColKaisu] = kind == 0 ? QStringLiteral("-") : (count != 0 ? QString::number(count) : QString());
             r[ColPCode] = QString::number(code);
@@ -306,7 +307,7 @@ bool TSinryoStore::insertRows(int patientID, int yearMonth, int day, const TSinr
         const std::optional<TStoredKey> key = storedKey(r);
         if (!key)
             continue;
-        const qint64 quantity = CellDecimal(r[ColSuryo]).value_or(0);
+        const qint64 quantity = StoredQuantity(r);
         if (!execBound(sql, {patientID, yearMonth, day, key->Code, key->Id, double(key->Price4) / 10000.0,
                              double(quantity) / 10000.0, CellInt(r[ColKaisu], 0), gridRow, CellInt(r[ColKeisan], 0),
                              r[ColName], CellInt(r[ColTensu], 0), CellInt(r[ColSetKensa], 0)}))
@@ -533,6 +534,7 @@ bool TSinryoStore::SavePage(int patientID, int yearMonth, int day, const TSinryo
     bool ok = begun(t) && dayUnchanged(patientID, yearMonth, day);
     m_written = {};
     ok = ok && writeWholeDay(patientID, yearMonth, day, page, sections)
+         && writeMonthFigures(patientID, yearMonth)
          && rememberDay(patientID, yearMonth, day, StoredNumbers(page), PointsRowsOf(page, sections));
     ok = finish(t, ok);
     if (!ok) {
@@ -648,7 +650,8 @@ bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryo
         }
         ok = ok && writeChangedPoints(patientID, yearMonth, day, ofTouched(stored, true), points, pair.second);
     }
-    ok = ok && rememberDay(patientID, yearMonth, day, numbers, ofTouched(stored, false) + points);
+    ok = ok && writeMonthFigures(patientID, yearMonth)
+         && rememberDay(patientID, yearMonth, day, numbers, ofTouched(stored, false) + points);
     ok = finish(t, ok);
     if (!ok) {
         m_written = {};
@@ -670,6 +673,7 @@ bool TSinryoStore::DeleteDay(int patientID, int yearMonth, int day)
         ok = ok
              && execBound(QStringLiteral("DELETE FROM %1 WHERE 患者ID=? AND 診療年月=? AND ページ日=?").arg(table),
                           {patientID, yearMonth, day});
+    ok = ok && writeMonthFigures(patientID, yearMonth);
     ok = finish(t, ok);
     if (!ok && m_refusal != Refusal::None)
         return refused(m_refusal);
@@ -726,26 +730,306 @@ QVector<TPointsSumRow> TSinryoStore::MonthPointsRows(int patientID, int yearMont
     return pointsRows(WorkPointsTable, patientID, yearMonth);
 }
 
-std::optional<TSeikyu> TSinryoStore::LoadMonthSummary(int patientID, int yearMonth)
+namespace {
+
+// Treatment entry's own columns of the month record, in the stored order,
+// from 保険診療日数 to 全額自己負担 without 修正, which says whether the row
+// was rewritten.
+const QStringList &ownColumns()
 {
-    QSqlQuery q(m_iryo);
-    q.prepare(QStringLiteral("SELECT 保険診療日数, 保険請求点, 保険薬剤一部負担金額, 保険一部負担金額, 生保受給者番号, "
-                             "保険一部負担金額修正, 全額自己負担 FROM T_月次診療 WHERE 患者ID=? AND 診療年月=?"));
-    q.addBindValue(patientID);
-    q.addBindValue(yearMonth);
-    if (!q.exec() || !q.next())
-        return std::nullopt;
+    static const QStringList own = {QStringLiteral("保険診療日数"), QStringLiteral("公費①診療日数"), QStringLiteral("公費②診療日数"),
+                                    QStringLiteral("保険請求点"), QStringLiteral("保険薬剤一部負担金額"),
+                                    QStringLiteral("保険一部負担金額"), QStringLiteral("公費①請求点"),
+                                    QStringLiteral("公費①薬剤一部負担金額"), QStringLiteral("公費①一部負担金額"),
+                                    QStringLiteral("公費②請求点"), QStringLiteral("公費②薬剤一部負担金額"),
+                                    QStringLiteral("公費②一部負担金額"), QStringLiteral("生保受給者番号"),
+                                    QStringLiteral("保険一部負担金額修正"), QStringLiteral("全額自己負担")};
+    return own;
+}
+
+// The summary's own columns as the row stores them.
+QMap<QString, QVariant> ownValues(const TSeikyu &s)
+{
+    const QStringList &own = ownColumns();
+    const QVariantList values = {s.TreatmentDays, 0, 0, s.MedicalCost, s.DrugCopay, s.Copay, 0, 0, 0, 0, 0, 0,
+                                 storedWelfareNumber(s.WelfareNumber), s.ManualCopay, s.FullSelfPay};
+    QMap<QString, QVariant> out;
+    for (int c = 0; c < own.size(); ++c)
+        out.insert(own[c], values[c]);
+    return out;
+}
+
+// The summary as the row holds it.
+TSeikyu seikyuOf(int patientID, int yearMonth, const TGetujiSeen &row)
+{
     TSeikyu s;
     s.PatientID = patientID;
     s.YearMonth = yearMonth;
-    s.TreatmentDays = intOf(q.value(0));
-    s.MedicalCost = intOf(q.value(1));
-    s.DrugCopay = intOf(q.value(2));
-    s.Copay = intOf(q.value(3));
-    s.WelfareNumber = q.value(4).toString().left(7);
-    s.ManualCopay = intOf(q.value(5));
-    s.FullSelfPay = intOf(q.value(6));
+    s.TreatmentDays = intOf(row.value(QStringLiteral("保険診療日数")));
+    s.MedicalCost = intOf(row.value(QStringLiteral("保険請求点")));
+    s.DrugCopay = intOf(row.value(QStringLiteral("保険薬剤一部負担金額")));
+    s.Copay = intOf(row.value(QStringLiteral("保険一部負担金額")));
+    s.WelfareNumber = row.value(QStringLiteral("生保受給者番号")).toString().left(7);
+    s.ManualCopay = intOf(row.value(QStringLiteral("保険一部負担金額修正")));
+    s.FullSelfPay = intOf(row.value(QStringLiteral("全額自己負担")));
     return s;
+}
+
+constexpr int MaxYen = int(SinryoCalc::MaxPoints * 10);
+
+// Values the month's row and the receipt cannot hold are never written (a
+// negative cost would even delete the row).
+bool outOfRange(const TSeikyu &v)
+{
+    const auto held = [](int x, int most) { return x >= 0 && x <= most; };
+    return !held(v.TreatmentDays, 31) || !held(v.MedicalCost, MaxYen) || !held(v.DrugCopay, MaxYen)
+           || !held(v.Copay, MaxYen);
+}
+
+const QString RangeText = QStringLiteral("診療日数または金額が範囲外です。");
+const QString SummaryFailed = QStringLiteral("月次データの保存に失敗しました。");
+
+} // namespace
+
+bool TSinryoStore::readSummaryRow(int patientID, int yearMonth, TGetujiSeen *row)
+{
+    *row = TGetujiSeen{};
+    SqliteStatement *q = statement(QStringLiteral("SELECT %1 FROM T_月次診療 WHERE 患者ID=? AND 診療年月=?")
+                                       .arg(ownColumns().join(QLatin1Char(','))));
+    if (!q)
+        return false;
+    q->addBindValue(patientID);
+    q->addBindValue(yearMonth);
+    if (!q->exec()) {
+        m_lastError = DatabaseErrorText(q->lastError());
+        return false;
+    }
+    row->Exists = q->next();
+    const QSqlError error = q->lastError();
+    for (int c = 0; c < ownColumns().size(); ++c)
+        row->Values.insert(ownColumns()[c], row->Exists ? q->value(c) : QVariant());
+    q->finish();
+    if (!row->Exists && error.isValid()) {
+        m_lastError = DatabaseErrorText(error);
+        return false;
+    }
+    return true;
+}
+
+bool TSinryoStore::issuedFlagDefaults(QMap<QString, QVariant> *flags)
+{
+    if (!m_flagDefaultsRead) {
+        QSqlQuery info(m_iryo);
+        if (!info.exec(QStringLiteral("PRAGMA main.table_info(T_月次診療)"))) {
+            m_lastError = DatabaseErrorText(info.lastError());
+            return false;
+        }
+        QMap<QString, QVariant> defaults;
+        while (info.next())
+            defaults.insert(info.value(1).toString(), info.value(4));
+        if (info.lastError().isValid()) {
+            m_lastError = DatabaseErrorText(info.lastError());
+            return false;
+        }
+        m_flagDefaults.clear();
+        for (const QString &flag : {QStringLiteral("レセプト発行済"), QStringLiteral("請求書発行済"), QStringLiteral("領収書発行済")})
+            if (defaults.contains(flag))
+                m_flagDefaults.insert(flag, defaultValue(defaults.value(flag)));
+        m_flagDefaultsRead = true;
+    }
+    *flags = m_flagDefaults;
+    return true;
+}
+
+bool TSinryoStore::deductionOf(int patientID, qint64 copays, qint64 *deduction)
+{
+    SqliteStatement *rate = statement(QStringLiteral("SELECT 補助割合 FROM T_患者 WHERE 患者ID=?"));
+    if (!rate)
+        return false;
+    rate->addBindValue(patientID);
+    if (!rate->exec()) {
+        m_lastError = DatabaseErrorText(rate->lastError());
+        return false;
+    }
+    const bool found = rate->next();
+    const QSqlError error = rate->lastError();
+    const int percent = found ? intOf(rate->value(0)) : 0;
+    rate->finish();
+    if (!found && error.isValid()) {
+        m_lastError = DatabaseErrorText(error);
+        return false;
+    }
+    *deduction = Futankin::DeductionYen(copays, percent);
+    return true;
+}
+
+bool TSinryoStore::writeSummaryColumns(int patientID, int yearMonth, bool existed, const TGetujiSeen &stored,
+                                       QMap<QString, QVariant> set)
+{
+    if (set.isEmpty())
+        return true;
+    const QString drug = QStringLiteral("保険薬剤一部負担金額"), copay = QStringLiteral("保険一部負担金額");
+    // The deduction follows the copayments: it is kept while they stay as
+    // stored and computed again from the patient's subsidy when they are new.
+    if (!existed || set.contains(drug) || set.contains(copay)) {
+        const qint64 copays = intOf(set.value(drug, stored.value(drug))) + qint64(intOf(set.value(copay, stored.value(copay))));
+        qint64 deduction = 0;
+        if (intOf(set.value(QStringLiteral("保険請求点"), stored.value(QStringLiteral("保険請求点")))) > 0
+            && !deductionOf(patientID, copays, &deduction))
+            return false;
+        set.insert(QStringLiteral("控除金額"), deduction);
+    }
+    if (existed) {
+        // The data changed after any print: the issued flags start again.
+        QMap<QString, QVariant> flags;
+        if (!issuedFlagDefaults(&flags))
+            return false;
+        for (auto it = flags.cbegin(); it != flags.cend(); ++it)
+            set.insert(it.key(), it.value());
+        set.insert(QStringLiteral("修正"), 1);
+    } else {
+        set.insert(QStringLiteral("修正"), 0);
+    }
+    QStringList names = set.keys();
+    QVariantList values = set.values();
+    if (existed) {
+        QStringList sets;
+        for (const QString &n : names)
+            sets << n + QStringLiteral("=?");
+        values << patientID << yearMonth;
+        return execBound(QStringLiteral("UPDATE T_月次診療 SET %1 WHERE 患者ID=? AND 診療年月=?").arg(sets.join(QLatin1Char(','))),
+                         values);
+    }
+    names.prepend(QStringLiteral("診療年月"));
+    names.prepend(QStringLiteral("患者ID"));
+    values.prepend(yearMonth);
+    values.prepend(patientID);
+    return execBound(QStringLiteral("INSERT INTO T_月次診療 (%1) VALUES (%2)")
+                         .arg(names.join(QLatin1Char(',')), QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                     values);
+}
+
+void TSinryoStore::noteSummaryWritten(int patientID, int yearMonth, const TGetujiSeen &stored,
+                                      const QMap<QString, QVariant> &set)
+{
+    // What treatment entry read stays what it read for the columns others
+    // wrote meanwhile: a later write of one of them is still checked.
+    if (!m_summarySeen.Known || m_summarySeen.PatientID != patientID || m_summarySeen.YearMonth != yearMonth)
+        m_summarySeen = {true, patientID, yearMonth, stored};
+    if (!m_summarySeen.Row.Exists && !set.isEmpty()) {
+        m_summarySeen.Row.Exists = true;
+        for (const QString &c : ownColumns())
+            m_summarySeen.Row.Values.insert(c, stored.value(c));
+    }
+    for (auto it = set.cbegin(); it != set.cend(); ++it)
+        if (ownColumns().contains(it.key()))
+            m_summarySeen.Row.Values.insert(it.key(), it.value());
+}
+
+void TSinryoStore::SetMonthFigureRules(const TMonthFigureRules &rules)
+{
+    m_figures = rules;
+}
+
+bool TSinryoStore::writeMonthFigures(int patientID, int yearMonth)
+{
+    // Inside the write of a day: the figures that follow from the rows go
+    // with them, so that no stop leaves the month record behind its rows.
+    if (!m_figures.Sections || m_figures.Seikyu.PatientID != patientID || m_figures.Seikyu.YearMonth != yearMonth)
+        return true;
+    TGetujiSeen stored;
+    if (!readSummaryRow(patientID, yearMonth, &stored))
+        return false;
+    m_lastError.clear();
+    const QVector<TPointsSumRow> rows = pointsRows(PointsTable, patientID, yearMonth);
+    if (!m_lastError.isEmpty())
+        return false;
+    TMonthSum month;
+    month.Sum(rows, *m_figures.Sections);
+    const int cost = TruncToInt(static_cast<long double>(month.MonthPoints) * 10);
+    if (cost < 0 || cost > MaxYen) {
+        m_lastError = RangeText;
+        return false;
+    }
+    // A copay typed by hand, here or in another window, stays as typed; a
+    // computed one takes the patient's share as stored now.
+    const bool automatic = m_figures.Seikyu.ManualCopay != 1 && intOf(stored.value(QStringLiteral("保険一部負担金額修正"))) != 1;
+    int share = m_figures.OutpatientShare;
+    if (automatic) {
+        SqliteStatement *q = statement(QStringLiteral("SELECT 保険者外来負担割合 FROM T_患者 WHERE 患者ID=?"));
+        if (!q)
+            return false;
+        q->addBindValue(patientID);
+        if (!q->exec()) {
+            m_lastError = DatabaseErrorText(q->lastError());
+            return false;
+        }
+        const bool found = q->next();
+        const QSqlError error = q->lastError();
+        if (found)
+            share = intOf(q->value(0));
+        q->finish();
+        if (!found && error.isValid()) {
+            m_lastError = DatabaseErrorText(error);
+            return false;
+        }
+    }
+    const int copay = automatic ? AutoCopay(month.MonthPoints, share) : m_figures.Seikyu.Copay;
+    QMap<QString, QVariant> set;
+    if (!stored.Exists) {
+        // A row save never deletes the month record, and makes one only
+        // for a cost; its treatment days are written on the way back to
+        // the patient number, as before.
+        if (cost <= 0)
+            return true;
+        TSeikyu s = m_figures.Seikyu;
+        s.MedicalCost = cost;
+        s.Copay = copay;
+        s.TreatmentDays = 0;
+        if (outOfRange(s)) {
+            m_lastError = RangeText;
+            return false;
+        }
+        set = ownValues(s);
+    } else {
+        const QMap<QString, QVariant> wanted = {{QStringLiteral("保険請求点"), cost},
+                                                {QStringLiteral("公費①請求点"), 0},
+                                                {QStringLiteral("公費②請求点"), 0}};
+        for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
+            if (!TGetujiWriter::SameValue(stored.value(it.key()), it.value()))
+                set.insert(it.key(), it.value());
+        if (automatic && !TGetujiWriter::SameValue(stored.value(QStringLiteral("保険一部負担金額")), copay))
+            set.insert(QStringLiteral("保険一部負担金額"), copay);
+    }
+    if (!writeSummaryColumns(patientID, yearMonth, stored.Exists, stored, set))
+        return false;
+    noteSummaryWritten(patientID, yearMonth, stored, set);
+    return true;
+}
+
+bool TSinryoStore::RepairMonthFigures(int patientID, int yearMonth)
+{
+    m_lastError.clear();
+    m_refusal = Refusal::None;
+    TWriteTransaction t(m_iryo, &m_transaction);
+    bool ok = begun(t) && writeMonthFigures(patientID, yearMonth);
+    if (!finish(t, ok))
+        return fail(SummaryFailed, m_lastError);
+    return true;
+}
+
+std::optional<TSeikyu> TSinryoStore::LoadMonthSummary(int patientID, int yearMonth, bool shown)
+{
+    if (shown)
+        m_summarySeen = {};
+    TGetujiSeen row;
+    if (!readSummaryRow(patientID, yearMonth, &row))
+        return std::nullopt;
+    if (shown)
+        m_summarySeen = {true, patientID, yearMonth, row};
+    if (!row.Exists)
+        return std::nullopt;
+    return seikyuOf(patientID, yearMonth, row);
 }
 
 TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(const TSeikyu &s)
@@ -762,48 +1046,31 @@ TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(TSeikyu &s, const TSum
 TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(TSeikyu &s, const TSummaryFromRows *from)
 {
     m_lastError.clear();
+    m_refusal = Refusal::None;
     if (s.PatientID <= 0)
         return SummaryWrite::Unchanged;
-    // Values the month's row and the receipt cannot hold are never written
-    // (a negative cost would even delete the row).
-    const auto outOfRange = [](const TSeikyu &v) {
-        constexpr int maxYen = int(SinryoCalc::MaxPoints * 10);
-        const auto held = [](int x, int most) { return x >= 0 && x <= most; };
-        return !held(v.TreatmentDays, 31) || !held(v.MedicalCost, maxYen) || !held(v.DrugCopay, maxYen)
-               || !held(v.Copay, maxYen);
-    };
-    const QString rangeText = QStringLiteral("診療日数または金額が範囲外です。");
     if (outOfRange(s)) {
-        fail(QStringLiteral("月次データの保存に失敗しました。"), rangeText);
+        fail(SummaryFailed, RangeText);
         return SummaryWrite::Failed;
     }
     const QVariantList key{s.PatientID, s.YearMonth};
     TWriteTransaction t(m_iryo, &m_transaction);
     if (!t.isOpen()) {
-        fail(QStringLiteral("月次データの保存に失敗しました。"), t.lastError());
+        fail(SummaryFailed, t.lastError());
         return SummaryWrite::Failed;
     }
-    const QString welfare = storedWelfareNumber(s.WelfareNumber);
-    // Own columns in the stored order, from 保険診療日数 to 全額自己負担
-    // without 修正, which says whether the row existed.
-    const QStringList own = {QStringLiteral("保険診療日数"), QStringLiteral("公費①診療日数"), QStringLiteral("公費②診療日数"),
-                             QStringLiteral("保険請求点"), QStringLiteral("保険薬剤一部負担金額"),
-                             QStringLiteral("保険一部負担金額"), QStringLiteral("公費①請求点"),
-                             QStringLiteral("公費①薬剤一部負担金額"), QStringLiteral("公費①一部負担金額"),
-                             QStringLiteral("公費②請求点"), QStringLiteral("公費②薬剤一部負担金額"),
-                             QStringLiteral("公費②一部負担金額"), QStringLiteral("生保受給者番号"),
-                             QStringLiteral("保険一部負担金額修正"), QStringLiteral("全額自己負担")};
-    QSqlQuery q(m_iryo);
-    q.prepare(QStringLiteral("SELECT %1 FROM T_月次診療 WHERE 患者ID=? AND 診療年月=?").arg(own.join(QLatin1Char(','))));
-    q.addBindValue(s.PatientID);
-    q.addBindValue(s.YearMonth);
-    if (!q.exec()) {
+    TGetujiSeen stored;
+    if (!readSummaryRow(s.PatientID, s.YearMonth, &stored)) {
         t.rollback();
-        fail(QStringLiteral("月次データの保存に失敗しました。"), DatabaseErrorText(q.lastError()));
+        fail(SummaryFailed, m_lastError);
         return SummaryWrite::Failed;
     }
-    const bool existed = q.next();
-    m_refusal = Refusal::None;
+    const bool existed = stored.Exists;
+    // What this window read of the row: a column is written only when the
+    // window changed it, and only over the value it read.
+    const bool seenKnown = m_summarySeen.Known && m_summarySeen.PatientID == s.PatientID
+                           && m_summarySeen.YearMonth == s.YearMonth;
+    const TGetujiSeen seen = seenKnown ? m_summarySeen.Row : stored;
     if (from) {
         // Written over what another program stored since it was read:
         // refused. The patient gone; the copay computed with a share that
@@ -822,7 +1089,7 @@ TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(TSeikyu &s, const TSum
                 share->finish();
             }
         }
-        if (same && from->DaysTyped && (existed ? intOf(q.value(0)) : 0) != from->DaysBase) {
+        if (same && from->DaysTyped && intOf(stored.value(QStringLiteral("保険診療日数"))) != from->DaysBase) {
             same = false;
             m_refusal = Refusal::Changed;
         }
@@ -832,7 +1099,7 @@ TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(TSeikyu &s, const TSum
                 refused(m_refusal);
                 return SummaryWrite::Refused;
             }
-            fail(QStringLiteral("月次データの保存に失敗しました。"), m_lastError);
+            fail(SummaryFailed, m_lastError);
             return SummaryWrite::Failed;
         }
     }
@@ -843,7 +1110,7 @@ TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(TSeikyu &s, const TSum
         const QVector<TPointsSumRow> rows = pointsRows(PointsTable, s.PatientID, s.YearMonth);
         if (!m_lastError.isEmpty()) {
             t.rollback();
-            fail(QStringLiteral("月次データの保存に失敗しました。"), m_lastError);
+            fail(SummaryFailed, m_lastError);
             return SummaryWrite::Failed;
         }
         TMonthSum month;
@@ -857,43 +1124,63 @@ TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(TSeikyu &s, const TSum
         if (!from->DaysTyped) {
             // The days this program added or took away, on top of what is
             // stored now.
-            const int stored = existed ? intOf(q.value(0)) : 0;
-            s.TreatmentDays = ClampTreatmentDays(stored + s.TreatmentDays - from->DaysBase, from->MonthDays);
+            const int storedDays = intOf(stored.value(QStringLiteral("保険診療日数")));
+            s.TreatmentDays = ClampTreatmentDays(storedDays + s.TreatmentDays - from->DaysBase, from->MonthDays);
         }
         // The stored rows may hold more than this program's copy did.
         if (outOfRange(s)) {
             t.rollback();
-            fail(QStringLiteral("月次データの保存に失敗しました。"), rangeText);
+            fail(SummaryFailed, RangeText);
             return SummaryWrite::Failed;
         }
     }
-    const QVariantList values = {s.TreatmentDays, 0, 0, s.MedicalCost, s.DrugCopay, s.Copay, 0, 0, 0, 0, 0, 0,
-                                 welfare, s.ManualCopay, s.FullSelfPay};
-    bool changed = !existed;
-    // The deduction follows the copayments: it is kept while they stay as
-    // stored and computed again from the patient's subsidy when they are new.
-    const bool copaysNew = !existed || intOf(q.value(4)) != s.DrugCopay || intOf(q.value(5)) != s.Copay;
+    const QMap<QString, QVariant> wanted = ownValues(s);
+    // The columns this window changed; the days follow what is stored now.
+    QMap<QString, QVariant> set;
+    bool conflict = false;
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+        const QString &c = it.key();
+        const bool days = c == QLatin1String("保険診療日数") && from && !from->DaysTyped;
+        const QVariant &mine = days ? QVariant(from->DaysBase) : seen.value(c);
+        if (!existed || (!TGetujiWriter::SameValue(it.value(), mine) && !TGetujiWriter::SameValue(it.value(), stored.value(c)))) {
+            set.insert(c, it.value());
+            // Another writer changed the column since this window read it.
+            if (existed && !days && seen.Exists && !TGetujiWriter::SameValue(stored.value(c), seen.value(c)))
+                conflict = true;
+            if (existed && !seen.Exists && !TGetujiWriter::SameValue(stored.value(c), QVariant()))
+                conflict = true;
+        } else if (days && !TGetujiWriter::SameValue(it.value(), stored.value(c))) {
+            set.insert(c, it.value());
+        }
+    }
+    // The row was made or removed elsewhere since this window read it.
+    if (seenKnown && existed && !seen.Exists && s.MedicalCost <= 0)
+        conflict = true;
+    if (seenKnown && !existed && seen.Exists && s.MedicalCost > 0)
+        conflict = true;
+    if (conflict) {
+        t.rollback();
+        m_refusal = Refusal::Changed;
+        refused(m_refusal);
+        return SummaryWrite::Refused;
+    }
+    // Columns the window did not change take what is stored now.
     if (existed) {
-        for (int c = 0; c < own.size() && !changed; ++c) {
-            if (values[c].typeId() == QMetaType::QString)
-                changed = q.value(c).toString().trimmed() != values[c].toString().trimmed();
-            else
-                changed = intOf(q.value(c)) != values[c].toInt();
-        }
-    }
-    q.finish();
-    qint64 deduction = 0;
-    if (copaysNew && s.MedicalCost > 0) {
-        QSqlQuery rate(m_iryo);
-        rate.prepare(QStringLiteral("SELECT 補助割合 FROM T_患者 WHERE 患者ID=?"));
-        rate.addBindValue(s.PatientID);
-        if (!rate.exec()) {
-            t.rollback();
-            fail(QStringLiteral("月次データの保存に失敗しました。"), DatabaseErrorText(rate.lastError()));
-            return SummaryWrite::Failed;
-        }
-        const int percent = rate.next() ? intOf(rate.value(0)) : 0;
-        deduction = Futankin::DeductionYen(qint64(s.DrugCopay) + s.Copay, percent);
+        const TSeikyu now = seikyuOf(s.PatientID, s.YearMonth, stored);
+        if (!set.contains(QStringLiteral("保険薬剤一部負担金額")))
+            s.DrugCopay = now.DrugCopay;
+        if (!set.contains(QStringLiteral("保険一部負担金額")))
+            s.Copay = now.Copay;
+        if (!set.contains(QStringLiteral("生保受給者番号")))
+            s.WelfareNumber = now.WelfareNumber;
+        if (!set.contains(QStringLiteral("保険一部負担金額修正")))
+            s.ManualCopay = now.ManualCopay;
+        if (!set.contains(QStringLiteral("全額自己負担")))
+            s.FullSelfPay = now.FullSelfPay;
+        if (!set.contains(QStringLiteral("保険請求点")))
+            s.MedicalCost = now.MedicalCost;
+        if (!set.contains(QStringLiteral("保険診療日数")))
+            s.TreatmentDays = now.TreatmentDays;
     }
 
     SummaryWrite result = SummaryWrite::Unchanged;
@@ -904,49 +1191,26 @@ TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(TSeikyu &s, const TSum
             ok = execBound(QStringLiteral("DELETE FROM T_月次診療 WHERE 患者ID=? AND 診療年月=?"), key);
             result = SummaryWrite::Deleted;
         }
-    } else if (!existed) {
-        QStringList cols = {QStringLiteral("患者ID"), QStringLiteral("診療年月")};
-        cols += own;
-        cols << QStringLiteral("修正") << QStringLiteral("控除金額");
-        QVariantList v = key;
-        v += values;
-        v << 0 << deduction;
-        ok = execBound(QStringLiteral("INSERT INTO T_月次診療 (%1) VALUES (%2)")
-                           .arg(cols.join(QLatin1Char(',')), QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(','))),
-                       v);
-        result = SummaryWrite::Inserted;
-    } else if (changed) {
-        // The data changed after any print: the issued flags start again.
-        QSqlQuery info(m_iryo);
-        QMap<QString, QVariant> defaults;
-        if (info.exec(QStringLiteral("PRAGMA main.table_info(T_月次診療)")))
-            while (info.next())
-                defaults.insert(info.value(1).toString(), info.value(4));
-        QStringList sets;
-        QVariantList v;
-        for (int c = 0; c < own.size(); ++c) {
-            sets << own[c] + QStringLiteral("=?");
-            v << values[c];
-        }
-        sets << QStringLiteral("修正=?");
-        v << 1;
-        if (copaysNew) {
-            sets << QStringLiteral("控除金額=?");
-            v << deduction;
-        }
-        for (const QString &flag : {QStringLiteral("レセプト発行済"), QStringLiteral("請求書発行済"), QStringLiteral("領収書発行済")}) {
-            if (!defaults.contains(flag))
-                continue;
-            sets << flag + QStringLiteral("=?");
-            v << defaultValue(defaults.value(flag));
-        }
-        v += key;
-        ok = execBound(QStringLiteral("UPDATE T_月次診療 SET %1 WHERE 患者ID=? AND 診療年月=?").arg(sets.join(QLatin1Char(','))), v);
-        result = SummaryWrite::Updated;
+        set.clear();
+    } else if (!set.isEmpty()) {
+        ok = writeSummaryColumns(s.PatientID, s.YearMonth, existed, stored, set);
+        result = existed ? SummaryWrite::Updated : SummaryWrite::Inserted;
     }
     if (!finish(t, ok)) {
-        fail(QStringLiteral("月次データの保存に失敗しました。"), m_lastError);
+        fail(SummaryFailed, m_lastError);
         return SummaryWrite::Failed;
+    }
+    if (result == SummaryWrite::Deleted) {
+        m_summarySeen = {true, s.PatientID, s.YearMonth, TGetujiSeen{}};
+        for (const QString &c : ownColumns())
+            m_summarySeen.Row.Values.insert(c, QVariant());
+    } else {
+        // The row as it is now is what the window shows from here on.
+        TGetujiSeen now = stored;
+        now.Exists = existed || !set.isEmpty();
+        for (const QString &c : ownColumns())
+            now.Values.insert(c, set.contains(c) ? set.value(c) : stored.value(c));
+        m_summarySeen = {true, s.PatientID, s.YearMonth, now};
     }
     return result;
 }

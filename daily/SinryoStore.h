@@ -31,6 +31,16 @@ struct TSummaryFromRows {
     bool CheckShare = false;
 };
 
+// What a write of a day needs to write the month record's figures that
+// follow from the rows in the same transaction: the shown summary (its
+// copay typed or not, and the columns of a row made by that write) and
+// the patient's share.
+struct TMonthFigureRules {
+    const TSinryoSections *Sections = nullptr; // none: the figures are not written
+    int OutpatientShare = 0;
+    TSeikyu Seikyu;
+};
+
 // Reads and writes of treatment entry: the work copies of one
 // patient-month, day pages, the day points rows, the month summary row of
 // T_月次診療 and the diseases. Every write of several rows runs in one
@@ -101,13 +111,30 @@ public:
     // month, or with day > 0 of that day only. False when the read failed.
     bool WorkPointsRows(int patientID, int yearMonth, int day, QVector<TDayPointsRow> *rows);
 
-    // The summary row, empty when there is none.
-    std::optional<TSeikyu> LoadMonthSummary(int patientID, int yearMonth);
+    // The summary row, empty when there is none. shown: the window shows
+    // it from now on, and its next write is checked against it; else it is
+    // only looked at.
+    std::optional<TSeikyu> LoadMonthSummary(int patientID, int yearMonth, bool shown = true);
+
+    // Every write of a day (SavePage, SaveRows, DeleteDay) also writes, in
+    // its transaction, the month record's cost and public-expense points
+    // from the stored rows, and the copay unless it was typed by hand
+    // (here or in another window); a month without a record gets one when
+    // it has a cost. It never deletes the record.
+    void SetMonthFigureRules(const TMonthFigureRules &rules);
+    // The same write alone: a month whose record disagrees with its rows
+    // (a stop between a row save and the summary in older versions) is put
+    // right when it is opened.
+    bool RepairMonthFigures(int patientID, int yearMonth);
 
     enum class SummaryWrite { Failed, Unchanged, Inserted, Updated, Deleted, Refused };
-    // Writes the summary when its own columns changed. A cost of 0 removes
-    // the row. An update keeps the columns other windows write (控除金額,
-    // the payer numbers) and puts the issued flags back to their defaults.
+    // Writes the summary's columns that this window changed since it read
+    // them (LoadMonthSummary, or its last write), and only when the stored
+    // row still holds what it read in them: else the write is refused
+    // (Refusal::Changed). Columns it did not change take the stored values.
+    // A cost of 0 removes the row. An update keeps the columns other
+    // windows write (控除金額, the payer numbers) and puts the issued flags
+    // back to their defaults.
     SummaryWrite SaveMonthSummary(const TSeikyu &seikyu);
     // The same, with the medical cost (and, unless typed by hand, the
     // copay) summed from the stored points rows and the treatment days
@@ -203,6 +230,18 @@ private:
     bool insertPoints(int patientID, int yearMonth, int day, const TSinryoPage &page,
                       const TSinryoSections &sections, const QString &table);
     bool execBound(const QString &sql, const QVariantList &values);
+    // The summary's own columns of the stored row.
+    bool readSummaryRow(int patientID, int yearMonth, TGetujiSeen *row);
+    bool issuedFlagDefaults(QMap<QString, QVariant> *flags);
+    bool deductionOf(int patientID, qint64 copays, qint64 *deduction);
+    // Inside a write transaction: the columns of set, with the deduction,
+    // 修正 and the issued flags that go with them.
+    bool writeSummaryColumns(int patientID, int yearMonth, bool existed, const TGetujiSeen &stored,
+                             QMap<QString, QVariant> set);
+    void noteSummaryWritten(int patientID, int yearMonth, const TGetujiSeen &stored,
+                            const QMap<QString, QVariant> &set);
+    // Inside the write of a day: the month record's figures from the rows.
+    bool writeMonthFigures(int patientID, int yearMonth);
 
     QSqlDatabase m_iryo;
     QSqlDatabase m_yakuzai;
@@ -216,5 +255,15 @@ private:
         QVector<QVariantList> Rows;
     } m_diseases;
     TWriteTransaction::Statements m_transaction;
+    // The summary's own columns as the window last read or wrote them.
+    struct TSummarySeen {
+        bool Known = false;
+        int PatientID = 0;
+        int YearMonth = 0;
+        TGetujiSeen Row;
+    } m_summarySeen;
+    TMonthFigureRules m_figures;
+    QMap<QString, QVariant> m_flagDefaults;
+    bool m_flagDefaultsRead = false;
     Refusal m_refusal = Refusal::None;
 };

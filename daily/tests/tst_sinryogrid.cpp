@@ -85,6 +85,7 @@ private slots:
     void deleteDayNeedsItems();
     void pageSaveRenumbersRows();
     void rowOfDeletedItemDroppedOnLoad();
+    void hiddenQuantityKeptWhenSavedAgain();
 
 private:
     // Page of day 5: rows Saisin (count 1), Gaster (qty 2), Calonal (qty 3, count 7).
@@ -724,3 +725,36 @@ void TestSinryoGrid::priceThatIsNoNumberIsRefused()
 
 QTEST_GUILESS_MAIN(TestSinryoGrid)
 #include "tst_sinryogrid.moc"
+
+void TestSinryoGrid::hiddenQuantityKeptWhenSavedAgain()
+{
+    fillPage();
+    TSinryoGrid &g = *m_grid;
+    const auto storedQuantity = [](int line, const QString &table) {
+        return scalar(TDM1::DBIryo(), QStringLiteral("SELECT 数量 FROM %1 WHERE 患者ID=101 AND ページ日=5 AND 行=?").arg(table),
+                      {line}).toDouble();
+    };
+    // The quantity cell of ｶﾞｽﾀｰ (stored 2) comes to show "-": the row
+    // takes no quantity now, and saving it again keeps what was stored.
+    g.SetCell(2, ColSuryo, QStringLiteral("-"));
+    QVERIFY(m_fx->model.SavePage());
+    for (const QString &t : {QStringLiteral("main.T_月次診療明細"), QStringLiteral("temp.TEMP_月次診療明細")})
+        QCOMPARE(storedQuantity(2, t), 2.0);
+    // Loaded again, "-" rows carry the stored quantity; a copy pasted
+    // below carries its source's.
+    m_fx->model.LoadPage(true);
+    QVERIFY(g.StartSelection(2));
+    g.DragSelection(2);
+    g.FinishSelection();
+    QVERIFY(g.CopyRows());
+    g.CurrentRow = 4;
+    g.PasteRows();
+    QCOMPARE(g.Cell(4, ColName), QStringLiteral("ｶﾞｽﾀｰ錠10mg"));
+    g.SetCell(4, ColSuryo, QStringLiteral("-"));
+    QVERIFY(m_fx->model.SavePage());
+    QCOMPARE(storedQuantity(4, QStringLiteral("main.T_月次診療明細")), 2.0);
+    QCOMPARE(storedQuantity(2, QStringLiteral("main.T_月次診療明細")), 2.0);
+    // A quantity typed again is what is stored.
+    g.CommitEdit(2, ColSuryo, "5", true);
+    QCOMPARE(storedQuantity(2, QStringLiteral("main.T_月次診療明細")), 5.0);
+}

@@ -34,6 +34,11 @@ private slots:
     void diseaseDates_data();
     void diseaseDates();
     void diseasesSavedWhenLeavingTheirArea();
+    void rowSavesKeepTheMonthRecordWithTheRows();
+    void monthBehindItsRowsPutRightOnOpening_data();
+    void monthBehindItsRowsPutRightOnOpening();
+    void monthRecordTwoWriters_data();
+    void monthRecordTwoWriters();
 
 private:
     QVariant summaryValue(const QString &column, int patient = 101, int month = 200210);
@@ -319,10 +324,24 @@ void TestSinryoModel::summaryCountsWhatAnotherProgramStored()
         QCOMPARE(summaryValue(QStringLiteral("保険診療日数")).toInt(), 1);
 
         // This one adds a treatment day of its own and a copay typed by hand.
-        model->SetTreatmentDays(model->TreatmentDays() + 1);
-        model->Seikyu.ManualCopay = 1;
-        model->Seikyu.Copay = 990;
-        model->Seikyu.DrugCopay = 120;
+        // It read the month before the other program made its record: the
+        // copay is not written over the other's, the month is read again.
+        const auto typeAmounts = [this] {
+            model->SetTreatmentDays(model->TreatmentDays() + 1);
+            model->Seikyu.ManualCopay = 1;
+            model->Seikyu.Copay = 990;
+            model->Seikyu.DrugCopay = 120;
+        };
+        typeAmounts();
+        model->SetFocusArea(TSinryoModel::AreaPatient);
+        QCOMPARE(env->messages.lastText(), ChangedElsewhereMessage());
+        QCOMPARE(summaryValue(QStringLiteral("保険診療日数")).toInt(), 1);
+        QCOMPARE(summaryValue(QStringLiteral("保険一部負担金額")).toInt(), 710);
+        QCOMPARE(model->Seikyu.Copay, 710);
+        env->messages.clear();
+        // Typed again over what it now shows, they are written.
+        model->SetFocusArea(TSinryoModel::AreaBilling);
+        typeAmounts();
         model->SetFocusArea(TSinryoModel::AreaPatient);
         QCOMPARE(summaryValue(QStringLiteral("保険診療日数")).toInt(), 2);
         QCOMPARE(summaryValue(QStringLiteral("保険請求点")).toInt(), (165 + 72) * 10);
@@ -515,3 +534,141 @@ void TestSinryoModel::diseasesSavedWhenLeavingTheirArea()
 
 QTEST_GUILESS_MAIN(TestSinryoModel)
 #include "tst_sinryomodel.moc"
+
+void TestSinryoModel::rowSavesKeepTheMonthRecordWithTheRows()
+{
+    // Printed before: a day's change starts the issued flags again.
+    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, 保険一部負担金額, "
+                                                "保険一部負担金額修正, 控除金額, レセプト発行済, 請求書発行済) "
+                                                "VALUES (101, 200210, 2, 1650, 500, 0, 0, 1, 1)")));
+    model->SetCalendarDate(QDate(2002, 10, 1));
+    model->LoadPatient(101);
+    model->SetFocusArea(TSinryoModel::AreaItems);
+    model->Page.Rows[2][ColKaisu] = QStringLiteral("14");
+    QVERIFY(model->SaveEditedRow(3));
+    // The program stops here (a kill, a power cut): the record went with
+    // the rows in their transaction.
+    const auto record = [this] {
+        return summaryValue(QStringLiteral("保険請求点 || '/' || 保険一部負担金額 || '/' || 保険診療日数 || '/' || 修正 || '/' "
+                                           "|| レセプト発行済 || 請求書発行済"))
+            .toString();
+    };
+    QCOMPARE(record(), QStringLiteral("1860/560/2/1/00"));
+    model.reset();
+    model = std::make_unique<TSinryoModel>(TDM1::DBIryo(), TDM1::DBYakuzai());
+    model->SetCalendarDate(QDate(2002, 10, 1));
+    model->LoadPatient(101);
+    QCOMPARE(model->Seikyu.MedicalCost, 1860);
+    QCOMPARE(model->Seikyu.Copay, 560);
+    QCOMPARE(model->Seikyu.ManualCopay, 0);
+
+    // A cut before a paste takes the month's cost to 0: the record stays
+    // until the patient area is entered.
+    model->SetFocusArea(TSinryoModel::AreaItems);
+    QVERIFY(model->DeleteDay());
+    model->SetCalendarDate(QDate(2002, 10, 8));
+    QVERIFY(model->DeleteDay());
+    QCOMPARE(summaryValue(QStringLiteral("保険請求点 || '/' || 保険一部負担金額")).toString(), QStringLiteral("0/0"));
+    model->SetFocusArea(TSinryoModel::AreaPatient);
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT count(*) FROM T_月次診療 WHERE 診療年月=200210")).toInt(), 0);
+
+    // A month without a record gets one with its first day's rows.
+    model->SetCalendarDate(QDate(2002, 11, 5));
+    model->SetFocusArea(TSinryoModel::AreaItems);
+    model->Page.Rows.insert(0, makeRow(QStringLiteral("1210"), 1, QStringLiteral("72"), QStringLiteral("-"),
+                                       QStringLiteral("1"), 0, 1, 1));
+    QVERIFY(model->SavePage());
+    model->SetTreatmentDays(model->TreatmentDays() + 1);
+    QCOMPARE(summaryValue(QStringLiteral("保険請求点 || '/' || 保険一部負担金額"), 101, 200211).toString(),
+             QStringLiteral("720/220"));
+    model->SetFocusArea(TSinryoModel::AreaPatient);
+    QCOMPARE(summaryValue(QStringLiteral("保険請求点 || '/' || 保険一部負担金額 || '/' || 保険診療日数"), 101, 200211).toString(),
+             QStringLiteral("720/220/1"));
+    QVERIFY(env->messages.shown.isEmpty());
+}
+
+void TestSinryoModel::monthBehindItsRowsPutRightOnOpening_data()
+{
+    QTest::addColumn<QString>("stored");   // 保険請求点, 保険一部負担金額, 保険一部負担金額修正
+    QTest::addColumn<QString>("expected"); // the same after opening, with 保険診療日数
+    // Left behind by a stop between a row save and the patient area: the
+    // rows hold 165 points, the record the 142 of before.
+    QTest::newRow("computed copay") << "1420, 430, 0" << "1650/500/0/2";
+    QTest::newRow("copay typed in the list") << "1420, 777, 1" << "1650/777/1/2";
+    QTest::newRow("in agreement") << "1650, 500, 0" << "1650/500/0/2";
+}
+
+void TestSinryoModel::monthBehindItsRowsPutRightOnOpening()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, 保険一部負担金額, "
+                                                "保険一部負担金額修正, 控除金額) VALUES (101, 200210, 2, %1, 0)").arg(stored)));
+    model->SetCalendarDate(QDate(2002, 10, 8));
+    model->LoadPatient(101);
+    QCOMPARE(summaryValue(QStringLiteral("保険請求点 || '/' || 保険一部負担金額 || '/' || 保険一部負担金額修正 || '/' || 保険診療日数"))
+                 .toString(),
+             expected);
+    QCOMPARE(model->Seikyu.MedicalCost, 1650);
+    QVERIFY(env->messages.shown.isEmpty());
+}
+
+void TestSinryoModel::monthRecordTwoWriters_data()
+{
+    QTest::addColumn<QString>("other");    // what the other writer does after treatment entry read the month
+    QTest::addColumn<bool>("edit");        // treatment entry then changes an item of day 1
+    QTest::addColumn<QString>("expected"); // 保険請求点/保険一部負担金額/保険一部負担金額修正/生保受給者番号
+    QTest::addColumn<int>("messages");     // ChangedElsewhereMessage shown
+    const QString copayList = QStringLiteral("UPDATE T_月次診療 SET 保険一部負担金額=777, 保険一部負担金額修正=1");
+    QTest::newRow("copay list, no edit") << copayList << false << "1650/777/1/" << 0;
+    QTest::newRow("copay list, then an edit") << copayList << true << "1860/777/1/" << 1;
+    const QString welfare = QStringLiteral("UPDATE T_月次診療 SET 生保受給者番号='  34567'");
+    QTest::newRow("print program's number") << welfare << false << "1650/500/0/34567" << 0;
+    QTest::newRow("print program's number, then an edit") << welfare << true << "1860/560/0/34567" << 0;
+    // The register changes the share from 3 to 1: the copay stays computed,
+    // now with share 1.
+    const QString share = QStringLiteral("UPDATE T_患者 SET 保険者外来負担割合=1 WHERE 患者ID=101");
+    QTest::newRow("register's share, then an edit") << share << true << "1860/190/0/" << 1;
+}
+
+void TestSinryoModel::monthRecordTwoWriters()
+{
+    QFETCH(QString, other);
+    QFETCH(bool, edit);
+    QFETCH(QString, expected);
+    QFETCH(int, messages);
+    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, 保険一部負担金額, "
+                                                "保険一部負担金額修正, 控除金額) VALUES (101, 200210, 2, 1650, 500, 0, 0)")));
+    model->SetCalendarDate(QDate(2002, 10, 1));
+    model->LoadPatient(101);
+    model->SetFocusArea(TSinryoModel::AreaItems);
+    // Another program's connection to the same file.
+    const QString otherName = QStringLiteral("another writer");
+    QVERIFY(TDM1::OpenDatabase(otherName, env->path(QStringLiteral("IryoData.Mdb")), TDM1::IryoTables()).ok());
+    QVERIFY(exec(QSqlDatabase::database(otherName, false), other));
+    QSqlDatabase::database(otherName, false).close();
+    QSqlDatabase::removeDatabase(otherName);
+    if (edit) {
+        model->Page.Rows[2][ColKaisu] = QStringLiteral("14");
+        QVERIFY(model->SaveEditedRow(3));
+    }
+    model->SetFocusArea(TSinryoModel::AreaPatient);
+    QCOMPARE(summaryValue(QStringLiteral("保険請求点 || '/' || 保険一部負担金額 || '/' || 保険一部負担金額修正 || '/' "
+                                         "|| trim(ifnull(生保受給者番号, ''))"))
+                 .toString(),
+             expected);
+    QCOMPARE(int(env->messages.shown.size()), messages);
+    if (messages)
+        QCOMPARE(env->messages.lastText(), ChangedElsewhereMessage());
+    // What treatment entry shows is what is stored, and the next return
+    // to the patient area writes nothing over it.
+    const QStringList parts = expected.split(QLatin1Char('/'));
+    QCOMPARE(model->Seikyu.MedicalCost, parts[0].toInt());
+    QCOMPARE(model->Seikyu.Copay, parts[1].toInt());
+    QCOMPARE(model->Seikyu.ManualCopay, parts[2].toInt());
+    env->messages.clear();
+    model->SetFocusArea(TSinryoModel::AreaBilling);
+    model->SetFocusArea(TSinryoModel::AreaPatient);
+    QVERIFY(env->messages.shown.isEmpty());
+    QCOMPARE(summaryValue(QStringLiteral("保険一部負担金額")).toInt(), parts[1].toInt());
+}

@@ -611,9 +611,18 @@ void TestSinryoStore::summaryDeductionFollowsNewCopays()
     QCOMPARE(store->SaveMonthSummary(s), TSinryoStore::SummaryWrite::Inserted);
     QCOMPARE(scalar(db, QStringLiteral("SELECT 控除金額 FROM T_月次診療")).toInt(), deduction);
     // A stale deduction is replaced when the copay is written anew.
-    QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET 控除金額=999, 保険一部負担金額=1")));
+    QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET 控除金額=999")));
+    TSeikyu other = s;
+    other.Copay += 10;
+    QCOMPARE(store->SaveMonthSummary(other), TSinryoStore::SummaryWrite::Updated);
+    QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET 控除金額=999")));
     QCOMPARE(store->SaveMonthSummary(s), TSinryoStore::SummaryWrite::Updated);
     QCOMPARE(scalar(db, QStringLiteral("SELECT 控除金額 FROM T_月次診療")).toInt(), deduction);
+    // Another program's copay is not written over with the one this window
+    // read and did not change.
+    QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET 保険一部負担金額=1")));
+    QCOMPARE(store->SaveMonthSummary(s), TSinryoStore::SummaryWrite::Unchanged);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 保険一部負担金額 FROM T_月次診療")).toInt(), 1);
 }
 
 void TestSinryoStore::summaryFailureRollsBack()
