@@ -183,7 +183,9 @@ void TestSinryoEntry::drugBlockThroughTreatmentEntry()
         QCOMPARE(StoredPoints(101, 5, 2100, t).toInt(), 35);
         QCOMPARE(StoredPointsRows(101, 5, t), 1);
     }
-    QVERIFY(summary("count(*)").toInt() == 0); // written when leaving, not before
+    // The month record goes with the rows; its treatment days are written
+    // when leaving.
+    QCOMPARE(summary("保険請求点 || '/' || 保険一部負担金額 || '/' || 保険診療日数").toString(), QStringLiteral("1820/550/0"));
 
     // The name cell of the new row is open with the picker; the close box
     // saves the month summary all the same.

@@ -1139,6 +1139,10 @@ void TfrmSinryo::SetFocusArea(int area)
 {
     m_model->SetFocusArea(area);
     ShowCalendarMarks();
+    // The summary's write takes what other windows stored in the columns
+    // this one did not change: the amounts show them.
+    if (area == TSinryoModel::AreaPatient)
+        ShowAmounts();
 }
 
 void TfrmSinryo::focusChanged(QWidget *old, QWidget *now)
