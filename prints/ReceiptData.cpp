@@ -3,6 +3,7 @@
 
 #include "core/CodeTables.h"
 #include "daily/KanjaRecord.h"
+#include "daily/SinryoCalc.h"
 #include "prints/ReceiptRules.h"
 
 #include <QSqlError>
@@ -217,7 +218,9 @@ bool TReceiptReader::readPatient(int kanjaId, int month, int printMode, TReceipt
             m.Count = details.intValue(7);
             m.Points = details.intValue(8);
             m.SetKensa = details.intValue(9);
-            if (m.Code == 2520)
+            // A prescription is counted under every code its points are
+            // stored under (2528, 2529 fold into 2520).
+            if (SinryoCalc::FoldSinryoCode(m.Code) == 2520)
                 ++shohou;
             read.emplace_back(noCode ? -1 : GroupOrder(group), std::move(m));
         }

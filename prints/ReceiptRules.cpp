@@ -3,7 +3,10 @@
 #include "core/CodeTables.h"
 #include "core/Gengou.h"
 #include "core/StrConv.h"
+#include "daily/SinryoCalc.h"
 #include "prints/ReceiptText.h"
+
+#include <tuple>
 
 bool IsKaitei200210(int month)
 {
@@ -109,14 +112,37 @@ QString TMainReceiptRules::GenbakuText(const TReceiptData &d) const
     return ReceiptGenbakuText(d);
 }
 
+int ShoshinTimeCode(const TReceiptData &d)
+{
+    const TReceiptDetail *first = nullptr;
+    for (const TReceiptDetail &m : d.Details) {
+        if (m.Code == 1110 || SinryoCalc::FoldSinryoCode(m.Code) != 1110)
+            continue;
+        if (!first || std::tie(m.PageDay, m.Row) < std::tie(first->PageDay, first->Row))
+            first = &m;
+    }
+    return first ? first->Code : 0;
+}
+
 QString TMainReceiptRules::UnitPrice(const TReceiptData &d, const TReceiptSum &s) const
 {
     const qint64 count = s.Count.toLongLong();
     const qint64 points = s.Points.toLongLong();
     switch (s.Code) {
-    case 1111: return QStringLiteral("時間外");
-    case 1112: return QStringLiteral("休日");
-    case 1113: return QStringLiteral("深夜");
+    case 1110:
+    case 1111:
+    case 1112:
+    case 1113: {
+        // The points of a first visit are stored under 1110; the time of
+        // day it was entered at is kept on its detail rows.
+        const int entered = ShoshinTimeCode(d);
+        switch (entered ? entered : s.Code) {
+        case 1111: return QStringLiteral("時間外");
+        case 1112: return QStringLiteral("休日");
+        case 1113: return QStringLiteral("深夜");
+        default: return QString();
+        }
+    }
     case 1210:
     case 1280:
         return count > 0 ? QString::number(points / count) : QString();

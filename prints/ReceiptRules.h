@@ -22,6 +22,11 @@ QString CombinationText(int receiptType, const TReceiptPayerFlags &flags);
 // for other age kinds, 本人家族区分 does.
 QString PersonKindText(int month, int ageKind, int honninKazoku);
 
+// The after-hours code (1111 時間外, 1112 休日, 1113 深夜) a first visit of
+// the month was entered with: the first such detail row by day and row; 0
+// when none.
+int ShoshinTimeCode(const TReceiptData &data);
+
 // Year x 100 + month of a date.
 int ReceiptMonthOf(const QDate &date);
 // The disease started no later than the month, or has no start date.
