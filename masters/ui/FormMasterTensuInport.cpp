@@ -224,8 +224,8 @@ void TfrmMasterTensuInport::ExportCsv()
         Messages::error(QStringLiteral("取り込みを中止しました。"));
         return;
     }
-    if (!out.BadIds.isEmpty()) {
-        Messages::error(TMasterCsv::UnencodableText(out.BadIds));
+    if (!out.BadIds.isEmpty() || !out.UnreadableIds.isEmpty()) {
+        Messages::error(TMasterCsv::RefusalText(out));
         return;
     }
     if (!out.Error.isEmpty()) {
