@@ -53,37 +53,44 @@ QString storedTime(const QString &stored)
     return QString();
 }
 
-QString exportValue(const TFieldInfo &field, const QVariant &v)
+// A stored value as the file holds it: the text the import reads back and
+// whether it is written in quotes.
+struct TFileText {
+    QString Text;
+    bool Quoted = false;
+};
+
+TFileText fileText(const TFieldInfo &field, const QVariant &v)
 {
     switch (field.Kind) {
     case TFieldKind::Text:
-        return CsvQuote(v.isNull() ? QString() : v.toString());
+        return {v.isNull() ? QString() : v.toString(), true};
     case TFieldKind::Float:
         if (v.isNull())
-            return QStringLiteral("0");
+            return {QStringLiteral("0")};
         if (const std::optional<double> n = StrictNumber(v))
-            return fileNumber(*n);
-        return QString();
+            return {fileNumber(*n)};
+        return {};
     case TFieldKind::Integer:
         if (v.isNull())
-            return QStringLiteral("0");
+            return {QStringLiteral("0")};
         if (const std::optional<qint64> n = StrictInteger(v))
-            return QString::number(*n);
-        return QString();
+            return {QString::number(*n)};
+        return {};
     case TFieldKind::Date: {
         if (v.isNull() || v.toString().trimmed().isEmpty())
-            return QStringLiteral("\"\"");
+            return {QString(), true};
         const QDate d = ReadStoredDate(v);
         if (!d.isValid())
-            return QString();
+            return {};
         QString text = d.toString(QStringLiteral("yyyy/MM/dd"));
         const QString time = storedTime(v.toString());
         if (!time.isEmpty())
             text += QLatin1Char(' ') + time;
-        return CsvQuote(text);
+        return {text, true};
     }
     }
-    return QString();
+    return {};
 }
 
 // A non-null empty text, so that it is stored as '' and not as NULL.
@@ -356,15 +363,34 @@ TMasterExport TMasterCsv::Export(const QSqlDatabase &db, const TCsvProgress &pro
     QByteArray bytes = Cp932Encode(header.join(QLatin1Char(',')) + QStringLiteral("\r\n"));
     bytes.reserve(qsizetype(total) * 120 + bytes.size());
     QStringList values;
+    QSet<qint64> seenIds;
     while (q.next()) {
         values.clear();
-        for (int c = 0; c < fields.size(); ++c)
-            values << exportValue(fields.at(c), q.value(c));
+        const qint64 id = idIndex < fields.size() ? StrictInteger(q.value(idIndex)).value_or(0) : 0;
+        // Each value is held to the import's own rules, so that what is
+        // written reads back; a row that would not (a name with a line
+        // break from an older version, an ID given twice) is listed.
+        bool unreadable = false;
+        for (int c = 0; c < fields.size(); ++c) {
+            const TFieldInfo &field = fields.at(c);
+            const TFileText t = fileText(field, q.value(c));
+            values << (t.Quoted ? CsvQuote(t.Text) : t.Text);
+            QString why;
+            if (!unreadable && (!fileValue(field, t.Text, &why) || (c == idIndex && t.Text.isEmpty())))
+                unreadable = true;
+        }
+        if (idIndex < fields.size() && !values.at(idIndex).isEmpty()) {
+            if (seenIds.contains(id))
+                unreadable = true;
+            seenIds.insert(id);
+        }
+        if (unreadable)
+            out.UnreadableIds << id;
         const QString line = values.join(QLatin1Char(',')) + QStringLiteral("\r\n");
         if (const std::optional<QByteArray> encoded = Cp932EncodeStrict(line))
             bytes += *encoded;
         else
-            out.BadIds << (idIndex < fields.size() ? StrictInteger(q.value(idIndex)).value_or(0) : 0);
+            out.BadIds << id;
         ++out.Rows;
         if (progress && !progress(out.Rows, qMax(total, out.Rows))) {
             out.Stopped = true;
@@ -379,14 +405,40 @@ TMasterExport TMasterCsv::Export(const QSqlDatabase &db, const TCsvProgress &pro
     return out;
 }
 
-QString TMasterCsv::UnencodableText(const QList<qint64> &ids)
+namespace {
+
+QString idList(const QList<qint64> &ids)
 {
     QStringList list;
     for (qint64 id : ids)
         list << QString::number(id);
+    return list.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString TMasterCsv::UnencodableText(const QList<qint64> &ids)
+{
     return QStringLiteral("CSVファイル（Shift-JIS）に書けない文字を含む薬剤があります。\n"
                           "ID：")
-           + list.join(QStringLiteral(", ")) + QStringLiteral("\n名称を直してから出力してください。");
+           + idList(ids) + QStringLiteral("\n名称を直してから出力してください。");
+}
+
+QString TMasterCsv::UnreadableText(const QList<qint64> &ids)
+{
+    return QStringLiteral("取り込みで読み戻せない値（改行などの制御文字、長すぎる名称、範囲外の数値、重複したID）を含む薬剤があります。\n"
+                          "ID：")
+           + idList(ids) + QStringLiteral("\n修正登録で直してから出力してください。");
+}
+
+QString TMasterCsv::RefusalText(const TMasterExport &out)
+{
+    QStringList parts;
+    if (!out.BadIds.isEmpty())
+        parts << UnencodableText(out.BadIds);
+    if (!out.UnreadableIds.isEmpty())
+        parts << UnreadableText(out.UnreadableIds);
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 std::optional<QString> TMasterCsv::DecodeFile(const QByteArray &bytes, int *badLine)
@@ -493,6 +545,13 @@ TMasterCsv::Plan TMasterCsv::Read(const QByteArray &bytes, const QList<TFieldInf
     plan.Lines.reserve(total);
     for (int r = 1; r < records->size(); ++r) {
         const TCsvRecord &rec = records->at(r);
+        // A short row would leave columns of its item empty (a price of 0,
+        // no name): the file is refused rather than guessed at.
+        if (rec.Written < head.Values.size()) {
+            plan.Error = refusal(QStringLiteral("%1行目：値が %2 個しかありません（項目行は %3 個です）。")
+                                     .arg(rec.Line).arg(rec.Written).arg(head.Values.size()));
+            return plan;
+        }
         for (int c = int(head.Values.size()); c < rec.Values.size(); ++c) {
             if (!rec.Values.at(c).isEmpty()) {
                 plan.Error = refusal(QStringLiteral("%1行目 %2列目：項目行にない値があります。").arg(rec.Line).arg(c + 1));

@@ -64,18 +64,26 @@ struct TMasterExport {
     QByteArray Bytes;        // the file as written (CP932)
     int Rows = 0;
     QList<qint64> BadIds;    // rows holding characters CP932 has no code for
+    QList<qint64> UnreadableIds;  // rows holding a value the import refuses
     bool Stopped = false;
     QString Error;           // a database error
-    bool ok() const { return !Stopped && Error.isEmpty() && BadIds.isEmpty(); }
+    bool ok() const { return !Stopped && Error.isEmpty() && BadIds.isEmpty() && UnreadableIds.isEmpty(); }
 };
 
 class TMasterCsv {
 public:
     // Builds the whole file in memory. Rows holding a character CP932
-    // cannot hold are listed in BadIds (nothing is replaced by "?").
+    // cannot hold are listed in BadIds (nothing is replaced by "?"); rows
+    // holding a value Read refuses (a control character in a text, a text
+    // or number beyond its column's rule, an ID that is none or given
+    // twice) in UnreadableIds, so that a file written is one that imports.
     static TMasterExport Export(const QSqlDatabase &db, const TCsvProgress &progress = {});
     // The refusal of an export with BadIds.
     static QString UnencodableText(const QList<qint64> &ids);
+    // The refusal of an export with UnreadableIds.
+    static QString UnreadableText(const QList<qint64> &ids);
+    // The refusal of an export with either list (both, one after the other).
+    static QString RefusalText(const TMasterExport &out);
 
     // A file read and checked, ready to be written.
     struct Plan {
@@ -95,7 +103,8 @@ public:
     // Reads and checks the whole file: its encoding, the header (an ID
     // column is required, unknown names are ignored, a name given twice is
     // refused), a last line cut short (no line end and fewer values than
-    // the header) and every value by its column's kind and its rule
+    // the header), any row with fewer values than the header (an empty
+    // value at a line's end counts) and every value by its column's kind and its rule
     // (MasterColumnRule: what the item editor allows; numbers finite and
     // fitting their column, texts without control characters). IDs are
     // compared as numbers, each at most once in the file. A bad value is

@@ -19,9 +19,10 @@ void FakeMessages::show(Messages::Icon icon, const QString &text, const QString 
     shown.append({icon, text, caption});
 }
 
-bool FakeMessages::question(const QString &text, const QString &, bool)
+bool FakeMessages::question(const QString &text, const QString &, bool defaultNo)
 {
     questions.append(text);
+    defaultsNo.append(defaultNo);
     if (answers.empty())
         return defaultAnswer;
     const bool a = answers.front();

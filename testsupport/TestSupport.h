@@ -30,9 +30,9 @@ public:
     bool question(const QString &text, const QString &caption, bool defaultNo) override;
     // OK/Cancel and Retry/Cancel questions are recorded and answered like
     // Yes/No ones (true: OK, Retry).
-    bool okCancel(const QString &text, const QString &caption, bool, Messages::Icon) override
+    bool okCancel(const QString &text, const QString &caption, bool defaultCancel, Messages::Icon) override
     {
-        return question(text, caption, false);
+        return question(text, caption, defaultCancel);
     }
     bool retryCancel(const QString &text, const QString &caption, Messages::Icon) override
     {
@@ -45,11 +45,12 @@ public:
     QList<Shown> shown;           // boxes with an OK button
     QStringList notices;          // passing notes shown
     QStringList questions;        // question texts asked
+    QList<bool> defaultsNo;       // per question: No or Cancel was the default button
     std::deque<bool> answers;     // answers to give, first first
     bool defaultAnswer = true;
 
     QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
-    void clear() { shown.clear(); questions.clear(); answers.clear(); notices.clear(); }
+    void clear() { shown.clear(); questions.clear(); defaultsNo.clear(); answers.clear(); notices.clear(); }
 };
 
 // Answers file dialogs with the next queued answer (empty = cancelled) and

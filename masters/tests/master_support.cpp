@@ -28,6 +28,20 @@ bool MasterTestData::Load(const QSqlDatabase &db)
         "INSERT INTO T_セット検査 (ID, 行, 検査内容) VALUES (1, 1, 'AST'), (1, 2, 'ALT')"));
 }
 
+bool MasterTestData::LoadTreatmentRows(const QSqlDatabase &db)
+{
+    return TestSupport::execScript(db, QStringLiteral(
+        "INSERT INTO T_患者 (患者ID, 氏名) VALUES (101, '山田太郎'), (102, '鈴木花子'), (103, '佐藤一郎'),\n"
+        " (104, '田中次郎'), (105, '伊藤三郎'), (106, '渡辺四郎');\n"
+        "INSERT INTO T_月次診療明細 (患者ID, 診療年月, ページ日, 行, Ｐコード, 医事ID, セット検査) VALUES\n"
+        " (101, 202601, 5, 1, 2100, 1, 0), (101, 202601, 5, 2, 1110, 5, 0), (101, 202601, 5, 3, 2100, 99, 0),\n"
+        " (101, 202602, 3, 1, 2100, 1, NULL),\n"
+        " (102, 202601, 6, 1, 2100, 2, 0), (102, 202601, 6, 2, 6000, 6, 0), (102, 202601, 9, 1, 2100, 2, 0),\n"
+        " (103, 202601, 7, 1, 6000, 4, 1), (103, 202602, 2, 1, 1110, 5, 0),\n"
+        " (104, 202601, 8, 1, 2100, 8, 0), (105, 202601, 8, 1, 9999, 7, 0), (106, 202601, 8, 1, 2200, 3, 0),\n"
+        " (107, 202601, 4, 1, 2100, 2, 0)"));
+}
+
 bool MasterTestData::Open(TestSupport::TestEnv &env)
 {
     return env.openDatabases() && Load(TDM1::DBYakuzai());

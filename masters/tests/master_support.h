@@ -23,6 +23,13 @@ enum : int {
 
 // Fills YakuzaiData; false on error.
 bool Load(const QSqlDatabase &yakuzai);
+// Treatment rows in IryoData that use the master's items: 101 山田太郎
+// (items 1 and 5 in 2026/01, 1 in 2026/02, and an item 99 the master
+// lacks), 102 鈴木花子 (2 and 6), 103 佐藤一郎 (a set line carrying 4 in
+// 2026/01, 5 in 2026/02), 104 田中次郎 (8), 105 伊藤三郎 (7), 106 渡辺四郎
+// (3) and the rows of 107, no longer registered (2); all in 2026/01 unless
+// said. Items 1, 2, 3, 5, 6, 7 and 8 are in use, 4 is not.
+bool LoadTreatmentRows(const QSqlDatabase &iryo);
 // Opens the test's database files and fills YakuzaiData.
 bool Open(TestSupport::TestEnv &env);
 

@@ -49,6 +49,7 @@ private slots:
     void codeFieldsAndAmountFollowTheKind();
     void saveOverAnotherItemAsks();
     void tabsSearchAndDelete();
+    void deleteOfItemsInUseSaysSo();
     void codeBeyondEightDigitsIsShownEditedAndDeleted();
     void listsShowTheirColumns();
     void otherWindowsShowTheirColumns_data();
@@ -233,6 +234,50 @@ void TestFormMaster::tabsSearchAndDelete()
     QVERIFY(!frm.btnDeleteClick());
     QCOMPARE(env.messages.questions, QStringList{QStringLiteral("１件のマスターデータを削除します。よろしいですか？")});
     QCOMPARE(idColumn(frm.ActiveList()->GridList), QStringList{"3"});
+}
+
+void TestFormMaster::deleteOfItemsInUseSaysSo()
+{
+    TestEnv env;
+    QVERIFY(MasterTestData::Open(env));
+    QVERIFY(MasterTestData::LoadTreatmentRows(TDM1::DBIryo()));
+    TfrmMaster frm;
+    frm.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frm));
+    QTableWidget *grid = frm.ActiveList()->GridList;
+    QCOMPARE(idColumn(grid), (QStringList{"8", "1", "2"}));
+
+    // ﾑｺｽﾀ錠 is on the pages of 102 and of 107, who is no longer registered.
+    grid->selectRow(2);
+    env.messages.answers = {false};
+    QVERIFY(!frm.btnDeleteClick());
+    QCOMPARE(env.messages.questions.size(), 1);
+    QCOMPARE(env.messages.questions.first().split(QLatin1Char('\n')),
+             QStringLiteral("削除する薬剤のうち１件が、患者２人・延べ２か月分の診療明細で使われています。\n"
+                                        "薬剤：\n  2 ﾑｺｽﾀ錠\n患者：\n  102 鈴木花子\n  107\n"
+                                        "これらの明細は診療画面に表示されなくなり、そのページを次に保存したときに削除されます。\n\n"
+                                        "１件のマスターデータを削除します。よろしいですか？").split(QLatin1Char('\n')));
+    QCOMPARE(env.messages.defaultsNo, QList<bool>{true});
+    QCOMPARE(idColumn(grid), (QStringList{"8", "1", "2"}));
+
+    // Presets and set examinations are no items of the pages: asked as before.
+    frm.btnSetKensa->click();
+    frm.ActiveList()->GridList->selectRow(0);
+    env.messages.clear();
+    env.messages.answers = {false};
+    QVERIFY(!frm.btnDeleteClick());
+    QCOMPARE(env.messages.questions, QStringList{QStringLiteral("１件のセット検査データを削除します。よろしいですか？")});
+
+    // The treatment rows cannot be read: refused, nothing deleted.
+    frm.btnNaifuku->click();
+    grid->selectRow(2);
+    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("ALTER TABLE T_月次診療明細 RENAME TO T_月次診療明細_old")));
+    env.messages.clear();
+    QVERIFY(!frm.btnDeleteClick());
+    QVERIFY(env.messages.questions.isEmpty());
+    QCOMPARE(env.messages.shown.size(), 1);
+    QVERIFY(env.messages.lastText().startsWith(QStringLiteral("マスターデータの削除に失敗しました。\n")));
+    QCOMPARE(scalar(TDM1::DBYakuzai(), QStringLiteral("SELECT COUNT(*) FROM T_薬剤")).toInt(), 8);
 }
 
 void TestFormMaster::codeBeyondEightDigitsIsShownEditedAndDeleted()

@@ -43,6 +43,7 @@ private slots:
     void exportCancelledWritesNothing();
     void replaceAllImportsTheFile();
     void addingAsksAboutMissingColumns();
+    void replaceThatDropsItemsInUseSaysSo();
     void badFileIsShownWithItsLine();
     void stopRequestLeavesTheMasterAsItWas_data();
     void stopRequestLeavesTheMasterAsItWas();
@@ -147,6 +148,54 @@ void TestFormMasterTensuInport::addingAsksAboutMissingColumns()
     QCOMPARE(nameOf(900), QStringLiteral("B"));
     QCOMPARE(m_win->lbl0->text(), QStringLiteral("0"));
     QCOMPARE(m_win->lbl100->text(), QStringLiteral("100%"));
+}
+
+void TestFormMasterTensuInport::replaceThatDropsItemsInUseSaysSo()
+{
+    QVERIFY(MasterTestData::LoadTreatmentRows(TDM1::DBIryo()));
+    const QString path = m_env->path(QStringLiteral("in.csv"));
+
+    // A file holding every item: the question as it always was, OK the default.
+    QVERIFY(writeFile(path, TMasterCsv::Export(TDM1::DBYakuzai()).Bytes));
+    m_env->fileDialogs.answers = {path};
+    m_env->messages.answers = {true, false};
+    m_win->btnF2->click();
+    QCOMPARE(m_env->messages.questions.last(), QStringLiteral("指定したファイルを現在の薬剤データと置き替えます。\nよろしいですか？"));
+    QVERIFY(!m_env->messages.defaultsNo.last());
+
+    // A file lacking items in use: the question names the first five items
+    // and patients, counts the rest, and has Cancel as its default.
+    QVERIFY(writeFile(path, Cp932Encode(QStringLiteral("\"ID\",\"Ｐコード\",\"薬剤名\"\r\n3,2200,\"ﾛｷｿﾆﾝ\"\r\n"))));
+    m_env->messages.clear();
+    m_env->fileDialogs.answers = {path};
+    m_env->messages.answers = {true, true, false};
+    m_win->btnF2->click();
+    QCOMPARE(m_env->messages.questions.size(), 3);
+    QCOMPARE(m_env->messages.questions.last(),
+             QStringLiteral("ファイルにない薬剤のうち６件が、患者６人・延べ７か月分の診療明細で使われています。\n"
+                            "薬剤：\n  1 ｶﾞｽﾀｰ錠\n  2 ﾑｺｽﾀ錠\n  5 初診料\n  6 ﾆｮｳｹﾝｻ\n  7 ﾏｲｺﾞ\n  ほか １件\n"
+                            "患者：\n  101 山田太郎\n  102 鈴木花子\n  103 佐藤一郎\n  104 田中次郎\n  105 伊藤三郎\n  ほか １人\n"
+                            "これらの明細は診療画面に表示されなくなり、そのページを次に保存したときに削除されます。\n\n"
+                            "指定したファイルを現在の薬剤データと置き替えます。\nよろしいですか？"));
+    QVERIFY(m_env->messages.defaultsNo.last());
+    QCOMPARE(masterCount(), 8);
+
+    // The check cannot read the treatment rows: nothing is replaced.
+    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("ALTER TABLE T_月次診療明細 RENAME TO T_月次診療明細_old")));
+    m_env->messages.clear();
+    m_env->fileDialogs.answers = {path};
+    m_win->btnF2->click();
+    QCOMPARE(m_env->messages.shown.last().icon, Messages::Icon::Error);
+    QVERIFY(m_env->messages.lastText().startsWith(QStringLiteral("取り込みに失敗しました。\n")));
+    QCOMPARE(masterCount(), 8);
+    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("ALTER TABLE T_月次診療明細_old RENAME TO T_月次診療明細")));
+
+    // OK replaces the master.
+    m_env->messages.clear();
+    m_env->fileDialogs.answers = {path};
+    m_win->btnF2->click();
+    QCOMPARE(m_env->messages.lastText(), QStringLiteral("取り込みが完了しました。"));
+    QCOMPARE(masterCount(), 1);
 }
 
 void TestFormMasterTensuInport::badFileIsShownWithItsLine()

@@ -44,7 +44,8 @@ private slots:
     void cleanup();
     void fieldKinds();
     void exportWritesTheFileFormat();
-    void exportRefusesCharactersCp932Lacks();
+    void exportListsRowsItCannotWrite_data();
+    void exportListsRowsItCannotWrite();
     void roundTripGivesBackTheSameRows();
     void addingReplacesExistingIdsAndAddsNewOnes();
     void spreadsheetFilesImport();
@@ -109,14 +110,64 @@ void TestMasterCsv::exportWritesTheFileFormat()
     QVERIFY(out.Bytes.contains(QByteArray("\xFB\xFC")));  // 髙 in its CP932 extension code
 }
 
-void TestMasterCsv::exportRefusesCharactersCp932Lacks()
+void TestMasterCsv::exportListsRowsItCannotWrite_data()
 {
+    QTest::addColumn<QString>("change");   // SQL making the master hold such rows
+    QTest::addColumn<QList<qint64>>("unencodable");
+    QTest::addColumn<QList<qint64>>("unreadable");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("character CP932 lacks") << QStringLiteral("UPDATE T_薬剤 SET 薬剤名 = '𠮷野錠' WHERE ID IN (3, 6)")
+                                           << QList<qint64>{3, 6} << QList<qint64>{}
+                                           << QStringLiteral("CSVファイル（Shift-JIS）に書けない文字を含む薬剤があります。\nID：3, 6\n");
+    // Values of older versions the import refuses.
+    QTest::newRow("line break in a name") << QStringLiteral("UPDATE T_薬剤 SET 薬剤名 = 'ﾑｺｽﾀ' || char(13, 10) || '錠' WHERE ID = 2")
+                                          << QList<qint64>{} << QList<qint64>{2} << QStringLiteral("ID：2\n");
+    QTest::newRow("tab in a unit") << QStringLiteral("UPDATE T_薬剤 SET 単位 = char(9) || '錠' WHERE ID = 4")
+                                   << QList<qint64>{} << QList<qint64>{4} << QStringLiteral("ID：4\n");
+    QTest::newRow("name beyond 40 characters") << QStringLiteral("UPDATE T_薬剤 SET 薬剤名 = replace(hex(zeroblob(41)), '00', 'x') WHERE ID = 5")
+                                               << QList<qint64>{} << QList<qint64>{5} << QStringLiteral("ID：5\n");
+    QTest::newRow("price beyond its field") << QStringLiteral("UPDATE T_薬剤 SET 点数・薬価 = 123456789 WHERE ID = 6")
+                                            << QList<qint64>{} << QList<qint64>{6} << QStringLiteral("ID：6\n");
+    QTest::newRow("ID given twice") << QStringLiteral("INSERT INTO T_薬剤 (ID, Ｐコード, 薬剤名) VALUES (1, 2100, 'ﾆｾﾓﾉ')")
+                                    << QList<qint64>{} << QList<qint64>{1} << QStringLiteral("ID：1\n");
+    QTest::newRow("no ID") << QStringLiteral("INSERT INTO T_薬剤 (ID, Ｐコード, 薬剤名) VALUES (NULL, 2100, 'ﾅﾅｼ')")
+                           << QList<qint64>{} << QList<qint64>{0} << QStringLiteral("ID：0\n");
+    QTest::newRow("both kinds") << QStringLiteral("UPDATE T_薬剤 SET 薬剤名 = CASE ID WHEN 3 THEN '𠮷' ELSE 'a' || char(10) END "
+                                                  "WHERE ID IN (3, 7, 8)")
+                                << QList<qint64>{3} << QList<qint64>{7, 8}
+                                << QStringLiteral("名称を直してから出力してください。\n\n"
+                                                  "取り込みで読み戻せない値（改行などの制御文字、長すぎる名称、範囲外の数値、重複したID）"
+                                                  "を含む薬剤があります。\nID：7, 8\n修正登録で直してから出力してください。");
+}
+
+void TestMasterCsv::exportListsRowsItCannotWrite()
+{
+    QFETCH(QString, change);
+    QFETCH(QList<qint64>, unencodable);
+    QFETCH(QList<qint64>, unreadable);
+    QFETCH(QString, message);
     QSqlDatabase db = TDM1::DBYakuzai();
-    QVERIFY(exec(db, QStringLiteral("UPDATE T_薬剤 SET 薬剤名 = ? WHERE ID IN (3, 6)"), {QStringLiteral("𠮷野錠")}));
+    QVERIFY(exec(db, change));
     const TMasterExport out = TMasterCsv::Export(db);
     QVERIFY(!out.ok());
-    QCOMPARE(out.BadIds, (QList<qint64>{3, 6}));
-    QVERIFY(TMasterCsv::UnencodableText(out.BadIds).contains(QStringLiteral("ID：3, 6")));
+    QCOMPARE(out.BadIds, unencodable);
+    QCOMPARE(out.UnreadableIds, unreadable);
+    QVERIFY2(TMasterCsv::RefusalText(out).contains(message), qPrintable(TMasterCsv::RefusalText(out)));
+
+    // Without the rows listed, the file reads back whole: replacing the
+    // master by it and exporting again gives the same file.
+    for (qint64 id : unencodable + unreadable)
+        QVERIFY(exec(db, QStringLiteral("DELETE FROM T_薬剤 WHERE COALESCE(ID, 0) = ? AND rowid = (SELECT MAX(rowid) "
+                                        "FROM T_薬剤 WHERE COALESCE(ID, 0) = ?)"),
+                     {id, id}));
+    const TMasterExport clean = TMasterCsv::Export(db);
+    QVERIFY(clean.ok());
+    const TMasterCsv::Plan plan = readFile(clean.Bytes);
+    QVERIFY2(plan.ok(), qPrintable(plan.Error));
+    QCOMPARE(plan.Rows.size(), clean.Rows);
+    QString error;
+    QVERIFY2(TMasterCsv::Write(db, plan, true, &error), qPrintable(error));
+    QCOMPARE(TMasterCsv::Export(db).Bytes, clean.Bytes);
 }
 
 void TestMasterCsv::roundTripGivesBackTheSameRows()
@@ -181,13 +232,13 @@ void TestMasterCsv::addingReplacesExistingIdsAndAddsNewOnes()
 void TestMasterCsv::spreadsheetFilesImport()
 {
     // A spreadsheet's file: unquoted texts with blanks, LF line ends, a
-    // blank line, an empty date, trailing commas, a short line, a last line
-    // without its line end, UTF-8 with a BOM.
+    // blank line, empty values, trailing commas, a last line without its
+    // line end, UTF-8 with a BOM.
     const QByteArray file = QByteArray("\xEF\xBB\xBF")
                             + QStringLiteral("ID,Ｐコード,薬剤名,単位,点数・薬価,修正年月日,備考\n"
                                              "41, 2100 ,ｶﾛﾅｰﾙ 錠 , 錠,5.7,2024/1/5,\n"
                                              "\n"
-                                             "43,2100,短い\n"
+                                             "43,2100,短い,,,,\n"
                                              "42,2100,\"ﾛｷｿﾆﾝ, 60mg\",錠,,,")
                                   .toUtf8();
     const TMasterCsv::Plan plan = readFile(file);
@@ -298,6 +349,16 @@ void TestMasterCsv::badFilesAreRefusedWithoutAChange_data()
                                       << QStringLiteral("3行目 5列目：行が途中で切れています（改行がなく、値が 5 個しかありません）。");
     QTest::newRow("cut after a comma") << cp932(cols + good + QStringLiteral("2,2100,"))
                                      << QStringLiteral("3行目 3列目：行が途中で切れています（改行がなく、値が 3 個しか");
+    // A row that ends early would empty its item's other columns; so
+    // would a last line cut short that still ends with a line end.
+    QTest::newRow("short row") << cp932(cols + QStringLiteral("1,2100\r\n") + good)
+                               << QStringLiteral("2行目：値が 2 個しかありません（項目行は 10 個です）。");
+    QTest::newRow("short row after the first")
+        << cp932(cols + good + QStringLiteral("2,2100,\"a\",\"錠\",1,4,2,0,0\r\n"))
+        << QStringLiteral("3行目：値が 9 個しかありません（項目行は 10 個です）。");
+    QTest::newRow("short row with a line break inside a value")
+        << cp932(cols + good + QStringLiteral("2,\"2100\r\n\"\r\n4,2100,\"b\",\"錠\",1,4,2,0,0,0\r\n"))
+        << QStringLiteral("3行目：値が 2 個しかありません");
     // Without a category column a new row would get category 0, which is
     // none here; an existing row (line 3 when adding) keeps its own.
     QTest::newRow("new ID without a category column")

@@ -9,6 +9,7 @@
 #include "masters/ui/FormMasterSetKensa.h"
 #include "masters/ui/FormMasterToroku.h"
 #include "masters/ui/FormMasterYakusoku.h"
+#include "masters/ui/MasterUsageText.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -330,7 +331,24 @@ bool TfrmMaster::btnDeleteClick()
     const StepResult ask = model.AskDelete(top, bottom);
     if (ask.kind != StepResult::Kind::Confirm)
         return false;
-    if (!Messages::question(ask.text, QStringLiteral("削除の確認"), true))
+    QString text = ask.text;
+    // Rows of the treatment pages that use an item deleted vanish from
+    // their pages: the question says so first.
+    if (IsYakuzaiKind(model.Kind())) {
+        QString error;
+        std::optional<TMasterUsage> usage;
+        {
+            WaitCursor wait;
+            usage = TMasterUsage::DroppedByDelete(TDM1::DBIryo(), TDM1::DBYakuzai(), model.IdsOf(top, bottom), &error);
+        }
+        if (!usage) {
+            Messages::error(model.DeleteFailedText() + QStringLiteral("\n") + error, QStringLiteral("削除の実行"));
+            return false;
+        }
+        if (!usage->IsEmpty())
+            text = MasterUsageText(*usage, QStringLiteral("削除する薬剤")) + QStringLiteral("\n\n") + text;
+    }
+    if (!Messages::question(text, QStringLiteral("削除の確認"), true))
         return false;
     const StepResult lines = model.AskDeletePresetLines(TDM1::DBYakuzai(), top, bottom);
     if (lines.kind == StepResult::Kind::Confirm && !Messages::question(lines.text, QStringLiteral("削除の確認"), true))

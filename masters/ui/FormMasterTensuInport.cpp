@@ -4,6 +4,8 @@
 #include "core/FileDialogs.h"
 #include "core/Messages.h"
 #include "masters/MasterCsv.h"
+#include "masters/MasterUsage.h"
+#include "masters/ui/MasterUsageText.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -186,9 +188,28 @@ void TfrmMasterTensuInport::ImportFile(bool adding)
     if (plan.Unmatched != 0
         && !Messages::retryCancel(TMasterCsv::UnmatchedQuestion(plan.Unmatched), QString(), Messages::Icon::None))
         return;
-    const QString confirm = adding ? QStringLiteral("指定したファイルを薬剤データに追加します。\nよろしいですか？")
-                                   : QStringLiteral("指定したファイルを現在の薬剤データと置き替えます。\nよろしいですか？");
-    if (!Messages::okCancel(confirm, QString(), false, Messages::Icon::Warning))
+    QString confirm = adding ? QStringLiteral("指定したファイルを薬剤データに追加します。\nよろしいですか？")
+                             : QStringLiteral("指定したファイルを現在の薬剤データと置き替えます。\nよろしいですか？");
+    // Rows of the treatment pages whose item the file lacks would vanish
+    // from their pages: the question says so and leans to Cancel.
+    bool dropsItemsInUse = false;
+    if (!adding) {
+        QString error;
+        std::optional<TMasterUsage> usage;
+        {
+            WaitCursor wait;
+            usage = TMasterUsage::DroppedByReplace(TDM1::DBIryo(), db, plan.Ids, &error);
+        }
+        if (!usage) {
+            Messages::error(QStringLiteral("取り込みに失敗しました。\n") + error);
+            return;
+        }
+        if (!usage->IsEmpty()) {
+            dropsItemsInUse = true;
+            confirm = MasterUsageText(*usage, QStringLiteral("ファイルにない薬剤")) + QStringLiteral("\n\n") + confirm;
+        }
+    }
+    if (!Messages::okCancel(confirm, QString(), dropsItemsInUse, Messages::Icon::Warning))
         return;
     // A stop asked for while the questions were open still counts.
     if (StopFlag == 1 && Messages::okCancel(QStringLiteral("中断しますか？"), QString(), false, Messages::Icon::Warning)) {
@@ -224,8 +245,8 @@ void TfrmMasterTensuInport::ExportCsv()
         Messages::error(QStringLiteral("取り込みを中止しました。"));
         return;
     }
-    if (!out.BadIds.isEmpty()) {
-        Messages::error(TMasterCsv::UnencodableText(out.BadIds));
+    if (!out.BadIds.isEmpty() || !out.UnreadableIds.isEmpty()) {
+        Messages::error(TMasterCsv::RefusalText(out));
         return;
     }
     if (!out.Error.isEmpty()) {
