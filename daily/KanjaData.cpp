@@ -222,7 +222,7 @@ bool TKanjaData::Delete(const QSqlDatabase &db, int kanjaId)
         if (!ok)
             break;
         const QString table = QString::fromUtf8(t);
-        if (table == QLatin1String("T_月次診療")) {
+        if (table == QStringLiteral("T_月次診療")) {
             ok = months.Delete(kanjaId, 0);
             if (!ok)
                 error = months.LastError();

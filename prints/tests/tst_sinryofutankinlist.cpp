@@ -209,11 +209,12 @@ void TestSinryoFutankinList::againstAnotherWriter_data()
     QTest::addColumn<QString>("stored"); // the month row afterwards, empty for none
     const int changed = int(SaveResult::ChangedElsewhere);
     const int gone = int(SaveResult::PatientGone);
-    // Treatment entry saved the month of 青木 (11) after the list read it.
+    // Treatment entry saved the month of 青木 (11) after the list read it
+    // (his deduction recomputed at 50 %).
     QTest::newRow("treatment entry saved after the read: refused") << "entry" << 11 << 2 << "3,480" << changed
-                                                                    << "3|14870|200|4460|0|0";
+                                                                    << "3|14870|200|4460|2330|0";
     QTest::newRow("moved through without typing: nothing written") << "entry" << 11 << -1 << "" << int(SaveResult::Nothing)
-                                                                   << "3|14870|200|4460|0|0";
+                                                                   << "3|14870|200|4460|2330|0";
     // 小田 (15) was listed without figures; his first day came meanwhile.
     QTest::newRow("listed without figures, month created meanwhile") << "first day" << 15 << 0 << "1,000" << changed
                                                                      << "1|6530|0|1960|0|0";
