@@ -13,8 +13,9 @@ const QString Table = QStringLiteral("T_月次診療");
 
 bool isIssuedFlag(const QString &column)
 {
-    return column == QLatin1String("レセプト発行済") || column == QLatin1String("請求書発行済")
-           || column == QLatin1String("領収書発行済");
+    // Not QLatin1String: the names are not Latin-1.
+    return column == QStringLiteral("レセプト発行済") || column == QStringLiteral("請求書発行済")
+           || column == QStringLiteral("領収書発行済");
 }
 
 bool isText(const QVariant &v)

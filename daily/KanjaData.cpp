@@ -1,4 +1,5 @@
 #include "daily/KanjaData.h"
+#include "daily/GetujiWriter.h"
 #include "core/DatabaseError.h"
 
 #include "core/Messages.h"
@@ -214,10 +215,20 @@ bool TKanjaData::Delete(const QSqlDatabase &db, int kanjaId)
     QSqlQuery q(db);
     if (ok)
         ok = run(q, QStringLiteral("DELETE FROM T_患者 WHERE 患者ID=?"), {kanjaId}, &error);
+    q.finish();
+    // The month rows go through their one writer.
+    TGetujiWriter months(db);
     for (const char *t : kPatientTables) {
         if (!ok)
             break;
-        ok = run(q, QStringLiteral("DELETE FROM %1 WHERE 患者ID=?").arg(QString::fromUtf8(t)), {kanjaId}, &error);
+        const QString table = QString::fromUtf8(t);
+        if (table == QStringLiteral("T_月次診療")) {
+            ok = months.Delete(kanjaId, 0);
+            if (!ok)
+                error = months.LastError();
+            continue;
+        }
+        ok = run(q, QStringLiteral("DELETE FROM %1 WHERE 患者ID=?").arg(table), {kanjaId}, &error);
     }
     q.finish();
     if (ok && !t.commit()) {

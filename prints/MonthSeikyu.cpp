@@ -75,7 +75,42 @@ bool TMonthSeikyu::Load(const QSqlDatabase &iryo, int month, int receptType, boo
         r.RyosyuIssued = q.value(16).toLongLong() != 0;
         rows->append(r);
     }
+    if (q.lastError().isValid()) {
+        fail(q, error);
+        rows->clear();
+        return false;
+    }
     return true;
+}
+
+bool TMonthSeikyu::LoadForPrint(const QSqlDatabase &iryo, int month, int receptType, bool newOnly,
+                                QList<TMonthSeikyuRow> *rows, QString *error, TMonthSeikyuSelect select)
+{
+    // The rows and the states their marks are checked against come from
+    // one state of the file; nothing is written, so it ends in ROLLBACK.
+    const bool own = !SqliteStatement::inTransaction(iryo);
+    QSqlQuery t(iryo);
+    if (own && !t.exec(QStringLiteral("BEGIN"))) {
+        fail(t, error);
+        return false;
+    }
+    bool ok = Load(iryo, month, receptType, newOnly, rows, error, select);
+    TGetujiWriter writer(iryo);
+    for (int i = 0; ok && i < rows->size(); ++i) {
+        TMonthSeikyuRow &r = (*rows)[i];
+        if (!writer.Digest(r.KanjaID, r.Month, &r.Digest)) {
+            if (error)
+                *error = writer.LastError();
+            ok = false;
+        }
+    }
+    if (own && !t.exec(QStringLiteral("ROLLBACK")) && ok) {
+        fail(t, error);
+        ok = false;
+    }
+    if (!ok)
+        rows->clear();
+    return ok;
 }
 
 qint64 TMonthSeikyuRow::Seikyu() const { return SeikyuGaku::Yen(YakuzaiFutan, ItibuFutan, Kojo); }
@@ -131,34 +166,13 @@ QString TMonthSeikyu::ClinicBlock(const QSqlDatabase &iryo)
     return k.住所１ + br + k.住所２ + br + k.名称１ + br + k.電話番号;
 }
 
-bool TMonthSeikyu::MarkIssued(const QSqlDatabase &iryo, const QList<Key> &keys, QString *error)
+bool TMonthSeikyu::MarkIssued(const QSqlDatabase &iryo, const QList<TGetujiPrinted> &printed,
+                              QList<TGetujiChangedPatient> *changed, QString *error)
 {
-    if (keys.isEmpty())
+    TGetujiWriter writer(iryo);
+    if (writer.MarkIssued(printed, {QStringLiteral("請求書発行済"), QStringLiteral("領収書発行済")}, changed))
         return true;
-    TWriteTransaction tr(iryo);
-    if (!tr.isOpen()) {
-        if (error)
-            *error = tr.lastError();
-        return false;
-    }
-    QSqlQuery q(iryo);
-    if (!q.prepare(QStringLiteral("UPDATE T_月次診療 SET 請求書発行済 = 1, 領収書発行済 = 1"
-                                  " WHERE 患者ID = ? AND 診療年月 = ?"))) {
-        fail(q, error);
-        return false;
-    }
-    for (const Key &k : keys) {
-        q.addBindValue(k.KanjaID);
-        q.addBindValue(k.Month);
-        if (!q.exec()) {
-            fail(q, error);
-            return false;
-        }
-    }
-    if (!tr.commit()) {
-        if (error)
-            *error = tr.lastError();
-        return false;
-    }
-    return true;
+    if (error)
+        *error = writer.LastError();
+    return false;
 }

@@ -1,4 +1,7 @@
 #pragma once
+#include "daily/GetujiWriter.h"
+
+#include <QByteArray>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -27,6 +30,7 @@ struct TMonthSeikyuRow {
     qint64 Kojo = 0;             // 控除金額
     bool SeikyuIssued = false;   // 請求書発行済
     bool RyosyuIssued = false;   // 領収書発行済
+    QByteArray Digest;           // the state of the month read with it (LoadForPrint)
 
     qint64 Sum() const { return YakuzaiFutan + ItibuFutan; }
     // The amount to claim, by the rule the copayment list uses too.
@@ -78,14 +82,18 @@ public:
     // own; empty without a clinic row.
     static QString ClinicBlock(const QSqlDatabase &iryo);
 
-    // Marks the bills and receipts of the patient months as issued, all in
-    // one transaction. False with the error text when it failed (nothing
-    // is marked then).
-    struct Key {
-        int KanjaID;
-        int Month;
-    };
-    static bool MarkIssued(const QSqlDatabase &iryo, const QList<Key> &keys, QString *error = nullptr);
+    // As Load, with each row's Digest (TGetujiWriter::Digest) read in the
+    // same read of the file, for a print run that marks what it printed.
+    static bool LoadForPrint(const QSqlDatabase &iryo, int month, int receptType, bool newOnly,
+                             QList<TMonthSeikyuRow> *rows, QString *error = nullptr,
+                             TMonthSeikyuSelect select = TMonthSeikyuSelect::Claims);
+
+    // Marks the bills and receipts of the printed patient months as
+    // issued, all in one transaction; a month changed since its row was
+    // read is left unissued and added to changed. False with the error
+    // text when it failed (nothing is marked then).
+    static bool MarkIssued(const QSqlDatabase &iryo, const QList<TGetujiPrinted> &printed,
+                           QList<TGetujiChangedPatient> *changed, QString *error = nullptr);
 
     // Patients per sheet: two side by side on A4, one on B5.
     static int PerSheet(TMonthSeikyuPaper paper) { return paper == TMonthSeikyuPaper::A4 ? 2 : 1; }

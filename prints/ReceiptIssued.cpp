@@ -7,37 +7,47 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-bool MarkReceiptsIssued(const QSqlDatabase &db, int month, const QList<int> &kanjaIds, QString *error)
+TReceiptJobReader::TReceiptJobReader(const QSqlDatabase &db) : m_db(db), m_reader(db), m_writer(db), m_begin(db), m_end(db)
 {
-    if (kanjaIds.isEmpty())
+}
+
+bool TReceiptJobReader::Read(int kanjaId, int month, int printMode, TReceiptData *out, QByteArray *digest,
+                             QString *error)
+{
+    if (digest)
+        digest->clear();
+    if (error)
+        error->clear();
+    // The sheet and the state its flag is checked against come from one
+    // state of the file; nothing is written in it, so it ends in ROLLBACK.
+    const bool own = !SqliteStatement::inTransaction(m_db);
+    if (own && (!m_begin.prepare(QStringLiteral("BEGIN")) || !m_begin.exec())) {
+        if (error)
+            *error = DatabaseErrorText(m_begin.lastError());
+        return false;
+    }
+    bool ok = m_reader.Read(kanjaId, month, printMode, out, error);
+    if (ok && digest && !m_writer.Digest(kanjaId, month, digest)) {
+        if (error)
+            *error = m_writer.LastError();
+        ok = false;
+    }
+    if (own && (!m_end.prepare(QStringLiteral("ROLLBACK")) || !m_end.exec())) {
+        if (error && ok)
+            *error = DatabaseErrorText(m_end.lastError());
+        return false;
+    }
+    return ok;
+}
+
+bool TReceiptJobReader::MarkIssued(const QList<TGetujiPrinted> &printed, QList<TGetujiChangedPatient> *changed,
+                                   QString *error)
+{
+    if (m_writer.MarkIssued(printed, {QStringLiteral("レセプト発行済")}, changed))
         return true;
-    TWriteTransaction tx(db);
-    if (!tx.isOpen()) {
-        if (error)
-            *error = tx.lastError();
-        return false;
-    }
-    QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("UPDATE T_月次診療 SET レセプト発行済=1 WHERE 患者ID=? AND 診療年月=?"))) {
-        if (error)
-            *error = DatabaseErrorText(q.lastError());
-        return false;
-    }
-    for (int id : kanjaIds) {
-        q.addBindValue(id);
-        q.addBindValue(month);
-        if (!q.exec()) {
-            if (error)
-                *error = DatabaseErrorText(q.lastError());
-            return false;
-        }
-    }
-    if (!tx.commit()) {
-        if (error)
-            *error = tx.lastError();
-        return false;
-    }
-    return true;
+    if (error)
+        *error = m_writer.LastError();
+    return false;
 }
 
 QList<TPreviewSinryoCandidate> ReceiptCandidates(const QSqlDatabase &db, const QList<int> &kanjaIds)
@@ -96,28 +106,24 @@ bool LoadReceiptList(const QSqlDatabase &db, int month, int receiptType, int gro
     return true;
 }
 
-bool SetReceiptIssued(const QSqlDatabase &db, int kanjaId, int month, bool issued, QString *error)
+TGetujiWriter::Outcome SetReceiptIssued(const QSqlDatabase &db, int kanjaId, int month, bool shown, bool issued,
+                                        QString *error)
 {
-    QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("UPDATE T_月次診療 SET レセプト発行済=? WHERE 患者ID=? AND 診療年月=?"))) {
-        if (error)
-            *error = DatabaseErrorText(q.lastError());
-        return false;
+    TGetujiSeen seen;
+    seen.Exists = true;
+    seen.Values.insert(QStringLiteral("レセプト発行済"), shown ? 1 : 0);
+    TGetujiWriter writer(db);
+    const TGetujiWriter::Outcome outcome =
+        writer.Save(kanjaId, month, seen, {{QStringLiteral("レセプト発行済"), issued ? 1 : 0}});
+    if (error) {
+        if (outcome == TGetujiWriter::Outcome::Changed)
+            *error = ChangedElsewhereMessage();
+        else if (outcome == TGetujiWriter::Outcome::PatientGone)
+            *error = PatientGoneMessage();
+        else if (outcome == TGetujiWriter::Outcome::Failed)
+            *error = writer.LastError();
     }
-    q.addBindValue(issued ? 1 : 0);
-    q.addBindValue(kanjaId);
-    q.addBindValue(month);
-    if (!q.exec()) {
-        if (error)
-            *error = DatabaseErrorText(q.lastError());
-        return false;
-    }
-    if (q.numRowsAffected() != 1) {
-        if (error)
-            *error = QStringLiteral("patient-month %1/%2 not found").arg(kanjaId).arg(month);
-        return false;
-    }
-    return true;
+    return outcome;
 }
 
 bool ReadReceiptIssued(const QSqlDatabase &db, int kanjaId, int month, bool *issued, QString *error)

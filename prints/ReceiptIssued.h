@@ -1,12 +1,39 @@
 #pragma once
+#include "core/SqliteStatement.h"
+#include "daily/GetujiWriter.h"
+#include "prints/ReceiptData.h"
+
+#include <QByteArray>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
-// Marks the receipts of the patients as issued for the month
-// (T_月次診療.レセプト発行済), all in one transaction: either every flag is
-// written or none. False with the database's reason on a failure.
-bool MarkReceiptsIssued(const QSqlDatabase &db, int month, const QList<int> &kanjaIds, QString *error = nullptr);
+// The reads and the issued flags of a receipt print job. Each patient's
+// receipt is read together with the state of his month (one read
+// transaction), and a receipt is marked issued only while its month is
+// still in that state: a month changed while its sheet was printed stays
+// unissued, and is listed.
+class TReceiptJobReader {
+public:
+    explicit TReceiptJobReader(const QSqlDatabase &db);
+
+    // As TReceiptReader::Read; digest (unless null) receives the state of
+    // the patient-month the receipt was read from.
+    bool Read(int kanjaId, int month, int printMode, TReceiptData *out, QByteArray *digest, QString *error = nullptr);
+
+    // Marks the printed receipts as issued (T_月次診療.レセプト発行済), all
+    // in one transaction; those whose month changed since they were read
+    // are left and added to changed. False (nothing marked) with the
+    // database's reason on a failure.
+    bool MarkIssued(const QList<TGetujiPrinted> &printed, QList<TGetujiChangedPatient> *changed,
+                    QString *error = nullptr);
+
+private:
+    QSqlDatabase m_db;
+    TReceiptReader m_reader;
+    TGetujiWriter m_writer;
+    SqliteStatement m_begin, m_end;
+};
 
 // Sheets per print job: a long run is split into jobs of this many sheets.
 constexpr int ReceiptSheetsPerJob = 300;
@@ -31,9 +58,12 @@ struct TReceiptListRow {
 // (receiptType -1; group 1 social, 2 national), issued or not, by reading.
 bool LoadReceiptList(const QSqlDatabase &db, int month, int receiptType, int group, QList<TReceiptListRow> *rows,
                      QString *error = nullptr);
-// Sets or clears the issued flag of one patient-month; false (error set)
-// when it was not written or there is no such patient-month.
-bool SetReceiptIssued(const QSqlDatabase &db, int kanjaId, int month, bool issued, QString *error = nullptr);
+// Sets or clears the issued flag of one patient-month, when the stored
+// flag is still the one shown (NULL counts as not issued). Written, or
+// Changed / PatientGone (error: the message; read the flag again), or
+// Failed (error: the database's reason).
+TGetujiWriter::Outcome SetReceiptIssued(const QSqlDatabase &db, int kanjaId, int month, bool shown, bool issued,
+                                        QString *error = nullptr);
 // The stored issued flag of one patient-month (NULL counts as not issued);
 // false (error set) when it cannot be read or there is no such patient-month.
 bool ReadReceiptIssued(const QSqlDatabase &db, int kanjaId, int month, bool *issued, QString *error = nullptr);

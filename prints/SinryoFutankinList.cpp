@@ -8,6 +8,7 @@
 #include "daily/Futankin.h"
 #include "prints/SeikyuGaku.h"
 
+#include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -43,6 +44,39 @@ QList<int> Months(const QSqlDatabase &db, QString *error)
     while (q.next())
         months << q.value(0).toInt();
     return months;
+}
+
+namespace {
+
+// One line from a row of kColumns.
+TFutankinRow rowOf(const QSqlQuery &q, ViewRules rules)
+{
+    TFutankinRow r;
+    r.KanjaID = ValueText(q.value(0));
+    r.Simei = q.value(1).toString();
+    r.Furigana = q.value(2).toString();
+    r.Sex = ValueText(q.value(3));
+    r.IryoHi = ValueText(q.value(4));
+    r.Yakuzai = ValueText(q.value(5));
+    r.Itibu = ValueText(q.value(6));
+    r.Kojo = ValueText(q.value(7));
+    // A loaded claim keeps its sign. The print program leaves it empty
+    // for a patient without a row of the month, as his amounts are.
+    if (rules == ViewRules::Main || !q.value(8).isNull())
+        r.Seikyu = QString::number(SeikyuGaku::Yen(q.value(5), q.value(6), q.value(7)));
+    r.Seen.Exists = !q.value(8).isNull();
+    const QStringList columns = AmountColumns();
+    for (int c = 0; c < columns.size(); ++c)
+        r.Seen.Values.insert(columns[c], q.value(4 + c));
+    return r;
+}
+
+} // namespace
+
+QStringList AmountColumns()
+{
+    return {QStringLiteral("保険請求点"), QStringLiteral("保険薬剤一部負担金額"), QStringLiteral("保険一部負担金額"),
+            QStringLiteral("控除金額")};
 }
 
 QList<TFutankinRow> LoadRows(const QSqlDatabase &db, int view, int yearMonth, int receiptType, QString *error,
@@ -82,23 +116,29 @@ QList<TFutankinRow> LoadRows(const QSqlDatabase &db, int view, int yearMonth, in
         setError(error, DatabaseErrorText(q.lastError()));
         return rows;
     }
-    while (q.next()) {
-        TFutankinRow r;
-        r.KanjaID = ValueText(q.value(0));
-        r.Simei = q.value(1).toString();
-        r.Furigana = q.value(2).toString();
-        r.Sex = ValueText(q.value(3));
-        r.IryoHi = ValueText(q.value(4));
-        r.Yakuzai = ValueText(q.value(5));
-        r.Itibu = ValueText(q.value(6));
-        r.Kojo = ValueText(q.value(7));
-        // A loaded claim keeps its sign. The print program leaves it empty
-        // for a patient without a row of the month, as his amounts are.
-        if (rules == ViewRules::Main || !q.value(8).isNull())
-            r.Seikyu = QString::number(SeikyuGaku::Yen(q.value(5), q.value(6), q.value(7)));
-        rows << r;
+    while (q.next())
+        rows << rowOf(q, rules);
+    if (q.lastError().isValid()) {
+        setError(error, DatabaseErrorText(q.lastError()));
+        rows.clear();
     }
     return rows;
+}
+
+bool LoadRow(const QSqlDatabase &db, int yearMonth, int patientID, TFutankinRow *row, QString *error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT %1 FROM T_患者 p LEFT JOIN T_月次診療 m ON m.患者ID = p.患者ID AND m.診療年月 = ? "
+                             "WHERE p.患者ID = ?")
+                  .arg(QString::fromUtf8(kColumns)));
+    q.addBindValue(yearMonth);
+    q.addBindValue(patientID);
+    if (!q.exec() || !q.next()) {
+        setError(error, q.lastError().isValid() ? DatabaseErrorText(q.lastError()) : PatientGoneMessage());
+        return false;
+    }
+    *row = rowOf(q, ViewRules::Main);
+    return true;
 }
 
 qint64 CellAmount(const QString &text)
@@ -123,92 +163,107 @@ qint64 EditedClaim(const TFutankinRow &row)
     return claim < 0 ? 0 : claim;
 }
 
-bool SaveRow(const QSqlDatabase &db, int yearMonth, const TFutankinRow &row, bool copayEdited, QString *error)
+SaveResult SaveRow(const QSqlDatabase &db, int yearMonth, const TFutankinRow &row, bool copayEdited, QString *error)
 {
     if (row.KanjaID.trimmed().isEmpty())
-        return true;
+        return SaveResult::Nothing;
     std::array<qint64, 4> amounts{};
     const std::array<QString, 5> cells = row.Amounts();
     for (int i = 0; i < 4; ++i) {
         const std::optional<qint64> v = TypedAmount(cells[i]);
         if (!v) {
             setError(error, AmountRefusal());
-            return false;
+            return SaveResult::BadAmount;
         }
         amounts[i] = *v;
     }
-    const QVariant patient = row.KanjaID.trimmed().toLongLong();
+    // Only what the clerk changed is written: a row merely moved through
+    // keeps whatever the file holds.
+    const QStringList columns = AmountColumns();
+    QMap<QString, QVariant> changed;
+    for (int i = 0; i < 4; ++i)
+        if (!TGetujiWriter::SameValue(QVariant(amounts[i]), row.Seen.value(columns[i])))
+            changed.insert(columns[i], amounts[i]);
+    const bool allZero = amounts == std::array<qint64, 4>{};
+    if (changed.isEmpty() || (allZero && !row.Seen.Exists))
+        return SaveResult::Nothing;
+
+    const int patient = row.KanjaID.trimmed().toInt();
     TWriteTransaction t(db);
     if (!t.isOpen()) {
         setError(error, t.lastError());
-        return false;
+        return SaveResult::Failed;
     }
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT 保険薬剤一部負担金額, 保険一部負担金額, 控除金額, 保険診療日数, 全額自己負担, "
-                             "レセプト発行済, 請求書発行済, 領収書発行済 FROM T_月次診療 WHERE 患者ID=? AND 診療年月=?"));
-    q.addBindValue(patient);
-    q.addBindValue(yearMonth);
-    if (!q.exec()) {
-        setError(error, DatabaseErrorText(q.lastError()));
-        return false;
+    TGetujiWriter writer(db);
+    switch (writer.Compare(patient, yearMonth, row.Seen)) {
+    case TGetujiWriter::Outcome::Unchanged:
+        break;
+    case TGetujiWriter::Outcome::Changed:
+        setError(error, ChangedElsewhereMessage());
+        return SaveResult::ChangedElsewhere;
+    case TGetujiWriter::Outcome::PatientGone:
+        setError(error, PatientGoneMessage());
+        return SaveResult::PatientGone;
+    default:
+        setError(error, writer.LastError());
+        return SaveResult::Failed;
     }
-    const bool existed = q.next();
-    bool holdsMore = false;
-    qint64 oldClaim = 0;
-    if (existed) {
-        oldClaim = SeikyuGaku::Yen(q.value(0), q.value(1), q.value(2));
-        for (int c = 3; c <= 7; ++c)
-            holdsMore = holdsMore || valueOf(q.value(c)) != 0;
-    }
-    q.finish();
 
-    const bool allZero = amounts == std::array<qint64, 4>{};
-    const qint64 newClaim = amounts[1] + amounts[2] - amounts[3];
-    const auto run = [&db, error](const QString &sql, const QVariantList &values) {
-        QSqlQuery w(db);
-        w.prepare(sql);
-        for (const QVariant &v : values)
-            w.addBindValue(v);
-        if (!w.exec()) {
-            setError(error, DatabaseErrorText(w.lastError()));
-            return false;
+    bool holdsMore = false;
+    if (allZero) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT 保険診療日数, 全額自己負担, レセプト発行済, 請求書発行済, 領収書発行済 "
+                                 "FROM T_月次診療 WHERE 患者ID=? AND 診療年月=?"));
+        q.addBindValue(patient);
+        q.addBindValue(yearMonth);
+        if (!q.exec()) {
+            setError(error, DatabaseErrorText(q.lastError()));
+            return SaveResult::Failed;
         }
-        return true;
-    };
+        if (q.next()) {
+            for (int c = 0; c < 5; ++c)
+                holdsMore = holdsMore || valueOf(q.value(c)) != 0;
+        } else if (q.lastError().isValid()) {
+            setError(error, DatabaseErrorText(q.lastError()));
+            return SaveResult::Failed;
+        }
+    }
+
+    const QString copay = columns[2];
     bool ok = true;
-    if (allZero && !existed) {
-        // Nothing to keep.
-    } else if (allZero && !holdsMore) {
-        ok = run(QStringLiteral("DELETE FROM T_月次診療 WHERE 患者ID=? AND 診療年月=?"), {patient, yearMonth});
-    } else if (!existed) {
-        QString cols = QStringLiteral("患者ID, 診療年月, 保険請求点, 保険薬剤一部負担金額, 保険一部負担金額, 控除金額");
-        QVariantList values{patient, yearMonth, amounts[0], amounts[1], amounts[2], amounts[3]};
-        if (copayEdited) {
-            cols += QStringLiteral(", 保険一部負担金額修正");
-            values << 1;
-        }
-        ok = run(QStringLiteral("INSERT INTO T_月次診療 (%1) VALUES (%2)")
-                     .arg(cols, QStringList(int(values.size()), QStringLiteral("?")).join(QLatin1Char(','))),
-                 values);
+    if (allZero && !holdsMore) {
+        ok = writer.Delete(patient, yearMonth);
+    } else if (!row.Seen.Exists) {
+        // A new row holds the four amounts only.
+        QMap<QString, QVariant> values;
+        for (int i = 0; i < 4; ++i)
+            values.insert(columns[i], amounts[i]);
+        if (copayEdited && changed.contains(copay))
+            values.insert(QStringLiteral("保険一部負担金額修正"), 1);
+        ok = writer.Write(patient, yearMonth, false, values);
     } else {
-        QString sets = QStringLiteral("保険請求点=?, 保険薬剤一部負担金額=?, 保険一部負担金額=?, 控除金額=?");
-        QVariantList values{amounts[0], amounts[1], amounts[2], amounts[3]};
-        if (copayEdited)
-            sets += QStringLiteral(", 保険一部負担金額修正=1");
+        QMap<QString, QVariant> values = changed;
+        if (copayEdited && changed.contains(copay))
+            values.insert(QStringLiteral("保険一部負担金額修正"), 1);
         // A bill or payment receipt printed for another amount is to be
         // issued again.
-        if (newClaim != oldClaim)
-            sets += QStringLiteral(", 請求書発行済=0, 領収書発行済=0");
-        values << patient << yearMonth;
-        ok = run(QStringLiteral("UPDATE T_月次診療 SET %1 WHERE 患者ID=? AND 診療年月=?").arg(sets), values);
+        const qint64 oldClaim =
+            SeikyuGaku::Yen(row.Seen.value(columns[1]), row.Seen.value(columns[2]), row.Seen.value(columns[3]));
+        if (amounts[1] + amounts[2] - amounts[3] != oldClaim) {
+            values.insert(QStringLiteral("請求書発行済"), 0);
+            values.insert(QStringLiteral("領収書発行済"), 0);
+        }
+        ok = writer.Write(patient, yearMonth, true, values);
     }
-    if (!ok)
-        return false;
+    if (!ok) {
+        setError(error, writer.LastError());
+        return SaveResult::Failed;
+    }
     if (!t.commit()) {
         setError(error, t.lastError());
-        return false;
+        return SaveResult::Failed;
     }
-    return true;
+    return SaveResult::Saved;
 }
 
 bool Recalculate(const QSqlDatabase &db, int yearMonth, int *rows, QString *error)
@@ -221,26 +276,27 @@ bool Recalculate(const QSqlDatabase &db, int yearMonth, int *rows, QString *erro
         return false;
     }
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT m.rowid, m.保険薬剤一部負担金額, m.保険一部負担金額, p.補助割合 "
+    q.prepare(QStringLiteral("SELECT m.患者ID, m.保険薬剤一部負担金額, m.保険一部負担金額, p.補助割合 "
                              "FROM T_月次診療 m LEFT JOIN T_患者 p ON p.患者ID = m.患者ID WHERE m.診療年月=?"));
     q.addBindValue(yearMonth);
     if (!q.exec()) {
         setError(error, DatabaseErrorText(q.lastError()));
         return false;
     }
-    QList<std::pair<qint64, qint64>> deductions;
+    QList<std::pair<int, qint64>> deductions;
     while (q.next())
-        deductions << std::pair(q.value(0).toLongLong(),
-                                Futankin::DeductionYen(valueOf(q.value(1)) + valueOf(q.value(2)),
-                                                       int(valueOf(q.value(3)))));
+        deductions << std::pair(q.value(0).toInt(), Futankin::DeductionYen(valueOf(q.value(1)) + valueOf(q.value(2)),
+                                                                           int(valueOf(q.value(3)))));
+    if (q.lastError().isValid()) {
+        setError(error, DatabaseErrorText(q.lastError()));
+        return false;
+    }
     q.finish();
-    QSqlQuery w(db);
-    w.prepare(QStringLiteral("UPDATE T_月次診療 SET 控除金額=? WHERE rowid=?"));
-    for (const auto &[rowid, deduction] : deductions) {
-        w.addBindValue(deduction);
-        w.addBindValue(rowid);
-        if (!w.exec()) {
-            setError(error, DatabaseErrorText(w.lastError()));
+    // Read and written in this one transaction: nothing to compare.
+    TGetujiWriter writer(db);
+    for (const auto &[patient, deduction] : deductions) {
+        if (!writer.Write(patient, yearMonth, true, {{QStringLiteral("控除金額"), deduction}})) {
+            setError(error, writer.LastError());
             return false;
         }
     }

@@ -1,4 +1,6 @@
 #pragma once
+#include "daily/GetujiWriter.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -19,6 +21,9 @@ struct TFutankinRow {
     QString Itibu;    // 保険一部負担金額
     QString Kojo;     // 控除金額
     QString Seikyu;   // amount to claim
+    // The month row's four amounts as read, and whether there was a row:
+    // a save compares the stored row with them.
+    TGetujiSeen Seen;
 
     // The four stored amounts and the claim in list order.
     std::array<QString, 5> Amounts() const { return {IryoHi, Yakuzai, Itibu, Kojo, Seikyu}; }
@@ -58,16 +63,35 @@ QString AmountRefusal();
 // The claim after an edit: drug copay + copay - deduction, 0 when negative.
 qint64 EditedClaim(const TFutankinRow &row);
 
-// Writes the four amounts of a line to the patient's row of the month, in
-// one transaction. Without a row one is added holding the amounts only.
-// When the four amounts are 0 the row is deleted, unless it holds
-// treatment days, a full self-payment or an issued mark: then its amounts
-// become 0. copayEdited marks the copay as corrected by hand
-// (保険一部負担金額修正). A changed claim clears the bill and payment-receipt
-// marks. Nothing is written for the empty line or a line whose amounts are
-// no whole numbers (error then says why).
-bool SaveRow(const QSqlDatabase &db, int yearMonth, const TFutankinRow &row, bool copayEdited,
-             QString *error = nullptr);
+// The month row's columns a line shows, in list order.
+QStringList AmountColumns();
+
+// Reads one patient's line of the month again (as view 0 shows it). False
+// when the patient is no longer registered or the read failed (error set
+// then).
+bool LoadRow(const QSqlDatabase &db, int yearMonth, int patientID, TFutankinRow *row, QString *error = nullptr);
+
+enum class SaveResult {
+    Saved,            // the changed amounts were written
+    Nothing,          // no amount differs from what was read: nothing written
+    ChangedElsewhere, // the stored row is no longer as read: read it again
+    PatientGone,      // the patient is no longer registered
+    BadAmount,        // an amount is no whole number
+    Failed,           // the database failed
+};
+
+// Writes the amounts of a line that differ from those read (row.Seen), in
+// one transaction, after comparing the stored row with what was read; a
+// difference (or a patient no longer registered) writes nothing. Without
+// a row one is added holding the four amounts only. When the four amounts
+// are 0 the row is deleted, unless it holds treatment days, a full
+// self-payment or an issued mark: then its amounts become 0. copayEdited
+// with a changed copay marks it as corrected by hand
+// (保険一部負担金額修正). A changed claim clears the bill and
+// payment-receipt marks. error receives the message of anything but
+// Saved and Nothing.
+SaveResult SaveRow(const QSqlDatabase &db, int yearMonth, const TFutankinRow &row, bool copayEdited,
+                   QString *error = nullptr);
 
 // Recomputes 控除金額 of every row of the month from the patient's subsidy
 // per cent (none: 0), in one transaction; rows receives the number of rows

@@ -114,8 +114,11 @@ bool LoadSubReceiptList(const QSqlDatabase &db, int month, int receiptType, int 
         r.Futan = beforeDollar(q.value(8).toString());
         const QString month = q.value(10).toString();
         r.Jukyu = beforeDollar(month.trimmed().isEmpty() ? q.value(9).toString() : month);
+        r.StoredJukyu = q.value(10);
         rows->append(r);
     }
+    if (q.lastError().isValid())
+        return fail(DatabaseErrorText(q.lastError()), error);
     return true;
 }
 
@@ -127,20 +130,46 @@ StepResult CheckRecipientNumber(const QString &text)
     return StepResult::refused(QStringLiteral("受給者番号は%1桁以内の数字で入力してください。").arg(RecipientDigits));
 }
 
-bool SaveRecipientNumber(const QSqlDatabase &db, int month, int kanjaId, const QString &text, QString *error)
+TGetujiWriter::Outcome SaveRecipientNumber(const QSqlDatabase &db, int month, int kanjaId, const QString &text,
+                                           const QVariant &stored, QString *error)
 {
     const StepResult check = CheckRecipientNumber(text);
-    if (check.kind != StepResult::Kind::Done)
-        return fail(check.text, error);
+    if (check.kind != StepResult::Kind::Done) {
+        fail(check.text, error);
+        return TGetujiWriter::Outcome::Failed;
+    }
+    const QString column = QStringLiteral("生保受給者番号");
+    TGetujiSeen seen;
+    seen.Exists = true;
+    seen.Values.insert(column, stored);
+    TGetujiWriter writer(db);
+    const TGetujiWriter::Outcome outcome = writer.Save(kanjaId, month, seen, {{column, text}});
+    if (outcome == TGetujiWriter::Outcome::Changed)
+        fail(ChangedElsewhereMessage(), error);
+    else if (outcome == TGetujiWriter::Outcome::PatientGone)
+        fail(PatientGoneMessage(), error);
+    else if (outcome == TGetujiWriter::Outcome::Failed)
+        fail(writer.LastError(), error);
+    return outcome;
+}
+
+bool ReadRecipientNumber(const QSqlDatabase &db, int month, int kanjaId, QVariant *stored, QString *shown,
+                         QString *error)
+{
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("UPDATE T_月次診療 SET 生保受給者番号=? WHERE 診療年月=? AND 患者ID=?"));
-    q.addBindValue(text);
+    q.prepare(QStringLiteral("SELECT T_月次診療.生保受給者番号, T_患者.公費①受給番号 FROM T_月次診療 INNER JOIN T_患者"
+                             " ON T_月次診療.患者ID = T_患者.患者ID WHERE T_月次診療.診療年月=? AND T_月次診療.患者ID=?"));
     q.addBindValue(month);
     q.addBindValue(kanjaId);
     if (!q.exec())
         return fail(DatabaseErrorText(q.lastError()), error);
-    if (q.numRowsAffected() < 1)
-        return fail(QStringLiteral("この患者の月次データが見つかりません。"), error);
+    if (!q.next())
+        return fail(q.lastError().isValid() ? DatabaseErrorText(q.lastError())
+                                            : QStringLiteral("この患者の月次データが見つかりません。"),
+                    error);
+    *stored = q.value(0);
+    const QString number = q.value(0).toString();
+    *shown = beforeDollar(number.trimmed().isEmpty() ? q.value(1).toString() : number);
     return true;
 }
 

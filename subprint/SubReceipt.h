@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Step.h"
+#include "daily/GetujiWriter.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -31,6 +32,7 @@ struct TSubReceiptRow {
     QString KouhiLaw;        // 公費①法別番号 when a number other than 0
     QString Futan;           // 公費①負担番号 before its "$"
     QString Jukyu;           // the month's 生保受給者番号, else 公費①受給番号, before a "$"
+    QVariant StoredJukyu;    // the month's 生保受給者番号 as stored
 };
 bool LoadSubReceiptList(const QSqlDatabase &db, int month, int receiptType, int group, QList<TSubReceiptRow> *rows,
                         QString *error = nullptr);
@@ -40,9 +42,15 @@ inline constexpr int RecipientDigits = 7;
 // A recipient number as typed: digits (blanks around them allowed), at
 // most RecipientDigits of them; empty clears the month's number.
 StepResult CheckRecipientNumber(const QString &text);
-// Stores the typed number as the month's 生保受給者番号 of the patient.
-// False (error set) when it was refused or not written.
-bool SaveRecipientNumber(const QSqlDatabase &db, int month, int kanjaId, const QString &text,
+// Stores the typed number as the month's 生保受給者番号 of the patient,
+// when the stored number is still the one read (stored). Written; Changed
+// or PatientGone (error: the message; read the number again); Failed
+// (error: why) when the number was refused or not written.
+TGetujiWriter::Outcome SaveRecipientNumber(const QSqlDatabase &db, int month, int kanjaId, const QString &text,
+                                           const QVariant &stored, QString *error = nullptr);
+// The month's 生保受給者番号 as stored, and the number the grid shows for it
+// (as TSubReceiptRow::Jukyu). False (error set) without the patient-month.
+bool ReadRecipientNumber(const QSqlDatabase &db, int month, int kanjaId, QVariant *stored, QString *shown,
                          QString *error = nullptr);
 
 // From month 200804 on, sets the clinic's 病床数: 110 when its 名称２

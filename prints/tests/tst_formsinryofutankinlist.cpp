@@ -2,11 +2,14 @@
 #include "testsupport/ui/ListReportTestSupport.h"
 
 #include "core/DataBase1.h"
+#include "core/PatientHold.h"
 #include "core/UnitShare.h"
+#include "daily/SinryoStore.h"
 #include "prints/ui/FormSinryoFutankinList.h"
 #include "prints/ui/RepSinryoFutankinList.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -28,6 +31,8 @@ private slots:
     void printedTextsKeepClearOfRules();
     void recalculationReloadsTheView();
     void closingAMonthWithoutRowsAsks();
+    void rowsMovedThroughWriteNothingTypedRowOverNewerFiguresIsRefused();
+    void patientHeldElsewhereIsNotEditable();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -252,7 +257,9 @@ void TestFormSinryoFutankinList::closingAMonthWithoutRowsAsks()
     QVERIFY(m_win->close());
     QVERIFY(m_env->messages.questions.isEmpty());
 
-    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("UPDATE T_月次診療 SET 保険診療日数=0")));
+    // Without days (and with their figures again: a cell typed as it
+    // stands changes nothing), the rows go.
+    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("UPDATE T_月次診療 SET 保険診療日数=0, 保険請求点=保険請求点+10")));
     clearRows(open());
     QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT count(*) FROM T_月次診療 WHERE 診療年月=202404")).toInt(), 0);
     m_env->messages.answers = {false};
@@ -261,6 +268,96 @@ void TestFormSinryoFutankinList::closingAMonthWithoutRowsAsks()
              QStringLiteral("『令和06年04月分』は作成されたデータはありません。この画面を閉じますか？"));
     m_env->messages.answers = {true};
     QVERIFY(m_win->close());
+}
+
+void TestFormSinryoFutankinList::rowsMovedThroughWriteNothingTypedRowOverNewerFiguresIsRefused()
+{
+    TfrmSinryoFutankinList &w = open();
+    w.rbIryoHi->click();
+    w.btnEdit->click();
+    // Treatment entry saves a day of 青木 after the list was read.
+    TSinryoStore store(TDM1::DBIryo(), TDM1::DBYakuzai());
+    TSeikyu entry;
+    entry.PatientID = 11;
+    entry.YearMonth = 202404;
+    entry.TreatmentDays = 3;
+    entry.MedicalCost = 14870;
+    entry.DrugCopay = 200;
+    entry.Copay = 4460;
+    QCOMPARE(store.SaveMonthSummary(entry), TSinryoStore::SummaryWrite::Updated);
+    const QString figures = QStringLiteral("保険請求点 || '|' || 保険一部負担金額 || '|' || 保険一部負担金額修正");
+    // Down and up again: nothing of the list is written.
+    w.GridList->setCurrentCell(1, TfrmSinryoFutankinList::ColIryoHi);
+    w.GridList->setCurrentCell(0, TfrmSinryoFutankinList::ColIryoHi);
+    w.GridList->setCurrentCell(1, TfrmSinryoFutankinList::ColIryoHi);
+    QCOMPARE(stored(figures, 11).toString(), QStringLiteral("14870|4460|0"));
+    QVERIFY(m_env->messages.shown.isEmpty());
+
+    // A copay typed over the old figures: refused, the row shown as stored.
+    w.GridList->setCurrentCell(0, TfrmSinryoFutankinList::ColIryoHi);
+    w.GridList->item(0, TfrmSinryoFutankinList::ColItibu)->setText(QStringLiteral("3,480"));
+    w.GridList->setCurrentCell(1, TfrmSinryoFutankinList::ColIryoHi);
+    QCOMPARE(m_env->messages.lastText(), ChangedElsewhereMessage());
+    QCOMPARE(stored(figures, 11).toString(), QStringLiteral("14870|4460|0"));
+    QCOMPARE(w.GridList->item(0, TfrmSinryoFutankinList::ColIryoHi)->text(), QStringLiteral("14870"));
+    QCOMPARE(w.GridList->item(0, TfrmSinryoFutankinList::ColItibu)->text(), QStringLiteral("4460"));
+    // 200 + 4,460 less the deduction treatment entry recomputed (50 %).
+    QCOMPARE(w.GridList->item(0, TfrmSinryoFutankinList::ColSeikyu)->text(), QStringLiteral("2330"));
+    // Typed again over what is shown now, it is written.
+    w.GridList->setCurrentCell(0, TfrmSinryoFutankinList::ColIryoHi);
+    w.GridList->item(0, TfrmSinryoFutankinList::ColItibu)->setText(QStringLiteral("3,480"));
+    w.btnEdit->click();
+    QCOMPARE(stored(figures, 11).toString(), QStringLiteral("14870|3480|1"));
+}
+
+void TestFormSinryoFutankinList::patientHeldElsewhereIsNotEditable()
+{
+    const QString file = scalar(TDM1::DBIryo(), QStringLiteral("SELECT file FROM pragma_database_list WHERE name = 'main'"))
+                             .toString();
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(file);
+        QVERIFY(other.open());
+    }
+    const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("other"));
+    {
+        // Treatment entry of another program has 青木 open.
+        TPatientHold entry = TPatientHold::take(other, 11);
+        QVERIFY(entry.held());
+        TfrmSinryoFutankinList &w = open();
+        w.rbIryoHi->click();
+        w.btnEdit->click();
+        // A key typed into his row: the editor closes, the row stays.
+        w.show();
+        w.GridList->setCurrentCell(0, TfrmSinryoFutankinList::ColItibu);
+        w.GridList->editItem(w.GridList->item(0, TfrmSinryoFutankinList::ColItibu));
+        auto *editor = qobject_cast<QLineEdit *>(w.GridList->indexWidget(w.GridList->currentIndex()));
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_5);
+        QCOMPARE(m_env->messages.lastText(), PatientHeldElsewhereMessage());
+        QCOMPARE(w.GridList->item(0, TfrmSinryoFutankinList::ColItibu)->text(), QStringLiteral("3700"));
+        // A cell changed any other way is put back the same.
+        w.GridList->item(0, TfrmSinryoFutankinList::ColKojo)->setText(QStringLiteral("1,950"));
+        QCOMPARE(m_env->messages.shown.size(), 2);
+        QCOMPARE(w.GridList->item(0, TfrmSinryoFutankinList::ColKojo)->text(), QStringLiteral("0"));
+        QCOMPARE(w.HeldPatient(), 0);
+        w.btnEdit->click();
+        QCOMPARE(stored(QStringLiteral("保険一部負担金額 || '|' || 控除金額"), 11).toString(), QStringLiteral("3700|0"));
+        m_win.reset();
+    }
+    // Free again: the list holds him from the first key until the row is left.
+    TfrmSinryoFutankinList &w = open();
+    w.rbIryoHi->click();
+    w.btnEdit->click();
+    w.GridList->item(0, TfrmSinryoFutankinList::ColKojo)->setText(QStringLiteral("1,950"));
+    QCOMPARE(w.HeldPatient(), 11);
+    QVERIFY(!TPatientHold::take(other, 11).held());
+    w.GridList->setCurrentCell(1, TfrmSinryoFutankinList::ColIryoHi);
+    QCOMPARE(w.HeldPatient(), 0);
+    QCOMPARE(stored(QStringLiteral("控除金額"), 11).toInt(), 1950);
+    QVERIFY(TPatientHold::take(other, 11).held());
+    m_win.reset();
+    QSqlDatabase::database(QStringLiteral("other")).close();
 }
 
 QTEST_MAIN(TestFormSinryoFutankinList)

@@ -191,21 +191,19 @@ void TestFormSinryoMeisaiPrint::flagToggleWritesAndShowsStoredFlagOnFailure()
     QVERIFY(m_env->messages.lastText().startsWith(QStringLiteral("発行済みフラグを変更できませんでした。\n")));
     QVERIFY(m_env->messages.lastText().contains(QStringLiteral("flag locked")));
 
-    // Another program marked the receipt after the list was read: a failed
-    // toggle shows the stored flag, not the one the grid last showed.
+    // Another program marked the receipt after the list was read: the
+    // toggle is refused over it, and the grid shows the stored flag.
     QVERIFY(execScript(TDM1::DBIryo(), QStringLiteral(
         "DROP TRIGGER no_flag;\n"
-        "UPDATE T_月次診療 SET レセプト発行済=1 WHERE 患者ID=2;\n"
-        "CREATE TRIGGER no_flag BEFORE UPDATE ON T_月次診療 BEGIN SELECT RAISE(ABORT, 'flag locked'); END;\n")));
+        "UPDATE T_月次診療 SET レセプト発行済=1 WHERE 患者ID=2;\n")));
     const int shownBefore = m_env->messages.shown.size();
     w.ToggleIssued(0);
     QCOMPARE(stored(), 1);
     QVERIFY(w.GridList->item(0, 6)->text() != before);
     QCOMPARE(m_env->messages.shown.size(), shownBefore + 1);
-    QVERIFY(m_env->messages.lastText().contains(QStringLiteral("flag locked")));
+    QCOMPARE(m_env->messages.lastText(), ChangedElsewhereMessage());
 
     // While another program writes, the message says so, its detail below.
-    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("DROP TRIGGER no_flag")));
     const QString shownStored = w.GridList->item(0, 6)->text();
     {
         WriteLockHolder other(TDM1::DBIryo());

@@ -4,6 +4,7 @@
 #include "prints/MonthSeikyu.h"
 #include "prints/MonthSeikyuSheet.h"
 
+#include <QHash>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -168,15 +169,25 @@ void TestMonthSeikyu::markIssuedIsAllOrNothing()
     const QString marked = QStringLiteral(
         "SELECT group_concat(k) FROM (SELECT 患者ID || ':' || 診療年月 AS k FROM T_月次診療 "
         "WHERE 請求書発行済 = 1 AND 領収書発行済 = 1 ORDER BY 患者ID, 診療年月)");
+    QList<TMonthSeikyuRow> rows;
     QString error;
-    QVERIFY2(TMonthSeikyu::MarkIssued(db, {{1, 202404}, {2, 202404}}, &error), qPrintable(error));
+    QVERIFY(TMonthSeikyu::LoadForPrint(db, 202404, 0, false, &rows, &error));
+    QHash<int, TGetujiPrinted> printed;
+    for (const TMonthSeikyuRow &r : rows)
+        printed.insert(r.KanjaID, {r.KanjaID, r.Month, r.Digest});
+    QList<TGetujiChangedPatient> changed;
+    QVERIFY2(TMonthSeikyu::MarkIssued(db, {printed.value(1), printed.value(2)}, &changed, &error), qPrintable(error));
     QCOMPARE(scalar(db, marked).toString(), QStringLiteral("1:202404,2:202404"));
+    QVERIFY(changed.isEmpty());
 
     // A write that fails part of the way marks nobody.
     QVERIFY(exec(db, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON T_月次診療 WHEN NEW.患者ID = 6 "
                                     "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     error.clear();
-    QVERIFY(!TMonthSeikyu::MarkIssued(db, {{3, 202404}, {6, 202404}}, &error));
+    QList<TMonthSeikyuRow> other;
+    QVERIFY(TMonthSeikyu::LoadForPrint(db, 202404, 1, false, &other, &error));
+    QCOMPARE(other.size(), 1);
+    QVERIFY(!TMonthSeikyu::MarkIssued(db, {printed.value(4), {6, 202404, other.at(0).Digest}}, &changed, &error));
     QVERIFY(error.contains(QStringLiteral("refused")));
     QCOMPARE(scalar(db, marked).toString(), QStringLiteral("1:202404,2:202404"));
 }

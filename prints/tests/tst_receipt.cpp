@@ -3,6 +3,7 @@
 #include "core/DataBase1.h"
 #include "core/SqliteStatement.h"
 #include "prints/ReceiptData.h"
+#include "prints/ReceiptIssued.h"
 #include "prints/ReceiptRules.h"
 #include "prints/ReceiptSections.h"
 #include "prints/ReceiptSheet.h"
@@ -69,6 +70,7 @@ private slots:
     void loadPatientMonth();
     void readerGroupsDetailsByTheirCodesText();
     void readerTakesEachPatientFromTheFileAsItIsThen();
+    void jobMarksOnlyReceiptsWhoseMonthIsAsRead();
     void choosePatients();
     void continuationSheet();
     void paperModes();
@@ -710,6 +712,53 @@ void TestReceipt::labelsPrintWhole()
     QVERIFY(labels.size() > 100);
     for (const QString &label : labels)
         QVERIFY2(printed.contains(label), qPrintable(label));
+}
+
+void TestReceipt::jobMarksOnlyReceiptsWhoseMonthIsAsRead()
+{
+    TestEnv env;
+    QVERIFY(openWith(env, QStringLiteral(
+        "INSERT INTO T_患者 (患者ID, 氏名, フリカナ, レセプト様式) VALUES (1, '青木', 'ｱｵｷ', 0), (2, '井上', 'ｲﾉｳｴ', 0), "
+        "(3, '上田', 'ｳｴﾀﾞ', 0), (4, '江口', 'ｴｸﾞﾁ', 0);\n"
+        "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, 保険一部負担金額) VALUES "
+        "(1, 202404, 2, 14870, 4460), (2, 202404, 1, 6530, 1960), (3, 202404, 1, 8760, 2630), (4, 202404, 3, 21940, 6580);\n"
+        "INSERT INTO T_月次診療明細 (患者ID, 診療年月, ページ日, 行, Ｐコード, 医事ID, 計算区分, 診療行為名, 数量, 回数, 点数, セット検査) "
+        "VALUES (2, 202404, 3, 1, 1210, 1, 1, '再診料', 0, 1, 73, 0);\n"
+        "INSERT INTO T_月次診療点数 (患者ID, 診療年月, ページ日, Ｐコード, 点数, 回数, 内加算点数) VALUES (2, 202404, 3, 1210, 73, 1, 0);\n")));
+    const QSqlDatabase db = TDM1::DBIryo();
+    TReceiptJobReader job(db);
+    QList<TGetujiPrinted> printed;
+    for (int id : {1, 2, 3, 4}) {
+        TReceiptData d;
+        QByteArray digest;
+        QString error;
+        QVERIFY2(job.Read(id, 202404, 1, &d, &digest, &error), qPrintable(error));
+        QVERIFY(!digest.isEmpty());
+        QVERIFY(!SqliteStatement::inTransaction(db));
+        printed.append({id, 202404, digest});
+    }
+    // While the sheets print: a day of 井上 saved (its rows and figures),
+    // the copay of 上田 typed in the copayment list, and the bill of 青木
+    // marked by the bill run, which is no change of his month.
+    QVERIFY(execScript(db, QStringLiteral(
+        "INSERT INTO T_月次診療明細 (患者ID, 診療年月, ページ日, 行, Ｐコード, 医事ID, 計算区分, 診療行為名, 数量, 回数, 点数, セット検査) "
+        "VALUES (2, 202404, 17, 1, 1210, 1, 1, '再診料', 0, 1, 73, 0);\n"
+        "INSERT INTO T_月次診療点数 (患者ID, 診療年月, ページ日, Ｐコード, 点数, 回数, 内加算点数) VALUES (2, 202404, 17, 1210, 73, 1, 0);\n"
+        "UPDATE T_月次診療 SET 保険診療日数 = 2, 保険請求点 = 7260, 保険一部負担金額 = 2180 WHERE 患者ID = 2;\n"
+        "UPDATE T_月次診療 SET 保険一部負担金額 = 2480, 保険一部負担金額修正 = 1 WHERE 患者ID = 3;\n"
+        "UPDATE T_月次診療 SET 請求書発行済 = 1, 領収書発行済 = 1 WHERE 患者ID = 1;\n")));
+    QList<TGetujiChangedPatient> changed;
+    QString error;
+    QVERIFY2(job.MarkIssued(printed, &changed, &error), qPrintable(error));
+    QCOMPARE(scalar(db, QStringLiteral("SELECT group_concat(患者ID || ':' || IFNULL(レセプト発行済, 0)) FROM "
+                                       "(SELECT 患者ID, レセプト発行済 FROM T_月次診療 ORDER BY 患者ID)")).toString(),
+             QStringLiteral("1:1,2:0,3:0,4:1"));
+    QCOMPARE(ChangedDuringPrintMessage(changed),
+             QStringLiteral("印刷中に変更された患者は発行済みにしませんでした：\n2　井上\n3　上田"));
+    // The figures others wrote stay as they wrote them.
+    QCOMPARE(scalar(db, QStringLiteral("SELECT group_concat(保険請求点 || '/' || 保険一部負担金額) FROM "
+                                       "(SELECT * FROM T_月次診療 ORDER BY 患者ID)")).toString(),
+             QStringLiteral("14870/4460,7260/2180,8760/2480,21940/6580"));
 }
 
 QTEST_MAIN(TestReceipt)

@@ -1,6 +1,8 @@
 #include "testsupport/TestSupport.h"
 
 #include "core/DataBase1.h"
+#include "daily/KanjaData.h"
+#include "daily/SinryoStore.h"
 #include "prints/MonthSeikyu.h"
 #include "prints/SinryoFutankinList.h"
 
@@ -23,6 +25,8 @@ private slots:
     void claimsAgreeWithTheBills();
     void editWritesOnlyTheAmounts();
     void newRowHoldsOnlyTheAmounts();
+    void againstAnotherWriter_data();
+    void againstAnotherWriter();
     void zeroAmounts_data();
     void zeroAmounts();
     void refusesAmountsThatAreNoWholeNumbers_data();
@@ -161,15 +165,16 @@ void TestSinryoFutankinList::editWritesOnlyTheAmounts()
     TFutankinRow row = LoadRows(db, ViewIryoHi, 202404, -1).at(0);
     // Cost and deduction leave the claim and the issued marks alone.
     row.IryoHi = QStringLiteral("12,500");
-    QVERIFY(SaveRow(db, 202404, row, false));
+    QCOMPARE(SaveRow(db, 202404, row, false), SaveResult::Saved);
     QCOMPARE(scalar(db, QStringLiteral("SELECT 保険請求点 || '|' || ifnull(保険一部負担金額修正, '') || '|' || 請求書発行済 || 領収書発行済 "
                                        "|| '|' || 保険診療日数 || '|' || 生保受給者番号 || '|' || 修正 "
                                        "FROM T_月次診療 WHERE 患者ID=11")).toString(),
              QStringLiteral("12500||11|2|1234567|0"));
     // A copay that changes the claim: marked as typed, bill and payment
     // receipt to be issued again; the receipt mark stays.
+    row = LoadRows(db, ViewIryoHi, 202404, -1).at(0);
     row.Itibu = QStringLiteral("3000");
-    QVERIFY(SaveRow(db, 202404, row, true));
+    QCOMPARE(SaveRow(db, 202404, row, true), SaveResult::Saved);
     QCOMPARE(scalar(db, QStringLiteral("SELECT 保険一部負担金額 || '|' || 保険一部負担金額修正 || '|' || レセプト発行済 "
                                        "|| 請求書発行済 || 領収書発行済 || '|' || 保険診療日数 FROM T_月次診療 WHERE 患者ID=11"))
                  .toString(),
@@ -184,14 +189,97 @@ void TestSinryoFutankinList::newRowHoldsOnlyTheAmounts()
     QCOMPARE(row.KanjaID, QStringLiteral("15"));
     row.IryoHi = QStringLiteral("1000");
     row.Itibu = QStringLiteral("300");
-    QVERIFY(SaveRow(db, 202404, row, false));
+    QCOMPARE(SaveRow(db, 202404, row, false), SaveResult::Saved);
     QCOMPARE(scalar(db, QStringLiteral("SELECT 保険請求点 || '|' || 保険薬剤一部負担金額 || '|' || 保険一部負担金額 || '|' || "
                                        "控除金額 || '|' || ifnull(保険診療日数, 'null') || '|' || ifnull(保険一部負担金額修正, 'null') "
                                        "FROM T_月次診療 WHERE 患者ID=15 AND 診療年月=202404")).toString(),
              QStringLiteral("1000|0|300|0|null|null"));
     // The empty line of an empty list writes nothing.
-    QVERIFY(SaveRow(db, 202404, TFutankinRow{}, true));
+    QCOMPARE(SaveRow(db, 202404, TFutankinRow{}, true), SaveResult::Nothing);
     QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM T_月次診療")).toInt(), 6);
+}
+
+void TestSinryoFutankinList::againstAnotherWriter_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<int>("patient");
+    QTest::addColumn<int>("cell"); // 0 to 3: the amount typed, -1 none
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("stored"); // the month row afterwards, empty for none
+    const int changed = int(SaveResult::ChangedElsewhere);
+    const int gone = int(SaveResult::PatientGone);
+    // Treatment entry saved the month of 青木 (11) after the list read it
+    // (his deduction recomputed at 50 %).
+    QTest::newRow("treatment entry saved after the read: refused") << "entry" << 11 << 2 << "3,480" << changed
+                                                                    << "3|14870|200|4460|2330|0";
+    QTest::newRow("moved through without typing: nothing written") << "entry" << 11 << -1 << "" << int(SaveResult::Nothing)
+                                                                   << "3|14870|200|4460|2330|0";
+    // 小田 (15) was listed without figures; his first day came meanwhile.
+    QTest::newRow("listed without figures, month created meanwhile") << "first day" << 15 << 0 << "1,000" << changed
+                                                                     << "1|6530|0|1960|0|0";
+    QTest::newRow("deleted meanwhile") << "deleted" << 13 << 2 << "210" << gone << "";
+    QTest::newRow("listed without figures, deleted meanwhile") << "deleted" << 15 << 0 << "2,340" << gone << "";
+    // The print program's number and the days are no columns of the list:
+    // the deduction typed is written alone beside them.
+    QTest::newRow("other columns changed meanwhile: the typed one written") << "other columns" << 16 << 3 << "180"
+                                                                           << int(SaveResult::Saved) << "2|2000|0|600|180|";
+}
+
+void TestSinryoFutankinList::againstAnotherWriter()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(int, patient);
+    QFETCH(int, cell);
+    QFETCH(QString, typed);
+    QFETCH(int, result);
+    QFETCH(QString, stored);
+    QSqlDatabase db = TDM1::DBIryo();
+    TFutankinRow row;
+    for (const TFutankinRow &r : LoadRows(db, ViewAll, 202404, -1))
+        if (r.KanjaID == QString::number(patient))
+            row = r;
+    QCOMPARE(row.KanjaID, QString::number(patient));
+
+    TSinryoStore store(db, TDM1::DBYakuzai());
+    TSeikyu entry;
+    entry.PatientID = patient;
+    entry.YearMonth = 202404;
+    if (meanwhile == QLatin1String("entry")) {
+        entry.TreatmentDays = 3;
+        entry.MedicalCost = 14870;
+        entry.DrugCopay = 200;
+        entry.Copay = 4460;
+        QCOMPARE(store.SaveMonthSummary(entry), TSinryoStore::SummaryWrite::Updated);
+    } else if (meanwhile == QLatin1String("first day")) {
+        entry.TreatmentDays = 1;
+        entry.MedicalCost = 6530;
+        entry.Copay = 1960;
+        QCOMPARE(store.SaveMonthSummary(entry), TSinryoStore::SummaryWrite::Inserted);
+    } else if (meanwhile == QLatin1String("deleted")) {
+        QVERIFY(TKanjaData::Delete(db, patient));
+    } else {
+        QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET 保険診療日数=2, 生保受給者番号='7654321' WHERE 患者ID=?"),
+                     {patient}));
+    }
+
+    QString *cells[] = {&row.IryoHi, &row.Yakuzai, &row.Itibu, &row.Kojo};
+    if (cell >= 0)
+        *cells[cell] = typed;
+    QString error;
+    QCOMPARE(int(SaveRow(db, 202404, row, cell == 2, &error)), result);
+    if (result == int(SaveResult::ChangedElsewhere))
+        QCOMPARE(error, ChangedElsewhereMessage());
+    if (result == int(SaveResult::PatientGone))
+        QCOMPARE(error, PatientGoneMessage());
+    QCOMPARE(scalar(db, QStringLiteral("SELECT group_concat(保険診療日数 || '|' || 保険請求点 || '|' || 保険薬剤一部負担金額 || '|' "
+                                       "|| 保険一部負担金額 || '|' || 控除金額 || '|' || ifnull(保険一部負担金額修正, '')) "
+                                       "FROM T_月次診療 WHERE 患者ID=? AND 診療年月=202404"), {patient})
+                 .toString(),
+             stored);
+    if (meanwhile == QLatin1String("other columns"))
+        QCOMPARE(scalar(db, QStringLiteral("SELECT 生保受給者番号 FROM T_月次診療 WHERE 患者ID=?"), {patient}).toString(),
+                 QStringLiteral("7654321"));
 }
 
 void TestSinryoFutankinList::zeroAmounts_data()
@@ -216,13 +304,14 @@ void TestSinryoFutankinList::zeroAmounts()
     TFutankinRow row = LoadRows(db, ViewIryoHi, 202404, -1).at(1);
     QCOMPARE(row.KanjaID, QStringLiteral("13"));
     row.IryoHi = QStringLiteral("0");
-    QVERIFY(SaveRow(db, 202404, row, false));
+    QCOMPARE(SaveRow(db, 202404, row, false), SaveResult::Saved);
     QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM T_月次診療 WHERE 患者ID=13")).toInt(), rowsLeft);
     if (rowsLeft)
         QCOMPARE(scalar(db, QStringLiteral("SELECT 保険請求点 FROM T_月次診療 WHERE 患者ID=13")).toInt(), 0);
     // A patient without a row keeps having none.
     TFutankinRow none = LoadRows(db, ViewAll, 202404, -1).at(4);
-    QVERIFY(SaveRow(db, 202404, none, false));
+    none.Kojo = QStringLiteral("0");
+    QCOMPARE(SaveRow(db, 202404, none, false), SaveResult::Nothing);
     QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM T_月次診療 WHERE 患者ID=15")).toInt(), 0);
 }
 
@@ -243,7 +332,7 @@ void TestSinryoFutankinList::refusesAmountsThatAreNoWholeNumbers()
     TFutankinRow row = LoadRows(db, ViewIryoHi, 202404, -1).at(0);
     row.Itibu = typed;
     QString error;
-    QVERIFY(!SaveRow(db, 202404, row, true, &error));
+    QCOMPARE(SaveRow(db, 202404, row, true, &error), SaveResult::BadAmount);
     QCOMPARE(error, AmountRefusal());
     QCOMPARE(dump(), before);
     QVERIFY(!TypedAmount(typed));

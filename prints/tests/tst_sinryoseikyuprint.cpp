@@ -4,6 +4,8 @@
 
 #include "core/DataBase1.h"
 #include "core/UnitShare.h"
+#include "daily/SinryoSections.h"
+#include "daily/SinryoStore.h"
 #include "prints/ui/FormSinryoSeikyuPrint.h"
 #include "prints/ui/RepMonthSeikyu.h"
 
@@ -29,6 +31,7 @@ private slots:
     void openingChoicesAndDateOption();
     void previewMarksNothingPrintMarksItsPages();
     void failedMarkIsShownAndMarksNobody();
+    void monthChangedDuringTheRunStaysUnissued();
     void gridShowsMarksAfterPrinting();
 
 private:
@@ -157,6 +160,54 @@ void TestSinryoSeikyuPrint::previewMarksNothingPrintMarksItsPages()
     QCOMPARE(out.pageCount, 2);
     QCOMPARE(scalar(db, marked).toString(), QStringLiteral("3,4,5"));
     // A second run of all pages marks the rest.
+    QVERIFY(printListReportToPdf(*rep).ok);
+    QCOMPARE(scalar(db, marked).toString(), QStringLiteral("1,2,3,4,5"));
+}
+
+// Treatment entry saves a day of the patient's month: one 再診料 row.
+static bool entrySavesADay(int patient, int month, int day)
+{
+    TSinryoStore store(TDM1::DBIryo(), TDM1::DBYakuzai());
+    if (!store.PrepareWorkTables() || !store.CopyMonthToWork(patient, month))
+        return false;
+    TSinryoPage page;
+    page.Rows = store.LoadPage(patient, month, day);
+    TSinryoRow r;
+    r[ColName] = QStringLiteral("再診料");
+    r[ColPCode] = QStringLiteral("1210");
+    r[ColKeisan] = QStringLiteral("1");
+    r[ColTensuYakka] = QStringLiteral("73");
+    r[ColKaisu] = QStringLiteral("1");
+    r[ColTensu] = QStringLiteral("0");
+    r[ColSetKensa] = QStringLiteral("0");
+    r[ColNissu] = QStringLiteral("1");
+    r[ColIjiID] = QStringLiteral("1");
+    page.Rows.insert(0, r);
+    page.RecalcPage(DefaultSinryoSections());
+    return store.SavePage(patient, month, day, page, DefaultSinryoSections());
+}
+
+void TestSinryoSeikyuPrint::monthChangedDuringTheRunStaysUnissued()
+{
+    fill();
+    const QSqlDatabase db = TDM1::DBIryo();
+    const QString marked = QStringLiteral(
+        "SELECT group_concat(患者ID) FROM (SELECT 患者ID FROM T_月次診療 WHERE 診療年月 = 202404 "
+        "AND 請求書発行済 = 1 AND 領収書発行済 = 1 ORDER BY 患者ID)");
+    auto *rep = new TrptMonthSeikyuB5;
+    QVERIFY(rep->BuildMonth(202404, 2, 0));
+    // Between the read of the bills and the marks, treatment entry saves
+    // a day of 上田.
+    QVERIFY(entrySavesADay(3, 202404, 12));
+    QVERIFY(printListReportToPdf(*rep).ok);
+    QCOMPARE(scalar(db, marked).toString(), QStringLiteral("1,2,4,5"));
+    QCOMPARE(m_env->messages.lastText(),
+             QStringLiteral("印刷中に変更された患者は発行済みにしませんでした：\n3　上田"));
+    QCOMPARE(m_env->messages.shown.last().icon, Messages::Icon::Warning);
+    // Printed again from the month as it is now, he is marked too.
+    delete rptMonthSeikyuB5;
+    rep = new TrptMonthSeikyuB5;
+    QVERIFY(rep->BuildMonth(202404, 1, 0));
     QVERIFY(printListReportToPdf(*rep).ok);
     QCOMPARE(scalar(db, marked).toString(), QStringLiteral("1,2,3,4,5"));
 }

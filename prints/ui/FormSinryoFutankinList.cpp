@@ -27,6 +27,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+
 TfrmSinryoFutankinList *frmSinryoFutankinList = nullptr;
 
 namespace {
@@ -44,6 +46,11 @@ bool isAmountCol(int col) { return col >= TfrmSinryoFutankinList::ColIryoHi && c
 class AmountDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    // The first key typed into a row's cell: false refuses the key.
+    std::function<bool(int row)> OnTyped;
+    // After a refused key, once the editor has gone.
+    std::function<void(int row)> OnRefused;
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
@@ -64,6 +71,16 @@ protected:
         if (auto *edit = qobject_cast<QLineEdit *>(w)) {
             InstallDigitsValidator(edit, 8, QStringLiteral(","));
             edit->setAlignment(Qt::AlignRight);
+            const int row = index.row();
+            connect(edit, &QLineEdit::textEdited, edit, [this, edit, row] {
+                if (!OnTyped || OnTyped(row))
+                    return;
+                // Closed before anything is said, so that nothing typed is
+                // handed to the cell when the message takes the focus.
+                emit const_cast<AmountDelegate *>(this)->closeEditor(edit, QAbstractItemDelegate::RevertModelCache);
+                if (OnRefused)
+                    OnRefused(row);
+            });
         }
         return w;
     }
@@ -121,7 +138,10 @@ TfrmSinryoFutankinList::TfrmSinryoFutankinList(const TFutankinWindowRules &rules
     GridList->verticalHeader()->setDefaultSectionSize(18);
     GridList->setSelectionMode(QAbstractItemView::SingleSelection);
     GridList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GridList->setItemDelegate(new AmountDelegate(GridList));
+    auto *delegate = new AmountDelegate(GridList);
+    delegate->OnTyped = [this](int row) { return holdRow(row); };
+    delegate->OnRefused = [this](int row) { refuseHeldRow(row); };
+    GridList->setItemDelegate(delegate);
     // Every column shows its longest value: numbers to 999999, names and
     // readings of 20 characters, amounts to 9,999,999.
     const QString samples[ColCount] = {GridSampleDigits(6), QString(), GridSampleWide(20), QString(20, QChar(0xFF71)),
@@ -267,6 +287,8 @@ void TfrmSinryoFutankinList::setCell(int row, int col, const QString &text)
 
 void TfrmSinryoFutankinList::FillGrid(const QList<TFutankinRow> &rows)
 {
+    m_hold.release();
+    m_loaded = rows;
     m_filling = true;
     GridList->setUpdatesEnabled(false);
     GridList->clearContents();
@@ -312,6 +334,8 @@ TFutankinRow TfrmSinryoFutankinList::RowAt(int row) const
     r.Itibu = text(ColItibu);
     r.Kojo = text(ColKojo);
     r.Seikyu = text(ColSeikyu);
+    if (row >= 0 && row < m_loaded.size())
+        r.Seen = m_loaded.at(row).Seen;
     return r;
 }
 
@@ -335,6 +359,10 @@ void TfrmSinryoFutankinList::cellChanged(QTableWidgetItem *item)
         return;
     const int row = item->row();
     const int col = item->column();
+    if (!holdRow(row)) {
+        refuseHeldRow(row);
+        return;
+    }
     if (!SinryoFutankin::TypedAmount(item->text())) {
         // Refused: the cell goes back to what it held.
         m_filling = true;
@@ -365,15 +393,79 @@ void TfrmSinryoFutankinList::currentCellChanged(int row, int col, int prevRow, i
         GridList->setCurrentCell(row, ColIryoHi);
 }
 
+bool TfrmSinryoFutankinList::holdRow(int row)
+{
+    if (row < 0 || row >= m_loaded.size())
+        return true;
+    const int patient = m_loaded.at(row).KanjaID.trimmed().toInt();
+    if (patient <= 0 || m_hold.patientID() == patient)
+        return true;
+    TPatientHold hold = TPatientHold::take(TDM1::DBIryo(), patient);
+    if (!hold.held())
+        return false;
+    m_hold = std::move(hold);
+    return true;
+}
+
+void TfrmSinryoFutankinList::refuseHeldRow(int row)
+{
+    CopayEdited = 0;
+    showStored(row);
+    Messages::warning(PatientHeldElsewhereMessage());
+}
+
+void TfrmSinryoFutankinList::showStored(int row)
+{
+    if (row < 0 || row >= m_loaded.size() || m_loaded.at(row).KanjaID.isEmpty())
+        return;
+    TFutankinRow stored;
+    if (!SinryoFutankin::LoadRow(TDM1::DBIryo(), Month(), m_loaded.at(row).KanjaID.toInt(), &stored))
+        return;
+    m_loaded[row] = stored;
+    const std::array<QString, 5> amounts = stored.Amounts();
+    m_filling = true;
+    for (int c = ColIryoHi; c <= ColSeikyu; ++c) {
+        QTableWidgetItem *item = GridList->item(row, c);
+        item->setText(amounts[c - ColIryoHi]);
+        if (isAmountCol(c))
+            item->setData(kLastGoodRole, item->text());
+    }
+    m_filling = false;
+}
+
 void TfrmSinryoFutankinList::SaveRow(int row)
 {
     const bool edited = CopayEdited == 1;
     CopayEdited = 0;
-    if (!EditMode || row < 0 || row >= GridList->rowCount())
+    if (!EditMode || row < 0 || row >= GridList->rowCount()) {
+        m_hold.release();
         return;
+    }
     QString error;
-    if (!SinryoFutankin::SaveRow(TDM1::DBIryo(), Month(), RowAt(row), edited, &error))
+    const SinryoFutankin::SaveResult result =
+        SinryoFutankin::SaveRow(TDM1::DBIryo(), Month(), RowAt(row), edited, &error);
+    // The row is saved or left: the patient is free for the others.
+    m_hold.release();
+    switch (result) {
+    case SinryoFutankin::SaveResult::Nothing:
+        break;
+    case SinryoFutankin::SaveResult::Saved:
+    case SinryoFutankin::SaveResult::ChangedElsewhere:
+        // What is compared next time is what is stored now.
+        showStored(row);
+        if (result == SinryoFutankin::SaveResult::ChangedElsewhere)
+            Messages::warning(error);
+        break;
+    case SinryoFutankin::SaveResult::PatientGone:
+        Messages::warning(error);
+        // The list is read again without him, once the grid has moved.
+        QMetaObject::invokeMethod(this, [this] { ReloadView(); }, Qt::QueuedConnection);
+        break;
+    case SinryoFutankin::SaveResult::BadAmount:
+    case SinryoFutankin::SaveResult::Failed:
         Messages::error(error);
+        break;
+    }
 }
 
 void TfrmSinryoFutankinList::LeaveGrid()

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/PatientHold.h"
 #include "prints/SinryoFutankinList.h"
 
 #include <QWidget>
@@ -64,6 +65,8 @@ public:
     // Takes over what the cell editor holds and saves the current row, as
     // the grid does when it loses the focus.
     void LeaveGrid();
+    // The patient the list holds while a row is typed in; 0 for none.
+    int HeldPatient() const { return m_hold.patientID(); }
 
 protected:
     TfrmSinryoFutankinList(const TFutankinWindowRules &rules, QWidget *parent);
@@ -79,8 +82,17 @@ private:
     void cellChanged(QTableWidgetItem *item);
     void currentCellChanged(int row, int col, int prevRow, int prevCol);
     void setCell(int row, int col, const QString &text);
+    // Holds the row's patient for typing (from its first key until the row
+    // is saved or left); false when another program holds him.
+    bool holdRow(int row);
+    // A row whose patient another program holds: shown as stored, and why.
+    void refuseHeldRow(int row);
+    // Shows the row as stored now.
+    void showStored(int row);
 
     bool m_filling = false;
+    QList<TFutankinRow> m_loaded; // the rows as read, by grid row
+    TPatientHold m_hold;
 };
 
 extern TfrmSinryoFutankinList *frmSinryoFutankinList;

@@ -166,20 +166,24 @@ void TfrmSinryoMeisaiPrint::ToggleIssued(int row)
         Messages::warning(failed + QStringLiteral("この行には患者がありません。"));
         return;
     }
-    const bool issued = flag->text() != IssuedMark;
+    const bool shown = flag->text() == IssuedMark;
     const int kanjaId = idItem->text().toInt();
     const int month = cmbYYMM->currentData().toInt();
     QString error;
-    if (!SetReceiptIssued(TDM1::DBIryo(), kanjaId, month, issued, &error)) {
-        // The cell shows what is stored (another program may have changed
-        // it); when even that cannot be read, the last value read stays.
-        bool stored = false;
-        if (ReadReceiptIssued(TDM1::DBIryo(), kanjaId, month, &stored))
-            flag->setText(stored ? IssuedMark : Blank);
-        Messages::warning(failed + error);
+    const TGetujiWriter::Outcome outcome = SetReceiptIssued(TDM1::DBIryo(), kanjaId, month, shown, !shown, &error);
+    if (outcome == TGetujiWriter::Outcome::Written || outcome == TGetujiWriter::Outcome::Unchanged) {
+        flag->setText(shown ? Blank : IssuedMark);
         return;
     }
-    flag->setText(issued ? IssuedMark : Blank);
+    // The cell shows what is stored (another program may have changed
+    // it); when even that cannot be read, the last value read stays.
+    bool stored = false;
+    if (ReadReceiptIssued(TDM1::DBIryo(), kanjaId, month, &stored))
+        flag->setText(stored ? IssuedMark : Blank);
+    if (outcome == TGetujiWriter::Outcome::Failed)
+        Messages::warning(failed + error);
+    else
+        Messages::warning(error);
 }
 
 void TfrmSinryoMeisaiPrint::btnPrintClick()

@@ -18,7 +18,7 @@ TrptMonthSeikyu::TrptMonthSeikyu(TMonthSeikyuPaper paper, QObject *owner)
     LightRep1.title = QStringLiteral("請求・領収書の印刷");
     m_sheet.OnReceipt = [this](const TMonthSeikyuRow &row) {
         if (MarkIssued && PageInPrintRange())
-            m_printed.append({row.KanjaID, row.Month});
+            m_printed.append({row.KanjaID, row.Month, row.Digest});
     };
 }
 
@@ -46,7 +46,10 @@ bool TrptMonthSeikyu::OpenData()
     const QSqlDatabase db = TDM1::DBIryo();
     m_sheet.Clinic = TMonthSeikyu::ClinicBlock(db);
     QString error;
-    if (!TMonthSeikyu::Load(db, m_month, m_type, m_mode == 1, &m_sheet.Rows, &error, Select)) {
+    // A run that marks what it printed reads each month's state with it.
+    const bool read = MarkIssued ? TMonthSeikyu::LoadForPrint(db, m_month, m_type, m_mode == 1, &m_sheet.Rows, &error, Select)
+                                 : TMonthSeikyu::Load(db, m_month, m_type, m_mode == 1, &m_sheet.Rows, &error, Select);
+    if (!read) {
         Messages::error(error);
         return false;
     }
@@ -67,12 +70,15 @@ void TrptMonthSeikyu::PrintFinished(bool ok)
 {
     // Only a job that ended well marks its patients; a cancelled or failed
     // one marks nobody.
-    const QList<TMonthSeikyu::Key> printed = std::exchange(m_printed, {});
+    const QList<TGetujiPrinted> printed = std::exchange(m_printed, {});
     if (!ok || printed.isEmpty())
         return;
     QString error;
-    if (!TMonthSeikyu::MarkIssued(TDM1::DBIryo(), printed, &error))
+    QList<TGetujiChangedPatient> changed;
+    if (!TMonthSeikyu::MarkIssued(TDM1::DBIryo(), printed, &changed, &error))
         Messages::error(QStringLiteral("請求書・領収書の発行済を記録できませんでした。\n") + error);
+    else if (!changed.isEmpty())
+        Messages::warning(ChangedDuringPrintMessage(changed));
 }
 
 TrptMonthSeikyuA4::TrptMonthSeikyuA4(QObject *owner) : TrptMonthSeikyu(TMonthSeikyuPaper::A4, owner)

@@ -40,7 +40,7 @@ private:
     int m_month = 0;
     int m_mode = 1;
     int m_type = 0;
-    QList<TMonthSeikyu::Key> m_printed;  // patients of the pages sent to the printer
+    QList<TGetujiPrinted> m_printed;  // patients of the pages sent to the printer
 };
 
 // A4 landscape, two patients a sheet.

@@ -267,9 +267,10 @@ bool TrptSinryoNyuinGai::printRange(int first, int last, const QString &printer)
     const QString title = m_sheet.layout().title;
     const PageSetup setup = m_sheet.layout().page;
 
-    TReceiptReader reader(TDM1::DBIryo());
+    TReceiptJobReader reader(TDM1::DBIryo());
     PrintJob job;
-    QList<int> finished;  // patients whose last sheet is in the open job
+    QList<TGetujiPrinted> finished;  // patients whose last sheet is in the open job
+    QList<TGetujiChangedPatient> changed; // left unissued: their month changed meanwhile
     int printed = 0;
     bool ok = true;
     QString error;
@@ -280,7 +281,7 @@ bool TrptSinryoNyuinGai::printRange(int first, int last, const QString &printer)
             return false;
         }
         m_lastPdfs << job.outputPath();
-        if (markIssued && !MarkReceiptsIssued(TDM1::DBIryo(), m_choice.Month, finished, &error)) {
+        if (markIssued && !reader.MarkIssued(finished, &changed, &error)) {
             Messages::error(QStringLiteral("発行済みフラグを変更できませんでした。\n") + error);
             finished.clear();
             return false;
@@ -307,7 +308,9 @@ bool TrptSinryoNyuinGai::printRange(int first, int last, const QString &printer)
 
     for (int index = first; ok && index <= last; ++index) {
         TReceiptData data;
-        if (!reader.Read(m_ids.at(index - 1), m_choice.Month, m_choice.PrintMode, &data, &error)) {
+        QByteArray digest;
+        if (!reader.Read(m_ids.at(index - 1), m_choice.Month, m_choice.PrintMode, &data, markIssued ? &digest : nullptr,
+                         &error)) {
             if (!error.isEmpty()) {
                 Messages::error(error);
                 ok = false;
@@ -336,7 +339,7 @@ bool TrptSinryoNyuinGai::printRange(int first, int last, const QString &printer)
             }
             ++printed;
             if (k == split.SheetCount())
-                finished << m_ids.at(index - 1);
+                finished << TGetujiPrinted{m_ids.at(index - 1), m_choice.Month, digest};
             if (printed % ReceiptSheetsPerJob == 0)
                 ok = endJob();
         }
@@ -353,6 +356,8 @@ bool TrptSinryoNyuinGai::printRange(int first, int last, const QString &printer)
         QObject::disconnect(frmPrinting->btnPrintCancel, nullptr, nullptr, nullptr);
         frmPrinting->close();
     }
+    if (!changed.isEmpty())
+        Messages::warning(ChangedDuringPrintMessage(changed));
     return ok;
 }
 

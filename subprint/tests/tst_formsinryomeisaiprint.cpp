@@ -255,14 +255,15 @@ void TestSubFormSinryoMeisaiPrint::failedWriteShownAndPutBack()
 {
     TfrmSinryoMeisaiPrint &w = open();
     w.btnSyaho->click();
-    // The patient-month is gone meanwhile: nothing to write to.
+    // The patient-month is gone meanwhile: changed elsewhere, nothing written.
     QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("DELETE FROM T_月次診療 WHERE 患者ID=1")));
     QLineEdit *edit = editRecipient(0);
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("99"));
     QTest::keyClick(edit, Qt::Key_Return);
     QTRY_COMPARE(m_env->messages.shown.size(), 1);
-    QCOMPARE(m_env->messages.shown.first().icon, Messages::Icon::Error);
+    QCOMPARE(m_env->messages.shown.first().icon, Messages::Icon::Warning);
+    QCOMPARE(m_env->messages.shown.first().text, ChangedElsewhereMessage());
     QCOMPARE(w.GridList->item(0, TfrmSinryoMeisaiPrint::ColJukyu)->text(), QStringLiteral("7654321"));
 }
 

@@ -93,6 +93,8 @@ private slots:
     void bedCount();
     void recipientNumber_data();
     void recipientNumber();
+    void recipientNumberAgainstAChange_data();
+    void recipientNumberAgainstAChange();
 };
 
 void TestReceiptRules2008::headerBoxes_data()
@@ -583,16 +585,61 @@ void TestReceiptRules2008::recipientNumber()
     TestEnv env;
     QVERIFY(env.openDatabases());
     const QSqlDatabase db = TDM1::DBIryo();
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO T_患者 (患者ID, 氏名) VALUES (1, '青木')")));
     QVERIFY(exec(db, QStringLiteral("INSERT INTO T_月次診療 (患者ID, 診療年月, 生保受給者番号) VALUES (1, 200804, 'old'), (1, 200805, 'other')")));
     QString error;
-    QCOMPARE(SaveRecipientNumber(db, 200804, 1, typed, &error), ok);
+    const TGetujiWriter::Outcome outcome = SaveRecipientNumber(db, 200804, 1, typed, QStringLiteral("old"), &error);
+    QCOMPARE(outcome == TGetujiWriter::Outcome::Written, ok);
     QCOMPARE(error.isEmpty(), ok);
     QCOMPARE(scalar(db, QStringLiteral("SELECT 生保受給者番号 FROM T_月次診療 WHERE 診療年月=200804")).toString(), stored);
     QCOMPARE(scalar(db, QStringLiteral("SELECT 生保受給者番号 FROM T_月次診療 WHERE 診療年月=200805")).toString(),
              QStringLiteral("other"));
     // No such patient-month: not written, and said so.
-    QVERIFY(!SaveRecipientNumber(db, 200804, 2, QStringLiteral("1"), &error));
+    QVERIFY(SaveRecipientNumber(db, 200804, 2, QStringLiteral("1"), QVariant(), &error) != TGetujiWriter::Outcome::Written);
     QVERIFY(!error.isEmpty());
+}
+
+void TestReceiptRules2008::recipientNumberAgainstAChange_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("stored");
+    const int changed = int(TGetujiWriter::Outcome::Changed);
+    QTest::newRow("number typed in another window: refused") << "UPDATE T_月次診療 SET 生保受給者番号='2345678'" << changed
+                                                               << "2345678|8760|2630";
+    QTest::newRow("month deleted: refused") << "DELETE FROM T_月次診療" << changed << "";
+    QTest::newRow("patient deleted: refused") << "DELETE FROM T_患者" << int(TGetujiWriter::Outcome::PatientGone)
+                                              << "1234567|8760|2630";
+    // Treatment entry's figures are no column of the window: the number
+    // is written beside them.
+    QTest::newRow("figures changed: written") << "UPDATE T_月次診療 SET 保険請求点=9490, 保険一部負担金額=2850"
+                                              << int(TGetujiWriter::Outcome::Written) << "7654321|9490|2850";
+}
+
+void TestReceiptRules2008::recipientNumberAgainstAChange()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(int, outcome);
+    QFETCH(QString, stored);
+    TestEnv env;
+    QVERIFY(env.openDatabases());
+    const QSqlDatabase db = TDM1::DBIryo();
+    QVERIFY(execScript(db, QStringLiteral(
+        "INSERT INTO T_患者 (患者ID, 氏名, レセプト様式, 公費①法別番号) VALUES (1, '青木', 0, 12);\n"
+        "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険請求点, 保険一部負担金額, 生保受給者番号) VALUES (1, 200804, 8760, 2630, '1234567');\n")));
+    QList<TSubReceiptRow> rows;
+    QVERIFY(LoadSubReceiptList(db, 200804, 0, 0, &rows));
+    QCOMPARE(rows.size(), 1);
+    QVERIFY(exec(db, meanwhile));
+    QString error;
+    QCOMPARE(int(SaveRecipientNumber(db, 200804, 1, QStringLiteral("7654321"), rows.at(0).StoredJukyu, &error)), outcome);
+    if (outcome == int(TGetujiWriter::Outcome::Changed))
+        QCOMPARE(error, ChangedElsewhereMessage());
+    if (outcome == int(TGetujiWriter::Outcome::PatientGone))
+        QCOMPARE(error, PatientGoneMessage());
+    QCOMPARE(scalar(db, QStringLiteral("SELECT group_concat(生保受給者番号 || '|' || 保険請求点 || '|' || 保険一部負担金額) "
+                                       "FROM T_月次診療")).toString(),
+             stored);
 }
 
 QTEST_GUILESS_MAIN(TestReceiptRules2008)

@@ -70,6 +70,7 @@ private:
 
 namespace {
 const QColor kPublicColumns(0xF2, 0xF2, 0xF2);  // 15921906
+constexpr int StoredRole = Qt::UserRole + 1;     // the number's cell: 生保受給者番号 as read
 }
 
 TfrmSinryoMeisaiPrint::TfrmSinryoMeisaiPrint(QWidget *parent) : QWidget(parent)
@@ -221,8 +222,10 @@ void TfrmSinryoMeisaiPrint::LoadPatients()
             }
             if (c >= ColKouhi)
                 item->setBackground(kPublicColumns);
-            if (c == ColJukyu)
+            if (c == ColJukyu) {
                 item->setData(Qt::UserRole, cells.at(c));  // what the cell goes back to
+                item->setData(StoredRole, r.StoredJukyu);  // what a save compares with
+            }
             GridList->setItem(i, c, item);
         }
         GridList->item(i, ColSex)->setTextAlignment(Qt::AlignCenter);
@@ -237,15 +240,31 @@ bool TfrmSinryoMeisaiPrint::SaveKouhiNumber(int row, const QString &text)
     QTableWidgetItem *cell = GridList->item(row, ColJukyu);
     if (!id || !cell || id->text().isEmpty() || cmbYYMM->currentIndex() < 0)
         return false;
+    const int month = cmbYYMM->currentData().toInt();
+    const int patient = id->text().toInt();
     QString error;
-    const bool ok = SaveRecipientNumber(TDM1::DBIryo(), cmbYYMM->currentData().toInt(), id->text().toInt(), text, &error);
+    const TGetujiWriter::Outcome outcome =
+        SaveRecipientNumber(TDM1::DBIryo(), month, patient, text, cell->data(StoredRole), &error);
+    const bool ok = outcome == TGetujiWriter::Outcome::Written || outcome == TGetujiWriter::Outcome::Unchanged;
     m_loading = true;
-    if (ok)
+    if (ok) {
         cell->setData(Qt::UserRole, text.trimmed());
+        cell->setData(StoredRole, text);
+    } else if (outcome != TGetujiWriter::Outcome::Failed) {
+        // Changed elsewhere: shown as stored now.
+        QVariant stored;
+        QString shown;
+        if (ReadRecipientNumber(TDM1::DBIryo(), month, patient, &stored, &shown)) {
+            cell->setData(Qt::UserRole, shown.trimmed());
+            cell->setData(StoredRole, stored);
+        }
+    }
     cell->setText(cell->data(Qt::UserRole).toString());
     m_loading = false;
-    if (!ok)
+    if (outcome == TGetujiWriter::Outcome::Failed)
         Messages::error(error);
+    else if (!ok)
+        Messages::warning(error);
     return ok;
 }
 
