@@ -348,7 +348,7 @@ void tst_Maintenance::restoreRefusesBadSources()
     QVERIFY(!r.ok);
     QVERIFY(!r.message.isEmpty());
     QCOMPARE(bytes(live), before);
-    QVERIFY(!QFileInfo::exists(Maintenance::safetyCopyPath(live)));
+    QCOMPARE(QDir(env.dir()).entryList({QStringLiteral("IryoData.Mdb.bak-*")}), QStringList());
 }
 
 void tst_Maintenance::restoreReplacesContentAndKeepsSafetyCopy()
@@ -374,7 +374,7 @@ void tst_Maintenance::restoreReplacesContentAndKeepsSafetyCopy()
     QVERIFY(r.keptAt.isEmpty());
     QCOMPARE(count(live, QStringLiteral("T_患者")), 7);
     QCOMPARE(integrity(live), QStringLiteral("ok"));
-    QCOMPARE(count(Maintenance::safetyCopyPath(live), QStringLiteral("T_患者")), 12);
+    QCOMPARE(count(r.safetyCopy, QStringLiteral("T_患者")), 12);
     // The main program opens the restored file as before.
     QVERIFY(env.openCopiedDatabases());
 }
@@ -427,12 +427,13 @@ void tst_Maintenance::restoreWhateverTheLiveFile()
         QCOMPARE(countWithoutLog(file, QStringLiteral("probe")), -1);
     }
     const QString bakPath = Maintenance::safetyCopyPath(file);
+    const QString bakBlocker = bakPath + QStringLiteral(".tmp") + QString::number(::getpid());
     if (live == QLatin1String("drugs")) {
         QVERIFY(QFile::remove(file));
         QVERIFY(QFile::copy(env.path(QStringLiteral("YakuzaiData.Mdb")), file));
     } else if (live == QLatin1String("copy fails")) {
         // The copy's place is taken, as a full disk or a read-only name would refuse it.
-        QVERIFY(QDir().mkpath(bakPath));
+        QVERIFY(QDir().mkpath(bakBlocker));
     } else {
         QVERIFY(spoil(file, live));
     }
@@ -451,7 +452,7 @@ void tst_Maintenance::restoreWhateverTheLiveFile()
     QCOMPARE(looked, QStringList());
     const QStringList filesBefore = QDir(env.dir()).entryList(QDir::Files);
 
-    const Maintenance::Result r = Maintenance::restore(saved, file, Kind::Iryo);
+    const Maintenance::Result r = Maintenance::restore(saved, file, Kind::Iryo, {}, bakPath);
     QStringList added = filesAdded(env.dir(), filesBefore);
     added.sort();
     if (backup == QLatin1String("damaged")) {
@@ -490,6 +491,7 @@ void tst_Maintenance::restoreWhateverTheLiveFile()
     if (live == QLatin1String("readable")) {
         QVERIFY(r.keptAt.isEmpty());
         QVERIFY(message.isEmpty());
+        QCOMPARE(r.safetyCopy, bakPath);
         QCOMPARE(added, QStringList{QFileInfo(bakPath).fileName()});
         QCOMPARE(count(bakPath, QStringLiteral("T_患者")), 207);
         // The rows that were only in the log are in the copy.
@@ -501,7 +503,8 @@ void tst_Maintenance::restoreWhateverTheLiveFile()
         QCOMPARE(bytes(r.keptAt), before);
         QVERIFY(message.contains(QStringLiteral("控えのコピーを作れなかったため")));
         QVERIFY(message.contains(QDir::toNativeSeparators(r.keptAt)));
-        QVERIFY(QFileInfo(bakPath).isDir());
+        QVERIFY(r.safetyCopy.isEmpty());
+        QVERIFY(QFileInfo(bakBlocker).isDir());
     } else if (state == S::Missing && !withLog) {
         QVERIFY(r.keptAt.isEmpty());
         QCOMPARE(added, QStringList{QFileInfo(file).fileName()});
@@ -626,8 +629,9 @@ void tst_Maintenance::killDuringRestoreLeavesOldOrRestoredFile()
         const bool restored = integrity(copy) == QLatin1String("ok") && count(copy, QStringLiteral("T_患者")) == 300;
         const QStringList kept = QDir(folder).entryList({QStringLiteral("IryoData.Mdb.unreadable-*")}, QDir::Files);
         if (readable) {
+            const QStringList copies = QDir(folder).entryList({QStringLiteral("IryoData.Mdb.bak-*")}, QDir::Files);
             if (restored)
-                QVERIFY2(count(Maintenance::safetyCopyPath(copy), QStringLiteral("T_患者")) == 400, at);
+                QVERIFY2(copies.size() == 1 && count(folder + QLatin1Char('/') + copies.first(), QStringLiteral("T_患者")) == 400, at);
             else
                 QVERIFY2(integrity(copy) == QLatin1String("ok") && count(copy, QStringLiteral("T_患者")) == 400, at);
         } else if (restored) {
