@@ -84,7 +84,7 @@ protected:
     }
 
 private:
-    static constexpr qsizetype kChunk = 256 * 1024;
+    static constexpr qsizetype kChunk = 64 * 1024;
 
     bool writeOut()
     {
