@@ -219,6 +219,12 @@ bool PrintJob::begin(const QString &printerName, const QString &documentName, co
     }
     if (!m_target)
         return false;
+    // A PDF file that could not be made fails the start, with its reason.
+    m_error = m_target->error();
+    if (!m_error.isEmpty()) {
+        m_target.reset();
+        return false;
+    }
     m_painter = std::make_unique<QPainter>();
     if (!m_painter->begin(m_target->device())) {
         m_error = m_target->error();
