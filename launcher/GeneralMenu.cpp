@@ -80,6 +80,21 @@ bool startConverter(const QString &folderText, Kind kind)
     return ExecProgram(AppPaths::programFile(kind == Kind::Iryo ? QStringLiteral("Tolvik") : QStringLiteral("Tolmar")));
 }
 
+void removeStaleTemporaries(const QString &iryoFolder, const QString &yakuzaiFolder)
+{
+    QStringList folders{folderOfFile(databaseFile(iryoFolder, Kind::Iryo)),
+                        folderOfFile(databaseFile(yakuzaiFolder, Kind::Yakuzai))};
+    // Only folders a backup was written to: the default one has none.
+    for (const Kind kind : {Kind::Iryo, Kind::Yakuzai}) {
+        const QString backUps = IniReadString(kSection, backUpKey(kind), QString());
+        if (!backUps.trimmed().isEmpty())
+            folders << QDir::cleanPath(backUps);
+    }
+    folders.removeDuplicates();
+    for (const QString &folder : folders)
+        Maintenance::removeStaleTemporaries(folder);
+}
+
 QString folderOfFile(const QString &file)
 {
     return QFileInfo(file).absolutePath();
@@ -106,14 +121,14 @@ QString backUpCaption(Kind kind)
     return kind == Kind::Iryo ? QStringLiteral("医療ﾃﾞｰﾀﾊﾞｯｸｱｯﾌﾟの確認") : QStringLiteral("薬剤ﾃﾞｰﾀﾊﾞｯｸｱｯﾌﾟの確認");
 }
 
-QString restoreQuestion(const QString &source, const QString &live, Maintenance::LiveState state)
+QString restoreQuestion(const QString &source, const QString &live, Maintenance::LiveState state,
+                        const QString &safetyCopy)
 {
     QString now;
     switch (state) {
     case Maintenance::LiveState::Readable:
     case Maintenance::LiveState::InUse:
-        now = QStringLiteral("現在のデータは ") + QDir::toNativeSeparators(Maintenance::safetyCopyPath(live))
-            + QStringLiteral(" に残します．");
+        now = QStringLiteral("現在のデータは ") + QDir::toNativeSeparators(safetyCopy) + QStringLiteral(" に残します．");
         break;
     case Maintenance::LiveState::Unreadable:
         now = QStringLiteral("現在のファイルは読めないため，同じフォルダに別の名前で残します．");
@@ -128,10 +143,13 @@ QString restoreQuestion(const QString &source, const QString &live, Maintenance:
 
 QString restoreStatus(const Maintenance::Result &result)
 {
-    if (result.keptAt.isEmpty())
-        return result.message;
-    return result.message + QStringLiteral("\n元のファイルは ") + QFileInfo(result.keptAt).fileName()
-        + QStringLiteral(" に残しました．");
+    QString text = result.message;
+    if (!result.safetyCopy.isEmpty())
+        text += QStringLiteral("\nリストア前のデータは ") + QFileInfo(result.safetyCopy).fileName()
+            + QStringLiteral(" に残しました．");
+    if (!result.keptAt.isEmpty())
+        text += QStringLiteral("\n元のファイルは ") + QFileInfo(result.keptAt).fileName() + QStringLiteral(" に残しました．");
+    return text;
 }
 
 QString keptAsideMessage(Kind kind, const Maintenance::Result &result)

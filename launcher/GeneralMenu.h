@@ -37,6 +37,10 @@ StartOutcome startSystem(const QString &iryoFolder, const QString &yakuzaiFolder
 // starts it; true when it runs.
 bool startConverter(const QString &folderText, Maintenance::Kind kind);
 
+// At the menu's start: removes what stopped backups and restores left
+// beside both database files and in the folders last backed up to.
+void removeStaleTemporaries(const QString &iryoFolder, const QString &yakuzaiFolder);
+
 // The folder of a chosen file as the folder fields show it: without a
 // trailing separator, except the root.
 QString folderOfFile(const QString &file);
@@ -50,11 +54,13 @@ QString backUpFolder(Maintenance::Kind kind);
 QString backUpQuestion(const QString &source, const QString &destination);
 QString backUpCaption(Maintenance::Kind kind);
 // The question before a restore (what becomes of the live file in its
-// state), and its caption.
-QString restoreQuestion(const QString &source, const QString &live, Maintenance::LiveState state);
+// state: a readable one is copied to safetyCopy), and its caption.
+QString restoreQuestion(const QString &source, const QString &live, Maintenance::LiveState state,
+                        const QString &safetyCopy);
 QString restoreCaption(Maintenance::Kind kind);
-// The status line after a restore, and the message that says where and why
-// the live file was kept under a new name (empty when it was not).
+// The status line after a restore (naming the safety copy), and the
+// message that says where and why the live file was kept under a new name
+// (empty when it was not).
 QString restoreStatus(const Maintenance::Result &result);
 QString keptAsideMessage(Maintenance::Kind kind, const Maintenance::Result &result);
 

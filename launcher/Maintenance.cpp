@@ -2,17 +2,22 @@
 #include "core/AppPaths.h"
 #include "core/Clock.h"
 #include "core/DataBase1.h"
+#include "core/DatabaseError.h"
 #include "core/DatabaseLock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QUrl>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,15 +29,68 @@ namespace {
 constexpr int kBusyTimeoutMs = 10000;
 constexpr int kPagesPerStep = 64;
 
+// The SQLite code that tells a clerk what the system's error errnum means
+// for a file being written.
+int codeOfErrno(int errnum)
+{
+    switch (errnum) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return SQLITE_FULL;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return SQLITE_READONLY;
+    case ENOENT:
+    case ENOTDIR:
+    case EISDIR:
+    case EEXIST:
+        return SQLITE_CANTOPEN;
+    default:
+        return SQLITE_IOERR;
+    }
+}
+
+// SQLite's code rc, or a plainer one where the system's error says more: a
+// file that "cannot be opened" in a folder without write permission cannot
+// be written, and an I/O error on a full disk is a full disk.
+int plainerCode(int rc, int errnum)
+{
+    const int primary = rc & 0xff;
+    if (primary != SQLITE_CANTOPEN && primary != SQLITE_IOERR)
+        return rc;
+    const int plain = codeOfErrno(errnum);
+    if (plain == SQLITE_FULL || (primary == SQLITE_CANTOPEN && plain == SQLITE_READONLY))
+        return plain;
+    return rc;
+}
+
+// The reason of a failure in the system's words, naming the file the clerk
+// knows (the destination chosen, the live file), never a temporary one.
+QString reasonAt(int code, const QString &file)
+{
+    return DatabaseErrorText(QSqlError(QString(), QDir::toNativeSeparators(file), QSqlError::UnknownError,
+                                       QString::number(code == SQLITE_OK ? SQLITE_ERROR : code)));
+}
+
 // One connection of the C interface, closed at the end of its scope.
 class Connection {
 public:
-    Connection(const QString &path, bool writable)
+    // immutable: read a file that nothing else has open without locks, so
+    // that no working file is made beside it (a backup chosen for restore).
+    Connection(const QString &path, bool writable, bool immutable = false)
     {
         // Never SQLITE_OPEN_CREATE: a missing file stays missing.
-        const int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
-        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
+        int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
+        QByteArray name = QFile::encodeName(path);
+        if (immutable && !writable) {
+            flags |= SQLITE_OPEN_URI;
+            name = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
+        }
+        const int rc = sqlite3_open_v2(name.constData(), &m_db, flags, nullptr);
         if (rc != SQLITE_OK) {
+            fail(rc);
             m_error = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
             sqlite3_close(m_db);
             m_db = nullptr;
@@ -47,13 +105,19 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     sqlite3 *handle() const { return m_db; }
     QString error() const { return m_error; }
+    // SQLite's code of the last failure, made plainer by the system's own
+    // error where it tells more (a full disk, a folder that cannot be
+    // written); SQLITE_OK when nothing failed.
+    int code() const { return m_code; }
 
     // Runs statements without results; false (with error()) on failure.
     bool exec(const QString &sql)
     {
         char *msg = nullptr;
-        if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &msg) == SQLITE_OK)
+        const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &msg);
+        if (rc == SQLITE_OK)
             return true;
+        fail(rc);
         m_error = msg ? QString::fromUtf8(msg) : QString::fromUtf8(sqlite3_errmsg(m_db));
         sqlite3_free(msg);
         return false;
@@ -63,7 +127,9 @@ public:
     bool rows(const QString &sql, const QString &bound, QStringList *out)
     {
         sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+        const int prepared = sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &st, nullptr);
+        if (prepared != SQLITE_OK) {
+            fail(prepared);
             m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
             return false;
         }
@@ -73,8 +139,10 @@ public:
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             *out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-        if (rc != SQLITE_DONE)
+        if (rc != SQLITE_DONE) {
+            fail(rc);
             m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+        }
         sqlite3_finalize(st);
         return rc == SQLITE_DONE;
     }
@@ -90,6 +158,7 @@ public:
             return false;
         if (answer == QStringList{QStringLiteral("ok")})
             return true;
+        m_code = SQLITE_CORRUPT;
         m_error = answer.join(QLatin1Char('\n'));
         return false;
     }
@@ -114,17 +183,28 @@ public:
     bool vacuumInto(const QString &target)
     {
         sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(m_db, "VACUUM INTO ?", -1, &st, nullptr) != SQLITE_OK) {
+        const int prepared = sqlite3_prepare_v2(m_db, "VACUUM INTO ?", -1, &st, nullptr);
+        if (prepared != SQLITE_OK) {
+            fail(prepared);
             m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
             return false;
         }
         const QByteArray name = QFile::encodeName(target);
         sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
         const int rc = sqlite3_step(st);
-        if (rc != SQLITE_DONE)
+        if (rc != SQLITE_DONE) {
+            fail(rc);
             m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+        }
         sqlite3_finalize(st);
         return rc == SQLITE_DONE;
+    }
+
+    // The names of the triggers the file holds; false when they cannot be read.
+    bool triggers(QStringList *names)
+    {
+        return rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' ORDER BY name"), QString(),
+                    names);
     }
 
     // The journal mode of the live files.
@@ -148,6 +228,11 @@ public:
     }
 
 private:
+    void fail(int rc)
+    {
+        m_code = plainerCode(rc, m_db ? sqlite3_system_errno(m_db) : 0);
+    }
+
     static int onProgress(void *p)
     {
         (*static_cast<Progress *>(p))();
@@ -156,6 +241,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     QString m_error;
+    int m_code = SQLITE_OK;
 };
 
 // The file a path names, its links and ".." resolved; a file that is not
@@ -231,48 +317,79 @@ QString temporaryBeside(const QString &target)
 }
 
 // A checked copy of the open database db in the new file tmp, synced to
-// disk; in WAL mode like a live file when asked. False (with why) leaves no
-// file behind.
-bool makeCopy(Connection &db, const QString &tmp, Kind kind, bool walMode, const Progress &progress, QString *why)
+// disk; in WAL mode like a live file when asked. False (with SQLite's code
+// of the failure) leaves no file behind.
+bool makeCopy(Connection &db, const QString &tmp, Kind kind, bool walMode, const Progress &progress, int *code)
 {
     removeWithWorkingFiles(tmp);
+    // Made empty here first: SQLite tells a folder that cannot be written
+    // only as a file it could not open.
+    const int fd = ::open(QFile::encodeName(tmp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *code = codeOfErrno(errno);
+        return false;
+    }
+    ::close(fd);
     db.setProgress(&progress);
     const bool copied = db.vacuumInto(tmp);
     db.setProgress(nullptr);
     if (!copied) {
-        *why = db.error();
+        *code = db.code();
         removeWithWorkingFiles(tmp);
         return false;
     }
-    why->clear();
+    *code = SQLITE_OK;
     {
         Connection copy(tmp, walMode);
         if (!copy.isOpen() || (walMode && !copy.setWalMode()) || !copy.quickCheck() || !copy.hasTables(kind))
-            *why = copy.error();
+            *code = copy.code() == SQLITE_OK ? SQLITE_ERROR : copy.code();
     }
     // Closing the only connection folds the log into the file and removes it.
-    if (why->isEmpty() && hasAnyWorkingFile(tmp))
-        *why = QStringLiteral("working files left beside ") + tmp;
-    if (why->isEmpty() && !syncPath(tmp, false))
-        *why = lastSystemError();
-    if (why->isEmpty())
+    if (*code == SQLITE_OK && hasAnyWorkingFile(tmp))
+        *code = SQLITE_IOERR;
+    if (*code == SQLITE_OK && !syncPath(tmp, false))
+        *code = codeOfErrno(errno);
+    if (*code == SQLITE_OK)
         return true;
     removeWithWorkingFiles(tmp);
     return false;
 }
 
+// Gives tmp the name target, never over a file there: false with EEXIST
+// when target is taken. Where the file system cannot refuse a taken name in
+// the rename itself, the name is looked at first (the caller holds the
+// folder's files alone).
+bool renameNoReplace(const QString &tmp, const QString &target)
+{
+    const QByteArray from = QFile::encodeName(tmp);
+    const QByteArray to = QFile::encodeName(target);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.constData(), to.constData()) == 0;
+}
+
 // A checked copy of the open database db at target, through a temporary
-// file in target's folder; the old target stays until the rename.
-Result writeCopy(Connection &db, const QString &target, Kind kind, const Progress &progress)
+// file in target's folder; the old target stays until the rename. With
+// replace false a file already at target is never replaced: the copy fails.
+// A failure names target in the system's words.
+Result writeCopy(Connection &db, const QString &target, Kind kind, const Progress &progress, bool replace = true)
 {
     const QString tmp = temporaryBeside(target);
-    QString why;
-    if (!makeCopy(db, tmp, kind, false, progress, &why))
-        return {false, {}, why};
-    if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) != 0) {
-        why = lastSystemError();
+    int code = SQLITE_OK;
+    if (!makeCopy(db, tmp, kind, false, progress, &code))
+        return {false, {}, reasonAt(code, target)};
+    const bool renamed = replace ? ::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) == 0
+                                 : renameNoReplace(tmp, target);
+    if (!renamed) {
+        code = codeOfErrno(errno);
         removeWithWorkingFiles(tmp);
-        return {false, {}, why};
+        return {false, {}, reasonAt(code, target)};
     }
     syncPath(QFileInfo(target).absolutePath(), true);
     return {true, {}, {}};
@@ -305,19 +422,27 @@ LiveState probe(const QString &path, Kind kind)
     return readable ? LiveState::Readable : LiveState::Unreadable;
 }
 
-// Copies left by a restore or a safety copy that ended before its rename.
-void removeStaleCopies(const QString &target)
+// Whether the process of that id still runs (one of another user's too).
+bool processRuns(qint64 pid)
 {
-    const QFileInfo info(target);
-    const QRegularExpression stale(QLatin1Char('^') + QRegularExpression::escape(info.fileName())
-                                   + QStringLiteral("(\\.bak)?\\.tmp\\d+(-journal|-wal|-shm)?$"));
-    QDir folder = info.absoluteDir();
-    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (stale.match(name).hasMatch())
-            folder.remove(name);
-    }
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    if (pid == ::getpid())
+        return true;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
+// Whether a file named as a temporary copy holds what a copy of ours holds
+// at any moment: nothing yet, a database, or a first page not yet written.
+bool looksLikeCopy(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(100);
+    static const QByteArray magic("SQLite format 3", 16);
+    return head.startsWith(magic) || head.count('\0') == head.size();
+}
 // A name beside path that neither a file nor its working files have yet:
 // path, the tag, the time.
 QString freeNameBeside(const QString &path, const QString &tag)
@@ -456,6 +581,9 @@ Result checkBackUpDestination(const QString &destination, const QStringList &liv
     // Named as the file it would replace: a link by the file it leads to.
     const QString real = resolvedPath(destination);
     const QString shown = QStringLiteral("\n") + QDir::toNativeSeparators(real) + QStringLiteral("\n");
+    if (dest.isDir())
+        return {false, QStringLiteral("バックアップ先はフォルダです．") + shown
+                    + QStringLiteral("保存するファイルの名前を指定してください．"), {}};
     bool live = dest.exists() && !dest.isFile();
     for (const QString &file : liveFiles)
         live = live || (!file.isEmpty() && sameFile(file, destination));
@@ -476,11 +604,10 @@ Result backUp(const QString &source, const QString &destination, Kind kind, cons
     if (!allowed.ok)
         return allowed;
     const QFileInfo dest(destination);
+    removeStaleTemporaries(dest.absolutePath());
     Connection db(source, false);
-    if (!db.isOpen())
-        return {false, failed, db.error()};
-    if (!db.hasTables(kind))
-        return {false, failed, db.error()};
+    if (!db.isOpen() || !db.hasTables(kind))
+        return {false, failed, reasonAt(db.code(), source)};
     const Result copy = writeCopy(db, dest.absoluteFilePath(), kind, progress);
     if (!copy.ok)
         return {false, failed, copy.detail};
@@ -496,12 +623,43 @@ Result checkRestoreSource(const QString &source, const QString &live, Kind kind)
         return {false, QStringLiteral("リストア元のファイルが見つかりません．"), {}};
     if (sameFile(source, live))
         return {false, QStringLiteral("リストア元にデータベースそのものは選べません．"), {}};
-    Connection db(source, false);
+    Connection db(source, false, !hasAnyWorkingFile(source));
     if (!db.isOpen())
         return {false, notUsable, db.error()};
     if (!db.integrityCheck() || !db.hasTables(kind))
         return {false, notUsable, db.error()};
+    // The system makes no triggers: one in a backup would run on the
+    // clinic's data at its next save.
+    QStringList triggers;
+    if (!db.triggers(&triggers))
+        return {false, notUsable, db.error()};
+    if (!triggers.isEmpty())
+        return {false, QStringLiteral("リストア元のファイルには，このシステムが作らないトリガーがあります．\n")
+                    + QStringLiteral("リストアを中止します．"),
+                triggers.join(QLatin1Char('\n'))};
     return {true, {}, {}};
+}
+
+void removeStaleTemporaries(const QString &folder)
+{
+    if (folder.trimmed().isEmpty())
+        return;
+    static const QRegularExpression temporary(QStringLiteral("^.+\\.tmp(\\d+)(-journal|-wal|-shm)?$"));
+    const QDir dir(folder);
+    for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (info.isSymLink())
+            continue;
+        const QRegularExpressionMatch m = temporary.match(info.fileName());
+        if (!m.hasMatch())
+            continue;
+        bool ok = false;
+        const qint64 pid = m.captured(1).toLongLong(&ok);
+        if (!ok || processRuns(pid))
+            continue;
+        if (m.captured(2).isEmpty() && !looksLikeCopy(info.filePath()))
+            continue;
+        QFile::remove(info.filePath());
+    }
 }
 
 LiveState liveState(const QString &live, Kind kind)
@@ -517,10 +675,11 @@ LiveState liveState(const QString &live, Kind kind)
 
 QString safetyCopyPath(const QString &live)
 {
-    return live + QStringLiteral(".bak");
+    return freeNameBeside(resolvedPath(live), QStringLiteral("bak"));
 }
 
-Result restore(const QString &source, const QString &live, Kind kind, const Progress &progress)
+Result restore(const QString &source, const QString &live, Kind kind, const Progress &progress,
+               const QString &safetyCopy)
 {
     const QString failed = label(kind) + QStringLiteral("のリストアに失敗しました．");
     Result check = checkRestoreSource(source, live, kind);
@@ -536,7 +695,7 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
     DatabaseLock::Hold alone = DatabaseLock::Hold::exclusive(live);
     if (!alone.held())
         return {false, inUseMessage(kind), {}};
-    removeStaleCopies(target);
+    removeStaleTemporaries(folder);
     const auto step = [&progress] {
         if (progress)
             progress();
@@ -546,22 +705,29 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
     const QString fresh = temporaryBeside(target);
     QString why;
     {
-        Connection src(source, false);
+        Connection src(source, false, !hasAnyWorkingFile(source));
         if (!src.isOpen())
-            return {false, failed, src.error()};
-        if (!makeCopy(src, fresh, kind, true, progress, &why))
-            return {false, failed, why};
+            return {false, failed, reasonAt(src.code(), source)};
+        int code = SQLITE_OK;
+        if (!makeCopy(src, fresh, kind, true, progress, &code))
+            return {false, failed, reasonAt(code, target)};
     }
     step();
 
-    // The file as it was: a readable one copied (its log included); one that
-    // cannot be read, or cannot be copied, kept whole under a new name, as is
-    // one with working files still beside it.
+    // The file as it was: a readable one copied (its log included) under a
+    // name of its own, never over an earlier copy; one that cannot be read,
+    // or cannot be copied, kept whole under a new name, as is one with
+    // working files still beside it.
     const bool readable = probe(target, kind) == LiveState::Readable;
     bool copied = false;
+    QString copyPath;
     if (readable) {
+        copyPath = safetyCopy.isEmpty() || QFileInfo::exists(safetyCopy) || QFileInfo(safetyCopy).isSymLink()
+                       || hasAnyWorkingFile(safetyCopy)
+                     ? safetyCopyPath(target)
+                     : safetyCopy;
         Connection old(target, true);
-        copied = old.isOpen() && writeCopy(old, safetyCopyPath(target), kind, progress).ok;
+        copied = old.isOpen() && writeCopy(old, copyPath, kind, progress, false).ok;
         // Closing the only connection folds its log into the file and removes it.
     }
     step();
@@ -572,6 +738,8 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
     const auto ended = [&](bool ok, const QString &message, const QString &detail) {
         Result r(ok, message, detail, keptAt);
         r.keptBecause = because;
+        if (copied)
+            r.safetyCopy = copyPath;
         return r;
     };
     if ((!copied && QFileInfo::exists(target)) || hasAnyWorkingFile(target)) {
@@ -584,16 +752,16 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
 
     // The restored file takes the live file's name in one step.
     if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) != 0) {
-        why = lastSystemError();
+        const int code = codeOfErrno(errno);
         removeWithWorkingFiles(fresh);
-        return ended(false, failed, why);
+        return ended(false, failed, reasonAt(code, target));
     }
     syncPath(folder, true);
     step();
     {
         Connection db(target, true);
         if (!db.isOpen() || !db.quickCheck() || !db.hasTables(kind))
-            return ended(false, failed, db.error());
+            return ended(false, failed, reasonAt(db.code(), target));
     }
     const QString done = kind == Kind::Iryo ? QStringLiteral("Orvaneデータのリストアが完了しました。")
                                             : QStringLiteral("薬剤管理データのリストアが完了しました。");

@@ -53,6 +53,7 @@ struct Result {
     QString detail;                 // the database's own reason, when there is one
     QString keptAt;                 // where restore kept the live file under a new name
     KeptBecause keptBecause = KeptBecause::Unreadable;  // why, when keptAt is set
+    QString safetyCopy;             // where restore copied the readable live file
 };
 
 // Called now and then while a long step runs (the window keeps painting).
@@ -76,13 +77,22 @@ Result checkBackUpDestination(const QString &destination, const QStringList &liv
 // destination: into a temporary file of the target folder, checked, synced
 // and renamed into place, so a failure keeps the old backup. liveFiles are
 // the installation's database files (source among them), which are never a
-// destination. Allowed while other programs work on the file.
+// destination; nor is a folder. Allowed while other programs work on the
+// file. A failure's detail gives the reason in the system's words and names
+// the destination.
 Result backUp(const QString &source, const QString &destination, Kind kind, const QStringList &liveFiles,
               const Progress &progress = {});
 
 // Whether source may be restored over live: it opens, passes
-// integrity_check, holds the tables of its kind and is not the live file.
+// integrity_check, holds the tables of its kind and no trigger (the system
+// makes none), and is not the live file. A source that nothing has open is
+// read without leaving working files beside it.
 Result checkRestoreSource(const QString &source, const QString &live, Kind kind);
+
+// Removes from folder what a backup, restore or safety copy that was
+// stopped left behind: its temporary copy (NAME.tmpPID) and that copy's
+// working files, when the process PID no longer runs.
+void removeStaleTemporaries(const QString &folder);
 
 // The live file as restore finds it.
 enum class LiveState {
@@ -94,16 +104,21 @@ enum class LiveState {
 LiveState liveState(const QString &live, Kind kind);
 
 // Puts the content of source in place of live, whatever live's state, while
-// no program holds it: the source checks; the restored file written whole
-// beside live; a readable live file copied to safetyCopyPath (its log
-// folded in), one that cannot be read or copied kept under a new name
-// beside it (keptAt, keptBecause), as are working files left beside it, so
-// that none is ever read with the restored file; then the restored file
-// renamed over live. An end at any moment leaves the old file or the
-// restored one.
-Result restore(const QString &source, const QString &live, Kind kind, const Progress &progress = {});
+// no program holds it: the source checks; what stopped restores left is
+// removed; the restored file written whole beside live; a readable live
+// file copied (its log folded in) to safetyCopy, or to a new
+// safetyCopyPath when that name is empty or taken, never over a file there
+// (result's safetyCopy); one that cannot be read or copied kept under a new
+// name beside it (keptAt, keptBecause), as are working files left beside
+// it, so that none is ever read with the restored file; then the restored
+// file renamed over live. An end at any moment leaves the old file or the
+// restored one. Safety copies are never deleted.
+Result restore(const QString &source, const QString &live, Kind kind, const Progress &progress = {},
+               const QString &safetyCopy = {});
 
-// Where restore keeps the copy of a readable file it replaces.
+// A name for the copy of a readable live file that restore keeps, beside
+// the file it names: the file's name, ".bak-" and the date and time, and a
+// number when that is taken.
 QString safetyCopyPath(const QString &live);
 
 } // namespace Maintenance

@@ -8,6 +8,11 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 PlatformPrintTargetFactory &platformTargets()
@@ -22,6 +27,101 @@ std::function<void(const ReportPage &)> &pageObserver()
     return observer;
 }
 
+// Bytes the PDF files may still take in all (tests); negative: no limit.
+qint64 &pdfSpaceLeft()
+{
+    static qint64 left = -1;
+    return left;
+}
+
+// The file of a PDF job. It writes through a buffer of its own and keeps
+// the first failed write's error: QFile forgets an error at its next
+// write, so a disk that filled up during a page would pass unnoticed, or
+// be told only as some failure.
+class PdfFile : public QIODevice {
+public:
+    explicit PdfFile(const QString &path) : m_path(path) {}
+    ~PdfFile() override { closeFile(); }
+
+    bool open(OpenMode mode) override
+    {
+        if (m_fd < 0) {
+            m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            if (m_fd < 0) {
+                failed(errno);
+                return false;
+            }
+        }
+        return QIODevice::open(mode | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    // Writes out what is buffered and closes the file; false when any write failed.
+    bool closeFile()
+    {
+        if (m_fd < 0)
+            return m_errno == 0;
+        writeOut();
+        if (::close(m_fd) != 0 && m_errno == 0)
+            failed(errno);
+        m_fd = -1;
+        if (isOpen())
+            QIODevice::close();
+        return m_errno == 0;
+    }
+    // The error of the first write that failed (0: none).
+    int errorNumber() const { return m_errno; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 len) override
+    {
+        if (m_errno != 0)
+            return -1;
+        m_buffer.append(data, len);
+        if (m_buffer.size() >= kChunk && !writeOut())
+            return -1;
+        return len;
+    }
+
+private:
+    static constexpr qsizetype kChunk = 64 * 1024;
+
+    bool writeOut()
+    {
+        const char *p = m_buffer.constData();
+        qint64 left = m_buffer.size();
+        while (m_errno == 0 && left > 0) {
+            qint64 n = left;
+            if (pdfSpaceLeft() >= 0)
+                n = qMin(n, pdfSpaceLeft());
+            const ssize_t written = n > 0 ? ::write(m_fd, p, size_t(n)) : -1;
+            if (written < 0 && n > 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                failed(n > 0 && written < 0 ? errno : ENOSPC);
+                break;
+            }
+            if (pdfSpaceLeft() >= 0)
+                pdfSpaceLeft() -= written;
+            p += written;
+            left -= written;
+        }
+        m_buffer.clear();
+        return m_errno == 0;
+    }
+    void failed(int errnum)
+    {
+        if (m_errno == 0)
+            m_errno = errnum;
+        setErrorString(QString::fromLocal8Bit(strerror(errnum)));
+    }
+
+    QString m_path;
+    int m_fd = -1;
+    int m_errno = 0;
+    QByteArray m_buffer;
+};
+
 // The built-in PDF printer: one file per job, the whole sheet painted. The
 // job writes under a temporary name and takes the job's name only when it
 // has been written whole: a run that ends abnormally leaves no file that
@@ -29,10 +129,9 @@ std::function<void(const ReportPage &)> &pageObserver()
 class PdfTarget : public PrintTarget {
 public:
     PdfTarget(const QString &path, const QString &documentName, const PageSetup &setup)
-        : m_path(path), m_file(path + QStringLiteral(".part")), m_writer(&m_file)
+        : m_path(path), m_part(path + QStringLiteral(".part")), m_file(m_part), m_writer(&m_file)
     {
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            m_error = m_file.errorString();
+        m_file.open(QIODevice::WriteOnly);
         m_writer.setResolution(1200);
         m_writer.setTitle(documentName);
         m_writer.setCreator(QStringLiteral("Orvane"));
@@ -41,38 +140,51 @@ public:
     ~PdfTarget() override
     {
         if (!m_done) {
-            m_file.close();
-            m_file.remove();
+            m_file.closeFile();
+            QFile::remove(m_part);
         }
     }
     QPaintDevice *device() override { return &m_writer; }
     qreal resolution() const override { return m_writer.resolution(); }
-    bool newPage() override { return m_writer.newPage(); }
+    bool newPage() override { return m_writer.newPage() && m_file.errorNumber() == 0; }
     bool finish() override
     {
-        const bool written = m_file.isOpen() && m_file.flush() && m_file.error() == QFileDevice::NoError;
-        const bool full = m_file.error() == QFileDevice::ResourceError;
-        if (m_error.isEmpty() && !written)
-            m_error = m_file.errorString();
-        m_file.close();
-        if (!written || !m_file.rename(m_path)) {
-            if (m_error.isEmpty())
-                m_error = m_file.errorString();
-            if (full)
-                m_error = QStringLiteral("ディスクの空き容量が足りません。\n") + m_error;
+        if (!m_file.closeFile())
+            return false;
+        if (::rename(QFile::encodeName(m_part).constData(), QFile::encodeName(m_path).constData()) != 0) {
+            m_renameErrno = errno;
             return false;
         }
         m_done = true;
         return true;
     }
     void abort() override {}
-    QString error() const override { return m_error; }
+    QString error() const override
+    {
+        const int errnum = m_file.errorNumber() != 0 ? m_file.errorNumber() : m_renameErrno;
+        if (errnum == 0)
+            return {};
+        const QString folder = QStringLiteral("\nフォルダ：") + QDir::toNativeSeparators(QFileInfo(m_path).absolutePath());
+        switch (errnum) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return QStringLiteral("ディスクの空き容量が足りません。") + folder;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return QStringLiteral("PDFファイルのフォルダに書き込めません。") + folder;
+        default:
+            return QStringLiteral("PDFファイルを書き込めませんでした。") + folder;
+        }
+    }
 
 private:
     QString m_path;
-    QFile m_file;
+    QString m_part;
+    PdfFile m_file;
     QPdfWriter m_writer;
-    QString m_error;
+    int m_renameErrno = 0;
     bool m_done = false;
 };
 
@@ -81,6 +193,8 @@ private:
 void SetPlatformPrintTargets(PlatformPrintTargetFactory factory) { platformTargets() = std::move(factory); }
 
 void SetPrintedPageObserver(std::function<void(const ReportPage &)> observer) { pageObserver() = std::move(observer); }
+
+void SetPdfSpaceLeft(qint64 bytes) { pdfSpaceLeft() = bytes < 0 ? -1 : bytes; }
 
 PrintJob::PrintJob() = default;
 
@@ -105,6 +219,12 @@ bool PrintJob::begin(const QString &printerName, const QString &documentName, co
     }
     if (!m_target)
         return false;
+    // A PDF file that could not be made fails the start, with its reason.
+    m_error = m_target->error();
+    if (!m_error.isEmpty()) {
+        m_target.reset();
+        return false;
+    }
     m_painter = std::make_unique<QPainter>();
     if (!m_painter->begin(m_target->device())) {
         m_error = m_target->error();
@@ -117,7 +237,12 @@ bool PrintJob::begin(const QString &printerName, const QString &documentName, co
 
 bool PrintJob::nextSheet()
 {
-    return isActive() && (m_pages == 0 || m_target->newPage());
+    if (!isActive())
+        return false;
+    if (m_pages == 0 || m_target->newPage())
+        return true;
+    m_error = m_target->error();
+    return false;
 }
 
 void PrintJob::paintPage(const ReportPage &page)
@@ -166,6 +291,12 @@ bool PrintJob::end()
 QString PrintJob::failureMessage(const QString &printerName) const
 {
     const QString text = QStringLiteral("プリンタ「%1」への印刷に失敗しました。").arg(printerName);
+    return m_error.isEmpty() ? text : text + QLatin1Char('\n') + m_error;
+}
+
+QString PrintJob::startFailureMessage(const QString &printerName) const
+{
+    const QString text = QStringLiteral("プリンタ「%1」で印刷を開始できませんでした。").arg(printerName);
     return m_error.isEmpty() ? text : text + QLatin1Char('\n') + m_error;
 }
 

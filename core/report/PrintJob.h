@@ -39,6 +39,10 @@ void SetPlatformPrintTargets(PlatformPrintTargetFactory factory);
 // the page models this way). Empty clears it.
 void SetPrintedPageObserver(std::function<void(const ReportPage &)> observer);
 
+// Lets the built-in PDF printer's files take only this many more bytes in
+// all, as a disk that fills up during a run (tests); negative lifts it.
+void SetPdfSpaceLeft(qint64 bytes);
+
 // One print job on a printer of the printer list: a platform printer, or
 // the built-in PDF printer, which writes each job as a new file
 // (Printers::newPdfJobPath). Pages are painted at the device's resolution
@@ -63,9 +67,11 @@ public:
     // file is written under a temporary name and renamed to the job's
     // name here, once it is whole.
     bool end();
-    // The message of a job that failed on the printer: what failed and,
-    // on a second line, why (a full disk says so).
+    // The message of a job that failed on the printer (at a sheet or at its
+    // end): what failed and, on the next lines, why (a full disk says so).
     QString failureMessage(const QString &printerName) const;
+    // The same for a job that could not begin.
+    QString startFailureMessage(const QString &printerName) const;
     // Stops the job: a platform job is aborted at the printer, a PDF file
     // is removed so that no half-written file is left behind.
     void abort();

@@ -14,6 +14,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -48,6 +49,8 @@ private slots:
     void ruleStyles();
     void pdfReadsBackJapanese();
     void pdfJobSaysWhereItsFileWent();
+    void pdfJobOnAFullDiskSaysSo_data();
+    void pdfJobOnAFullDiskSaysSo();
     void previewNavigationAndImage();
 };
 
@@ -799,6 +802,70 @@ void TestReport::pdfJobSaysWhereItsFileWent()
     QVERIFY2(note.contains(QStringLiteral("2ページ")), qPrintable(note));
     QCOMPARE(QDir(file.absolutePath()).canonicalPath(), QDir(env.pdfDir()).canonicalPath());
     QVERIFY(env.messages.shown.isEmpty());
+}
+
+// Pages that each add a few kilobytes to a PDF file.
+static std::vector<ReportPage> numberedPages(int count)
+{
+    std::vector<ReportPage> pages;
+    const ReportFont font(QStringLiteral("IPAmincho"), 9);
+    for (int n = 0; n < count; ++n) {
+        ReportPage page;
+        for (int line = 0; line < 60; ++line)
+            page.addText(QPointF(40, 40 + 16 * line),
+                         QStringLiteral("%1-%2 診療報酬明細 %3").arg(n).arg(line).arg((n * 7919 + line * 104729) % 1000003),
+                         font, Qt::black);
+        pages.push_back(std::move(page));
+    }
+    return pages;
+}
+
+void TestReport::pdfJobOnAFullDiskSaysSo_data()
+{
+    QTest::addColumn<QString>("space");
+    QTest::addColumn<bool>("atASheet");
+    QTest::newRow("no space at all") << "none" << true;
+    QTest::newRow("fills during the sheets") << "some" << true;
+    QTest::newRow("fills with the file's last bytes") << "all but one" << false;
+}
+
+void TestReport::pdfJobOnAFullDiskSaysSo()
+{
+    // A disk that fills while a job is written: the job fails where the
+    // write failed (at the next sheet, or at its end), says the disk is
+    // full and where, and leaves no file.
+    QFETCH(QString, space);
+    QFETCH(bool, atASheet);
+    TestEnv env;
+    const auto unlimited = qScopeGuard([] { SetPdfSpaceLeft(-1); });
+    PageSetup setup;
+    const std::vector<ReportPage> pages = numberedPages(60);
+    const PrintedReport whole = printPagesToPdf(pages, setup, QStringLiteral("全体"));
+    QVERIFY(whole.ok);
+    const qint64 size = QFileInfo(whole.pdfPath).size();
+    QVERIFY(QFile::remove(whole.pdfPath));
+    QVERIFY2(size > 100 * 1024, qPrintable(QString::number(size)));
+    SetPdfSpaceLeft(space == QLatin1String("none") ? 0 : space == QLatin1String("some") ? 20 * 1024 : size - 1);
+
+    PrintJob job;
+    QVERIFY(job.begin(Printers::pdfPrinterName(), QStringLiteral("満杯"), setup));
+    bool sheetFailed = false;
+    for (const ReportPage &page : pages) {
+        if (!job.printPage(page)) {
+            sheetFailed = true;
+            break;
+        }
+    }
+    if (sheetFailed)
+        job.abort();
+    else
+        QVERIFY(!job.end());
+    const QString message = job.failureMessage(Printers::pdfPrinterName());
+    QCOMPARE(sheetFailed, atASheet);
+    QCOMPARE(message, QStringLiteral("プリンタ「Orvane PDF」への印刷に失敗しました。\nディスクの空き容量が足りません。\nフォルダ：")
+                          + QDir::toNativeSeparators(QFileInfo(whole.pdfPath).absolutePath()));
+    QCOMPARE(QDir(env.pdfDir()).entryList(QDir::Files), QStringList());
+    QVERIFY(env.messages.notices.size() == 1);   // the whole job's note alone
 }
 
 void TestReport::pdfReadsBackJapanese()

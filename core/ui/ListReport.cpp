@@ -196,7 +196,7 @@ bool TListReport::PrintPages(const QString &printerName, int first, int last)
         PrintJob job;
         if (!job.begin(printerName, LightRep1.title, LightRep1.page)) {
             ok = false;
-            Messages::error(QStringLiteral("プリンタ「%1」で印刷を開始できませんでした。").arg(printerName));
+            Messages::error(job.startFailureMessage(printerName));
         }
         while (ok && HasMorePages()) {
             const int pageNo = LightRep1.pageNumber() + 1;
@@ -217,7 +217,7 @@ bool TListReport::PrintPages(const QString &printerName, int first, int last)
             if (pageNo >= first && pageNo <= last && !job.printPage(page)) {
                 job.abort();
                 ok = false;
-                Messages::error(QStringLiteral("プリンタ「%1」への印刷に失敗しました。").arg(printerName));
+                Messages::error(job.failureMessage(printerName));
                 break;
             }
             if (pageNo >= last)

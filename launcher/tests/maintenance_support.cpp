@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QUrl>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <sqlite3.h>
 #include <string>
@@ -335,6 +337,123 @@ int childMain(const QStringList &args)
         return r.ok ? 0 : 1;
     }
     return 2;
+}
+
+namespace {
+
+// The failing disk: every file goes through these, which pass each call on
+// to SQLite's own file, except the writes of a failing one.
+struct ShimFile {
+    sqlite3_file base;
+    sqlite3_file *real;
+    bool failing;
+};
+
+struct Disk {
+    sqlite3_vfs vfs{};
+    sqlite3_vfs *real = nullptr;
+    sqlite3_io_methods methods{};
+    FailingDisk::Fault fault = FailingDisk::Fault::Full;
+    QByteArray part;
+    int lastErrno = 0;
+};
+
+Disk &disk()
+{
+    static Disk d;
+    return d;
+}
+
+sqlite3_file *real(sqlite3_file *f) { return reinterpret_cast<ShimFile *>(f)->real; }
+
+int shimClose(sqlite3_file *f)
+{
+    sqlite3_file *r = real(f);
+    return r->pMethods ? r->pMethods->xClose(r) : SQLITE_OK;
+}
+int shimRead(sqlite3_file *f, void *p, int n, sqlite3_int64 at) { return real(f)->pMethods->xRead(real(f), p, n, at); }
+int shimWrite(sqlite3_file *f, const void *p, int n, sqlite3_int64 at)
+{
+    if (reinterpret_cast<ShimFile *>(f)->failing) {
+        disk().lastErrno = ENOSPC;
+        return SQLITE_FULL;
+    }
+    return real(f)->pMethods->xWrite(real(f), p, n, at);
+}
+int shimTruncate(sqlite3_file *f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); }
+int shimSync(sqlite3_file *f, int flags) { return real(f)->pMethods->xSync(real(f), flags); }
+int shimFileSize(sqlite3_file *f, sqlite3_int64 *size) { return real(f)->pMethods->xFileSize(real(f), size); }
+int shimLock(sqlite3_file *f, int level) { return real(f)->pMethods->xLock(real(f), level); }
+int shimUnlock(sqlite3_file *f, int level) { return real(f)->pMethods->xUnlock(real(f), level); }
+int shimCheckReservedLock(sqlite3_file *f, int *out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); }
+int shimFileControl(sqlite3_file *f, int op, void *arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); }
+int shimSectorSize(sqlite3_file *f) { return real(f)->pMethods->xSectorSize(real(f)); }
+int shimDeviceCharacteristics(sqlite3_file *f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
+int shimShmMap(sqlite3_file *f, int page, int size, int extend, void volatile **p)
+{
+    return real(f)->pMethods->xShmMap(real(f), page, size, extend, p);
+}
+int shimShmLock(sqlite3_file *f, int offset, int n, int flags) { return real(f)->pMethods->xShmLock(real(f), offset, n, flags); }
+void shimShmBarrier(sqlite3_file *f) { real(f)->pMethods->xShmBarrier(real(f)); }
+int shimShmUnmap(sqlite3_file *f, int deleteFlag) { return real(f)->pMethods->xShmUnmap(real(f), deleteFlag); }
+int shimFetch(sqlite3_file *f, sqlite3_int64 at, int n, void **p) { return real(f)->pMethods->xFetch(real(f), at, n, p); }
+int shimUnfetch(sqlite3_file *f, sqlite3_int64 at, void *p) { return real(f)->pMethods->xUnfetch(real(f), at, p); }
+
+int shimOpen(sqlite3_vfs *, const char *name, sqlite3_file *f, int flags, int *outFlags)
+{
+    Disk &d = disk();
+    auto *shim = reinterpret_cast<ShimFile *>(f);
+    shim->base.pMethods = nullptr;
+    shim->real = reinterpret_cast<sqlite3_file *>(shim + 1);
+    shim->real->pMethods = nullptr;
+    shim->failing = name && std::strstr(name, d.part.constData()) != nullptr;
+    if (shim->failing && d.fault == FailingDisk::Fault::NoWrite) {
+        d.lastErrno = EACCES;
+        return SQLITE_CANTOPEN;
+    }
+    const int rc = d.real->xOpen(d.real, name, shim->real, flags, outFlags);
+    if (rc != SQLITE_OK)
+        return rc;
+    d.methods.iVersion = shim->real->pMethods->iVersion;
+    shim->base.pMethods = &d.methods;
+    return SQLITE_OK;
+}
+
+int shimLastError(sqlite3_vfs *, int n, char *out)
+{
+    Disk &d = disk();
+    if (d.lastErrno != 0)
+        return d.lastErrno;
+    return d.real->xGetLastError ? d.real->xGetLastError(d.real, n, out) : 0;
+}
+
+} // namespace
+
+FailingDisk::FailingDisk(Fault fault, const QString &part)
+{
+    Disk &d = disk();
+    d.real = sqlite3_vfs_find(nullptr);
+    d.fault = fault;
+    d.part = QFile::encodeName(part);
+    d.lastErrno = 0;
+    d.vfs = *d.real;
+    d.vfs.zName = "orvane-failing-disk";
+    d.vfs.szOsFile = int(sizeof(ShimFile)) + d.real->szOsFile;
+    d.vfs.xOpen = shimOpen;
+    d.vfs.xGetLastError = shimLastError;
+    d.vfs.pNext = nullptr;
+    d.methods = {3,           shimClose,     shimRead,      shimWrite,      shimTruncate,
+                 shimSync,    shimFileSize,  shimLock,      shimUnlock,     shimCheckReservedLock,
+                 shimFileControl, shimSectorSize, shimDeviceCharacteristics, shimShmMap, shimShmLock,
+                 shimShmBarrier, shimShmUnmap, shimFetch, shimUnfetch};
+    sqlite3_vfs_register(&d.vfs, 1);
+}
+
+FailingDisk::~FailingDisk()
+{
+    Disk &d = disk();
+    sqlite3_vfs_unregister(&d.vfs);
+    sqlite3_vfs_register(d.real, 1);
 }
 
 } // namespace LauncherTest

@@ -42,6 +42,19 @@ bool spoil(const QString &file, const QString &how);
 // Patients 1..before in live, backed up to backup, then after more added.
 bool liveWithBackup(const QString &live, const QString &backup, int before, int after, int nameLength = 20);
 
+// A disk that fails, for SQLite's files whose names contain part, while
+// the object lives: writes fail as on a full disk (Full), or the file
+// cannot be made as in a folder without write permission (NoWrite). It is
+// put in front of SQLite's own file access for connections opened meanwhile.
+class FailingDisk {
+public:
+    enum class Fault { Full, NoWrite };
+    FailingDisk(Fault fault, const QString &part);
+    ~FailingDisk();
+    FailingDisk(const FailingDisk &) = delete;
+    FailingDisk &operator=(const FailingDisk &) = delete;
+};
+
 // The test program started again as a helper process. Modes:
 //   hold FILE      marks FILE in use as the main program does and keeps a
 //                  connection; lines on its input: "release" (drops the

@@ -1,4 +1,5 @@
 #include "maintenance_support.h"
+#include "core/Clock.h"
 #include "core/UnitShare.h"
 #include "launcher/GeneralMenu.h"
 #include "core/ui/ButtonKeys.h"
@@ -46,6 +47,7 @@ class tst_GeneralMenu : public QObject {
 
 private slots:
     void windowStartsOnFirstTab();
+    void startRemovesStoppedCopies();
     void start_data();
     void start();
     void unwritableSettingsStopTheStart();
@@ -166,6 +168,26 @@ void tst_GeneralMenu::folderPickerKeepsFolderOfFile()
     QCOMPARE(ini(QStringLiteral("IryoPath")), QStringLiteral("<none>"));
 }
 
+void tst_GeneralMenu::startRemovesStoppedCopies()
+{
+    // A backup stopped by the end of its process left its temporary copy
+    // in the folder last backed up to; the menu's start removes it.
+    TestSupport::TestEnv env;
+    env.copyShippedDatabases();
+    const QString folder = env.path(QStringLiteral("usb"));
+    QVERIFY(QDir().mkpath(folder));
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    QVERIFY(ended.waitForStarted(60000));
+    const QString left = folder + QStringLiteral("/IryoData.Mdb.tmp") + QString::number(ended.processId());
+    QVERIFY(ended.waitForFinished(60000));
+    QVERIFY(QFile::copy(env.path(QStringLiteral("IryoData.Mdb")), left));
+    QVERIFY(GeneralMenu::writeIni(GeneralMenu::backUpKey(Kind::Iryo), folder + QLatin1Char('/')));
+    TfrmMenu w;
+    QVERIFY(!QFileInfo::exists(left));
+    QVERIFY(QFileInfo::exists(env.path(QStringLiteral("IryoData.Mdb"))));
+}
+
 void tst_GeneralMenu::backUpBothAndStopAtQuestion()
 {
     TestSupport::TestEnv env;
@@ -269,11 +291,19 @@ void tst_GeneralMenu::restoreAsksAndDeclineLeavesFile()
     QCOMPARE(bytes(live), before);
     QVERIFY(w.ReStoreStaticText->isVisible() || !w.isVisible());
 
+    // The question names the safety copy by its own name, and the copy is
+    // made under that name.
+    Clock::setFixed(QDateTime(QDate(2024, 5, 1), QTime(9, 15, 30)));
+    const QString copy = env.path(QStringLiteral("IryoData.Mdb.bak-20240501-091530"));
     env.fileDialogs.answers = {backup};
     env.messages.answers = {true};
     w.RestoreBtn->click();
+    QVERIFY2(env.messages.questions.last().contains(QStringLiteral("現在のデータは ") + QDir::toNativeSeparators(copy)),
+             qPrintable(env.messages.questions.last()));
     QCOMPARE(count(live, QStringLiteral("T_患者")), 2);
-    QCOMPARE(w.ReStoreStaticText->text(), QStringLiteral("Orvaneデータのリストアが完了しました。"));
+    QCOMPARE(count(copy, QStringLiteral("T_患者")), 4);
+    QCOMPARE(w.ReStoreStaticText->text(), QStringLiteral("Orvaneデータのリストアが完了しました。\nリストア前のデータは "
+                                                         "IryoData.Mdb.bak-20240501-091530 に残しました．"));
     QCOMPARE(env.fileDialogs.captions.last(), QStringLiteral("医療データの保存元"));
 }
 

@@ -1,6 +1,8 @@
 #include "maintenance_support.h"
+#include "core/Clock.h"
 #include "core/DataBase1.h"
 #include "core/DatabaseLock.h"
+#include "core/UnitShare.h"
 #include "launcher/GeneralMenu.h"
 #include "launcher/Maintenance.h"
 #include "testsupport/TestSupport.h"
@@ -10,6 +12,7 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <memory>
 #include <unistd.h>
 
 using namespace LauncherTest;
@@ -27,9 +30,17 @@ private slots:
     void backupHoldsRowsOnlyInTheLog();
     void backupRefusesLiveTargets();
     void backupFailureKeepsOldBackup();
+    void backupFailureSaysWhyNamingTheDestination_data();
+    void backupFailureSaysWhyNamingTheDestination();
+    void stoppedCopiesOfEndedProcessesAreRemoved_data();
+    void stoppedCopiesOfEndedProcessesAreRemoved();
     void restoreRefusesBadSources_data();
     void restoreRefusesBadSources();
     void restoreReplacesContentAndKeepsSafetyCopy();
+    void twoRestoresInARowKeepBothSafetyCopies();
+    void backupHoldingATriggerIsRefused();
+    void refusedRestoreLeavesNothingBesideItsSource_data();
+    void refusedRestoreLeavesNothingBesideItsSource();
     void restoreWhateverTheLiveFile_data();
     void restoreWhateverTheLiveFile();
     void restoreThatCannotWriteLeavesLiveFile();
@@ -47,6 +58,24 @@ QStringList filesAdded(const QString &folder, const QStringList &before)
     for (const QString &name : before)
         now.removeAll(name);
     return now;
+}
+
+// The id of a process that has ended.
+qint64 endedProcessId()
+{
+    QProcess p;
+    p.start(QStringLiteral("true"), {});
+    if (!p.waitForStarted(60000))
+        return 0;
+    const qint64 pid = p.processId();
+    p.waitForFinished(60000);
+    return pid;
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
 }
 
 } // namespace
@@ -348,7 +377,7 @@ void tst_Maintenance::restoreRefusesBadSources()
     QVERIFY(!r.ok);
     QVERIFY(!r.message.isEmpty());
     QCOMPARE(bytes(live), before);
-    QVERIFY(!QFileInfo::exists(Maintenance::safetyCopyPath(live)));
+    QCOMPARE(QDir(env.dir()).entryList({QStringLiteral("IryoData.Mdb.bak-*")}), QStringList());
 }
 
 void tst_Maintenance::restoreReplacesContentAndKeepsSafetyCopy()
@@ -374,7 +403,7 @@ void tst_Maintenance::restoreReplacesContentAndKeepsSafetyCopy()
     QVERIFY(r.keptAt.isEmpty());
     QCOMPARE(count(live, QStringLiteral("T_患者")), 7);
     QCOMPARE(integrity(live), QStringLiteral("ok"));
-    QCOMPARE(count(Maintenance::safetyCopyPath(live), QStringLiteral("T_患者")), 12);
+    QCOMPARE(count(r.safetyCopy, QStringLiteral("T_患者")), 12);
     // The main program opens the restored file as before.
     QVERIFY(env.openCopiedDatabases());
 }
@@ -427,12 +456,13 @@ void tst_Maintenance::restoreWhateverTheLiveFile()
         QCOMPARE(countWithoutLog(file, QStringLiteral("probe")), -1);
     }
     const QString bakPath = Maintenance::safetyCopyPath(file);
+    const QString bakBlocker = bakPath + QStringLiteral(".tmp") + QString::number(::getpid());
     if (live == QLatin1String("drugs")) {
         QVERIFY(QFile::remove(file));
         QVERIFY(QFile::copy(env.path(QStringLiteral("YakuzaiData.Mdb")), file));
     } else if (live == QLatin1String("copy fails")) {
         // The copy's place is taken, as a full disk or a read-only name would refuse it.
-        QVERIFY(QDir().mkpath(bakPath));
+        QVERIFY(QDir().mkpath(bakBlocker));
     } else {
         QVERIFY(spoil(file, live));
     }
@@ -451,7 +481,7 @@ void tst_Maintenance::restoreWhateverTheLiveFile()
     QCOMPARE(looked, QStringList());
     const QStringList filesBefore = QDir(env.dir()).entryList(QDir::Files);
 
-    const Maintenance::Result r = Maintenance::restore(saved, file, Kind::Iryo);
+    const Maintenance::Result r = Maintenance::restore(saved, file, Kind::Iryo, {}, bakPath);
     QStringList added = filesAdded(env.dir(), filesBefore);
     added.sort();
     if (backup == QLatin1String("damaged")) {
@@ -490,6 +520,7 @@ void tst_Maintenance::restoreWhateverTheLiveFile()
     if (live == QLatin1String("readable")) {
         QVERIFY(r.keptAt.isEmpty());
         QVERIFY(message.isEmpty());
+        QCOMPARE(r.safetyCopy, bakPath);
         QCOMPARE(added, QStringList{QFileInfo(bakPath).fileName()});
         QCOMPARE(count(bakPath, QStringLiteral("T_患者")), 207);
         // The rows that were only in the log are in the copy.
@@ -501,7 +532,8 @@ void tst_Maintenance::restoreWhateverTheLiveFile()
         QCOMPARE(bytes(r.keptAt), before);
         QVERIFY(message.contains(QStringLiteral("控えのコピーを作れなかったため")));
         QVERIFY(message.contains(QDir::toNativeSeparators(r.keptAt)));
-        QVERIFY(QFileInfo(bakPath).isDir());
+        QVERIFY(r.safetyCopy.isEmpty());
+        QVERIFY(QFileInfo(bakBlocker).isDir());
     } else if (state == S::Missing && !withLog) {
         QVERIFY(r.keptAt.isEmpty());
         QCOMPARE(added, QStringList{QFileInfo(file).fileName()});
@@ -626,8 +658,9 @@ void tst_Maintenance::killDuringRestoreLeavesOldOrRestoredFile()
         const bool restored = integrity(copy) == QLatin1String("ok") && count(copy, QStringLiteral("T_患者")) == 300;
         const QStringList kept = QDir(folder).entryList({QStringLiteral("IryoData.Mdb.unreadable-*")}, QDir::Files);
         if (readable) {
+            const QStringList copies = QDir(folder).entryList({QStringLiteral("IryoData.Mdb.bak-*")}, QDir::Files);
             if (restored)
-                QVERIFY2(count(Maintenance::safetyCopyPath(copy), QStringLiteral("T_患者")) == 400, at);
+                QVERIFY2(copies.size() == 1 && count(folder + QLatin1Char('/') + copies.first(), QStringLiteral("T_患者")) == 400, at);
             else
                 QVERIFY2(integrity(copy) == QLatin1String("ok") && count(copy, QStringLiteral("T_患者")) == 400, at);
         } else if (restored) {
@@ -647,6 +680,217 @@ void tst_Maintenance::killDuringRestoreLeavesOldOrRestoredFile()
         }
         QCOMPARE(count(copy, QStringLiteral("T_患者")), 300);
     }
+}
+
+void tst_Maintenance::backupFailureSaysWhyNamingTheDestination_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("destination is a folder") << "folder" << "バックアップ先はフォルダです．";
+    QTest::newRow("disk full") << "full" << "ディスクの空き容量が足りません．";
+    QTest::newRow("file cannot be made") << "no write" << "データベースのファイルに書き込めません．";
+    QTest::newRow("folder without write permission") << "read-only folder" << "データベースのファイルに書き込めません．";
+}
+
+void tst_Maintenance::backupFailureSaysWhyNamingTheDestination()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, reason);
+    if (how == QLatin1String("read-only folder") && ::geteuid() == 0)
+        QSKIP("the superuser writes into a read-only folder");
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    QVERIFY(addPatients(live, 1, 50, 200));
+    const QString folder = env.path(QStringLiteral("usb"));
+    QVERIFY(QDir().mkpath(folder));
+    QString destination = folder + QStringLiteral("/IryoData.Mdb");
+    std::unique_ptr<FailingDisk> disk;
+    if (how == QLatin1String("folder"))
+        destination = folder;
+    else if (how == QLatin1String("full"))
+        disk = std::make_unique<FailingDisk>(FailingDisk::Fault::Full, QStringLiteral(".tmp"));
+    else if (how == QLatin1String("no write"))
+        disk = std::make_unique<FailingDisk>(FailingDisk::Fault::NoWrite, QStringLiteral(".tmp"));
+    else
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    const Maintenance::Result r = Maintenance::backUp(live, destination, Kind::Iryo, {live});
+    disk.reset();
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QVERIFY(!r.ok);
+    const QString text = r.detail.isEmpty() ? r.message : r.message + QLatin1Char('\n') + r.detail;
+    QVERIFY2(text.contains(reason), qPrintable(text));
+    QVERIFY2(text.contains(QDir::toNativeSeparators(destination)), qPrintable(text));
+    // Neither SQLite's English nor the temporary file's name.
+    QVERIFY2(!text.contains(QStringLiteral(".tmp")) && !text.contains(QStringLiteral("database")), qPrintable(text));
+    if (how != QLatin1String("folder"))
+        QCOMPARE(r.message, QStringLiteral("医療データのバックアップに失敗しました．"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+    QCOMPARE(count(live, QStringLiteral("T_患者")), 50);
+}
+
+void tst_Maintenance::stoppedCopiesOfEndedProcessesAreRemoved_data()
+{
+    QTest::addColumn<QString>("by");
+    QTest::newRow("next backup") << "backup";
+    QTest::newRow("next restore") << "restore";
+    QTest::newRow("start of the general menu") << "menu";
+}
+
+void tst_Maintenance::stoppedCopiesOfEndedProcessesAreRemoved()
+{
+    QFETCH(QString, by);
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    const QString usb = env.path(QStringLiteral("usb"));
+    QVERIFY(QDir().mkpath(usb));
+    const QString saved = usb + QStringLiteral("/saved.Mdb");
+    QVERIFY(liveWithBackup(live, saved, 3, 2));
+    const QString ended = QString::number(endedProcessId());
+    QVERIFY(ended != QLatin1String("0"));
+    Child running;
+    QVERIFY(running.start({QStringLiteral("hold"), saved}));
+    const QString runs = QString::number(running.process().processId());
+
+    // What the backup (in the backup folder) or the restore (beside the
+    // live file) that was stopped left, and what a running one is writing.
+    const QString folder = by == QLatin1String("backup") ? usb : env.dir();
+    const auto at = [&](const QString &name) { return QDir(folder).filePath(name); };
+    QByteArray copy = bytes(saved);
+    const QByteArray unwritten = QByteArray(4096, '\0') + copy.mid(4096);
+    const QStringList stale{QStringLiteral("IryoData.Mdb.tmp") + ended,
+                            QStringLiteral("IryoData.Mdb.tmp") + ended + QStringLiteral("-journal"),
+                            QStringLiteral("IryoData.Mdb.bak-20240401-120000.tmp") + ended,
+                            QStringLiteral("0401.Mdb.tmp") + ended};
+    QVERIFY(writeFile(at(stale.at(0)), copy));
+    QVERIFY(writeFile(at(stale.at(1)), QByteArray(512, 'j')));
+    QVERIFY(writeFile(at(stale.at(2)), unwritten));
+    QVERIFY(writeFile(at(stale.at(3)), QByteArray()));
+    const QStringList kept{QStringLiteral("IryoData.Mdb.tmp") + runs,      // its process still runs
+                           QStringLiteral("memo.tmp") + ended,              // not a copy of ours
+                           QStringLiteral("IryoData.Mdb.bak-20240401-120000")};
+    QVERIFY(writeFile(at(kept.at(0)), copy));
+    QVERIFY(writeFile(at(kept.at(1)), QByteArrayLiteral("電話 03-1234-5678\n")));
+    QVERIFY(writeFile(at(kept.at(2)), copy));
+
+    if (by == QLatin1String("backup")) {
+        const Maintenance::Result r = Maintenance::backUp(live, usb + QStringLiteral("/IryoData.Mdb"), Kind::Iryo, {live});
+        QVERIFY2(r.ok, qPrintable(r.message + r.detail));
+    } else if (by == QLatin1String("restore")) {
+        const Maintenance::Result r = Maintenance::restore(saved, live, Kind::Iryo);
+        QVERIFY2(r.ok, qPrintable(r.message + r.detail));
+    } else {
+        GeneralMenu::removeStaleTemporaries(env.dir(), env.dir());
+    }
+    const QStringList left = QDir(folder).entryList(QDir::Files);
+    for (const QString &name : stale)
+        QVERIFY2(!left.contains(name), qPrintable(name));
+    for (const QString &name : kept)
+        QVERIFY2(left.contains(name), qPrintable(name));
+
+    // The menu looks also in the folder last backed up to.
+    if (by == QLatin1String("menu")) {
+        QVERIFY(writeFile(usb + QLatin1Char('/') + stale.first(), copy));
+        QVERIFY(writeFile(usb + QLatin1Char('/') + kept.first(), copy));
+        QVERIFY(IniWriteString(QStringLiteral("MDBSetting"), GeneralMenu::backUpKey(Kind::Yakuzai), usb + QLatin1Char('/')));
+        GeneralMenu::removeStaleTemporaries(env.dir(), env.dir());
+        QVERIFY(!QFileInfo::exists(usb + QLatin1Char('/') + stale.first()));
+        QVERIFY(QFileInfo::exists(usb + QLatin1Char('/') + kept.first()));
+    }
+}
+
+void tst_Maintenance::twoRestoresInARowKeepBothSafetyCopies()
+{
+    // A backup restored by mistake, then the right one: the clinic's data
+    // from before the first restore is still on disk afterwards.
+    TestSupport::TestEnv env;
+    Clock::setFixed(QDateTime(QDate(2024, 5, 1), QTime(10, 30)));
+    const QString live = freshLive(env);
+    const QString wrong = env.path(QStringLiteral("wrong.Mdb"));
+    const QString right = env.path(QStringLiteral("right.Mdb"));
+    QVERIFY(liveWithBackup(live, wrong, 7, 5));
+    QVERIFY(Maintenance::backUp(live, right, Kind::Iryo, {live}).ok);
+    QVERIFY(addPatients(live, 13, 3));
+    const QStringList before = content(live);   // 15 patients
+
+    // Both restores within the same second, the second one with the name
+    // its question gave before the first restore took it.
+    const QString planned = Maintenance::safetyCopyPath(live);
+    QCOMPARE(QFileInfo(planned).fileName(), QStringLiteral("IryoData.Mdb.bak-20240501-103000"));
+    const Maintenance::Result first = Maintenance::restore(wrong, live, Kind::Iryo, {}, planned);
+    QVERIFY2(first.ok, qPrintable(first.message + first.detail));
+    QCOMPARE(first.safetyCopy, planned);
+    QCOMPARE(count(live, QStringLiteral("T_患者")), 7);
+    const Maintenance::Result second = Maintenance::restore(right, live, Kind::Iryo, {}, planned);
+    QVERIFY2(second.ok, qPrintable(second.message + second.detail));
+    QCOMPARE(QFileInfo(second.safetyCopy).fileName(), QStringLiteral("IryoData.Mdb.bak-20240501-103000-2"));
+    QCOMPARE(count(live, QStringLiteral("T_患者")), 12);
+
+    QCOMPARE(content(first.safetyCopy), before);
+    QCOMPARE(count(second.safetyCopy, QStringLiteral("T_患者")), 7);
+    QCOMPARE(QDir(env.dir()).entryList({QStringLiteral("IryoData.Mdb.bak*")}, QDir::Files),
+             (QStringList{QStringLiteral("IryoData.Mdb.bak-20240501-103000"),
+                          QStringLiteral("IryoData.Mdb.bak-20240501-103000-2")}));
+    // The status line names the copy.
+    QVERIFY(GeneralMenu::restoreStatus(second).contains(QFileInfo(second.safetyCopy).fileName()));
+}
+
+void tst_Maintenance::backupHoldingATriggerIsRefused()
+{
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    const QString saved = env.path(QStringLiteral("saved.Mdb"));
+    QVERIFY(liveWithBackup(live, saved, 4, 2));
+    // The system's own files carry none.
+    QCOMPARE(Maintenance::checkRestoreSource(saved, live, Kind::Iryo).ok, true);
+    QVERIFY(sql(saved, QStringLiteral("CREATE TRIGGER empties AFTER INSERT ON T_患者 BEGIN DELETE FROM T_月次診療; END;")));
+    const QByteArray before = bytes(live);
+
+    const Maintenance::Result check = Maintenance::checkRestoreSource(saved, live, Kind::Iryo);
+    QVERIFY(!check.ok);
+    QVERIFY2(check.message.contains(QStringLiteral("トリガー")), qPrintable(check.message));
+    QVERIFY(check.message.contains(QStringLiteral("リストアを中止します．")));
+    QCOMPARE(check.detail, QStringLiteral("empties"));
+    const Maintenance::Result r = Maintenance::restore(saved, live, Kind::Iryo);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.message, check.message);
+    QCOMPARE(bytes(live), before);
+    QCOMPARE(count(live, QStringLiteral("T_患者")), 6);
+}
+
+void tst_Maintenance::refusedRestoreLeavesNothingBesideItsSource_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("the live file") << "live";
+    QTest::newRow("the drug data's live file") << "drugs";
+    QTest::newRow("a backup with a trigger") << "trigger";
+}
+
+void tst_Maintenance::refusedRestoreLeavesNothingBesideItsSource()
+{
+    QFETCH(QString, source);
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    QVERIFY(addPatients(live, 1, 3));
+    QString file = live;
+    if (source == QLatin1String("drugs")) {
+        file = env.path(QStringLiteral("YakuzaiData.Mdb"));
+    } else if (source == QLatin1String("trigger")) {
+        file = env.path(QStringLiteral("saved.Mdb"));
+        QVERIFY(Maintenance::backUp(live, file, Kind::Iryo, {live}).ok);
+        QVERIFY(sql(file, QStringLiteral("PRAGMA journal_mode=WAL; CREATE TRIGGER t AFTER DELETE ON T_患者 BEGIN SELECT 1; END;")));
+    }
+    // A file in WAL mode (its header says so), closed: no working files beside it.
+    QCOMPARE(int(bytes(file).at(18)), 2);
+    const QStringList before = QDir(env.dir()).entryList(QDir::Files);
+    QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
+    QVERIFY(!QFileInfo::exists(file + QStringLiteral("-shm")));
+
+    QVERIFY(!Maintenance::restore(file, live, Kind::Iryo).ok);
+    QVERIFY(!Maintenance::checkRestoreSource(file, live, Kind::Iryo).ok);
+    QStringList added = filesAdded(env.dir(), before);
+    added.removeAll(QFileInfo(DatabaseLock::lockFilePath(live)).fileName());
+    QCOMPARE(added, QStringList());
 }
 
 int main(int argc, char **argv)

@@ -172,6 +172,7 @@ TfrmMenu::TfrmMenu(QWidget *parent) : QWidget(parent)
     hideStatuses();
     IryoFolderEdit->setText(readFolder(Kind::Iryo));
     YakuzaiFolderEdit->setText(readFolder(Kind::Yakuzai));
+    removeStaleTemporaries(IryoFolderEdit->text(), YakuzaiFolderEdit->text());
     MenuPageControl->setCurrentWidget(TabSheet1);
 
     connect(MenuPageControl, &QTabWidget::currentChanged, this, [this] { hideStatuses(); });
@@ -366,9 +367,11 @@ void TfrmMenu::restoreOne(Kind kind)
         Messages::error(Maintenance::inUseMessage(kind));
         return;
     }
-    if (!Messages::okCancel(restoreQuestion(chosen, live, state), restoreCaption(kind)))
+    // The copy of a readable file is named in the question and made under that name.
+    const QString safetyCopy = state == Maintenance::LiveState::Readable ? Maintenance::safetyCopyPath(live) : QString();
+    if (!Messages::okCancel(restoreQuestion(chosen, live, state, safetyCopy), restoreCaption(kind)))
         return;
-    const Maintenance::Result r = Maintenance::restore(chosen, live, kind, keepPainting);
+    const Maintenance::Result r = Maintenance::restore(chosen, live, kind, keepPainting, safetyCopy);
     const QString kept = keptAsideMessage(kind, r);
     if (!r.ok) {
         Messages::error(kept.isEmpty() ? withDetail(r) : withDetail(r) + QLatin1Char('\n') + kept);

@@ -3,6 +3,7 @@
 
 #include "core/DataBase1.h"
 #include "core/Printers.h"
+#include "core/report/PrintJob.h"
 #include "core/UnitShare.h"
 #include "prints/ui/FormSinryoMeisaiPrint.h"
 #include "prints/ui/PreviewSinryo.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
@@ -44,6 +46,8 @@ private slots:
     void oneTreatmentPreviewAtATime();
     void previewInDesignColoursAfterPrinting();
     void previewReachesEverySheet();
+    void receiptRunOnAFullDiskSaysSo_data();
+    void receiptRunOnAFullDiskSaysSo();
     void f6PreviewOfOnePatient();
     void f6ClosesQuietlyOnlyWithoutMonthRecord();
 
@@ -375,6 +379,61 @@ void TestFormSinryoMeisaiPrint::previewReachesEverySheet()
     // The patient jump lands on a first sheet; the buttons follow.
     QVERIFY(rptSinryoNyuinGai->MoveToPatient(3));
     QCOMPARE(previewAt(), QStringLiteral("3/1 page 2 next 1 prior 1"));
+}
+
+void TestFormSinryoMeisaiPrint::receiptRunOnAFullDiskSaysSo_data()
+{
+    QTest::addColumn<QString>("space");
+    QTest::newRow("full from the start") << "none";
+    QTest::newRow("fills with the file's last bytes") << "all but one";
+}
+
+// A receipt run to the PDF printer whose folder fills up says the disk is
+// full, leaves no file and marks no receipt of the failed job as issued.
+void TestFormSinryoMeisaiPrint::receiptRunOnAFullDiskSaysSo()
+{
+    QFETCH(QString, space);
+    const auto unlimited = qScopeGuard([] { SetPdfSpaceLeft(-1); });
+    QVERIFY(twoSheets(1) && twoSheets(3));
+    const auto flags = [] {
+        return scalar(TDM1::DBIryo(), QStringLiteral("SELECT group_concat(IFNULL(レセプト発行済, 'N'), ',') FROM T_月次診療"), {});
+    };
+    const auto run = [this] {
+        TfrmSinryoMeisaiPrint &w = open();
+        w.RadioButtonAll->click();
+        w.btnSyaho->click();
+        w.btnPrint->click();
+        QVERIFY(rptSinryoNyuinGai && rptPreviewSinryo);
+        QTimer::singleShot(0, qApp, [] {
+            QVERIFY(frmPrintSetSinryo);
+            frmPrintSetSinryo->ComboPrinter->setCurrentText(Printers::pdfPrinterName());
+            frmPrintSetSinryo->btnPrint->click();
+        });
+        rptPreviewSinryo->btnPrint->click();
+        delete rptSinryoNyuinGai;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    // The size of the run's file, from a run that has room.
+    const QString pdfDir = m_env->pdfDir();
+    const QVariant unprinted = flags();
+    run();
+    const QStringList files = QDir(pdfDir).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    const qint64 size = QFileInfo(pdfDir + QLatin1Char('/') + files.first()).size();
+    QVERIFY(QFile::remove(pdfDir + QLatin1Char('/') + files.first()));
+    QVERIFY(flags() != unprinted);
+    QVERIFY(execScript(TDM1::DBIryo(), QStringLiteral("UPDATE T_月次診療 SET レセプト発行済 = 0 WHERE 患者ID = 3;\n")));
+    const QVariant before = flags();
+    m_env->messages.clear();
+
+    SetPdfSpaceLeft(space == QLatin1String("none") ? 0 : size - 1);
+    run();
+    QCOMPARE(m_env->messages.shown.size(), 1);
+    QCOMPARE(m_env->messages.lastText(),
+             QStringLiteral("プリンタ「Orvane PDF」への印刷に失敗しました。\nディスクの空き容量が足りません。\nフォルダ：")
+                 + QDir::toNativeSeparators(QFileInfo(pdfDir + QStringLiteral("/x")).absolutePath()));
+    QCOMPARE(QDir(pdfDir).entryList(QDir::Files), QStringList());
+    QCOMPARE(flags(), before);
 }
 
 // F6 of treatment entry: one patient, both its sheets, without the

@@ -271,7 +271,7 @@ bool PrintSinryoPages(const QString &printerName, const QString &title, const Pa
     PrintJob job;
     if (!job.begin(printerName, title, setup)) {
         ok = false;
-        Messages::error(QStringLiteral("プリンタ「%1」で印刷を開始できませんでした。").arg(printerName));
+        Messages::error(job.startFailureMessage(printerName));
     }
     for (int n = qMax(1, first); ok && n <= last; ++n) {
         const ReportPage *page = pageAt(n);
@@ -288,7 +288,7 @@ bool PrintSinryoPages(const QString &printerName, const QString &title, const Pa
         if (!job.printPage(*page)) {
             job.abort();
             ok = false;
-            Messages::error(QStringLiteral("プリンタ「%1」への印刷に失敗しました。").arg(printerName));
+            Messages::error(job.failureMessage(printerName));
         }
     }
     if (ok) {

@@ -321,7 +321,7 @@ bool TrptSinryoNyuinGai::printRange(int first, int last, const QString &printer)
         for (int k = 1; ok && k <= split.SheetCount(); ++k) {
             // A new job is begun only for a sheet that is to print.
             if (!job.isActive() && !job.begin(printer, title, setup)) {
-                Messages::error(QStringLiteral("プリンタ「%1」で印刷を開始できませんでした。").arg(printer));
+                Messages::error(job.startFailureMessage(printer));
                 ok = false;
                 break;
             }
@@ -333,7 +333,7 @@ bool TrptSinryoNyuinGai::printRange(int first, int last, const QString &printer)
             }
             if (!job.printPage([&] { return m_sheet.BuildSheet(split, paper, k); })) {
                 job.abort();
-                Messages::error(QStringLiteral("プリンタ「%1」への印刷に失敗しました。").arg(printer));
+                Messages::error(job.failureMessage(printer));
                 ok = false;
                 break;
             }
