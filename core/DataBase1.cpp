@@ -4,6 +4,7 @@
 #include "core/DatabaseLock.h"
 #include "core/Messages.h"
 #include "core/PatientHold.h"
+#include "core/SideFile.h"
 #include "core/SqlFunctions.h"
 #include "core/SqliteStatement.h"
 #include "core/UnitShare.h"
@@ -159,6 +160,8 @@ TDM1::OpenResult checkConnection(QSqlDatabase &db, const QString &file, const QS
     // The file passed its checks: mark it in use before the first write.
     // The general menu holds it alone while it compacts or restores it.
     *lock = DatabaseLock::Hold::shared(file);
+    if (lock->fileDenied())
+        return {F::LockFileDenied, DatabaseLock::lockFilePath(file)};
     if (!lock->held())
         return {F::InUse, {}};
     // Several programs share the files: readers must not block the writer.
@@ -238,6 +241,8 @@ QString TDM1::OpenFaultReason(const QString &dataName, const OpenResult &result)
         return dataName + QStringLiteral("のファイルは読み取り専用です");
     case OpenFault::FolderReadOnly:
         return dataName + QStringLiteral("のフォルダに書き込めません");
+    case OpenFault::LockFileDenied:
+        return dataName + QStringLiteral("の作業用のファイルを開けませんでした");
     case OpenFault::CannotOpen:
         break;
     }
@@ -251,6 +256,9 @@ QString TDM1::OpenFaultMessage(const QString &dataName, const QString &file, con
     const QString text = OpenFaultReason(dataName, result) + QStringLiteral("．．．プログラムを終了します。");
     if (result.fault == OpenFault::Missing)
         return text;
+    if (result.fault == OpenFault::LockFileDenied)
+        return text + QLatin1Char('\n') + QDir::toNativeSeparators(result.detail) + QLatin1Char('\n')
+            + SideFile::permissionHint();
     const QFileInfo info(file);
     const QString where = QDir::toNativeSeparators(result.fault == OpenFault::FolderReadOnly ? info.absolutePath()
                                                                                             : info.absoluteFilePath());

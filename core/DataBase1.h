@@ -50,6 +50,7 @@ public:
         InUse,            // locked by another program past the wait
         ReadOnly,         // the file is marked read-only
         FolderReadOnly,   // its folder cannot take the working files
+        LockFileDenied,   // its in-use mark cannot be opened (detail: that file)
         CannotOpen,       // any other failure, with the reason
     };
     struct OpenResult {

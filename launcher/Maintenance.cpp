@@ -421,6 +421,8 @@ Result compact(const QString &path, Kind kind, const QString &workFolder, const 
     const QString failed = label(kind) + QStringLiteral("の最適化に失敗しました。");
     // Held to the end: no program opens the file while it is compacted.
     DatabaseLock::Hold alone = DatabaseLock::Hold::exclusive(path);
+    if (alone.fileDenied())
+        return {false, failed, DatabaseLock::deniedText(path)};
     if (!alone.held())
         return {false, inUseMessage(kind), {}};
     if (!QFileInfo(path).isFile())
@@ -534,6 +536,8 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
     if (QFileInfo::exists(target) && !QFileInfo(target).isFile())
         return {false, failed, QDir::toNativeSeparators(target)};
     DatabaseLock::Hold alone = DatabaseLock::Hold::exclusive(live);
+    if (alone.fileDenied())
+        return {false, failed, DatabaseLock::deniedText(live)};
     if (!alone.held())
         return {false, inUseMessage(kind), {}};
     removeStaleCopies(target);
