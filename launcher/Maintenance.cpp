@@ -397,12 +397,12 @@ QString databasePath(const QString &folderText, Kind kind)
     return TDM1::DataFolder(folderText.trimmed()) + fileName(kind);
 }
 
-FileCheck checkFile(const QString &path, Kind kind)
+FileCheck checkFile(const QString &path, Kind kind, bool forStart)
 {
     // The main program's own checks: what it would refuse is refused here,
     // before the menu hands over to it.
     const TDM1::OpenResult r =
-        TDM1::CheckDatabase(path, kind == Kind::Iryo ? TDM1::IryoTables() : TDM1::YakuzaiTables());
+        TDM1::CheckDatabase(path, kind == Kind::Iryo ? TDM1::IryoTables() : TDM1::YakuzaiTables(), forStart);
     if (r.ok())
         return {};
     if (r.fault == TDM1::OpenFault::Missing)
