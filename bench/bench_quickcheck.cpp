@@ -26,7 +26,7 @@ namespace {
 
 constexpr int Patients = 10000;
 
-// 10,000 patients, each with 12 treatment days of 14 item rows and 3
+// 10,000 patients, each with 12 treatment days of 18 item rows and 3
 // points rows, a month summary per day and two diseases: about the size of
 // a clinic's file after some years (180 MB).
 bool fill(const QString &file)
@@ -40,7 +40,7 @@ bool fill(const QString &file)
         INSERT INTO T_患者 (患者ID, 氏名, フリカナ, 性別, 生年月日, 保険者番号, 保険者外来負担割合)
             SELECT n, '患者' || n, 'ｶﾝｼﾞｬ' || n, 1 + n % 2, '1950-05-01', '06130012', 3 FROM p;
         WITH RECURSIVE v(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM v WHERE n < 11),
-                       r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 14)
+                       r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 18)
         INSERT INTO T_月次診療明細 (患者ID, 診療年月, ページ日, 行, Ｐコード, 医事ID, 点数・薬価, 数量, 回数, 計算区分,
                                      診療行為名, 点数, セット検査)
             SELECT 患者ID, 202401 + v.n, 1 + 患者ID % 28, r.n, 1210 + r.n * 100, r.n, 12.3, 2, 1, 4, '薬剤' || r.n, 25, 0

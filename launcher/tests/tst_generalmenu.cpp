@@ -1,4 +1,5 @@
 #include "maintenance_support.h"
+#include "core/StartCheckNote.h"
 #include "core/UnitShare.h"
 #include "launcher/GeneralMenu.h"
 #include "core/ui/ButtonKeys.h"
@@ -135,6 +136,10 @@ void tst_GeneralMenu::start()
     }
     QCOMPARE(!w.isVisible(), closed);
     QCOMPARE(w.MenuPageControl->currentWidget() == w.PathTabSheet, pathTab);
+    // The started program finds the note of each file checked; a start
+    // that did not happen leaves none behind.
+    QCOMPARE(QFileInfo::exists(StartCheckNote::notePath(data + QStringLiteral("/IryoData.Mdb"))), closed);
+    QCOMPARE(QFileInfo::exists(StartCheckNote::notePath(data + QStringLiteral("/YakuzaiData.Mdb"))), closed);
 }
 
 void tst_GeneralMenu::unwritableSettingsStopTheStart()
