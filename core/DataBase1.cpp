@@ -4,8 +4,10 @@
 #include "core/DatabaseLock.h"
 #include "core/Messages.h"
 #include "core/PatientHold.h"
+#include "core/SideFile.h"
 #include "core/SqlFunctions.h"
 #include "core/SqliteStatement.h"
+#include "core/StartCheckNote.h"
 #include "core/UnitShare.h"
 #include "core/WriteTransaction.h"
 
@@ -19,7 +21,12 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <map>
+#include <vector>
 
 TDM1 *DM1 = nullptr;
 
@@ -109,6 +116,31 @@ TDM1::OpenResult faultOf(const QSqlError &error, const QString &file)
     }
 }
 
+// Reads the file front to back, so that its pages are in the system's
+// cache when the quick check reads them in the order of its trees: on a
+// big file whose pages are on the disk only, that order costs several
+// times the one sweep.
+void readThrough(const QString &path)
+{
+    int fd;
+    do {
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return;   // the check itself says what is wrong
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n > 0)
+            continue;
+        if (n < 0 && errno == EINTR)
+            continue;
+        break;
+    }
+    ::close(fd);
+}
+
 bool handleReadOnly(const QSqlDatabase &db)
 {
     const QVariant v = db.driver()->handle();
@@ -121,7 +153,7 @@ bool handleReadOnly(const QSqlDatabase &db)
 // The checks on an open connection, in the order that leaves a refused
 // file untouched: the schema is read before anything is written.
 TDM1::OpenResult checkConnection(QSqlDatabase &db, const QString &file, const QStringList &requiredTables,
-                                 DatabaseLock::Hold *lock)
+                                 bool readPages, DatabaseLock::Hold *lock)
 {
     using F = TDM1::OpenFault;
     if (!db.open())
@@ -144,21 +176,29 @@ TDM1::OpenResult checkConnection(QSqlDatabase &db, const QString &file, const QS
     if (handleReadOnly(db))
         return {F::ReadOnly, {}};
     // Damaged pages inside a file whose head and size look right show only
-    // when they are read: every page is read once here, before any work.
-    QSqlQuery check(db);
-    if (!check.exec(QStringLiteral("PRAGMA quick_check(1)")))
-        return faultOf(check.lastError(), file);
-    if (!check.next())
-        return faultOf(check.lastError(), file);
-    if (const QString verdict = check.value(0).toString(); verdict != QLatin1String("ok"))
-        return {F::Damaged, verdict};
-    check.finish();
+    // when they are read: every page is read once here, before any work
+    // (unless the general menu has just done so on the file as it is).
+    if (readPages) {
+        readThrough(file);
+        if (QFileInfo::exists(file + QStringLiteral("-wal")))
+            readThrough(file + QStringLiteral("-wal"));
+        QSqlQuery check(db);
+        if (!check.exec(QStringLiteral("PRAGMA quick_check(1)")))
+            return faultOf(check.lastError(), file);
+        if (!check.next())
+            return faultOf(check.lastError(), file);
+        if (const QString verdict = check.value(0).toString(); verdict != QLatin1String("ok"))
+            return {F::Damaged, verdict};
+        check.finish();
+    }
     // Only checked: nothing is marked or changed.
     if (!lock)
         return DatabaseLock::heldAlone(file) ? TDM1::OpenResult{F::InUse, {}} : TDM1::OpenResult{};
     // The file passed its checks: mark it in use before the first write.
     // The general menu holds it alone while it compacts or restores it.
     *lock = DatabaseLock::Hold::shared(file);
+    if (lock->fileDenied())
+        return {F::LockFileDenied, DatabaseLock::lockFilePath(file)};
     if (!lock->held())
         return {F::InUse, {}};
     // Several programs share the files: readers must not block the writer.
@@ -174,19 +214,25 @@ TDM1::OpenResult checkConnection(QSqlDatabase &db, const QString &file, const QS
 
 TDM1::OpenResult TDM1::OpenDatabase(const QString &connection, const QString &file, const QStringList &requiredTables)
 {
-    return openDatabase(connection, file, requiredTables, false);
+    // Taken whatever follows: a note serves one start.
+    const bool checkedJustNow = StartCheckNote::take(file, StartCheckNote::stateOf(file));
+    return openDatabase(connection, file, requiredTables, false, !checkedJustNow);
 }
 
-TDM1::OpenResult TDM1::CheckDatabase(const QString &file, const QStringList &requiredTables)
+TDM1::OpenResult TDM1::CheckDatabase(const QString &file, const QStringList &requiredTables, bool noteForStart)
 {
     const QString connection = QStringLiteral("OrvaneCheck");
-    const OpenResult result = openDatabase(connection, file, requiredTables, true);
+    // Taken before and after: a file that changed meanwhile gets no note.
+    const QByteArray before = noteForStart ? StartCheckNote::stateOf(file) : QByteArray();
+    const OpenResult result = openDatabase(connection, file, requiredTables, true, true);
     CloseDatabase(connection);
+    if (noteForStart && result.ok() && !before.isEmpty() && StartCheckNote::stateOf(file) == before)
+        StartCheckNote::leave(file, before);
     return result;
 }
 
 TDM1::OpenResult TDM1::openDatabase(const QString &connection, const QString &file, const QStringList &requiredTables,
-                                    bool checkOnly)
+                                    bool checkOnly, bool readPages)
 {
     if (QSqlDatabase::contains(connection))
         QSqlDatabase::removeDatabase(connection);
@@ -210,7 +256,7 @@ TDM1::OpenResult TDM1::openDatabase(const QString &connection, const QString &fi
         db.setDatabaseName(uri + QStringLiteral("?mode=rw"));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
         DatabaseLock::Hold lock;
-        result = checkConnection(db, info.absoluteFilePath(), requiredTables, checkOnly ? nullptr : &lock);
+        result = checkConnection(db, info.absoluteFilePath(), requiredTables, readPages, checkOnly ? nullptr : &lock);
         if (result.ok() && !checkOnly) {
             heldFiles()[connection] = std::move(lock);
             return result;
@@ -238,6 +284,8 @@ QString TDM1::OpenFaultReason(const QString &dataName, const OpenResult &result)
         return dataName + QStringLiteral("のファイルは読み取り専用です");
     case OpenFault::FolderReadOnly:
         return dataName + QStringLiteral("のフォルダに書き込めません");
+    case OpenFault::LockFileDenied:
+        return dataName + QStringLiteral("の作業用のファイルを開けませんでした");
     case OpenFault::CannotOpen:
         break;
     }
@@ -251,6 +299,9 @@ QString TDM1::OpenFaultMessage(const QString &dataName, const QString &file, con
     const QString text = OpenFaultReason(dataName, result) + QStringLiteral("．．．プログラムを終了します。");
     if (result.fault == OpenFault::Missing)
         return text;
+    if (result.fault == OpenFault::LockFileDenied)
+        return text + QLatin1Char('\n') + QDir::toNativeSeparators(result.detail) + QLatin1Char('\n')
+            + SideFile::permissionHint();
     const QFileInfo info(file);
     const QString where = QDir::toNativeSeparators(result.fault == OpenFault::FolderReadOnly ? info.absolutePath()
                                                                                             : info.absoluteFilePath());

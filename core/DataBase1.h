@@ -50,6 +50,7 @@ public:
         InUse,            // locked by another program past the wait
         ReadOnly,         // the file is marked read-only
         FolderReadOnly,   // its folder cannot take the working files
+        LockFileDenied,   // its in-use mark cannot be opened (detail: that file)
         CannotOpen,       // any other failure, with the reason
     };
     struct OpenResult {
@@ -60,7 +61,8 @@ public:
 
     // Opens one file as the named connection for reading and writing. The
     // file must exist, hold every table of requiredTables and pass SQLite's
-    // quick check. A file that
+    // quick check (passed over when the general menu has just checked the
+    // file as it still is, core/StartCheckNote.h). A file that
     // is refused is left as it was: the checks that need no database run
     // first, and the connection is closed again before returning. Once the
     // file has passed its checks, the connection marks it in use
@@ -71,8 +73,9 @@ public:
     // The same checks without opening the file for work: the connection is
     // closed again, nothing is marked or changed, and no working file is
     // left beside it. A file that the general menu has to itself is refused
-    // as in use.
-    static OpenResult CheckDatabase(const QString &file, const QStringList &requiredTables);
+    // as in use. noteForStart: the general menu is about to start the main
+    // program; a file found sound gets a note of its state for that start.
+    static OpenResult CheckDatabase(const QString &file, const QStringList &requiredTables, bool noteForStart = false);
 
     // The message of a refused file; dataName is "Orvaneデータ" or
     // "点数マスタデータ".
@@ -91,7 +94,7 @@ public:
 
 private:
     static OpenResult openDatabase(const QString &connection, const QString &file, const QStringList &requiredTables,
-                                   bool checkOnly);
+                                   bool checkOnly, bool readPages);
 };
 
 // The program's one instance; set while it exists.

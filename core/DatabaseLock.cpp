@@ -1,4 +1,5 @@
 #include "core/DatabaseLock.h"
+#include "core/SideFile.h"
 
 #include <QFile>
 
@@ -11,7 +12,12 @@ namespace DatabaseLock {
 
 QString lockFilePath(const QString &databaseFile)
 {
-    return databaseFile + QStringLiteral("-lock");
+    return SideFile::pathOf(databaseFile, QStringLiteral("-lock"));
+}
+
+QString deniedText(const QString &databaseFile)
+{
+    return SideFile::cannotOpenText(lockFilePath(databaseFile));
 }
 
 Hold &Hold::operator=(Hold &&other) noexcept
@@ -19,6 +25,7 @@ Hold &Hold::operator=(Hold &&other) noexcept
     if (this != &other) {
         release();
         m_fd = other.m_fd;
+        m_denied = other.m_denied;
         other.m_fd = -1;
     }
     return *this;
@@ -35,15 +42,22 @@ void Hold::release()
 Hold Hold::take(const QString &databaseFile, bool exclusive)
 {
     Hold h;
-    const QByteArray path = QFile::encodeName(lockFilePath(databaseFile));
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
+    const QString path = lockFilePath(databaseFile);
+    int fd = SideFile::open(databaseFile, path, !exclusive);
+    // A lock file of another user that this one may only read still takes
+    // the exclusive lock where the file system lets it.
+    if (fd < 0 && exclusive && (errno == EACCES || errno == EPERM || errno == EROFS))
+        fd = SideFile::open(databaseFile, path, true);
+    if (fd < 0) {
+        h.m_denied = true;
         return h;
+    }
     int rc;
     do {
         rc = ::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
+        h.m_denied = errno == EBADF;   // a lock the file's open mode does not allow
         ::close(fd);
         return h;
     }

@@ -7,9 +7,11 @@
 // have the file to itself (compaction, restore) takes the exclusive lock,
 // which it gets only while no program holds the file. The locks go with
 // the process, so a program that dies leaves nothing held. Lock files are
-// never deleted: a program may be about to lock the one it opened.
+// never deleted: a program may be about to lock the one it opened. A new
+// lock file gets the database file's mode (core/SideFile.h).
 namespace DatabaseLock {
 
+// Beside the file's real path: a link to the file finds the same lock.
 QString lockFilePath(const QString &databaseFile);
 
 // A lock held until the object goes out of scope or release() is called.
@@ -17,23 +19,31 @@ class Hold {
 public:
     Hold() = default;
     ~Hold() { release(); }
-    Hold(Hold &&other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    Hold(Hold &&other) noexcept : m_fd(other.m_fd), m_denied(other.m_denied) { other.m_fd = -1; }
     Hold &operator=(Hold &&other) noexcept;
     Hold(const Hold &) = delete;
     Hold &operator=(const Hold &) = delete;
 
     bool held() const { return m_fd >= 0; }
+    // Not held because the lock file could not be opened or made (the
+    // folder's or the file's permissions), not because of another program.
+    bool fileDenied() const { return m_denied; }
     void release();
 
     // Takes the lock without waiting; not held when another program holds
-    // a lock that conflicts or the lock file cannot be made.
+    // a lock that conflicts or the lock file cannot be opened. The shared
+    // lock opens the file for reading only.
     static Hold shared(const QString &databaseFile);
     static Hold exclusive(const QString &databaseFile);
 
 private:
     static Hold take(const QString &databaseFile, bool exclusive);
     int m_fd = -1;
+    bool m_denied = false;
 };
+
+// The message of a lock file that cannot be opened.
+QString deniedText(const QString &databaseFile);
 
 // True while another program holds the file (a shared or exclusive lock on
 // its lock file). A file without a lock file is not in use.

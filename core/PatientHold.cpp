@@ -1,4 +1,5 @@
 #include "core/PatientHold.h"
+#include "core/SideFile.h"
 
 #include <QFile>
 #include <QHash>
@@ -53,9 +54,19 @@ QString PatientHeldElsewhereMessage()
                           "編集が終わるまで読み取り専用で表示します．");
 }
 
+QString PatientHoldFileDeniedMessage(const QString &holdFile)
+{
+    return SideFile::cannotOpenText(holdFile) + QStringLiteral("\nそれまでこの患者は読み取り専用で表示します．");
+}
+
+QString TPatientHold::refusalMessage() const
+{
+    return m_deniedFile.isEmpty() ? PatientHeldElsewhereMessage() : PatientHoldFileDeniedMessage(m_deniedFile);
+}
+
 QString TPatientHold::holdFilePath(const QString &databaseFile)
 {
-    return databaseFile + QStringLiteral("-edit");
+    return SideFile::pathOf(databaseFile, QStringLiteral("-edit"));
 }
 
 QString TPatientHold::databaseFile(const QSqlDatabase &db)
@@ -72,7 +83,7 @@ void TPatientHold::closeConnection(const QString &connectionName)
 }
 
 TPatientHold::TPatientHold(TPatientHold &&other) noexcept
-    : m_holds(std::move(other.m_holds)), m_patientID(other.m_patientID)
+    : m_holds(std::move(other.m_holds)), m_patientID(other.m_patientID), m_deniedFile(std::move(other.m_deniedFile))
 {
     other.m_patientID = 0;
 }
@@ -83,6 +94,7 @@ TPatientHold &TPatientHold::operator=(TPatientHold &&other) noexcept
         release();
         m_holds = std::move(other.m_holds);
         m_patientID = other.m_patientID;
+        m_deniedFile = std::move(other.m_deniedFile);
         other.m_patientID = 0;
     }
     return *this;
@@ -98,11 +110,19 @@ TPatientHold TPatientHold::take(const QSqlDatabase &db, int patientID)
     if (!c || c->file != file) {
         c = std::make_shared<TConnectionHolds>();
         c->file = file;
-        if (!file.isEmpty())
-            c->fd = ::open(QFile::encodeName(holdFilePath(file)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    }
+    // Opened at the first hold; a file that could not be opened is tried
+    // again at the next one (its folder may have been put right).
+    if (c->fd < 0 && !file.isEmpty()) {
+        const QString holdFile = holdFilePath(file);
+        c->fd = SideFile::open(file, holdFile, false);
+        if (c->fd < 0) {
+            h.m_deniedFile = holdFile;
+            return h;
+        }
     }
     int &holders = c->holders[patientID];
-    if (holders == 0 && !file.isEmpty() && (c->fd < 0 || !lockByte(c->fd, patientID, F_WRLCK))) {
+    if (holders == 0 && !file.isEmpty() && !lockByte(c->fd, patientID, F_WRLCK)) {
         c->holders.remove(patientID);
         return h;
     }

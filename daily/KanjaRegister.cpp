@@ -48,7 +48,7 @@ bool TKanjaRegister::Open(int kanjaId)
     m_cursorId = kanjaId;
     numberBox = QString::number(kanjaId);
     if (readOnly())
-        Messages::info(PatientHeldElsewhereMessage());
+        Messages::info(m_hold.refusalMessage());
     return true;
 }
 
@@ -56,10 +56,10 @@ bool TKanjaRegister::RetryHold()
 {
     if (!readOnly())
         return false;
-    TPatientHold hold = TPatientHold::take(m_db, m_record.loadedId());
-    if (!hold.held())
+    // Not held either: the latest reason is kept for the next message.
+    m_hold = TPatientHold::take(m_db, m_record.loadedId());
+    if (!m_hold.held())
         return false;
-    m_hold = std::move(hold);
     // The other program may have changed the patient: shown as stored now.
     if (!Open(m_record.loadedId()))
         StartNew();
@@ -86,7 +86,7 @@ int TKanjaRegister::Save()
         m_acceptedName = name;
     }
     if (readOnly()) {
-        Messages::warning(PatientHeldElsewhereMessage());
+        Messages::warning(m_hold.refusalMessage());
         return 0;
     }
     bool changedElsewhere = false;

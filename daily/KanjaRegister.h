@@ -27,8 +27,9 @@ public:
 
     // Whether the entry panels take input: in new mode only once the name
     // has been accepted.
-    // A patient edited in another program is shown read-only: its panels
-    // stay locked and nothing is saved or deleted.
+    // A patient edited in another program (or whose hold file cannot be
+    // opened) is shown read-only: its panels stay locked and nothing is
+    // saved or deleted.
     bool panelsEnabled() const { return m_panelsEnabled && !readOnly(); }
     bool deleteEnabled() const { return m_mode == Mode::Edit && !m_deleteBlocked && !readOnly(); }
     // The patient in edit mode is held by the register (core/PatientHold.h)

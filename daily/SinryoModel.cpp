@@ -459,7 +459,7 @@ bool TSinryoModel::afterWrite(bool ok)
 
 bool TSinryoModel::refuseReadOnly()
 {
-    Messages::warning(PatientHeldElsewhereMessage());
+    Messages::warning(m_hold.refusalMessage());
     Reread();
     return false;
 }

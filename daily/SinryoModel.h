@@ -80,10 +80,13 @@ public:
 
     int PatientID() const { return m_patientID; }
     bool HasPatient() const { return m_patientID != -1; }
-    // The shown patient is edited in another program: it is shown, nothing
-    // is written (a write is refused with a message). Treatment entry holds
-    // the patient it shows (core/PatientHold.h) while it can.
+    // The shown patient is edited in another program (or its hold file
+    // cannot be opened): it is shown, nothing is written (a write is
+    // refused with a message). Treatment entry holds the patient it shows
+    // (core/PatientHold.h) while it can.
     bool ReadOnly() const { return HasPatient() && !m_hold.held(); }
+    // Why the patient is read-only.
+    QString ReadOnlyMessage() const { return m_hold.refusalMessage(); }
     // While read-only: takes the hold when the other program has let go,
     // and then reads the patient again. True when it did.
     bool RetryHold();

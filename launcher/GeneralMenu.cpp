@@ -3,6 +3,7 @@
 #include "core/DataBase1.h"
 #include "core/Launcher.h"
 #include "core/Messages.h"
+#include "core/StartCheckNote.h"
 #include "core/UnitShare.h"
 
 #include <QDir>
@@ -27,10 +28,10 @@ QString databaseFile(const QString &folderText, Kind kind)
     return TDM1::DataFolder(folderText) + Maintenance::fileName(kind);
 }
 
-bool checkDatabase(const QString &folderText, Kind kind)
+bool checkDatabase(const QString &folderText, Kind kind, bool forStart)
 {
     const QString path = databaseFile(folderText, kind);
-    const Maintenance::FileCheck check = Maintenance::checkFile(path, kind);
+    const Maintenance::FileCheck check = Maintenance::checkFile(path, kind, forStart);
     const QString name = kind == Kind::Iryo ? QStringLiteral("Orvane") : QStringLiteral("薬剤情報");
     const QString setIt = QStringLiteral("データベース先を設定してください．");
     switch (check.state) {
@@ -55,13 +56,15 @@ bool writeIni(const QString &key, const QString &value)
     return false;
 }
 
-StartOutcome startSystem(const QString &iryoFolder, const QString &yakuzaiFolder)
+namespace {
+
+StartOutcome checkAndStart(const QString &iryoFolder, const QString &yakuzaiFolder)
 {
-    if (!checkDatabase(iryoFolder, Kind::Iryo))
+    if (!checkDatabase(iryoFolder, Kind::Iryo, true))
         return StartOutcome::ShowPathTab;
     if (!writeIni(QStringLiteral("IryoPath"), iryoFolder))
         return StartOutcome::Stay;
-    if (!checkDatabase(yakuzaiFolder, Kind::Yakuzai))
+    if (!checkDatabase(yakuzaiFolder, Kind::Yakuzai, true))
         return StartOutcome::ShowPathTab;
     if (!writeIni(QStringLiteral("YakuzaiPath"), yakuzaiFolder))
         return StartOutcome::Stay;
@@ -69,6 +72,19 @@ StartOutcome startSystem(const QString &iryoFolder, const QString &yakuzaiFolder
         return StartOutcome::Started;
     Messages::info(QStringLiteral("Orvaneが起動できませんでした．"));
     return StartOutcome::Stay;
+}
+
+} // namespace
+
+StartOutcome startSystem(const QString &iryoFolder, const QString &yakuzaiFolder)
+{
+    const StartOutcome outcome = checkAndStart(iryoFolder, yakuzaiFolder);
+    if (outcome != StartOutcome::Started) {
+        // No program follows to take the notes of this check.
+        StartCheckNote::drop(databaseFile(iryoFolder, Kind::Iryo));
+        StartCheckNote::drop(databaseFile(yakuzaiFolder, Kind::Yakuzai));
+    }
+    return outcome;
 }
 
 bool startConverter(const QString &folderText, Kind kind)

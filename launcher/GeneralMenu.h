@@ -17,8 +17,8 @@ QString readFolder(Maintenance::Kind kind);
 QString databaseFile(const QString &folderText, Maintenance::Kind kind);
 
 // True when the file of the folder exists and can be used; otherwise shows
-// why and returns false.
-bool checkDatabase(const QString &folderText, Maintenance::Kind kind);
+// why and returns false. forStart: as Maintenance::checkFile.
+bool checkDatabase(const QString &folderText, Maintenance::Kind kind, bool forStart = false);
 
 // Writes a value of IRYO.INI; shows a message and returns false when the
 // file cannot be written.
@@ -30,7 +30,8 @@ enum class StartOutcome {
     Stay,            // the start failed or IRYO.INI could not be written
 };
 
-// Checks both files, writes their folders and starts the main program.
+// Checks both files, writes their folders and starts the main program,
+// which then need not read the files' pages again (core/StartCheckNote.h).
 StartOutcome startSystem(const QString &iryoFolder, const QString &yakuzaiFolder);
 
 // Checks the file, hands its folder to the converter of that data and

@@ -522,12 +522,12 @@ QString databasePath(const QString &folderText, Kind kind)
     return TDM1::DataFolder(folderText.trimmed()) + fileName(kind);
 }
 
-FileCheck checkFile(const QString &path, Kind kind)
+FileCheck checkFile(const QString &path, Kind kind, bool forStart)
 {
     // The main program's own checks: what it would refuse is refused here,
     // before the menu hands over to it.
     const TDM1::OpenResult r =
-        TDM1::CheckDatabase(path, kind == Kind::Iryo ? TDM1::IryoTables() : TDM1::YakuzaiTables());
+        TDM1::CheckDatabase(path, kind == Kind::Iryo ? TDM1::IryoTables() : TDM1::YakuzaiTables(), forStart);
     if (r.ok())
         return {};
     if (r.fault == TDM1::OpenFault::Missing)
@@ -546,6 +546,8 @@ Result compact(const QString &path, Kind kind, const QString &workFolder, const 
     const QString failed = label(kind) + QStringLiteral("の最適化に失敗しました。");
     // Held to the end: no program opens the file while it is compacted.
     DatabaseLock::Hold alone = DatabaseLock::Hold::exclusive(path);
+    if (alone.fileDenied())
+        return {false, failed, DatabaseLock::deniedText(path)};
     if (!alone.held())
         return {false, inUseMessage(kind), {}};
     if (!QFileInfo(path).isFile())
@@ -693,6 +695,8 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
     if (QFileInfo::exists(target) && !QFileInfo(target).isFile())
         return {false, failed, QDir::toNativeSeparators(target)};
     DatabaseLock::Hold alone = DatabaseLock::Hold::exclusive(live);
+    if (alone.fileDenied())
+        return {false, failed, DatabaseLock::deniedText(live)};
     if (!alone.held())
         return {false, inUseMessage(kind), {}};
     removeStaleTemporaries(folder);

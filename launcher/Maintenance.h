@@ -33,7 +33,9 @@ struct FileCheck {
     QString detail;                 // why an existing file is unusable
     bool ok() const { return state == State::Good; }
 };
-FileCheck checkFile(const QString &path, Kind kind);
+// forStart: the main program is started next; a file found sound gets a
+// note of its state, so that the program need not read every page again.
+FileCheck checkFile(const QString &path, Kind kind, bool forStart = false);
 
 // Why restore kept the live file under a new name beside it (keptAt).
 enum class KeptBecause {

@@ -3,6 +3,8 @@
 #include "core/AppPaths.h"
 #include "core/DataBase1.h"
 #include "core/SqlFunctions.h"
+#include "core/StartCheckNote.h"
+#include "core/Clock.h"
 #include "core/UnitShare.h"
 
 #include <QCryptographicHash>
@@ -14,7 +16,9 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace TestSupport;
 
@@ -67,6 +71,36 @@ void unlock(const QString &connection)
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
+}
+
+// 400 patients of long names: pages enough for one to be damaged inside.
+void fillPatients(const QString &path)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("WITH RECURSIVE p(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM p WHERE n < 400) "
+                                      "INSERT INTO T_患者 (患者ID, 氏名) SELECT n, printf('%.200c', '患') FROM p")));
+        q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+}
+
+// Overwrites the start of a page in the middle of the file, in place: head
+// and size stay right.
+void damageMiddlePage(const QString &path)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    const QByteArray head = f.read(100);
+    const qint64 page = (quint8(head.at(16)) << 8) | quint8(head.at(17));
+    QVERIFY(f.size() > 8 * page);
+    QVERIFY(f.seek(f.size() / page / 2 * page));
+    QCOMPARE(f.write(QByteArray(64, char(0xff))), qint64(64));
 }
 
 const char *const kHoldOption = "--hold-lock";
@@ -126,6 +160,8 @@ private slots:
     void unusableFileEndsStart_data();
     void unusableFileEndsStart();
     void folderFromIni();
+    void menuNoteSparesOnlyTheFileAsChecked_data();
+    void menuNoteSparesOnlyTheFileAsChecked();
     void upgradeShowsOtherErrors();
     void unexpectedUpgradeFailureEndsStart();
     void patientNumberIndexBecomesUnique_data();
@@ -236,28 +272,10 @@ void TestDatabase::unusableFileEndsStart()
                                                                          : QStringLiteral("IryoData.Mdb"));
     std::unique_ptr<LockHolder> holder;
     switch (Damage(damage)) {
-    case Damage::PagesInside: {
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-            db.setDatabaseName(path);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("WITH RECURSIVE p(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM p WHERE n < 400) "
-                                          "INSERT INTO T_患者 (患者ID, 氏名) SELECT n, printf('%.200c', '患') FROM p")));
-            q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-            q.finish();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("fill"));
-        QByteArray bytes = readFile(path);
-        const qsizetype page = (quint8(bytes.at(16)) << 8) | quint8(bytes.at(17));
-        QVERIFY(bytes.size() > 8 * page);
-        const qsizetype at = bytes.size() / page / 2 * page;
-        for (qsizetype i = at; i < at + 64; ++i)
-            bytes[i] = char(0xff);
-        writeFile(path, bytes);
+    case Damage::PagesInside:
+        fillPatients(path);
+        damageMiddlePage(path);
         break;
-    }
     case Damage::Missing:
         QVERIFY(QFile::remove(path));
         break;
@@ -338,6 +356,76 @@ void TestDatabase::unusableFileEndsStart()
         dm.Close();
     }
 }
+void TestDatabase::menuNoteSparesOnlyTheFileAsChecked_data()
+{
+    QTest::addColumn<QString>("after");   // what happens between the menu's check and the start
+    QTest::addColumn<bool>("opens");
+    // The note stands for the pages as the menu read them: a file still in
+    // that state is not read again (shown here by a file the note vouches
+    // for although its pages are damaged).
+    QTest::newRow("file as noted") << "as noted" << true;
+    QTest::newRow("damaged in place, times put back") << "damaged" << false;
+    QTest::newRow("replaced by a damaged copy") << "replaced" << false;
+    QTest::newRow("note of a start long ago") << "old note" << false;
+}
+
+void TestDatabase::menuNoteSparesOnlyTheFileAsChecked()
+{
+    QFETCH(QString, after);
+    QFETCH(bool, opens);
+    TestEnv env;
+    env.copyShippedDatabases();
+    const QString path = env.path(QStringLiteral("IryoData.Mdb"));
+    fillPatients(path);
+    // Worked on once by the program: the file in the log mode it runs in.
+    QVERIFY(TDM1::OpenDatabase(QStringLiteral("first"), path, TDM1::IryoTables()).ok());
+    TDM1::CloseDatabase(QStringLiteral("first"));
+    const QString note = StartCheckNote::notePath(path);
+
+    // The menu's check leaves a note that fits the file as its check left it.
+    QVERIFY(TDM1::CheckDatabase(path, TDM1::IryoTables(), true).ok());
+    QVERIFY(StartCheckNote::take(path, StartCheckNote::stateOf(path)));
+    QVERIFY(!QFileInfo::exists(note));   // a note serves one start
+    // A check for anything but a start leaves none.
+    QVERIFY(TDM1::CheckDatabase(path, TDM1::IryoTables()).ok());
+    QVERIFY(!QFileInfo::exists(note));
+
+    const QDateTime checkedAt(QDate(2024, 5, 1), QTime(9, 0));
+    Clock::setFixed(checkedAt);
+    if (after == QLatin1String("as noted") || after == QLatin1String("old note")) {
+        damageMiddlePage(path);
+        StartCheckNote::leave(path, StartCheckNote::stateOf(path));
+        if (after == QLatin1String("old note"))
+            Clock::setFixed(checkedAt.addSecs(180));
+    } else {
+        QVERIFY(TDM1::CheckDatabase(path, TDM1::IryoTables(), true).ok());
+        QVERIFY(QFileInfo::exists(note));
+        if (after == QLatin1String("damaged")) {
+            struct stat st = {};
+            QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+            damageMiddlePage(path);
+            const struct timespec times[2] = {st.st_atim, st.st_mtim};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        } else {
+            const QString copy = env.path(QStringLiteral("copy.Mdb"));
+            QVERIFY(QFile::copy(path, copy));
+            damageMiddlePage(copy);
+            QVERIFY(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()) == 0);
+        }
+    }
+
+    const TDM1::OpenResult r = TDM1::OpenDatabase(QStringLiteral("start"), path, TDM1::IryoTables());
+    TDM1::CloseDatabase(QStringLiteral("start"));
+    QCOMPARE(r.ok(), opens);
+    if (!opens)
+        QCOMPARE(int(r.fault), int(TDM1::OpenFault::Damaged));
+    QVERIFY(!QFileInfo::exists(note));
+    // The next start has no note: the pages are read and the damage found.
+    QCOMPARE(int(TDM1::OpenDatabase(QStringLiteral("again"), path, TDM1::IryoTables()).fault),
+             int(TDM1::OpenFault::Damaged));
+    Clock::setFixed({});
+}
+
 void TestDatabase::folderFromIni()
 {
     TestEnv env;

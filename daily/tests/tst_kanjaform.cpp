@@ -3,6 +3,7 @@
 #include "core/ui/ClickPanel.h"
 #include "core/Clock.h"
 #include "core/DataBase1.h"
+#include "core/PatientHold.h"
 #include "core/ui/FormFunction.h"
 #include "daily/ui/FormKanja.h"
 #include "daily/ui/NumberCells.h"
@@ -10,6 +11,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QtTest>
@@ -83,6 +86,7 @@ private slots:
     void pastedNumbersAreFiltered();
     void controlCharactersPastedIntoANameAreRemoved();
     void closeStopsOnRefusedValue();
+    void heldPatientIsTakenOverWhenTheFocusComesBack();
 };
 
 void TestKanjaForm::opensInNewModeAndDisabledKeysDoNothing()
@@ -512,6 +516,65 @@ void TestKanjaForm::closeStopsOnRefusedValue()
     fx.env.messages.answers = {true};
     QVERIFY(w.close());
     QCOMPARE(scalar(db, QStringLiteral("SELECT 保険者外来負担割合 FROM T_患者 WHERE 患者ID=1")).toInt(), 3);
+}
+
+void TestKanjaForm::heldPatientIsTakenOverWhenTheFocusComesBack()
+{
+    TestEnv env;
+    QVERIFY(env.openDatabases() && fill(TDM1::DBIryo()));
+    Clock::setFixed(QDateTime(QDate(2024, 5, 1), QTime(9, 0)));
+    // Another program edits patient 1.
+    const QString other = QStringLiteral("other");
+    QVERIFY(TDM1::OpenDatabase(other, TPatientHold::databaseFile(TDM1::DBIryo()), TDM1::IryoTables()).ok());
+    TPatientHold otherHold = TPatientHold::take(QSqlDatabase::database(other, false), 1);
+    QVERIFY(otherHold.held());
+
+    // The register inside the menu's window area, beside another window.
+    QMdiArea area;
+    area.resize(1400, 900);
+    auto *w = new TfrmKanja;
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    QMdiSubWindow *registerWindow = area.addSubWindow(w);
+    auto *elsewhere = new QLineEdit;
+    QMdiSubWindow *otherWindow = area.addSubWindow(elsewhere);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowActive(&area));
+    area.setActiveSubWindow(registerWindow);
+    QTRY_VERIFY(w->edtCode->hasFocus());
+    w->edtCode->setText(QStringLiteral("1"));
+    w->dbeSimei->setFocus();
+    QVERIFY(w->Register().readOnly());
+    QCOMPARE(env.messages.lastText(), PatientHeldElsewhereMessage());
+    QVERIFY(!w->Panel1->isEnabled());
+
+    // Away and back while the other program still edits it: read-only, no
+    // further message.
+    auto awayAndBack = [&] {
+        area.setActiveSubWindow(otherWindow);
+        QTRY_VERIFY(elsewhere->hasFocus());
+        area.setActiveSubWindow(registerWindow);
+        QTRY_VERIFY(w->isAncestorOf(QApplication::focusWidget()));
+    };
+    awayAndBack();
+    QVERIFY(w->Register().readOnly());
+    QCOMPARE(env.messages.shown.size(), 1);
+
+    // The other program lets go; the register takes the patient over as
+    // soon as the focus comes back into it.
+    area.setActiveSubWindow(otherWindow);
+    QTRY_VERIFY(elsewhere->hasFocus());
+    otherHold.release();
+    QVERIFY(w->Register().readOnly());
+    area.setActiveSubWindow(registerWindow);
+    QTRY_VERIFY(!w->Register().readOnly());
+    QVERIFY(w->Panel1->isEnabled());
+    QCOMPARE(w->dbeSimei->text(), QStringLiteral("阿部"));
+    QCOMPARE(env.messages.shown.size(), 1);
+    // Now the other program is refused the patient.
+    QVERIFY(!TPatientHold::take(QSqlDatabase::database(other, false), 1).held());
+    TDM1::CloseDatabase(other);
+    delete w;
+    Clock::setFixed({});
 }
 
 QTEST_MAIN(TestKanjaForm)

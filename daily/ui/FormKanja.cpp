@@ -16,6 +16,7 @@
 #include "daily/KanjaBirthDate.h"
 #include "daily/ui/NumberCells.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -106,10 +107,13 @@ TfrmKanja::TfrmKanja(QWidget *parent) : QWidget(parent)
             // Pasted and dropped text is held to what typing lets through.
             InstallDigitsValidator(f->edit, f->edit->maxLength(), QStringLiteral(" "));
         }
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, &TfrmKanja::focusChanged);
 }
 
 TfrmKanja::~TfrmKanja()
 {
+    // The children go before the window: their focus changes are no concern.
+    disconnect(m_focusWatch);
     qDeleteAll(m_fields);
     qDeleteAll(m_cells);
 }
@@ -878,10 +882,11 @@ void TfrmKanja::showEvent(QShowEvent *event)
     }
 }
 
-void TfrmKanja::changeEvent(QEvent *event)
+void TfrmKanja::focusChanged(QWidget *old, QWidget *now)
 {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_busy && m_reg->RetryHold())
+    const bool wasIn = old && isAncestorOf(old);
+    const bool isIn = now && isAncestorOf(now);
+    if (isIn && !wasIn && !m_busy && !m_showing && m_reg->RetryHold())
         ShowRecord();
 }
 

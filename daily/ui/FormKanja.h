@@ -110,9 +110,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    // Activated: a patient shown read-only is taken over once the other
-    // program has let go of it.
-    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -148,6 +145,11 @@ private:
     void btnSerchClick();
     void updateState();
     void keepFocus(QWidget *w);
+    // The focus came into the window from elsewhere (another window of the
+    // menu or another program): a patient shown read-only is taken over
+    // once the other program has let go of it. Inside the menu's window
+    // area no activation event comes, so the focus is watched.
+    void focusChanged(QWidget *old, QWidget *now);
     void setFuncEnabled(int key, bool on);
 
     std::unique_ptr<TKanjaRegister> m_reg;
@@ -160,4 +162,5 @@ private:
     QString m_refusal;      // why the focused entry was refused last ("" when it was taken)
     bool m_busy = false;    // a key or exit is being handled: focus changes are ours
     bool m_shown = false;
+    QMetaObject::Connection m_focusWatch;
 };

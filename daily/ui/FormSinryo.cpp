@@ -777,7 +777,7 @@ void TfrmSinryo::PatientChanged()
     EnablePanels(m_model->HasPatient() && !m_model->ReadOnly());
     QApplication::restoreOverrideCursor();
     if (m_model->ReadOnly())
-        Messages::info(PatientHeldElsewhereMessage());
+        Messages::info(m_model->ReadOnlyMessage());
 }
 
 void TfrmSinryo::RefreshAll()

@@ -1,5 +1,6 @@
 #include "maintenance_support.h"
 #include "core/Clock.h"
+#include "core/StartCheckNote.h"
 #include "core/UnitShare.h"
 #include "launcher/GeneralMenu.h"
 #include "core/ui/ButtonKeys.h"
@@ -137,6 +138,10 @@ void tst_GeneralMenu::start()
     }
     QCOMPARE(!w.isVisible(), closed);
     QCOMPARE(w.MenuPageControl->currentWidget() == w.PathTabSheet, pathTab);
+    // The started program finds the note of each file checked; a start
+    // that did not happen leaves none behind.
+    QCOMPARE(QFileInfo::exists(StartCheckNote::notePath(data + QStringLiteral("/IryoData.Mdb"))), closed);
+    QCOMPARE(QFileInfo::exists(StartCheckNote::notePath(data + QStringLiteral("/YakuzaiData.Mdb"))), closed);
 }
 
 void tst_GeneralMenu::unwritableSettingsStopTheStart()
