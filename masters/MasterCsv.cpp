@@ -229,6 +229,8 @@ QList<TFieldInfo> MasterCsvFields(const QSqlDatabase &db)
             f.Kind = TFieldKind::Integer;
         fields << f;
     }
+    if (!RowsEnded(q))
+        fields.clear();
     return fields;
 }
 
@@ -610,6 +612,8 @@ bool TMasterCsv::Write(const QSqlDatabase &db, const Plan &plan, bool replaceAll
         while (q.next())
             if (const std::optional<qint64> code = StrictInteger(q.value(0)))
                 categories.insert(*code);
+        if (QString error; !RowsEnded(q, &error))
+            return failed(error);
     }
 
     QSet<qint64> existing;
@@ -622,6 +626,8 @@ bool TMasterCsv::Write(const QSqlDatabase &db, const Plan &plan, bool replaceAll
         while (q.next())
             if (const std::optional<qint64> id = StrictInteger(q.value(0)))
                 existing.insert(*id);
+        if (QString error; !RowsEnded(q, &error))
+            return failed(error);
     }
 
     QSqlQuery ins(db);

@@ -75,6 +75,10 @@ bool TMonthSeikyu::Load(const QSqlDatabase &iryo, int month, int receptType, boo
         r.RyosyuIssued = q.value(16).toLongLong() != 0;
         rows->append(r);
     }
+    if (!RowsEnded(q, error)) {
+        rows->clear();
+        return false;
+    }
     return true;
 }
 

@@ -42,6 +42,8 @@ QList<int> Months(const QSqlDatabase &db, QString *error)
     }
     while (q.next())
         months << q.value(0).toInt();
+    if (!RowsEnded(q, error))
+        months.clear();
     return months;
 }
 
@@ -98,6 +100,8 @@ QList<TFutankinRow> LoadRows(const QSqlDatabase &db, int view, int yearMonth, in
             r.Seikyu = QString::number(SeikyuGaku::Yen(q.value(5), q.value(6), q.value(7)));
         rows << r;
     }
+    if (!RowsEnded(q, error))
+        rows.clear();
     return rows;
 }
 
@@ -233,6 +237,8 @@ bool Recalculate(const QSqlDatabase &db, int yearMonth, int *rows, QString *erro
         deductions << std::pair(q.value(0).toLongLong(),
                                 Futankin::DeductionYen(valueOf(q.value(1)) + valueOf(q.value(2)),
                                                        int(valueOf(q.value(3)))));
+    if (!RowsEnded(q, error))
+        return false;
     q.finish();
     QSqlQuery w(db);
     w.prepare(QStringLiteral("UPDATE T_月次診療 SET 控除金額=? WHERE rowid=?"));

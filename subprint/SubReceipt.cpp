@@ -79,6 +79,10 @@ bool SubReceiptPatients(const QSqlDatabase &db, int month, int receiptType, int 
         return false;
     while (q.next())
         ids->append(q.value(0).toInt());
+    if (!RowsEnded(q, error)) {
+        ids->clear();
+        return false;
+    }
     return true;
 }
 
@@ -115,6 +119,10 @@ bool LoadSubReceiptList(const QSqlDatabase &db, int month, int receiptType, int 
         const QString month = q.value(10).toString();
         r.Jukyu = beforeDollar(month.trimmed().isEmpty() ? q.value(9).toString() : month);
         rows->append(r);
+    }
+    if (!RowsEnded(q, error)) {
+        rows->clear();
+        return false;
     }
     return true;
 }
