@@ -168,6 +168,8 @@ TDM1::OpenResult checkConnection(QSqlDatabase &db, const QString &file, const QS
     QStringList tables;
     while (q.next())
         tables << q.value(0).toString();
+    if (!RowsEnded(q))
+        return faultOf(q.lastError(), file);
     q.finish();
     for (const QString &t : requiredTables) {
         if (!tables.contains(t, Qt::CaseInsensitive))

@@ -1,4 +1,7 @@
 #include "core/DatabaseError.h"
+#include "core/SqliteStatement.h"
+
+#include <QSqlQuery>
 
 #include <sqlite3.h>
 
@@ -33,4 +36,27 @@ QString DatabaseErrorText(const QSqlError &error)
     }
     const QString detail = error.text().trimmed();
     return detail.isEmpty() ? what : what + QLatin1Char('\n') + detail;
+}
+
+namespace {
+
+bool ended(const QSqlError &e, QString *error)
+{
+    if (!e.isValid())
+        return true;
+    if (error)
+        *error = DatabaseErrorText(e);
+    return false;
+}
+
+} // namespace
+
+bool RowsEnded(const QSqlQuery &q, QString *error)
+{
+    return ended(q.lastError(), error);
+}
+
+bool RowsEnded(const SqliteStatement &q, QString *error)
+{
+    return ended(q.lastError(), error);
 }

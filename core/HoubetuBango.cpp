@@ -1,4 +1,5 @@
 #include "core/HoubetuBango.h"
+#include "core/DatabaseError.h"
 
 #include "core/DataBase1.h"
 
@@ -52,6 +53,9 @@ void THoubetuBango::Load(const QSqlDatabase &db)
             continue; // never returned by GetName
         m_names.insert(int(n), q.value(0).toString());
     }
+    // Names read in part are not kept: none shows rather than a wrong one.
+    if (!RowsEnded(q))
+        m_names.clear();
 }
 
 QString THoubetuBango::GetName(int n) const

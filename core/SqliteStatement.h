@@ -37,6 +37,8 @@ public:
 
     // Runs the statement; for a query its first row is then read by next.
     bool exec();
+    // False at the end of the rows and on an error alike: lastError is set
+    // only by the error (RowsEnded asks it).
     bool next();
     QVariant value(int column) const;
     bool isNull(int column) const;

@@ -251,6 +251,8 @@ QList<int> TKanjaData::ReadingOrder(const QSqlDatabase &db)
         return out;
     while (q.next())
         out << q.value(0).toInt();
+    if (!RowsEnded(q))
+        out.clear();
     return out;
 }
 
@@ -279,5 +281,7 @@ QList<QPair<int, QString>> TKanjaData::TreatmentClassList(const QSqlDatabase &db
         const int id = q.value(0).toInt();
         out.append({id, QStringLiteral("%1:%2").arg(id, 2, 10, QLatin1Char('0')).arg(q.value(1).toString())});
     }
+    if (!RowsEnded(q))
+        out.clear();
     return out;
 }

@@ -64,6 +64,8 @@ QList<TKanjaListLine> TKanjaList::Build(const QSqlDatabase &db, const TKanjaList
                     classes.insert(id, QString::asprintf("%.2d", id) + QLatin1Char(':') + q.value(1).toString());
             }
         }
+        if (!RowsEnded(q, error))
+            return lines;
     }
 
     // The columns the lines show, read by their place in the query; the
@@ -132,5 +134,7 @@ QList<TKanjaListLine> TKanjaList::Build(const QSqlDatabase &db, const TKanjaList
         l.Hojo = shareText(q.value(Hojo));
         lines.append(std::move(l));
     }
+    if (!RowsEnded(q, error))
+        lines.clear();
     return lines;
 }

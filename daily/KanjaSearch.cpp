@@ -1,5 +1,6 @@
 #include "daily/KanjaSearch.h"
 
+#include "core/DatabaseError.h"
 #include "core/SqlFunctions.h"
 
 #include <QSqlQuery>
@@ -12,6 +13,9 @@ QList<TKanjaSearch::Row> readRows(QSqlQuery &q)
     QList<TKanjaSearch::Row> out;
     while (q.next())
         out.append({q.value(0).toInt(), q.value(2).toString(), q.value(1).toString()});
+    // A list cut short by an error is no list: none, as when the search fails.
+    if (!RowsEnded(q))
+        out.clear();
     return out;
 }
 

@@ -22,6 +22,8 @@ QVector<TPCodeItem> TSinryoChange::LoadCategories(const QSqlDatabase &yakuzai, Q
     while (q.next())
         items.append({q.value(1).isNull() ? QString() : QString::number(q.value(1).toLongLong()),
                       q.value(0).toString()});
+    if (!RowsEnded(q, error))
+        items.clear();
     return items;
 }
 

@@ -46,6 +46,8 @@ bool TSinryoDayCopy::AppendDay(int patientId, int sourceDate, int yearMonth, int
         rows.append({src.value(0).toInt(), src.value(1).toLongLong(), src.value(2).toString(),
                      src.value(3).toDouble(), src.value(4).toDouble(), src.value(5).toInt(),
                      src.value(6).toInt(), src.value(7).toInt(), src.value(8).toInt()});
+    if (!RowsEnded(src, &m_error))
+        return false;
     src.finish();
 
     // The copied rows follow every stored row of the page, also one the grid

@@ -34,6 +34,8 @@ QVector<int> TSinryoDayList::EarlierDays(int patientId, int date)
     }
     while (q.next())
         days.append(q.value(0).toInt() * 100 + q.value(1).toInt());
+    if (!RowsEnded(q, &m_error))
+        days.clear();
     return days;
 }
 
@@ -54,6 +56,8 @@ QVector<TDayListRow> TSinryoDayList::DayRows(int patientId, int date)
     while (q.next())
         rows.append({q.value(0).toString(), SuryoText(q.value(1).toDouble()),
                       KaisuText(q.value(2).toInt())});
+    if (!RowsEnded(q, &m_error))
+        rows.clear();
     return rows;
 }
 

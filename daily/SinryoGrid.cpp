@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/CodeTables.h"
 #include "core/DataBase1.h"
+#include "core/DatabaseError.h"
 #include "core/Messages.h"
 #include "core/NumberText.h"
 #include "core/StrConv.h"
@@ -372,6 +373,10 @@ bool TSinryoGrid::PutSetKensa(const TPickerRow &choice)
     while (q.next())
         lines.append({q.value(0).toString(), q.value(1).toString(), ValueText(q.value(3)), q.value(7).toString(),
                       q.value(6).toString()});
+    if (QString error; !RowsEnded(q, &error)) {
+        Messages::error(error);
+        return false;
+    }
     if (lines.isEmpty())
         return true;
     for (const Line &l : lines)
@@ -457,6 +462,11 @@ bool TSinryoGrid::PutYakusoku(const TPickerRow &choice)
         SetCell(r, ColTensu, QStringLiteral("0"));
         // The count typed later must count treatment days as on a loaded row.
         SetCell(r, ColNissu, QString::number(m_host.IsTreatmentDayItem(id.toLongLong())));
+    }
+    if (QString error; !RowsEnded(q, &error)) {
+        Page.Rows = rowsBefore;
+        Messages::error(error);
+        return false;
     }
     if (first)
         return true;

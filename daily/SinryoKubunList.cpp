@@ -17,6 +17,10 @@ bool TSinryoKubunList::Load(const QSqlDatabase &db)
         return false;
     while (q.next())
         m_items.append({q.value(0).toInt(), q.value(1).toString()});
+    if (!RowsEnded(q)) {
+        m_items.resize(1);
+        return false;
+    }
     return true;
 }
 

@@ -111,6 +111,11 @@ bool TSinryoPicker::Search(const QString &searchText, const TPickerContext &cont
     default:
         break;
     }
+    // A list cut short by an error shows nothing to choose from.
+    if (!ok) {
+        m_rows.clear();
+        m_currentRow = -1;
+    }
     if (m_currentRow < 0 && !m_rows.isEmpty())
         m_currentRow = 0;
     return ok;
@@ -151,7 +156,7 @@ bool TSinryoPicker::SearchSetKensa(const QString &text, const TPickerContext &co
         row.Cells = {row.ID, row.Name, ValueText(q.value(3))};
         m_rows.append(row);
     }
-    return true;
+    return RowsEnded(q, &m_failure);
 }
 
 bool TSinryoPicker::SearchYakusoku(const QString &text, const TPickerContext &context)
@@ -167,7 +172,7 @@ bool TSinryoPicker::SearchYakusoku(const QString &text, const TPickerContext &co
         row.Cells = {row.ID, row.Name, QString()};
         m_rows.append(row);
     }
-    return true;
+    return RowsEnded(q, &m_failure);
 }
 
 bool TSinryoPicker::SearchTandoku(const QString &text, const TPickerContext &context)
@@ -219,5 +224,5 @@ bool TSinryoPicker::SearchTandoku(const QString &text, const TPickerContext &con
             m_currentRow = int(m_rows.size());
         m_rows.append(row);
     }
-    return true;
+    return RowsEnded(q, &m_failure);
 }

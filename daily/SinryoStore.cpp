@@ -221,6 +221,10 @@ QVector<int> TSinryoStore::TreatmentDayList(int patientID, int yearMonth)
     if (q.exec())
         while (q.next())
             days.append(q.value(0).toInt());
+    if (QString error; !RowsEnded(q, &error)) {
+        fail(QStringLiteral("診療データを読み込めませんでした。"), error);
+        return {};
+    }
     return days;
 }
 
@@ -243,6 +247,7 @@ QString TSinryoStore::SectionNameOf(int code)
 QVector<TSinryoRow> TSinryoStore::LoadPage(int patientID, int yearMonth, int day)
 {
     QVector<TSinryoRow> rows;
+    m_unreadPage = {};
     QSqlQuery q(m_iryo);
     q.prepare(QStringLiteral("SELECT Ｐコード, 医事ID, 数量, 回数, 点数・薬価, 計算区分, 診療行為名, 点数, セット検査 "
                              "FROM temp.TEMP_月次診療明細 WHERE 患者ID=? AND 診療年月=? AND ページ日=? ORDER BY 行"));
@@ -261,6 +266,8 @@ QVector<TSinryoRow> TSinryoStore::LoadPage(int patientID, int yearMonth, int day
             TSinryoRow r;
             item.addBindValue(id);
             const bool inMaster = item.exec() && item.next();
+            if (!RowsEnded(item))
+                break;
             if (setLine == 0 && !inMaster)
                 continue;
             if (inMaster)
@@ -287,6 +294,14 @@ QVector<TSinryoRow> TSinryoStore::LoadPage(int patientID, int yearMonth, int day
             r[ColNissu] = setLine != 0 ? QStringLiteral("0") : QString::number(dayItem ? 1 : 0);
             rows.append(r);
         }
+    }
+    // A page read in part is not shown, and the day is not written over
+    // until it has been read whole.
+    QString error;
+    if (!RowsEnded(q, &error) || !RowsEnded(item, &error)) {
+        m_unreadPage = {true, patientID, yearMonth, day, error};
+        fail(QStringLiteral("診療データを読み込めませんでした。"), error);
+        rows.clear();
     }
     rows.append(TSinryoRow{});
     return rows;
@@ -483,8 +498,9 @@ bool TSinryoStore::readStoredPoints(int patientID, int yearMonth, int day, QVect
     rows->clear();
     while (q->next())
         rows->append({intOf(q->value(0)), intOf(q->value(1)), intOf(q->value(2)), intOf(q->value(3))});
+    const bool ended = RowsEnded(*q, &m_lastError);
     q->finish();
-    return true;
+    return ended;
 }
 
 bool TSinryoStore::readCounters(qint64 *changes, qint64 *dataVersion)
@@ -525,11 +541,19 @@ bool TSinryoStore::dayAsWritten(int patientID, int yearMonth, int day)
     return readCounters(&changes, &version) && changes == m_written.Changes && version == m_written.DataVersion;
 }
 
+bool TSinryoStore::pageUnread(int patientID, int yearMonth, int day) const
+{
+    return m_unreadPage.Known && m_unreadPage.PatientID == patientID && m_unreadPage.YearMonth == yearMonth
+           && m_unreadPage.Day == day;
+}
+
 bool TSinryoStore::SavePage(int patientID, int yearMonth, int day, const TSinryoPage &page,
                             const TSinryoSections &sections)
 {
     m_lastError.clear();
     m_refusal = Refusal::None;
+    if (pageUnread(patientID, yearMonth, day))
+        return fail(QStringLiteral("診療データの保存に失敗しました。"), m_unreadPage.Error);
     TWriteTransaction t(m_iryo, &m_transaction);
     bool ok = begun(t) && dayUnchanged(patientID, yearMonth, day);
     m_written = {};
@@ -555,8 +579,9 @@ QList<int> TSinryoStore::StoredNumbers(const TSinryoPage &page)
     return numbers;
 }
 
-bool TSinryoStore::StoredRowsMatch(int patientID, int yearMonth, int day, const QList<int> &expected)
+bool TSinryoStore::StoredRowsMatch(int patientID, int yearMonth, int day, const QList<int> &expected, bool *matches)
 {
+    *matches = false;
     for (const QString &table : {DetailTable, WorkDetailTable}) {
         SqliteStatement *q =
             statement(QStringLiteral("SELECT 行 FROM %1 WHERE 患者ID=? AND 診療年月=? AND ページ日=? ORDER BY 行").arg(table));
@@ -565,15 +590,18 @@ bool TSinryoStore::StoredRowsMatch(int patientID, int yearMonth, int day, const 
         q->addBindValue(patientID);
         q->addBindValue(yearMonth);
         q->addBindValue(day);
-        if (!q->exec())
-            return false;
         QList<int> stored;
-        while (q->next())
-            stored.append(q->value(0).toInt());
+        if (q->exec())
+            while (q->next())
+                stored.append(q->value(0).toInt());
+        const bool ended = RowsEnded(*q, &m_lastError);
         q->finish();
-        if (stored != expected)
+        if (!ended)
             return false;
+        if (stored != expected)
+            return true;
     }
+    *matches = true;
     return true;
 }
 
@@ -582,6 +610,8 @@ bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryo
 {
     m_lastError.clear();
     m_refusal = Refusal::None;
+    if (pageUnread(patientID, yearMonth, day))
+        return fail(QStringLiteral("診療データの保存に失敗しました。"), m_unreadPage.Error);
     const QList<int> numbers = StoredNumbers(page);
     // The sections of the rows written: only their points can have moved.
     QSet<int> touched;
@@ -609,8 +639,10 @@ bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryo
         SqliteStatement *q = ok ? statement(QStringLiteral("SELECT Ｐコード FROM main.T_月次診療明細 "
                                                      "WHERE 患者ID=? AND 診療年月=? AND ページ日=? AND 行=?"))
                           : nullptr;
-        if (!q)
+        if (!q) {
+            ok = false;
             break;
+        }
         for (const QVariant &v : {QVariant(patientID), QVariant(yearMonth), QVariant(day), QVariant(gridRow)})
             q->addBindValue(v);
         if (!q->exec()) {
@@ -620,13 +652,18 @@ bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryo
         }
         while (q->next())
             touched.insert(sections.IndexOf(intOf(q->value(0))));
+        ok = RowsEnded(*q, &m_lastError);
         q->finish();
+        if (!ok)
+            break;
     }
     // Rows are found by their number on the page. When the stored numbers
     // are not the page's (a gap left by an empty row, a row whose item left
     // the master), rewriting single rows would duplicate rows: the day's
     // item rows are written instead, and with them every section.
-    const bool renumber = ok && !asWritten && !StoredRowsMatch(patientID, yearMonth, day, numbers);
+    bool matches = true;
+    ok = ok && (asWritten || StoredRowsMatch(patientID, yearMonth, day, numbers, &matches));
+    const bool renumber = ok && !matches;
     if (renumber)
         for (int i = -1; i < TSinryoSections::Count; ++i)
             touched.insert(i);
@@ -666,6 +703,8 @@ bool TSinryoStore::DeleteDay(int patientID, int yearMonth, int day)
 {
     m_lastError.clear();
     m_refusal = Refusal::None;
+    if (pageUnread(patientID, yearMonth, day))
+        return fail(QStringLiteral("診療データの削除に失敗しました。"), m_unreadPage.Error);
     TWriteTransaction t(m_iryo, &m_transaction);
     bool ok = begun(t) && dayUnchanged(patientID, yearMonth, day);
     m_written = {};
@@ -696,8 +735,8 @@ QVector<TPointsSumRow> TSinryoStore::pointsRows(const QString &table, int patien
     if (q->exec())
         while (q->next())
             rows.append({q->intValue(0), q->int64Value(1), q->int64Value(2), q->int64Value(3)});
-    else
-        m_lastError = DatabaseErrorText(q->lastError());
+    if (!RowsEnded(*q, &m_lastError))
+        rows.clear();
     q->finish();
     return rows;
 }
@@ -715,13 +754,16 @@ bool TSinryoStore::WorkPointsRows(int patientID, int yearMonth, int day, QVector
     q->addBindValue(yearMonth);
     if (day > 0)
         q->addBindValue(day);
-    if (!q->exec()) {
-        m_lastError = DatabaseErrorText(q->lastError());
-        return false;
-    }
-    while (q->next())
-        rows->append(TDayPointsRow{q->intValue(0), {q->intValue(1), q->int64Value(2), q->int64Value(3), q->int64Value(4)}});
+    if (q->exec())
+        while (q->next())
+            rows->append(TDayPointsRow{q->intValue(0), {q->intValue(1), q->int64Value(2), q->int64Value(3), q->int64Value(4)}});
+    QString error;
+    const bool ended = RowsEnded(*q, &error);
     q->finish();
+    if (!ended) {
+        rows->clear();
+        return fail(QStringLiteral("診療データを読み込めませんでした。"), error);
+    }
     return true;
 }
 
@@ -1229,16 +1271,20 @@ bool TSinryoStore::readDiseases(int patientID, QVector<QVariantList> *rows)
     }
     while (q->next())
         rows->append({q->value(0), q->value(1), q->value(2), q->value(3), q->value(4), q->value(5)});
+    const bool ended = RowsEnded(*q, &m_lastError);
     q->finish();
-    return true;
+    return ended;
 }
 
 QVector<TSyobyoRow> TSinryoStore::LoadDiseases(int patientID)
 {
     m_diseases = {};
     QVector<QVariantList> stored;
-    if (!readDiseases(patientID, &stored))
+    if (!readDiseases(patientID, &stored)) {
+        m_diseases = {false, patientID, {}, m_lastError};
+        fail(QStringLiteral("傷病名を読み込めませんでした。"), m_lastError);
         return {};
+    }
     m_diseases = {true, patientID, stored};
     QVector<TSyobyoRow> rows;
     for (const QVariantList &v : stored) {
@@ -1257,6 +1303,10 @@ bool TSinryoStore::diseasesUnchanged(int patientID)
 {
     if (!patientExists(patientID))
         return false;
+    if (!m_diseases.ReadError.isEmpty() && m_diseases.PatientID == patientID) {
+        m_lastError = m_diseases.ReadError;
+        return false;
+    }
     // Diseases this store never showed are not checked.
     if (!m_diseases.Known || m_diseases.PatientID != patientID)
         return true;

@@ -185,8 +185,11 @@ private:
     // The numbers the page's rows are stored under.
     static QList<int> StoredNumbers(const TSinryoPage &page);
     static QVector<TPointsRow> PointsRowsOf(const TSinryoPage &page, const TSinryoSections &sections);
-    // Whether the day's stored rows carry the given numbers.
-    bool StoredRowsMatch(int patientID, int yearMonth, int day, const QList<int> &expected);
+    // Whether the day's stored rows carry the given numbers, in *matches;
+    // false when they could not be read.
+    bool StoredRowsMatch(int patientID, int yearMonth, int day, const QList<int> &expected, bool *matches);
+    // Whether the day's page failed to be read: it is not written over.
+    bool pageUnread(int patientID, int yearMonth, int day) const;
     // Inside a write transaction: reads the change count and data version.
     bool readCounters(qint64 *changes, qint64 *dataVersion);
     // Inside the write transaction, after its writes: remembers the day.
@@ -253,7 +256,16 @@ private:
         bool Known = false;
         int PatientID = 0;
         QVector<QVariantList> Rows;
+        QString ReadError; // the patient's diseases could not be read: not written over
     } m_diseases;
+    // The day page whose read failed, with the reason.
+    struct TUnreadPage {
+        bool Known = false;
+        int PatientID = 0;
+        int YearMonth = 0;
+        int Day = 0;
+        QString Error;
+    } m_unreadPage;
     TWriteTransaction::Statements m_transaction;
     // The summary's own columns as the window last read or wrote them.
     struct TSummarySeen {

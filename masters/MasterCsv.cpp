@@ -236,6 +236,8 @@ QList<TFieldInfo> MasterCsvFields(const QSqlDatabase &db)
             f.Kind = TFieldKind::Integer;
         fields << f;
     }
+    if (!RowsEnded(q))
+        fields.clear();
     return fields;
 }
 
@@ -669,6 +671,8 @@ bool TMasterCsv::Write(const QSqlDatabase &db, const Plan &plan, bool replaceAll
         while (q.next())
             if (const std::optional<qint64> code = StrictInteger(q.value(0)))
                 categories.insert(*code);
+        if (QString error; !RowsEnded(q, &error))
+            return failed(error);
     }
 
     QSet<qint64> existing;
@@ -681,6 +685,8 @@ bool TMasterCsv::Write(const QSqlDatabase &db, const Plan &plan, bool replaceAll
         while (q.next())
             if (const std::optional<qint64> id = StrictInteger(q.value(0)))
                 existing.insert(*id);
+        if (QString error; !RowsEnded(q, &error))
+            return failed(error);
     }
 
     QSqlQuery ins(db);

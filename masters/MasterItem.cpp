@@ -83,6 +83,8 @@ QList<TIjiKubunItem> TMasterItemEditor::IjiKubunList(const QSqlDatabase &db, int
             continue;
         items << TIjiKubunItem{int(*code), q.value(1).toString()};
     }
+    if (!RowsEnded(q))
+        items.clear();
     return items;
 }
 

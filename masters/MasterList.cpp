@@ -251,6 +251,7 @@ bool TMasterList::Load(const QSqlDatabase &db, QString *error)
         }
         m_rows << cells;
     }
+    ok = ok && RowsEnded(q);
     if (!ok) {
         if (error)
             *error = DatabaseErrorText(q.lastError());

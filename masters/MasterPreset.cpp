@@ -140,6 +140,8 @@ QList<TPresetLine> TPresetEditor::CategoryItems(const QSqlDatabase &db, int pcod
         out << TPresetLine{ValueText(q.value(0)), q.value(1).toString(),
                            amount.isNull() || !ok ? QString() : c.toString(v, 'f', 2), q.value(3).toString()};
     }
+    if (!RowsEnded(q))
+        out.clear();
     return out;
 }
 
@@ -155,6 +157,8 @@ QList<TIjiKubunItem> TPresetEditor::Categories(const QSqlDatabase &db)
             continue;
         items << TIjiKubunItem{int(*code), q.value(1).toString()};
     }
+    if (!RowsEnded(q))
+        items.clear();
     return items;
 }
 
@@ -223,6 +227,11 @@ bool TPresetEditor::StartEdit(const QSqlDatabase &db, qint64 id)
             m_lines << TPresetLine{ValueText(q.value(0)), q.value(1).toString(),
                                    q.value(2).isNull() || !ok ? QString() : PresetSuryoText(v), q.value(3).toString()};
         }
+    }
+    // A preset read in part is not edited: its save would drop the lines not read.
+    if (!RowsEnded(q)) {
+        m_lines.clear();
+        return false;
     }
     m_lines << TPresetLine{};
     return true;
@@ -356,7 +365,7 @@ bool TSetKensaEditor::StartEdit(const QSqlDatabase &db, qint64 id)
     if (q.exec())
         for (int i = 0; i < 4 && q.next(); ++i)
             m_fields.Kensa[i] = q.value(0).toString();
-    return true;
+    return RowsEnded(q);
 }
 
 StepResult TSetKensaEditor::Save(const QSqlDatabase &db, const TSetKensaFields &f, int categoryIndex,

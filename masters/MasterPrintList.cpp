@@ -91,6 +91,8 @@ QList<TMasterGroup> collectGroups(const QSqlDatabase &db, const QString &sql, QS
         }
         groups.last().Lines << line(q);
     }
+    if (!RowsEnded(q, error))
+        return {};
     return groups;
 }
 
@@ -181,6 +183,8 @@ QList<TYakuzaiListLine> BuildYakuzaiList(const QSqlDatabase &db, int group, QStr
         l.Saisyu = MasterDateText(q.value(13));
         lines << l;
     }
+    if (!RowsEnded(q, error))
+        return {};
     return lines;
 }
 

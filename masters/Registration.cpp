@@ -70,6 +70,10 @@ bool Load(const TRegTable &table, QList<QStringList> &rows, QString *error)
         if (const std::optional<QStringList> cells = table.CellsOf(stored, *key))
             rows << *cells;
     }
+    if (!RowsEnded(q, error)) {
+        rows.clear();
+        return false;
+    }
     return true;
 }
 
@@ -197,6 +201,8 @@ bool PrintLines(const TRegTable &table, QList<QStringList> &lines, QString *erro
                 cells << ValueText(q.value(c));
             rows << cells;
         }
+        if (!RowsEnded(q, error))
+            return false;
     } else if (!Load(table, rows, error)) {
         return false;
     }

@@ -443,6 +443,8 @@ int AddMissingInsurers(const QSqlDatabase &db, QString *error)
     while (q.next())
         if (const std::optional<qint64> n = StrictInteger(q.value(0)))
             held.insert(*n);
+    if (QString error; !RowsEnded(q, &error))
+        return fail(error);
     QList<qint64> missing;
     if (!q.exec(QStringLiteral("SELECT DISTINCT 保険者番号 FROM T_患者 WHERE 保険者番号 IS NOT NULL ORDER BY 保険者番号")))
         return fail(DatabaseErrorText(q.lastError()));
@@ -455,6 +457,8 @@ int AddMissingInsurers(const QSqlDatabase &db, QString *error)
         held.insert(*n);
         missing << *n;
     }
+    if (QString error; !RowsEnded(q, &error))
+        return fail(error);
     if (missing.isEmpty())
         return 0;
     if (!q.exec(QStringLiteral("SELECT MAX(ID) FROM T_保険者マスター WHERE typeof(ID) = 'integer'")))

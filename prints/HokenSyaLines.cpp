@@ -119,7 +119,7 @@ bool readBlock(const QSqlDatabase &db, THokenSyaMonth *m, Block block, QString *
         else
             list.append(r);
     }
-    return true;
+    return RowsEnded(q, error);
 }
 
 bool readWelfare(const QSqlDatabase &db, THokenSyaMonth *m, QString *error)

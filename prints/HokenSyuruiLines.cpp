@@ -35,6 +35,8 @@ bool readSide(const QSqlDatabase &db, int yearMonth, const QString &types, THoke
         s.Kaisu = q.value(2).toLongLong();
         side->Codes.insert(q.value(0).toInt(), s);
     }
+    if (!RowsEnded(q, error))
+        return false;
     QSqlQuery sum(db);
     sum.setForwardOnly(true);
     sum.prepare(QStringLiteral("SELECT Count(T_月次診療.患者ID), Sum(T_月次診療.保険請求点), "

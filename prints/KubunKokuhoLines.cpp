@@ -1,4 +1,5 @@
 #include "prints/KubunKokuhoLines.h"
+#include "core/DatabaseError.h"
 
 #include <QSqlQuery>
 
@@ -178,6 +179,8 @@ bool TKubunKokuhoLines::Build(const QSqlDatabase &db, int yearMonth, bool versio
         r.Sums = MonthSumsFromRow(sums, 0);
         rows.append(r);
     }
+    if (!RowsEnded(q, error))
+        return false;
     *lines = BuildLines(Merge(rows, version2), insurers, classes, version2);
     return true;
 }

@@ -1,4 +1,5 @@
 #include "prints/KubunSyahoLines.h"
+#include "core/DatabaseError.h"
 
 
 #include <QSqlQuery>
@@ -194,6 +195,8 @@ bool TKubunSyahoLines::Build(const QSqlDatabase &db, int yearMonth, bool version
             r.Sums = MonthSumsFromQuery(q, first);
             rows.append(r);
         }
+        if (!RowsEnded(q, error))
+            return false;
         queries.append(rows);
     }
     *lines = BuildLines(queries, classes, version2);

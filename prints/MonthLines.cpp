@@ -116,6 +116,8 @@ static TMonthNames loadNames(const QSqlDatabase &db, const QString &sql, bool cl
             names.Add(MonthInt(q.value(1)), q.value(0).toString());
         }
     }
+    if (!RowsEnded(q, error))
+        return {};
     return names;
 }
 

@@ -75,8 +75,7 @@ bool TMonthSeikyu::Load(const QSqlDatabase &iryo, int month, int receptType, boo
         r.RyosyuIssued = q.value(16).toLongLong() != 0;
         rows->append(r);
     }
-    if (q.lastError().isValid()) {
-        fail(q, error);
+    if (!RowsEnded(q, error)) {
         rows->clear();
         return false;
     }

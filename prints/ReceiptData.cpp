@@ -183,6 +183,8 @@ bool TReceiptReader::readPatient(int kanjaId, int month, int printMode, TReceipt
             d.DeathInMonth = true;
         d.Diseases.push_back(s);
     }
+    if (!RowsEnded(q, error))
+        return false;
 
     if (printMode != 3) {
         SqliteStatement &sums = m_sums;
@@ -193,6 +195,8 @@ bool TReceiptReader::readPatient(int kanjaId, int month, int printMode, TReceipt
             return false;
         while (sums.next())
             d.Sums.push_back({sums.intValue(0), sums.value(1), sums.value(2), sums.int64Value(3)});
+        if (!RowsEnded(sums, error))
+            return false;
 
         // Read in the order of the table's key; grouped here by the first
         // two characters of the stored code, then by day, row and code.
@@ -224,6 +228,8 @@ bool TReceiptReader::readPatient(int kanjaId, int month, int printMode, TReceipt
                 ++shohou;
             read.emplace_back(noCode ? -1 : GroupOrder(group), std::move(m));
         }
+        if (!RowsEnded(details, error))
+            return false;
         std::stable_sort(read.begin(), read.end(), [](const auto &a, const auto &b) {
             return std::tie(a.first, a.second.PageDay, a.second.Row, a.second.Code)
                    < std::tie(b.first, b.second.PageDay, b.second.Row, b.second.Code);
@@ -276,5 +282,9 @@ bool ReceiptPatients(const QSqlDatabase &db, const TReceiptChoice &choice, QList
         return false;
     while (q.next())
         ids->append(q.value(0).toInt());
+    if (!RowsEnded(q, error)) {
+        ids->clear();
+        return false;
+    }
     return true;
 }

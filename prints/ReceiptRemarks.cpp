@@ -193,6 +193,10 @@ bool LoadReceiptMaster(const QSqlDatabase &yakuzai, TReceiptMaster *out, QString
         if (!out->contains(id))
             out->insert(id, {q.value(1).toString().trimmed(), q.value(2).toInt()});
     }
+    if (!RowsEnded(q, error)) {
+        out->clear();
+        return false;
+    }
     return true;
 }
 

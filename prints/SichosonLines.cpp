@@ -1,4 +1,5 @@
 #include "prints/SichosonLines.h"
+#include "core/DatabaseError.h"
 
 #include <QSqlQuery>
 
@@ -309,6 +310,8 @@ bool TSichosonLines::Build(const QSqlDatabase &db, int yearMonth, bool version2,
             r.Sums = MonthSumsFromRow(v, 8);
             rows.append(r);
         }
+        if (!RowsEnded(q, error))
+            return false;
     }
     if (rows.isEmpty())
         return true;
@@ -337,6 +340,8 @@ bool TSichosonLines::Build(const QSqlDatabase &db, int yearMonth, bool version2,
             r.Sums = MonthSumsFromRow(v, 4);
             breakdown.append(r);
         }
+        if (!RowsEnded(q, error))
+            return false;
     }
     *lines = BuildLines(rows, breakdown, insurers, version2);
     return true;

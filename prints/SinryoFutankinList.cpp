@@ -43,6 +43,8 @@ QList<int> Months(const QSqlDatabase &db, QString *error)
     }
     while (q.next())
         months << q.value(0).toInt();
+    if (!RowsEnded(q, error))
+        months.clear();
     return months;
 }
 
@@ -118,10 +120,8 @@ QList<TFutankinRow> LoadRows(const QSqlDatabase &db, int view, int yearMonth, in
     }
     while (q.next())
         rows << rowOf(q, rules);
-    if (q.lastError().isValid()) {
-        setError(error, DatabaseErrorText(q.lastError()));
+    if (!RowsEnded(q, error))
         rows.clear();
-    }
     return rows;
 }
 
@@ -287,10 +287,8 @@ bool Recalculate(const QSqlDatabase &db, int yearMonth, int *rows, QString *erro
     while (q.next())
         deductions << std::pair(q.value(0).toInt(), Futankin::DeductionYen(valueOf(q.value(1)) + valueOf(q.value(2)),
                                                                            int(valueOf(q.value(3)))));
-    if (q.lastError().isValid()) {
-        setError(error, DatabaseErrorText(q.lastError()));
+    if (!RowsEnded(q, error))
         return false;
-    }
     q.finish();
     // Read and written in this one transaction: nothing to compare.
     TGetujiWriter writer(db);

@@ -93,6 +93,8 @@ bool TSinryoKarte::Load(const QSqlDatabase &iryo, const QSqlDatabase &yakuzai, c
             if (!master.contains(id))
                 master.insert(id, {q.value(1).toInt(), q.value(2).toInt(), q.value(3).toString()});
         }
+        if (!RowsEnded(q))
+            return fail(q, error);
     }
 
     QString sql = QStringLiteral(
@@ -124,6 +126,10 @@ bool TSinryoKarte::Load(const QSqlDatabase &iryo, const QSqlDatabase &yakuzai, c
             continue;
         index.insert(p.KanjaID, patients->size());
         patients->append(p);
+    }
+    if (!RowsEnded(q)) {
+        patients->clear();
+        return fail(q, error);
     }
 
     QSqlQuery d(iryo);
@@ -164,6 +170,10 @@ bool TSinryoKarte::Load(const QSqlDatabase &iryo, const QSqlDatabase &yakuzai, c
         p.Total += r.Sum;
         p.Rows.append(r);
     }
+    if (!RowsEnded(d)) {
+        patients->clear();
+        return fail(d, error);
+    }
     return true;
 }
 
@@ -178,6 +188,10 @@ QList<int> TSinryoKarte::Months(const QSqlDatabase &iryo, QString *error)
     while (q.next())
         if (!q.value(0).isNull())
             months.append(q.value(0).toInt());
+    if (!RowsEnded(q)) {
+        fail(q, error);
+        return {};
+    }
     return months;
 }
 

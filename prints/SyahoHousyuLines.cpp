@@ -1,4 +1,5 @@
 #include "prints/SyahoHousyuLines.h"
+#include "core/DatabaseError.h"
 
 #include "core/NumberText.h"
 
@@ -357,6 +358,10 @@ bool TSyahoHousyuLines::Build(const QSqlDatabase &db, int yearMonth, bool versio
         if (g.RowIndex < 0 && g.KouhiKind < 0)
             unfit->append(g);
         groups.append(g);
+    }
+    if (!RowsEnded(q, error)) {
+        unfit->clear();
+        return false;
     }
     if (groups.isEmpty())
         return true;

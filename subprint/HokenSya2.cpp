@@ -1,4 +1,5 @@
 #include "subprint/HokenSya2.h"
+#include "core/DatabaseError.h"
 
 #include "core/CodeTables.h"
 #include "prints/MonthLines.h"
@@ -78,7 +79,7 @@ bool readRows(const QSqlDatabase &db, int month, int prior, QList<MonthRow> *row
         r.Itibu = r.Type && isSyaho(int(*r.Type)) ? RecalcFutan(r.Yen, q.value(10)) : r.StoredItibu;
         rows->append(r);
     }
-    return true;
+    return RowsEnded(q, error);
 }
 
 bool readLaws(const QSqlDatabase &db, QHash<int, QString> *laws, QString *error)
@@ -91,7 +92,7 @@ bool readLaws(const QSqlDatabase &db, QHash<int, QString> *laws, QString *error)
         if (law && !laws->contains(int(*law)))
             laws->insert(int(*law), q.value(1).toString());
     }
-    return true;
+    return RowsEnded(q, error);
 }
 
 // A kind of a block: type, law, age and family, in the printed order.

@@ -1,4 +1,5 @@
 #include "subprint/KubunKokuho2.h"
+#include "core/DatabaseError.h"
 
 #include "prints/KubunKokuhoLines.h"
 #include "subprint/SubCodeTables.h"
@@ -44,7 +45,7 @@ bool readGroup(const QSqlDatabase &db, int yearMonth, const QString &where, cons
         l.Title = q.value(4).toString() + QLatin1Char(':') + q.value(5).toString();
         lines->append(l);
     }
-    return true;
+    return RowsEnded(q, error);
 }
 
 struct Group {
@@ -98,7 +99,7 @@ bool readLeftOut(const QSqlDatabase &db, int yearMonth, TLeftOut *out, QString *
         else if (q.value(2).toInt() == 0)
             ++out->ClassMissing;
     }
-    return true;
+    return RowsEnded(q, error);
 }
 
 } // namespace
@@ -155,6 +156,8 @@ bool Build(const QSqlDatabase &db, int yearMonth, QList<TMonthLine> *lines, TLef
             return false;
         while (q.next())
             insurers.append({q.value(0).toString(), q.value(1).toString(), q.value(0).toString()});
+        if (!RowsEnded(q, error))
+            return false;
     }
     // The prefectures of the late-stage elderly insurers, registered or not.
     QList<Group> prefectures;
@@ -170,6 +173,8 @@ bool Build(const QSqlDatabase &db, int yearMonth, QList<TMonthLine> *lines, TLef
             const QString ken = q.value(0).toString();
             prefectures.append({ken, GetKenName(ken) + QStringLiteral("後期高齢者"), QString()});
         }
+        if (!RowsEnded(q, error))
+            return false;
     }
     return readPart(db, yearMonth, insurers, QStringLiteral("T_患者.保険者番号 = ?"), false, lines, error)
            && readPart(db, yearMonth, prefectures,

@@ -64,6 +64,10 @@ bool LoadTensu(const QSqlDatabase &iryo, int month, QHash<int, Tensu> *out, QStr
         Tensu &t = (*out)[q.value(0).toInt()];
         t[size_t(box)] += q.value(2).toLongLong();
     }
+    if (!RowsEnded(q, error)) {
+        out->clear();
+        return false;
+    }
     return true;
 }
 

@@ -79,6 +79,10 @@ bool SubReceiptPatients(const QSqlDatabase &db, int month, int receiptType, int 
         return false;
     while (q.next())
         ids->append(q.value(0).toInt());
+    if (!RowsEnded(q, error)) {
+        ids->clear();
+        return false;
+    }
     return true;
 }
 
@@ -117,8 +121,10 @@ bool LoadSubReceiptList(const QSqlDatabase &db, int month, int receiptType, int 
         r.StoredJukyu = q.value(10);
         rows->append(r);
     }
-    if (q.lastError().isValid())
-        return fail(DatabaseErrorText(q.lastError()), error);
+    if (!RowsEnded(q, error)) {
+        rows->clear();
+        return false;
+    }
     return true;
 }
 

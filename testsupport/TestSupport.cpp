@@ -123,6 +123,68 @@ bool execScript(const QSqlDatabase &db, const QString &script)
     return true;
 }
 
+bool DamagePageOfRow(const QString &path, const QString &table, qint64 rowid)
+{
+    const QString connection = QStringLiteral("damage-page");
+    qint64 page = 0, pageSize = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        bool ok = db.open();
+        QSqlQuery q(db);
+        // What the log holds goes into the file first: the damage is then
+        // not hidden behind a newer copy of the page.
+        ok = ok && q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && q.next() && q.value(0).toInt() == 0;
+        ok = ok && q.exec(QStringLiteral("PRAGMA page_size")) && q.next();
+        pageSize = ok ? q.value(0).toLongLong() : 0;
+        // The leaves hold the rows in rowid order: the row's place among
+        // them finds its leaf.
+        ok = ok && q.prepare(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE rowid < ?").arg(table));
+        q.addBindValue(rowid);
+        ok = ok && q.exec() && q.next();
+        const qint64 place = ok ? q.value(0).toLongLong() : -1;
+        ok = ok && q.prepare(QStringLiteral("SELECT pageno, ncell FROM dbstat WHERE name = ? AND pagetype = 'leaf' "
+                                            "ORDER BY path"));
+        q.addBindValue(table);
+        ok = ok && q.exec();
+        for (qint64 seen = 0; ok && page == 0 && q.next(); seen += q.value(1).toLongLong())
+            if (place < seen + q.value(1).toLongLong())
+                page = q.value(0).toLongLong();
+        if (!ok || page <= 1)
+            qWarning() << "no page to damage:" << q.lastError().text();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (page <= 1)
+        return false;
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadWrite) || !f.seek((page - 1) * pageSize) || f.write(QByteArray(8, char(0xff))) != 8) {
+            qWarning() << "cannot damage" << path;
+            return false;
+        }
+    }
+    // A commit of another connection makes those open on the file drop the
+    // pages they hold: they read the damaged one from the file again.
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    db.setDatabaseName(path);
+    bool ok = db.open();
+    {
+        QSqlQuery q(db);
+        ok = ok && q.exec(QStringLiteral("PRAGMA user_version")) && q.next();
+        const qint64 version = ok ? q.value(0).toLongLong() : 0;
+        q.finish();
+        ok = ok && q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+        if (!ok)
+            qWarning() << "cannot commit after the damage:" << q.lastError().text();
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connection);
+    return ok;
+}
+
 QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
     QSqlQuery q(db);

@@ -119,6 +119,13 @@ bool exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values
 // The first column of the first row, or an invalid value.
 QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 
+// Damages, in the database file at path, the page that holds the table's
+// row of that rowid, as a disk that gives a page back wrong would: the
+// page's header is overwritten. Connections open on the file meet the
+// damage at their next read of that page. False, with a warning, when it
+// could not be done.
+bool DamagePageOfRow(const QString &path, const QString &table, qint64 rowid);
+
 // The text of each page of a PDF file (pdftotext -layout).
 QStringList pdfPages(const QString &pdfPath);
 // Number of pages (pdfinfo); -1 when the file cannot be read.

@@ -163,6 +163,43 @@ private slots:
         QCOMPARE(idle.value(0).toInt(), 2);
     }
 
+    // A page damaged while the program runs stops a read halfway: the loop
+    // ends as at the last row, and only the error tells the two apart, on
+    // our statements and QtSql's alike. A read to the end is no error.
+    void rowsEndedTellsAnErrorFromTheEnd()
+    {
+        const QSqlDatabase db = TDM1::DBIryo();
+        QVERIFY(exec(db, QStringLiteral("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 2000) "
+                                        "INSERT INTO t (k, v) SELECT k, printf('%.60c', 'v') FROM n")));
+        const auto readAll = [&](auto &q, QString *error) {
+            int rows = 0;
+            while (q.next())
+                ++rows;
+            const bool ended = RowsEnded(q, error);
+            return ended ? rows : -rows;
+        };
+        const QString sql = QStringLiteral("SELECT k, v FROM t ORDER BY k");
+        SqliteStatement ours(db);
+        QVERIFY(ours.prepare(sql));
+        QVERIFY(ours.exec());
+        QString error;
+        QCOMPARE(readAll(ours, &error), 2000);
+        QSqlQuery theirs(db);
+        QVERIFY(theirs.exec(sql));
+        QCOMPARE(readAll(theirs, &error), 2000);
+        QVERIFY(error.isEmpty());
+
+        QVERIFY(DamagePageOfRow(m_env->path(QStringLiteral("IryoData.Mdb")), QStringLiteral("t"), 1000));
+        QVERIFY(ours.exec());
+        const int ourRows = readAll(ours, &error);
+        QVERIFY2(ourRows < 0 && ourRows > -1000, qPrintable(QString::number(ourRows)));
+        QVERIFY2(error.startsWith(QStringLiteral("データベースのファイルが壊れています．")), qPrintable(error));
+        error.clear();
+        QVERIFY(theirs.exec(sql));
+        QCOMPARE(readAll(theirs, &error), ourRows);
+        QVERIFY2(error.startsWith(QStringLiteral("データベースのファイルが壊れています．")), qPrintable(error));
+    }
+
 private:
     std::unique_ptr<TestEnv> m_env;
 };

@@ -23,6 +23,7 @@ private slots:
     void largeItemCodeIsCopied();
     void failureLeavesBothTablesUnchanged_data();
     void failureLeavesBothTablesUnchanged();
+    void damagedSourceDayCopiesNothing();
     void intoTheTreatmentModel();
     void treatmentClassList();
     void treatmentClassWrittenAtOnce();
@@ -231,6 +232,26 @@ void TestSinryoDayCopy::failureLeavesBothTablesUnchanged()
     QVERIFY(copyDay(20240105, 202401, 10));
     for (const QString &t : TSinryoDayCopy::Tables())
         QCOMPARE(rowsOf(db, t, 1, 20240110).size(), 8);
+}
+
+// A page of the source day damaged while the program runs: the rows read
+// before the damage are not copied as if they were the whole day.
+void TestSinryoDayCopy::damagedSourceDayCopiesNothing()
+{
+    QVERIFY(exec(db, QStringLiteral("WITH RECURSIVE n(r) AS (SELECT 1 UNION ALL SELECT r + 1 FROM n WHERE r < 600) "
+                                    "INSERT INTO T_月次診療明細 (") + Cols
+                         + QStringLiteral(") SELECT 1, 202401, 15, r, 2100, 7, printf('S%04d%.80c', r, '-'), 10, 1, 1, 4, 3, 0 FROM n")));
+    const qint64 middle = scalar(db, QStringLiteral("SELECT rowid FROM T_月次診療明細 WHERE ページ日=15 AND 行=300")).toLongLong();
+    QVERIFY(DamagePageOfRow(env->path(QStringLiteral("IryoData.Mdb")), QStringLiteral("T_月次診療明細"), middle));
+    const QStringList page5{"1:P1", "2:P2", "3:P3", "4:P4", "5:P5"};
+
+    QVERIFY(!copyDay(20240115, 202401, 10));
+    for (const QString &t : TSinryoDayCopy::Tables())
+        QCOMPARE(rowsOf(db, t, 1, 20240110), page5);
+    QCOMPARE(env->messages.shown.size(), 1);
+    QVERIFY2(env->messages.lastText().startsWith(TSinryoDayCopy::FailureMessage()
+                                                 + QStringLiteral("\nデータベースのファイルが壊れています．")),
+             qPrintable(env->messages.lastText()));
 }
 
 void TestSinryoDayCopy::intoTheTreatmentModel()

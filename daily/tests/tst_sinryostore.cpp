@@ -42,6 +42,8 @@ private slots:
     void summaryDeductionFollowsNewCopays();
     void summaryFailureRollsBack();
     void diseasesKeepRowNumbersAndMainMark();
+    void damagedPageRefusesTheWritesThatReadIt_data();
+    void damagedPageRefusesTheWritesThatReadIt();
 
 private:
     // Rows of a table for one patient-day as text, for before/after checks.
@@ -654,6 +656,61 @@ void TestSinryoStore::diseasesKeepRowNumbersAndMainMark()
              QStringList({QStringLiteral("101|1|高血圧症|2002-10-01|0||1"), QStringLiteral("101|3|感冒||1|2002-10-20|0")}));
     QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT count(*) FROM T_傷病名 WHERE 診療開始日 IS NULL AND 患者ID=101")).toInt(), 1);
     QCOMPARE(dump(QStringLiteral("T_傷病名"), QStringLiteral("患者ID=102")).size(), 1);
+}
+
+void TestSinryoStore::damagedPageRefusesTheWritesThatReadIt_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::newRow("month summary from the stored rows") << "summary";
+    QTest::newRow("row of the day") << "row";
+    QTest::newRow("whole day") << "day";
+    QTest::newRow("day deleted") << "delete";
+}
+
+// A page of the month's points rows damaged while treatment entry shows
+// the patient: a write that reads those rows is refused with the file's
+// fault and writes nothing.
+void TestSinryoStore::damagedPageRefusesTheWritesThatReadIt()
+{
+    QFETCH(QString, write);
+    QCOMPARE(store->SaveMonthSummary(summary(1440, 430)), TSinryoStore::SummaryWrite::Inserted);
+    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral(
+        "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 600) "
+        "INSERT INTO T_月次診療点数 (患者ID, 診療年月, ページ日, Ｐコード, 点数, 回数, 内加算点数) "
+        "SELECT 101, 200210, 20, 1210 + k, 1, 1, 0 FROM n")));
+    QVERIFY(store->CopyMonthToWork(101, 200210));
+    TSinryoPage page;
+    page.Rows = store->LoadPage(101, 200210, 20);
+    page.Rows[0] = makeRow(QStringLiteral("1210"), 1, QStringLiteral("72"), QStringLiteral("-"), QStringLiteral("1"), 0, 1, 1);
+    page.RecalcPage(sections);
+    const qint64 middle = scalar(TDM1::DBIryo(), QStringLiteral("SELECT rowid FROM T_月次診療点数 WHERE Ｐコード = 1510")).toLongLong();
+    QVERIFY(DamagePageOfRow(env->path(QStringLiteral("IryoData.Mdb")), QStringLiteral("T_月次診療点数"), middle));
+    const auto stored = [&] {
+        return dump(QStringLiteral("T_月次診療")) + dump(QStringLiteral("T_月次診療明細"))
+               + dump(QStringLiteral("temp.TEMP_月次診療明細")) + dump(QStringLiteral("temp.TEMP_月次診療点数"));
+    };
+    const QStringList before = stored();
+    env->messages.clear();
+
+    bool refused = false;
+    if (write == QLatin1String("summary")) {
+        TSeikyu s = summary(1650, 500);
+        TSummaryFromRows from;
+        from.Sections = &sections;
+        from.OutpatientShare = 3;
+        refused = store->SaveMonthSummary(s, from) == TSinryoStore::SummaryWrite::Failed;
+    } else if (write == QLatin1String("row")) {
+        refused = !store->SaveRows(101, 200210, 20, page, {1}, sections);
+    } else if (write == QLatin1String("day")) {
+        refused = !store->SavePage(101, 200210, 20, page, sections);
+    } else {
+        refused = !store->DeleteDay(101, 200210, 20);
+    }
+    QVERIFY(refused);
+    QCOMPARE(env->messages.shown.size(), 1);
+    QVERIFY2(env->messages.lastText().contains(QStringLiteral("\nデータベースのファイルが壊れています．")),
+             qPrintable(env->messages.lastText()));
+    QCOMPARE(stored(), before);
 }
 
 QTEST_GUILESS_MAIN(TestSinryoStore)

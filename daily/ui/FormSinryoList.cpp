@@ -170,6 +170,9 @@ void TfrmSinryoList::ShowDay(int index)
         return;
     ChosenDate = DayList[index];
     const QVector<TDayListRow> rows = m_list.DayRows(ListPatient, ChosenDate);
+    if (!m_list.LastError().isEmpty())
+        Messages::error(QStringLiteral("診療日の一覧を読めませんでした。") + QLatin1Char('\n')
+                        + m_list.LastError());
     GridList->setRowCount(rows.size());
     for (int r = 0; r < rows.size(); ++r) {
         GridList->setItem(r, 0, new QTableWidgetItem(rows[r].Name));

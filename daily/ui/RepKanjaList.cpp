@@ -165,7 +165,12 @@ bool TrptKanjaList::OpenData()
 {
     m_today = DateToInt(Clock::today());
     m_clinic = CurrentClinicName(TDM1::DBIryo());
-    m_lines = TKanjaList::Build(TDM1::DBIryo(), m_options, m_today);
+    QString error;
+    m_lines = TKanjaList::Build(TDM1::DBIryo(), m_options, m_today, &error);
+    if (!error.isEmpty()) {
+        Messages::error(error);
+        return false;
+    }
     ProgressMaximum = int(m_lines.size());
     ProgressStep = LinesPerPage;
     return !m_lines.isEmpty();

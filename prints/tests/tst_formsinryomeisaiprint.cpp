@@ -10,6 +10,7 @@
 #include "prints/ui/PrintSetSinryo.h"
 #include "prints/ui/RepSinryoKarte.h"
 #include "prints/ui/RepSinryoNyuinGai.h"
+#include "prints/ReceiptData.h"
 #include "prints/ui/SinryoKanjaMove.h"
 #include "daily/ui/FormSinryo.h"
 #include "daily/SinryoPreviewLink.h"
@@ -50,6 +51,7 @@ private slots:
     void receiptRunOnAFullDiskSaysSo();
     void f6PreviewOfOnePatient();
     void f6ClosesQuietlyOnlyWithoutMonthRecord();
+    void receiptRunStopsAtADamagedPage();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -491,6 +493,42 @@ void TestFormSinryoMeisaiPrint::f6ClosesQuietlyOnlyWithoutMonthRecord()
     QVERIFY(!rptPreviewSinryo || !rptPreviewSinryo->isVisible());
     QCOMPARE(m_env->messages.shown.size(), 1);
     QVERIFY(m_env->messages.lastText().contains(QStringLiteral("T_月次診療")));
+}
+
+// A page of a patient's items damaged while the program runs: the run
+// stops at that patient with the file's fault; no sheet of the items read
+// before the damage is printed and no receipt is marked as issued.
+void TestFormSinryoMeisaiPrint::receiptRunStopsAtADamagedPage()
+{
+    QVERIFY(execScript(TDM1::DBIryo(), QStringLiteral(
+        "WITH RECURSIVE d(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM d WHERE n < 600)\n"
+        "INSERT INTO T_月次診療明細 (患者ID, 診療年月, ページ日, 行, Ｐコード, 医事ID, 計算区分, 診療行為名, 数量, 回数, 点数, セット検査)\n"
+        " SELECT 2, 202404, 1 + n / 30, n, 4000, 0, 2, printf('処置%04d', n), 1, 1, 10, 0 FROM d;\n")));
+    const auto flags = [] {
+        return scalar(TDM1::DBIryo(), QStringLiteral("SELECT group_concat(IFNULL(レセプト発行済, 'N'), ',') FROM T_月次診療"), {});
+    };
+    const QVariant before = flags();
+    TReceiptChoice choice;
+    choice.Month = 202404;
+    choice.Group = 2; // patients 2 and 5, in that order
+    auto *rep = new TrptSinryoNyuinGai;
+    QVERIFY(rep->PreviewMonth(choice, true));
+    QCOMPARE(rep->ShownPatient(), 2);
+    const qint64 middle = scalar(TDM1::DBIryo(), QStringLiteral("SELECT rowid FROM T_月次診療明細 WHERE 行 = 300")).toLongLong();
+    QVERIFY(DamagePageOfRow(m_env->path(QStringLiteral("IryoData.Mdb")), QStringLiteral("T_月次診療明細"), middle));
+    m_env->messages.clear();
+
+    EnsurePrintSetSinryo()->SetOwner(rep);
+    frmPrintSetSinryo->ComboPrinter->setCurrentText(Printers::pdfPrinterName());
+    rep->PrintAll();
+    QVERIFY(!m_env->messages.shown.isEmpty());
+    for (const FakeMessages::Shown &m : m_env->messages.shown)
+        QVERIFY2(m.text.startsWith(QStringLiteral("データベースのファイルが壊れています．")), qPrintable(m.text));
+    QVERIFY(rep->LastPdfPaths().isEmpty());
+    QVERIFY(QDir(m_env->pdfDir()).entryList({QStringLiteral("*.pdf")}, QDir::Files).isEmpty());
+    QCOMPARE(flags(), before);
+    // Nor does the preview show a sheet of the patient read in part.
+    QVERIFY(!rep->ShownPage());
 }
 
 QTEST_MAIN(TestFormSinryoMeisaiPrint)
