@@ -2,11 +2,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QWidget>
 
 namespace {
@@ -43,8 +46,25 @@ protected:
     }
 };
 
-// The focus mark: a dotted frame inside the face of a focused push button,
-// in the colour of its caption, whatever colours the button has.
+// Draws the focus mark: a dotted frame in the given colour, when the rect
+// leaves room for one.
+void drawFocusMark(QPainter *painter, const QRect &mark, const QColor &colour)
+{
+    if (mark.width() < 4 || mark.height() < 4)
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(colour, 1, Qt::DotLine));
+    painter->drawRect(mark);
+    painter->restore();
+}
+
+// The focus mark of the focused control, shown from the moment it has the
+// focus (not only after a Tab, as the platform styles do), whatever colours
+// it has: a dotted frame inside the face of a push button and inside the
+// field of a drop-down list, in the colour of its text; around the caption
+// of a radio button or a check box, in the caption's colour.
 class FocusMarkStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
@@ -58,15 +78,33 @@ public:
         const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
         if (!button || (button->features & QStyleOptionButton::Flat))
             return;
-        const QRect mark = option->rect.adjusted(4, 4, -5, -5);
-        if (mark.width() < 4 || mark.height() < 4)
+        drawFocusMark(painter, option->rect.adjusted(4, 4, -5, -5), option->palette.color(QPalette::ButtonText));
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        // Radio buttons and check boxes ask for the frame around their
+        // caption; a push button has its own mark above.
+        if (element == PE_FrameFocusRect && (qobject_cast<const QRadioButton *>(widget)
+                                             || qobject_cast<const QCheckBox *>(widget))) {
+            drawFocusMark(painter, option->rect.adjusted(0, 0, -1, -1), option->palette.color(QPalette::WindowText));
             return;
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing, false);
-        painter->setBrush(Qt::NoBrush);
-        painter->setPen(QPen(option->palette.color(QPalette::ButtonText), 1, Qt::DotLine));
-        painter->drawRect(mark);
-        painter->restore();
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget) const override
+    {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control != CC_ComboBox || !(option->state & State_HasFocus))
+            return;
+        const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(option);
+        if (!combo || combo->editable)
+            return;
+        const QRect field = subControlRect(CC_ComboBox, combo, SC_ComboBoxEditField, widget);
+        drawFocusMark(painter, field.adjusted(0, 1, -1, -2), option->palette.color(QPalette::ButtonText));
     }
 };
 
