@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -70,6 +71,8 @@ private slots:
     void printDialogButton();
     void menuTaskButton();
     void focusedButtonShowsMark();
+    void keyboardBackAfterABox_data();
+    void keyboardBackAfterABox();
     void printDialogShowsFocus_data();
     void printDialogShowsFocus();
 };
@@ -218,6 +221,48 @@ void TestButtonKeys::focusedButtonShowsMark()
         if (focused.pixelColor(x, y) == mark && plain.pixelColor(x, y) != mark)
             ++marked;
     QVERIFY2(marked > focused.width() / 4, qPrintable(QStringLiteral("%1 marked pixels").arg(marked)));
+}
+
+// A message box closes: the window below takes the keyboard back (no
+// window manager does it on a bare X server), so Enter presses its focused
+// button again. The box may have no owner, as one shown while the main
+// window is disabled for a report build.
+void TestButtonKeys::keyboardBackAfterABox_data()
+{
+    QTest::addColumn<bool>("owned");
+    QTest::newRow("owned by the window") << true;
+    QTest::newRow("without an owner") << false;
+}
+
+void TestButtonKeys::keyboardBackAfterABox()
+{
+    QFETCH(bool, owned);
+    InstallWidgetBackends();
+    QMainWindow main;
+    auto *button = new QPushButton(QStringLiteral("登録"), &main);
+    main.setCentralWidget(button);
+    int clicks = 0;
+    connect(button, &QPushButton::clicked, &main, [&] { ++clicks; });
+    QVERIFY(showActive(main));
+    button->setFocus();
+    main.setEnabled(owned);
+    bool answered = false;
+    QTimer::singleShot(0, &main, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        QCOMPARE(box->parentWidget(), owned ? static_cast<QWidget *>(&main) : nullptr);
+        main.setEnabled(true);
+        answered = true;
+        box->accept();
+    });
+    Messages::info(QStringLiteral("印刷するデータは見つかりませんでした．"));
+    QVERIFY(answered);
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&main));
+    QVERIFY(button->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(clicks, 1);
+    Messages::setProgramBackend(nullptr);
 }
 
 // The print dialog opens with the focus on すべて; wherever the focus is,

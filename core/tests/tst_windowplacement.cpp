@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -59,7 +60,9 @@ struct Menu {
             ++opened;
             task = new QWidget;
             task->resize(taskSize);
+            auto *field = new QLineEdit(task);
             OpenChildWindow(task);
+            field->setFocus();
         });
         ShowMaximizedOnScreen(menu.get());
     }
@@ -137,20 +140,30 @@ void TestWindowPlacement::focusBackOnTheTaskButton()
     QVERIFY(QTest::qWaitForWindowActive(m.menu.get()));
     m.menu->SelectGroup(4);
     m.button()->setFocus();
+    // The keys go where the keyboard is.
+    auto key = [](Qt::Key k) {
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QTest::keyClick(focused, k);
+    };
     for (int round = 1; round <= 2; ++round) {
-        QTest::keyClick(m.button(), Qt::Key_Return);
+        key(Qt::Key_Return);
         QCOMPARE(m.opened, round);
         QVERIFY(m.task);
         QTRY_VERIFY(m.task->isVisible());
         QVERIFY(!m.button()->hasFocus());
+        QTRY_VERIFY(m.task->isAncestorOf(QApplication::focusWidget()));
         m.task->close();
         QTRY_VERIFY(m.task.isNull());
+        // Also once the closed window's frame has gone.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
         QTRY_VERIFY(m.button()->hasFocus());
         QVERIFY(m.menu->isActiveWindow());
     }
-    QTest::keyClick(m.button(), Qt::Key_Down);
+    key(Qt::Key_Down);
     QCOMPARE(m.menu->CurrentGroup, 1);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    key(Qt::Key_Up);
     QCOMPARE(m.menu->CurrentGroup, 4);
 }
 

@@ -4,12 +4,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -43,6 +46,42 @@ protected:
         if (!key->isAutoRepeat() && button->isEnabled() && button->isVisible())
             button->click();
         return true;
+    }
+};
+
+// Where no window manager hands the keyboard on, a dialog or message box
+// that closes leaves the program without an active window: keys go nowhere
+// until a click. The window it was opened over takes the keyboard back.
+class KeyboardBackAfterDialog : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Hide)
+            return false;
+        auto *dialog = qobject_cast<QWidget *>(watched);
+        if (!dialog || !dialog->isWindow() || !dialog->isModal())
+            return false;
+        const QPointer<QWidget> closed(dialog);
+        const QPointer<QWidget> below(dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr);
+        QTimer::singleShot(0, qApp, [closed, below] {
+            const QWidget *active = QApplication::activeWindow();
+            if (active && active != closed && active->isVisible())
+                return;
+            // Another dialog still open, else the window below, else the
+            // program's main window.
+            QWidget *next = QApplication::activeModalWidget();
+            if (!next && below && below->isVisible())
+                next = below;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (!next && qobject_cast<QMainWindow *>(top) && top->isVisible() && top->isEnabled())
+                    next = top;
+            if (next && next != closed)
+                next->activateWindow();
+        });
+        return false;
     }
 };
 
@@ -117,6 +156,7 @@ void InstallButtonKeys()
         return;
     filter = new EnterOnButton(qApp);
     qApp->installEventFilter(filter);
+    qApp->installEventFilter(new KeyboardBackAfterDialog(qApp));
     QApplication::setStyle(new FocusMarkStyle(QApplication::style()->name()));
 }
 

@@ -7,7 +7,9 @@ class QWidget;
 // that give Enter a meaning of their own (KeepEnterKey). The focused
 // control shows a dotted focus mark from the moment it has the focus: a
 // button inside its face, a drop-down list inside its field, a radio button
-// or a check box around its caption. A program installs this once at start,
+// or a check box around its caption. A dialog that closes gives the
+// keyboard back to the window it was opened over (or the main window),
+// also where no window manager does. A program installs this once at start,
 // after its application object (InstallWidgetBackends does).
 void InstallButtonKeys();
 
