@@ -127,7 +127,7 @@ public:
         // caption; a push button has its own mark above.
         if (element == PE_FrameFocusRect && (qobject_cast<const QRadioButton *>(widget)
                                              || qobject_cast<const QCheckBox *>(widget))) {
-            drawFocusMark(painter, option->rect.adjusted(0, 0, -1, -1), option->palette.color(QPalette::WindowText));
+            drawFocusMark(painter, option->rect.adjusted(-2, 0, -1, -1), option->palette.color(QPalette::WindowText));
             return;
         }
         QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -143,7 +143,7 @@ public:
         if (!combo || combo->editable)
             return;
         const QRect field = subControlRect(CC_ComboBox, combo, SC_ComboBoxEditField, widget);
-        drawFocusMark(painter, field.adjusted(0, 1, -1, -2), option->palette.color(QPalette::ButtonText));
+        drawFocusMark(painter, field.adjusted(-2, 1, 1, -2), option->palette.color(QPalette::ButtonText));
     }
 };
 
