@@ -6,10 +6,12 @@
 #include "testsupport/TestSupport.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -69,6 +71,10 @@ private slots:
     void printDialogButton();
     void menuTaskButton();
     void focusedButtonShowsMark();
+    void keyboardBackAfterABox_data();
+    void keyboardBackAfterABox();
+    void printDialogShowsFocus_data();
+    void printDialogShowsFocus();
 };
 
 void TestButtonKeys::initTestCase()
@@ -215,6 +221,102 @@ void TestButtonKeys::focusedButtonShowsMark()
         if (focused.pixelColor(x, y) == mark && plain.pixelColor(x, y) != mark)
             ++marked;
     QVERIFY2(marked > focused.width() / 4, qPrintable(QStringLiteral("%1 marked pixels").arg(marked)));
+}
+
+// A message box closes: the window below takes the keyboard back (no
+// window manager does it on a bare X server), so Enter presses its focused
+// button again. The box may have no owner, as one shown while the main
+// window is disabled for a report build.
+void TestButtonKeys::keyboardBackAfterABox_data()
+{
+    QTest::addColumn<bool>("owned");
+    QTest::newRow("owned by the window") << true;
+    QTest::newRow("without an owner") << false;
+}
+
+void TestButtonKeys::keyboardBackAfterABox()
+{
+    QFETCH(bool, owned);
+    InstallWidgetBackends();
+    QMainWindow main;
+    auto *button = new QPushButton(QStringLiteral("登録"), &main);
+    main.setCentralWidget(button);
+    int clicks = 0;
+    connect(button, &QPushButton::clicked, &main, [&] { ++clicks; });
+    QVERIFY(showActive(main));
+    button->setFocus();
+    main.setEnabled(owned);
+    bool answered = false;
+    QTimer::singleShot(0, &main, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        QCOMPARE(box->parentWidget(), owned ? static_cast<QWidget *>(&main) : nullptr);
+        main.setEnabled(true);
+        answered = true;
+        box->accept();
+    });
+    Messages::info(QStringLiteral("印刷するデータは見つかりませんでした．"));
+    QVERIFY(answered);
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&main));
+    QVERIFY(button->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(clicks, 1);
+    Messages::setProgramBackend(nullptr);
+}
+
+// The print dialog opens with the focus on すべて; wherever the focus is,
+// the control shows its mark at once, before any Tab: the radio buttons
+// and the drop-down list a dotted frame in their text's colour, the page
+// fields their focus frame.
+void TestButtonKeys::printDialogShowsFocus_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("dotted");
+    QTest::newRow("すべて") << QStringLiteral("RadioAll") << true;
+    QTest::newRow("ページ指定") << QStringLiteral("RadioPage") << true;
+    QTest::newRow("the printer list") << QStringLiteral("ComboPrinter") << true;
+    QTest::newRow("the start page") << QStringLiteral("EditStartPage") << false;
+}
+
+void TestButtonKeys::printDialogShowsFocus()
+{
+    QFETCH(QString, control);
+    QFETCH(bool, dotted);
+    TestEnv env;
+    TfrmPrintSet dialog;
+    QVERIFY(showActive(dialog));
+    QCOMPARE(dialog.focusWidget(), static_cast<QWidget *>(dialog.RadioAll));
+    dialog.RadioPage->click();
+    QWidget *w = control == QLatin1String("RadioAll") ? static_cast<QWidget *>(dialog.RadioAll)
+                 : control == QLatin1String("RadioPage") ? static_cast<QWidget *>(dialog.RadioPage)
+                 : control == QLatin1String("ComboPrinter") ? static_cast<QWidget *>(dialog.ComboPrinter)
+                                                            : static_cast<QWidget *>(dialog.EditStartPage);
+    // The same control drawn without and with the focus, the focus given
+    // as a click or the program gives it (not by Tab).
+    dialog.EditEndPage->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    const QImage plain = w->grab().toImage();
+    w->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    QVERIFY(w->hasFocus());
+    const QImage focused = w->grab().toImage();
+    QCOMPARE(focused.size(), plain.size());
+    const QColor mark = w->palette().color(qobject_cast<QRadioButton *>(w) ? QPalette::WindowText : QPalette::ButtonText);
+    int changed = 0, marked = 0;
+    for (int y = 0; y < focused.height(); ++y)
+        for (int x = 0; x < focused.width(); ++x) {
+            if (focused.pixel(x, y) == plain.pixel(x, y))
+                continue;
+            ++changed;
+            if (focused.pixelColor(x, y) == mark)
+                ++marked;
+        }
+    // More than a text cursor: a frame around the caption or the field.
+    const int side = std::min(focused.width(), focused.height());
+    QVERIFY2(changed > side, qPrintable(QStringLiteral("%1 pixels changed").arg(changed)));
+    if (dotted)
+        QVERIFY2(marked > side / 2, qPrintable(QStringLiteral("%1 marked pixels").arg(marked)));
 }
 
 QTEST_MAIN(TestButtonKeys)

@@ -28,6 +28,7 @@ void ShowMenu()
         layer->show();
     frmMenu->pnlMenu->show();
     frmMenu->pnlSubMenu->show();
+    frmMenu->FocusTaskButton();
 }
 
 QPoint ChildWindowPos(const QSize &area, const QSize &window)
@@ -52,10 +53,9 @@ public:
         if (e->type() == QEvent::Show) {
             HideMenu();
             if (frmMenu && m_sub) {
-                // Centred in the menu's working area, and inside what the
-                // window area shows.
-                const QSize area = frmMenu->SubMenuPanel()->size().boundedTo(frmMenu->MdiArea()->viewport()->size());
-                m_sub->move(ChildWindowPos(area, m_sub->size()));
+                // Centred in the working area: with the menu column hidden
+                // it spans the whole window area the task windows lie in.
+                m_sub->move(ChildWindowPos(frmMenu->MdiArea()->viewport()->size(), m_sub->size()));
             }
         }
         return false;

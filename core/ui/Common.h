@@ -5,7 +5,8 @@
 class QWidget;
 
 // What every window opened from the main menu uses to take the working
-// area: the menu panels hide while it is open and show again when it closes.
+// area: the menu panels hide while it is open and show again when it
+// closes, the keyboard back on the menu button that opened it.
 void HideMenu();
 void ShowMenu();
 // Where a window of the given size goes in a working area: centred,
@@ -17,7 +18,8 @@ QPoint ChildWindowPos(const QSize &area, const QSize &window);
 void CenterForm(const QWidget *panel, QWidget *form);
 
 // Opens form as a child window of the main window with that protocol: on
-// show the menu hides and the form is centred in the working area, on close
+// show the menu hides and the form is centred in the working area (the
+// whole window area once the menu column is hidden), on close
 // the menu shows again and the form is freed. Without a main window the
 // form is shown as a top-level window that frees itself on close.
 void OpenChildWindow(QWidget *form);

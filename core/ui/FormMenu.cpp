@@ -432,7 +432,23 @@ void TfrmMenu::AppExec(int n)
     const auto it = m_factories.find(MenuClasses[n - 1]);
     if (MenuClasses[n - 1].isEmpty() || it == m_factories.end())
         return;
+    m_taskButton = n;
     it->second(this);
+}
+
+void TfrmMenu::FocusTaskButton()
+{
+    if (m_taskButton < 1 || m_closing)
+        return;
+    QPushButton *button = MenuButtons[std::size_t(m_taskButton - 1)];
+    if (!button->isEnabled()) {
+        const auto first = std::find_if(MenuButtons.begin(), MenuButtons.end(),
+                                        [](const QPushButton *b) { return b->isEnabled(); });
+        if (first == MenuButtons.end())
+            return;
+        button = *first;
+    }
+    button->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmMenu::pnlEndClick()
@@ -519,13 +535,19 @@ bool TfrmMenu::eventFilter(QObject *watched, QEvent *event)
         else if (event->type() == QEvent::FocusOut)
             cmbPrinterExit();
     }
+    if (event->type() == QEvent::KeyRelease)
+        m_arrowSeen = nullptr;
     if (event->type() == QEvent::KeyPress) {
         // Key preview: the arrows change the group whichever control of the
-        // menu has the focus, and still reach that control.
+        // menu has the focus, and still reach that control. A key the
+        // control leaves passes on to this window: once is enough.
         auto *w = qobject_cast<QWidget *>(watched);
         const bool target = w && (w == this || (w == QApplication::focusWidget() && w->window() == this
                                                 && !mdiArea->isAncestorOf(w)));
-        if (target && pnlMenu->isVisible()) {
+        const bool passedOn = w == this && event == m_arrowSeen;
+        if (target)
+            m_arrowSeen = w != this ? event : nullptr;
+        if (target && !passedOn && pnlMenu->isVisible()) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_Up)
                 stepGroup(-1);

@@ -79,6 +79,9 @@ public:
     void SelectGroup(int group); // the group panel's click
     void pnlEndClick();
     void AppExec(int n);
+    // The keyboard back on the button of the last task opened, when the
+    // menu shows again (the first enabled button when that one is gone).
+    void FocusTaskButton();
 
     // What other windows read: the chosen printer and the working area.
     QString PrinterName() const;
@@ -139,6 +142,8 @@ private:
     std::function<int(TfrmEnd &)> m_endRunner;
     bool m_shown = false;
     bool m_closing = false;
+    const QEvent *m_arrowSeen = nullptr;  // the key press the focused control has just been given
+    int m_taskButton = 0;   // the button of the last task opened, 1..8; 0 before any
 };
 
 // The program's main window while it exists.

@@ -37,11 +37,20 @@ QRect screenArea(const QWidget *window)
 }
 } // namespace
 
+void MaximiseOnScreen(QWidget *window)
+{
+    // A window the window manager already keeps maximised is left alone:
+    // a new geometry could take it out of that state.
+    const bool maximised = window->isVisible() && (window->windowState() & Qt::WindowMaximized);
+    const QRect area = screenArea(window);
+    if (!maximised && area.isValid())
+        window->setGeometry(area);
+    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+}
+
 void ShowMaximizedOnScreen(QWidget *window)
 {
-    const QRect area = screenArea(window);
-    if (area.isValid())
-        window->setGeometry(area);
+    MaximiseOnScreen(window);
     window->showMaximized();
     // The keyboard goes to the window from the start, also where no window
     // manager hands it over.

@@ -23,9 +23,13 @@ TfrmMenu *StartMenu(TDM1 &dm1, const TMenuSetup &setup, const std::function<void
 // calendars and numbers, Qt's own dialogs and buttons in Japanese.
 void ApplyOrvaneLook();
 
-// Shows a program's main window maximised. The window first takes the
-// whole available area of its screen, so that it fills the screen also
-// where no window manager maximises it (a bare X server).
+// Makes a window maximised, shown or not yet: it first takes the whole
+// available area of its screen, so that it fills the screen also where no
+// window manager maximises it (a bare X server).
+void MaximiseOnScreen(QWidget *window);
+
+// Shows a program's main window maximised (MaximiseOnScreen) and gives it
+// the keyboard.
 void ShowMaximizedOnScreen(QWidget *window);
 
 // Moves a top-level window to the centre of its screen's available area

@@ -1,6 +1,7 @@
 #include "core/ui/RepPreview.h"
 #include "core/ui/FormPreviewing.h"
 #include "core/ui/FormPrintSet.h"
+#include "core/ui/OrvaneApp.h"
 #include "core/ui/PrintFrameStyle.h"
 #include "core/report/ReportLayout.h"
 #include "core/report/ReportPreview.h"
@@ -96,7 +97,7 @@ void TrptPreview::SetReport(ReportLayout *report, ReportPreview *preview)
         Image1->resize(int(s.width() * Zoom), int(s.height() * Zoom));
     }
     Image1->clear();
-    setWindowState(windowState() | Qt::WindowMaximized);
+    MaximiseOnScreen(this);
 }
 
 void TrptPreview::HidePrintSet()

@@ -7,14 +7,20 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QTreeView>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,6 +43,20 @@ QWidget *boxOwner()
 {
     QWidget *w = QApplication::activeWindow();
     return w && w->isEnabled() ? w : nullptr;
+}
+
+// Where a note goes: near the bottom of the window, centred, and inside
+// the screen.
+QPoint NoticePos(const QSize &note, const QRect &window, const QRect &screen)
+{
+    QPoint at(window.center().x() - note.width() / 2, window.bottom() - note.height() - 40);
+    if (!screen.isValid())
+        return at;
+    // Whatever the window's size and place, the whole note on the screen,
+    // its first line first.
+    at.setX(std::max(screen.left(), std::min(at.x(), screen.right() + 1 - note.width())));
+    at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - note.height())));
+    return at;
 }
 
 class BoxBackend : public Messages::Backend {
@@ -76,11 +96,15 @@ public:
                                             " padding: 8px 12px; }"));
         label->adjustSize();
         QRect area;
-        if (QWidget *w = QApplication::activeWindow())
+        QScreen *screen = QGuiApplication::primaryScreen();
+        if (QWidget *w = QApplication::activeWindow()) {
             area = QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
-        else if (QScreen *screen = QGuiApplication::primaryScreen())
+            if (w->screen())
+                screen = w->screen();
+        } else if (screen) {
             area = screen->availableGeometry();
-        label->move(area.center().x() - label->width() / 2, area.bottom() - label->height() - 40);
+        }
+        label->move(NoticePos(label->size(), area, screen ? screen->availableGeometry() : QRect()));
         label->show();
         QTimer::singleShot(8000, label, &QWidget::close);
         m_notice = label;
@@ -103,19 +127,64 @@ private:
     QPointer<QLabel> m_notice;
 };
 
+// The 更新日 column of the file list in the Japanese form
+// ("2026/12/13 10:57"), not in the machine's own date form.
+class FileDateColumn : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (index.column() == DateColumn && role == Qt::DisplayRole) {
+            if (const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel())) {
+                const QDateTime modified = files->lastModified(mapToSource(index));
+                return modified.isValid() ? modified.toString(QStringLiteral("yyyy/MM/dd HH:mm")) : QString();
+            }
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+    static constexpr int DateColumn = 3;
+};
+
+// Qt's own file dialog on every platform (its texts in Japanese, the dates
+// in the Japanese form, the date column wide enough for them).
+QString runFileDialog(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                      QFileDialog::AcceptMode accept, QFileDialog::FileMode mode)
+{
+    QFileDialog dialog(parent, caption, dir, filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(accept);
+    dialog.setFileMode(mode);
+    if (mode == QFileDialog::Directory)
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setProxyModel(new FileDateColumn(&dialog));
+    for (QTreeView *view : dialog.findChildren<QTreeView *>()) {
+        QHeaderView *header = view->header();
+        const QFontMetrics fm(view->font());
+        const int text = std::max(fm.horizontalAdvance(QStringLiteral("0000/00/00 00:00")),
+                                  header->fontMetrics().horizontalAdvance(
+                                      view->model()->headerData(FileDateColumn::DateColumn, Qt::Horizontal).toString()));
+        header->resizeSection(FileDateColumn::DateColumn, text + 24);
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
+}
+
 class PlatformDialogs : public FileDialogs::Backend {
 public:
     QString openFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override
     {
-        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+        return runFileDialog(parent, caption, dir, filter, QFileDialog::AcceptOpen, QFileDialog::ExistingFile);
     }
     QString saveFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override
     {
-        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+        return runFileDialog(parent, caption, dir, filter, QFileDialog::AcceptSave, QFileDialog::AnyFile);
     }
     QString folder(QWidget *parent, const QString &caption, const QString &dir) override
     {
-        return QFileDialog::getExistingDirectory(parent, caption, dir);
+        return runFileDialog(parent, caption, dir, QString(), QFileDialog::AcceptOpen, QFileDialog::Directory);
     }
 };
 

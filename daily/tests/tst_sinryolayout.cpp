@@ -4,11 +4,13 @@
 #include "daily/ui/FormSinryoList.h"
 #include "daily/ui/FormSinryoSinryo.h"
 #include "daily/ui/FormSinryoView.h"
+#include "daily/ui/SeikyuPanel.h"
 #include "sinryo_support.h"
 
 #include "core/Clock.h"
 #include "core/CodeTables.h"
 #include "core/DataBase1.h"
+#include "core/PatientHold.h"
 #include "core/ui/FormFunction.h"
 #include "core/ui/GridHelpers.h"
 #include "core/ui/MonthCalendar.h"
@@ -16,6 +18,8 @@
 #include "testsupport/ui/GridFit.h"
 
 #include <QCalendarWidget>
+#include <QCheckBox>
+#include <QLabel>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -23,6 +27,8 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace TestSupport;
 
@@ -35,6 +41,7 @@ private slots:
     void treatmentEntryFitsTheScreen();
     void numberColumnStaysAfterADate();
     void calendarShowsItsMonthOnly();
+    void billingPanelReadsWhenHeldElsewhere();
     void patientSearchHasNoSidewaysScrollBar();
     void dialogsShowTheirColumns_data();
     void dialogsShowTheirColumns();
@@ -127,6 +134,80 @@ void TestSinryoLayout::numberColumnStaysAfterADate()
     QApplication::processEvents();
     QCOMPARE(w.GridSyobyo->horizontalScrollBar()->value(), 0);
     QCOMPARE(w.GridSyobyo->columnViewportPosition(0), 0);
+}
+
+namespace {
+
+// The highest contrast of any pixel of w's picture against the ground it
+// is drawn on: the contrast of its text.
+double textContrast(QWidget *w)
+{
+    auto luminance = [](const QColor &c) {
+        auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+    };
+    const double ground = luminance(w->palette().color(w->backgroundRole()));
+    const QImage image = w->grab().toImage();
+    double best = 1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const double l = luminance(image.pixelColor(x, y));
+            best = std::max(best, (std::max(l, ground) + 0.05) / (std::min(l, ground) + 0.05));
+        }
+    return best;
+}
+
+} // namespace
+
+// A patient held by another program is shown read-only: the billing
+// panel's texts (the month, the captions, the medical cost, the boxes'
+// captions) keep a readable colour on their ground; the fields and boxes
+// are locked.
+void TestSinryoLayout::billingPanelReadsWhenHeldElsewhere()
+{
+    const QString otherName = QStringLiteral("the other program");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), otherName);
+        other.setDatabaseName(TDM1::DBIryo().databaseName());
+        QVERIFY(other.open());
+        TPatientHold hold = TPatientHold::take(other, 101);
+        QVERIFY(hold.held());
+        {
+            TfrmSinryo w;
+            QVERIFY(ShowAtScreenSize(&w));
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            w.EditCode->setFocus();
+            w.EditCode->setText(QStringLiteral("101"));
+            QTest::keyClick(w.EditCode, Qt::Key_Return);
+            QCOMPARE(w.Model().PatientID(), 101);
+            QVERIFY(w.Model().ReadOnly());
+            auto *panel = w.findChild<TSeikyuPanel *>();
+            QVERIFY(panel);
+            QVERIFY(!panel->isEnabled());
+            QVERIFY(!panel->memoItibuFutan->isEnabled());
+            QVERIFY(!panel->ckAutoItibuhutan->isEnabled());
+            QCOMPARE(panel->LabelIryoHi->text(), QStringLiteral("1,650"));
+            int texts = 0;
+            QList<QWidget *> shown;
+            for (QLabel *l : panel->findChildren<QLabel *>())
+                shown << l;
+            for (QCheckBox *c : panel->findChildren<QCheckBox *>())
+                shown << c;
+            for (QWidget *t : shown) {
+                const QString text = t->property("text").toString();
+                if (!t->isVisible() || text.isEmpty())
+                    continue;
+                ++texts;
+                const double contrast = textContrast(t);
+                QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1: contrast %2").arg(text).arg(contrast)));
+            }
+            QVERIFY(texts >= 7);
+        }
+        hold.release();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(otherName);
 }
 
 void TestSinryoLayout::calendarShowsItsMonthOnly()

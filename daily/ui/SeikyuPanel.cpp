@@ -48,6 +48,10 @@ TSeikyuPanel::TSeikyuPanel(QWidget *parent) : QFrame(parent)
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(0x80, 0xFF, 0x00));
+    // Shown read-only (the patient held elsewhere) the panel's captions,
+    // month and medical cost keep their colour on the lime ground; the
+    // fields and boxes keep their disabled look.
+    p.setColor(QPalette::Disabled, QPalette::WindowText, p.color(QPalette::Active, QPalette::WindowText));
     setPalette(p);
 
     pnlIryoDate = new QLabel(this);

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QtTest>
 
@@ -192,6 +193,10 @@ void TestPreviewSinryo::jumpOverThePreview()
     preview->SetOwner(&owner);
     preview->ShowMaximised();
     QVERIFY(QTest::qWaitForWindowExposed(preview));
+    // Over the screen's whole available area, also as it stands where no
+    // window manager maximises it.
+    QVERIFY(preview->isMaximized());
+    QCOMPARE(preview->normalGeometry(), preview->screen()->availableGeometry());
     TfrmSinryoKanjaMove dlg(kPatients);
     dlg.show();
     // Its top at the page area, its left at the jump button.

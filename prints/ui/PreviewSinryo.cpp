@@ -6,6 +6,7 @@
 #include "core/ui/FormPreviewing.h"
 #include "core/ui/FormPrinting.h"
 #include "core/ui/ListReport.h"
+#include "core/ui/OrvaneApp.h"
 #include "core/ui/PrintFrameStyle.h"
 #include "core/ui/RepPreview.h"
 #include "prints/PreviewSinryoOwner.h"
@@ -136,9 +137,8 @@ void TrptPreviewSinryo::SetOwner(TPreviewSinryoOwner *owner)
 
 void TrptPreviewSinryo::ShowMaximised()
 {
-    showMaximized();
+    ShowMaximizedOnScreen(this);
     raise();
-    activateWindow();
     if (frmPreviewing && frmPreviewing->isVisible())
         frmPreviewing->close();
 }
