@@ -46,11 +46,18 @@ ReportItem &frame(ReportPanel &p, const QString &name, const QRectF &r, LineStyl
     return it;
 }
 
-// A caption written downwards.
-ReportItem &strip(ReportPanel &p, const QString &name, const QRectF &r, const QString &text, int size = G::FontSmall)
+// A caption written downwards in its ruled strip: its characters spread
+// from 1 mm under the top rule to 1 mm over the bottom one, 1 mm clear of
+// the sides. A strip open at the top (under its block's number) has no
+// rule there and spreads from its top edge.
+ReportItem &strip(ReportPanel &p, const QString &name, const QRectF &r, const QString &text, int size = G::FontSmall,
+                  LineStyle topRule = LineStyle::Solid)
 {
-    ReportItem &it = label(p, name, r, text, gothic(size));
-    it.setSpacing(ReportItem::Spacing::Vertical).setFrame(LineStyle::Solid);
+    frame(p, name + QStringLiteral("Frame"), r).setLine(ReportItem::Top, topRule);
+    const qreal side = RuleClearance(LineStyle::Solid);
+    const qreal above = topRule == LineStyle::None ? 0 : RuleClearance(topRule);
+    ReportItem &it = label(p, name, r.adjusted(side, above, -side, -side), text, gothic(size));
+    it.setSpacing(ReportItem::Spacing::Vertical);
     return it;
 }
 
@@ -239,8 +246,8 @@ void TReceiptSheet::buildForm()
               sec.Strip.first(), gothic(G::FontSmall))
             .setLines(LineStyle::Solid, LineStyle::Solid, LineStyle::Solid, LineStyle::None);
         strip(block, QStringLiteral("LabelSectionName%1").arg(sec.Section),
-              QRectF(0, G::SectionRow, G::SectionStrip, blockHeight - G::SectionRow), sec.Strip.mid(1).join(QString()))
-            .setLine(ReportItem::Top, LineStyle::None);
+              QRectF(0, G::SectionRow, G::SectionStrip, blockHeight - G::SectionRow), sec.Strip.mid(1).join(QString()),
+              G::FontSmall, LineStyle::None);
         frame(block, QStringLiteral("FrameSection%1").arg(sec.Section),
               QRectF(G::SectionStrip + G::SectionGridWidth, 0, G::SectionBox, blockHeight));
         ReportGrid &grid = block.addGrid(QStringLiteral("Grid%1").arg(sec.Section), 1, rows,
@@ -353,14 +360,24 @@ void TReceiptSheet::buildForm()
 void TReceiptSheet::buildRemarkColumn()
 {
     const qreal width = G::RemarkArea.width();
-    const qreal height = G::RemarkArea.height() / G::RemarkRows;
+    const qreal full = G::RemarkArea.height();
+    const qreal rows = G::RemarkRows;
+    // The texts keep 1 mm from the rules: the rows stand so far inside the
+    // frame that the first and the last, their texts centred, keep it from
+    // the frame's top and bottom; the texts after the code column start
+    // 1 mm right of its rule, and the outcome ends 1 mm left of the frame's.
+    const qreal clear = RuleClearance(LineStyle::Solid);
+    const qreal textHeight = mincho(G::FontRow).metrics().height();
+    const qreal inset = qMax<qreal>(0, (clear - (full / rows - textHeight) / 2) / (1 - 1 / rows));
+    const qreal height = (full - 2 * inset) / rows;
+    // The code column's rule runs the frame's full height.
+    label(*m_remark, QStringLiteral("FrameTekiyouCode"), QRectF(0, 0, G::RemarkCode, full), QString())
+        .setLines(LineStyle::None, LineStyle::None, LineStyle::Solid, LineStyle::None);
     ReportGrid &grid = m_remark->addGrid(QStringLiteral("GridMeisai"), 1, G::RemarkRows,
-                                         QRectF(0, 0, width, G::RemarkArea.height()));
-    // The code column at the left, closed by a rule.
+                                         QRectF(0, inset, width, full - 2 * inset));
+    // The code column at the left.
     const auto codeColumn = [height](ReportPanel &p, const QString &name, HA h = HA::Left) -> ReportItem & {
-        ReportItem &it = data(p, name, QRectF(0, 0, G::RemarkCode, height), mincho(G::FontRow), h);
-        it.setLine(ReportItem::Right, LineStyle::Solid);
-        return it;
+        return data(p, name, QRectF(0, 0, G::RemarkCode, height), mincho(G::FontRow), h);
     };
 
     ReportPanel *syobyoPanel = &grid.addSubPanel(QStringLiteral("SubPanelSyobyo"), width, height);
@@ -374,6 +391,8 @@ void TReceiptSheet::buildRemarkColumn()
     ReportItem *syobyoTenki = &data(syobyo, QStringLiteral("ItemMeisaiSyobyoTenki"),
                                     QRectF(width - G::RemarkSyobyoTenki, 0, G::RemarkSyobyoTenki, height),
                                     mincho(G::FontRow), HA::Right);
+    syobyoName->setMargins(clear, 0);
+    syobyoTenki->setMargins(0, clear);
 
     ReportPanel *linePanel = &grid.addSubPanel(QStringLiteral("subPanelLine"), width, height);
     ReportPanel &line = *linePanel;
@@ -387,6 +406,7 @@ void TReceiptSheet::buildRemarkColumn()
     ReportItem *code = &codeColumn(meisai, QStringLiteral("ItemYakuzaiCode"), HA::Center);
     ReportItem *name = &data(meisai, QStringLiteral("ItemYakuzaiName"),
                              QRectF(G::RemarkCode, 0, width - G::RemarkCode - G::RemarkGokei, height), mincho(G::FontRow));
+    name->setMargins(clear, 0);
     ReportItem *gokei = &data(meisai, QStringLiteral("ItemYakuzaiGokei"),
                               QRectF(width - G::RemarkGokei, 0, G::RemarkGokei, height), mincho(G::FontRow), HA::Right);
     gokei->setMargins(0, G::RemarkGokeiMargin);

@@ -8,6 +8,17 @@
 
 namespace TestSupport {
 
+std::vector<PdfWord> pageWords(const ReportPage &page)
+{
+    constexpr double points = 72.0 / 96.0;
+    std::vector<PdfWord> words;
+    for (const ReportPage::TextRun &r : page.textRuns())
+        if (!r.text.trimmed().isEmpty())
+            words.push_back({r.box.left() * points, r.box.top() * points, r.box.right() * points,
+                             r.box.bottom() * points, r.text});
+    return words;
+}
+
 QString simplifiedText(const QString &text)
 {
     QString t = text;

@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+class ReportPage;
+
 namespace TestSupport {
 
 // Records every message box and answers questions from a queue
@@ -137,6 +139,10 @@ struct PdfWord {
     QString text;
 };
 std::vector<PdfWord> pdfWords(const QString &pdfPath, int page);
+// The same for a page model as it was painted: each text run a word with
+// its box (ReportPage::TextRun::box) in points; a run of blanks only
+// prints nothing and is left out.
+std::vector<PdfWord> pageWords(const ReportPage &page);
 // The first word standing between yTop and yBottom (points) that crosses
 // a vertical rule at one of xs (points) or comes closer to it than gap
 // (points), described; empty when every word keeps clear.

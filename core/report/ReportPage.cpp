@@ -172,7 +172,12 @@ std::vector<ReportPage::TextRun> ReportPage::textRuns() const
 {
     std::vector<TextRun> out;
     for (const Op &op : m_ops)
-        if (op.kind == Op::Text)
-            out.push_back(TextRun{op.geom.topLeft(), op.text, m_fonts[op.font].size});
+        if (op.kind == Op::Text) {
+            const ReportFont &font = m_fonts[op.font];
+            const QFontMetricsF &fm = font.metrics();
+            const QPointF pos = op.geom.topLeft();
+            out.push_back(TextRun{pos, op.text, font.size,
+                                  QRectF(pos.x(), pos.y() - fm.ascent(), fm.horizontalAdvance(op.text), fm.height())});
+        }
     return out;
 }

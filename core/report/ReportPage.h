@@ -64,6 +64,9 @@ public:
         QPointF pos;
         QString text;
         int size = 0;  // the font's size
+        // The text's box: its advance wide, from the font's ascent above
+        // the baseline to its descent below.
+        QRectF box;
     };
     std::vector<TextRun> textRuns() const;
     bool isEmpty() const { return m_ops.empty(); }

@@ -1,8 +1,10 @@
 #include "testsupport/TestSupport.h"
 
 #include "core/DataBase1.h"
+#include "prints/ReceiptGeometry.h"
 #include "prints/ReceiptRemarks.h"
 #include "prints/ReceiptSheet.h"
+#include "testsupport/ReportTestSupport.h"
 
 #include <QtTest>
 
@@ -126,6 +128,7 @@ private slots:
     void printModeThree();
     void masterReadOnce();
     void largeItemCodeReachesTheRemarks();
+    void textsKeepClearOfRules();
 };
 
 void TestReceiptRemarks::groups_data()
@@ -410,6 +413,80 @@ void TestReceiptRemarks::largeItemCodeReachesTheRemarks()
     TReceiptMaster m;
     QVERIFY2(LoadReceiptMaster(TDM1::DBYakuzai(), &m, &error), qPrintable(error));
     QCOMPARE(groupsText(BuildRemarkGroups(d.Details, m)), QStringLiteral("21|薬Ｌ 2包|2|7"));
+}
+
+void TestReceiptRemarks::textsKeepClearOfRules()
+{
+    // By the boxes of the texts as painted: the remark column's texts keep
+    // 1 mm from the code column's rule (every "*" whole), from the frame's
+    // right rule (the outcomes) and from its top and bottom (the first and
+    // the last row); the captions written downwards keep 1 mm from every
+    // rule of their strips, their first character from the band's top.
+    namespace G = ReceiptGeometry;
+    TReceiptData d = patient(1, QStringLiteral("山田太郎"));
+    addDiseases(d, 7);
+    d.Details = singles(2, 40);
+    const std::vector<TReceiptDetail> drugs = block(3);
+    d.Details.insert(d.Details.begin(), drugs.begin(), drugs.end());
+    const TReceiptSplit split(d, master(), 1);
+    QVERIFY(split.SheetCount() > 1);  // the column filled to its last row
+    const TMainReceiptRules rules;
+    TReceiptSheet sheet(rules);
+    constexpr double pt = 0.75;
+    const double gap = MmPoints + 0.5 * pt;  // 1 mm from the edge of a solid rule (1 unit wide)
+    const double left = G::MarginLeft + G::Form.left(), top = G::MarginTop + G::Form.top();
+    const double syobyoTop = top + G::BandMark + G::BandTop + G::BandHoken + G::BandName;
+    const double middleTop = syobyoTop + G::BandSyobyo;
+    const double syukeiTop = middleTop + G::BandMiddle;
+
+    // The words whose boxes lie inside x0 .. x1, y0 .. y1 (units).
+    const auto inside = [](const std::vector<PdfWord> &words, double x0, double y0, double x1, double y1) {
+        std::vector<PdfWord> in;
+        for (const PdfWord &w : words)
+            if (w.xMin >= x0 * pt && w.xMax <= x1 * pt && w.yMin >= y0 * pt && w.yMax <= y1 * pt)
+                in.push_back(w);
+        return in;
+    };
+    struct Strip {
+        QString caption;
+        QRectF rect;  // on the page
+    };
+    const Strip strips[] = {
+        {QStringLiteral("氏名"), G::NameStrip.translated(left, syobyoTop - G::BandName)},
+        {QStringLiteral("傷病名"), G::SyobyoStrip.translated(left, syobyoTop)},
+        {QStringLiteral("診療開始日"), G::StartStrip.translated(left, syobyoTop)},
+        {QStringLiteral("転記"), G::TenkiStrip.translated(left, syobyoTop)},
+        {QStringLiteral("診療実日数"), G::NisuStrip.translated(left, syobyoTop)},
+        {QStringLiteral("療費の給付"), G::SyukeiStrip.translated(left, syukeiTop)},
+    };
+    for (int k = 1; k <= 2; ++k) {
+        const std::vector<PdfWord> words = pageWords(sheet.BuildSheet(split, TReceiptPaper::Preview, k));
+        const double remarkLeft = left + G::RemarkArea.left(), remarkRight = left + G::RemarkArea.right();
+        const std::vector<PdfWord> remarks = inside(words, remarkLeft, middleTop, remarkRight, syukeiTop);
+        QString entries;
+        for (const PdfWord &w : remarks)
+            entries += w.text;
+        QVERIFY2(entries.contains(k == 1 ? QStringLiteral("(6)病名6") : QStringLiteral("*行為")), qPrintable(entries));
+        QVERIFY(entries.contains(QStringLiteral("*")));
+        QString fault = wordNearRule(remarks, {remarkLeft * pt, (remarkLeft + G::RemarkCode) * pt, remarkRight * pt},
+                                     middleTop * pt, syukeiTop * pt, gap);
+        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("sheet %1: ").arg(k) + fault));
+        fault = wordNearRowRule(remarks, {middleTop * pt, syukeiTop * pt}, gap);
+        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("sheet %1: ").arg(k) + fault));
+
+        for (const Strip &s : strips) {
+            const QRectF &r = s.rect;
+            const std::vector<PdfWord> in = inside(words, r.left(), r.top(), r.right(), r.bottom());
+            QString caption;
+            for (const PdfWord &w : in)
+                caption += w.text;
+            QCOMPARE(caption.remove(QLatin1Char(' ')), s.caption);
+            fault = wordNearRule(in, {r.left() * pt, r.right() * pt}, r.top() * pt, r.bottom() * pt, gap);
+            QVERIFY2(fault.isEmpty(), qPrintable(s.caption + QStringLiteral(": ") + fault));
+            fault = wordNearRowRule(in, {r.top() * pt, r.bottom() * pt}, gap);
+            QVERIFY2(fault.isEmpty(), qPrintable(s.caption + QStringLiteral(": ") + fault));
+        }
+    }
 }
 
 QTEST_MAIN(TestReceiptRemarks)
