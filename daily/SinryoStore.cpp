@@ -1182,7 +1182,7 @@ TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(TSeikyu &s, const TSum
     bool conflict = false;
     for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
         const QString &c = it.key();
-        const bool days = c == QLatin1String("保険診療日数") && from && !from->DaysTyped;
+        const bool days = c == QStringLiteral("保険診療日数") && from && !from->DaysTyped;
         const QVariant &mine = days ? QVariant(from->DaysBase) : seen.value(c);
         if (!existed || (!TGetujiWriter::SameValue(it.value(), mine) && !TGetujiWriter::SameValue(it.value(), stored.value(c)))) {
             set.insert(c, it.value());
