@@ -19,6 +19,7 @@ private slots:
     void init();
     void cleanup();
     void twentyTwoPatientsTwoPages();
+    void twoLinesOfARowKeepApart();
     void typeFilter();
     void emptyResultShowsMessageAndNoPdf();
     void dialogChoices();
@@ -81,8 +82,9 @@ void TestRepKanjaList::twentyTwoPatientsTwoPages()
     const PrintedReport again = printListReportToPdf(*rep, 2, 2);
     QCOMPARE(again.pageCount, 1);
     QVERIFY(again.pages.at(0).contains(QRegularExpression(QStringLiteral("\\b22\\s+00000022"))));
-    // Every text of the lines keeps 1 mm from the cell rules (the line
-    // number never runs into the patient number).
+    // Every text of the column heads and the lines keeps 1 mm from the cell
+    // rules (the line number never runs into the patient number, a narrow
+    // column's head prints smaller inside its rules).
     QList<double> rules;
     double x = 0;
     for (double w : {0.0, 30.0, 70.0, 120.0, 70.0, 30.0, 80.0, 65.0, 100.0, 36.0, 30.0, 84.0, 36.0, 89.0, 89.0, 89.0, 30.0}) {
@@ -91,9 +93,64 @@ void TestRepKanjaList::twentyTwoPatientsTwoPages()
     }
     const std::vector<PdfWord> words = pdfWords(printed.pdfPath, 2);
     QVERIFY(!words.empty());
-    // The lines start under the header (top margin 54, 86) and the column heads (34).
-    const QString fault = wordNearRule(words, rules, (54 + 86 + 34) * 0.75, (54 + 86 + 34 + 584) * 0.75, MmPoints + 0.25);
+    // The column heads start under the header (top margin 54, 86), the lines under them (34).
+    const QString fault = wordNearRule(words, rules, (54 + 86) * 0.75, (54 + 86 + 34 + 584) * 0.75, MmPoints + 0.25);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    rep->Close();
+}
+
+void TestRepKanjaList::twoLinesOfARowKeepApart()
+{
+    // Name over reading and payer number over recipient number, by the
+    // boxes of the texts as painted: both lines whole and at least 0.5 mm
+    // apart (the voiced marks of the reading clear of the name), and every
+    // text of the lines 1 mm from the rules above and below it.
+    addPatients();
+    QVERIFY(exec(TDM1::DBIryo(),
+                 QStringLiteral("UPDATE T_患者 SET 市町村負担番号 = '81136017$', 市町村受給番号 = '0123456$', 市町村負担割合 = 1,"
+                                " 公費①負担番号 = '54137015$', 公費①受給番号 = '7654321$', 公費①負担割合 = 3,"
+                                " 公費②負担番号 = '10131411$', 公費②受給番号 = '1357924$' WHERE 患者ID IN (1, 21)")));
+    auto *rep = new TrptKanjaList({1, 0, 0});
+    QVERIFY(rep->Build());
+    const ReportPage *page = rep->LRPreviewControl1.page(1);
+    QVERIFY(page);
+    const std::vector<PdfWord> words = pageWords(*page);
+    constexpr double pt = 0.75;
+    const double bodyTop = 54 + 86 + 34, row = 584.0 / TrptKanjaList::LinesPerPage;
+    QList<double> rules;
+    for (int i = 0; i <= TrptKanjaList::LinesPerPage; ++i)
+        rules << (bodyTop + i * row) * pt;
+    const QString fault = wordNearRowRule(words, rules, MmPoints + 0.5 * pt);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+    // The cells of two lines: 氏名 and the three payers, by their columns' left edges and widths.
+    const struct {
+        double left, width;
+    } cells[] = {{38 + 100, 120}, {38 + 751, 89}, {38 + 840, 89}, {38 + 929, 89}};
+    int pairs = 0;
+    for (int i = 0; i < TrptKanjaList::LinesPerPage; ++i) {
+        for (const auto &c : cells) {
+            std::vector<PdfWord> in;
+            for (const PdfWord &w : words)
+                if (w.xMin >= c.left * pt && w.xMax <= (c.left + c.width) * pt && w.yMin >= rules[i]
+                    && w.yMax <= rules[i + 1])
+                    in.push_back(w);
+            if (in.size() < 2)
+                continue;
+            QCOMPARE(in.size(), size_t(2));
+            const PdfWord &upper = in[0].yMin < in[1].yMin ? in[0] : in[1];
+            const PdfWord &lower = in[0].yMin < in[1].yMin ? in[1] : in[0];
+            QVERIFY2(lower.yMin - upper.yMax >= 0.5 * MmPoints,
+                     qPrintable(QStringLiteral("\"%1\" and \"%2\" are %3 pt apart")
+                                    .arg(upper.text, lower.text).arg(lower.yMin - upper.yMax)));
+            ++pairs;
+        }
+    }
+    QCOMPARE(pairs, 21 + 2 * 3);  // every name with its reading, two patients' payers
+    const QStringList texts = page->texts();
+    for (const QString &whole : {QStringLiteral("山田 太郎"), QStringLiteral("ﾔﾏﾀﾞ ﾀﾛｳ"), QStringLiteral("81136017 1"),
+                                 QStringLiteral("0123456"), QStringLiteral("1357924")})
+        QVERIFY2(texts.contains(whole), qPrintable(whole));
     rep->Close();
 }
 

@@ -5,6 +5,8 @@
 #include "core/Gengou.h"
 #include "core/IryoKikan.h"
 
+#include <utility>
+
 TrptKanjaList *rptKanjaList = nullptr;
 
 namespace {
@@ -43,6 +45,22 @@ ReportFont headingFont(const QString &heading, qreal width)
     while (f.size > 6 && widest(f) > width + 0.01)
         --f.size;
     return f;
+}
+
+// The sizes of two lines of a cell, upper and lower: the body's, or where
+// they do not fit the room between the row's clearances with 0.5 mm
+// between them, smaller, the lower line giving way first; never overlapping.
+std::pair<ReportFont, ReportFont> pairFonts(qreal room)
+{
+    const qreal gap = 0.5 * 96.0 / 25.4 + 0.1;
+    ReportFont upper = kSmall, lower = kSmall;
+    while (lower.size > 6 && upper.metrics().height() + lower.metrics().height() + gap > room + 0.01) {
+        if (lower.size == upper.size)
+            --lower.size;
+        else
+            --upper.size;
+    }
+    return {upper, lower};
 }
 
 } // namespace
@@ -94,7 +112,10 @@ void TrptKanjaList::Design()
         const QString text = c.heading2 ? QString::fromUtf8(c.heading) + QStringLiteral("\n") + QString::fromUtf8(c.heading2)
                                         : QString::fromUtf8(c.heading);
         ReportItem &h = headings.addItem(QString(), x, 0, c.width, 34, text);
-        h.setFont(headingFont(text, c.width)).setAlignment(ReportItem::HAlign::Center).setFrame(LineStyle::Solid);
+        // Inside 1 mm clearances from the column rules, as the lines below.
+        const qreal clear = RuleClearance(LineStyle::Solid);
+        h.setFont(headingFont(text, c.width - 2 * clear)).setMargins(clear, clear);
+        h.setAlignment(ReportItem::HAlign::Center).setFrame(LineStyle::Solid);
         h.setBackground(QColor(0xE8, 0xE8, 0xE8));
         x += c.width;
     }
@@ -103,24 +124,27 @@ void TrptKanjaList::Design()
     ReportPanel &line = grid.addSubPanel(QStringLiteral("SubPanelLine"), width, 0);
     std::vector<ReportItem *> top, bottom;
     const qreal lineHeight = 584.0 / LinesPerPage; // the grid's height over its lines
+    // The texts keep 1 mm clear of the cell's rules. Of two lines (name over
+    // reading, payer over recipient number) the upper hangs from the top
+    // clearance and the lower stands on the bottom one, in a size that
+    // leaves them apart; a single line is centred over the row.
+    const qreal clear = RuleClearance(LineStyle::Solid);
+    const auto [upper, lower] = pairFonts(lineHeight - 2 * clear);
     x = 0;
     for (const Column &c : kColumns) {
         ReportItem &cell = line.addItem(QString(), x, 0, c.width, lineHeight);
         cell.setFrame(LineStyle::Solid);
-        // The texts keep 1 mm clear of the cell's rules: the upper line
-        // hangs from the top clearance, the lower one stands on the bottom
-        // one (a single line is centred over both).
-        const qreal clear = RuleClearance(LineStyle::Solid);
-        ReportItem &t = line.addItem(QString(), x, clear, c.width, lineHeight / 2 - clear);
-        ReportItem &b = line.addItem(QString(), x, lineHeight / 2, c.width, lineHeight / 2 - clear);
-        t.setFont(kSmall).setMargins(clear, clear).setAlignment(ReportItem::HAlign::Left, ReportItem::VAlign::Top);
-        b.setFont(kSmall).setMargins(clear, clear).setAlignment(ReportItem::HAlign::Left, ReportItem::VAlign::Bottom);
+        const qreal upperHeight = upper.metrics().height(), lowerHeight = lower.metrics().height();
+        ReportItem &t = line.addItem(QString(), x, clear, c.width, upperHeight);
+        ReportItem &b = line.addItem(QString(), x, lineHeight - clear - lowerHeight, c.width, lowerHeight);
+        t.setFont(upper).setMargins(clear, clear).setAlignment(ReportItem::HAlign::Left, ReportItem::VAlign::Top);
+        b.setFont(lower).setMargins(clear, clear).setAlignment(ReportItem::HAlign::Left, ReportItem::VAlign::Bottom);
         top.push_back(&t);
         bottom.push_back(&b);
         x += c.width;
     }
     grid.setSubPanel(&line);
-    grid.onCell = [this, top, bottom](ReportGrid &, int, int, const QRectF &, ReportGrid::CellStatus &) {
+    grid.onCell = [this, top, bottom, lineHeight](ReportGrid &, int, int, const QRectF &, ReportGrid::CellStatus &) {
         for (int i = 0; i < kColumnCount; ++i) {
             top[i]->setText(QString());
             bottom[i]->setText(QString());
@@ -133,9 +157,8 @@ void TrptKanjaList::Design()
             // One line, centred vertically over both halves.
             top[col]->setText(QString());
             bottom[col]->setText(QString());
-            top[col]->setRect(top[col]->rect().x(), 0, top[col]->rect().width(),
-                              bottom[col]->rect().bottom() + RuleClearance(LineStyle::Solid));
-            top[col]->setText(text).setAlignment(align);
+            top[col]->setRect(top[col]->rect().x(), 0, top[col]->rect().width(), lineHeight);
+            top[col]->setFont(kSmall).setText(text).setAlignment(align);
         };
         ++m_next;
         single(0, QString::number(m_next), ReportItem::HAlign::Right);

@@ -4,7 +4,6 @@
 #include "prints/ReceiptGeometry.h"
 #include "prints/ReceiptRemarks.h"
 #include "prints/ReceiptSheet.h"
-#include "testsupport/ReportTestSupport.h"
 
 #include <QtTest>
 
