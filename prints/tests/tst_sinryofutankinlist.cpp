@@ -210,11 +210,12 @@ void TestSinryoFutankinList::againstAnotherWriter_data()
     const int changed = int(SaveResult::ChangedElsewhere);
     const int gone = int(SaveResult::PatientGone);
     // Treatment entry saved the month of 青木 (11) after the list read it
-    // (his deduction recomputed at 50 %).
+    // (his deduction recomputed at 50 %; the copay's mark, which it did not
+    // change, stays as stored).
     QTest::newRow("treatment entry saved after the read: refused") << "entry" << 11 << 2 << "3,480" << changed
-                                                                    << "3|14870|200|4460|2330|0";
+                                                                    << "3|14870|200|4460|2330|";
     QTest::newRow("moved through without typing: nothing written") << "entry" << 11 << -1 << "" << int(SaveResult::Nothing)
-                                                                   << "3|14870|200|4460|2330|0";
+                                                                   << "3|14870|200|4460|2330|";
     // 小田 (15) was listed without figures; his first day came meanwhile.
     QTest::newRow("listed without figures, month created meanwhile") << "first day" << 15 << 0 << "1,000" << changed
                                                                      << "1|6530|0|1960|0|0";
