@@ -1,6 +1,7 @@
 #include "testsupport/TestSupport.h"
 
 #include "core/DataBase1.h"
+#include "daily/GetujiWriter.h"
 #include "prints/ui/PreviewSinryo.h"
 #include "prints/ui/PrintSetSinryo.h"
 #include "subprint/ui/FormSinryoMeisaiPrint.h"
