@@ -1,6 +1,7 @@
 #include "core/DataBase1.h"
 #include "core/AppPaths.h"
 #include "core/DatabaseError.h"
+#include "core/DatabaseFileRead.h"
 #include "core/DatabaseLock.h"
 #include "core/Messages.h"
 #include "core/PatientHold.h"
@@ -21,12 +22,7 @@
 
 #include <sqlite3.h>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <map>
-#include <vector>
 
 TDM1 *DM1 = nullptr;
 
@@ -63,10 +59,11 @@ quint32 bigEndian(const QByteArray &b, int at, int bytes)
 TDM1::OpenResult checkFileBytes(const QFileInfo &info)
 {
     using F = TDM1::OpenFault;
-    QFile f(info.absoluteFilePath());
-    if (!f.open(QIODevice::ReadOnly))
-        return {F::CannotOpen, f.errorString()};
-    const QByteArray head = f.read(100);
+    QString why;
+    const std::optional<QByteArray> read = DatabaseFileRead::Head(info.absoluteFilePath(), 100, &why);
+    if (!read)
+        return {F::CannotOpen, why};
+    const QByteArray head = *read;
     const qint64 size = info.size();
     // An empty file is an empty database to SQLite: the table check decides.
     if (size == 0)
@@ -107,38 +104,12 @@ TDM1::OpenResult faultOf(const QSqlError &error, const QString &file)
     case SQLITE_CORRUPT:
         return {F::Damaged, why};
     case SQLITE_NOTADB: {
-        QFile f(file);
-        const bool looksLikeOne = f.open(QIODevice::ReadOnly) && f.read(16) == kSqliteMagic;
+        const bool looksLikeOne = DatabaseFileRead::Head(file, 16).value_or(QByteArray()) == kSqliteMagic;
         return {looksLikeOne ? F::Damaged : F::NotOurs, why};
     }
     default:
         return {F::CannotOpen, why};
     }
-}
-
-// Reads the file front to back, so that its pages are in the system's
-// cache when the quick check reads them in the order of its trees: on a
-// big file whose pages are on the disk only, that order costs several
-// times the one sweep.
-void readThrough(const QString &path)
-{
-    int fd;
-    do {
-        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return;   // the check itself says what is wrong
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    std::vector<char> buffer(1 << 20);
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n > 0)
-            continue;
-        if (n < 0 && errno == EINTR)
-            continue;
-        break;
-    }
-    ::close(fd);
 }
 
 bool handleReadOnly(const QSqlDatabase &db)
@@ -180,10 +151,14 @@ TDM1::OpenResult checkConnection(QSqlDatabase &db, const QString &file, const QS
     // Damaged pages inside a file whose head and size look right show only
     // when they are read: every page is read once here, before any work
     // (unless the general menu has just done so on the file as it is).
+    // The file is read front to back first, so that its pages are in the
+    // system's cache when the check reads them in the order of its trees:
+    // on a big file whose pages are on the disk only, that order costs
+    // several times the one sweep.
     if (readPages) {
-        readThrough(file);
+        DatabaseFileRead::Through(file);
         if (QFileInfo::exists(file + QStringLiteral("-wal")))
-            readThrough(file + QStringLiteral("-wal"));
+            DatabaseFileRead::Through(file + QStringLiteral("-wal"));
         QSqlQuery check(db);
         if (!check.exec(QStringLiteral("PRAGMA quick_check(1)")))
             return faultOf(check.lastError(), file);
@@ -323,6 +298,19 @@ void TDM1::CloseDatabase(const QString &connection)
     }
     heldFiles().erase(connection);
     TPatientHold::closeConnection(connection);
+    // The descriptors the checks read the file through may go once no
+    // connection of the program has the file open any more.
+    QStringList stillOpen;
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase other = QSqlDatabase::database(name, false);
+        if (!other.isOpen())
+            continue;
+        QString file = other.databaseName();
+        if (file.startsWith(QLatin1String("file:")))
+            file = QUrl(file.section(QLatin1Char('?'), 0, 0)).toLocalFile();
+        stillOpen << file;
+    }
+    DatabaseFileRead::ReleaseExcept(stillOpen);
 }
 
 QStringList TDM1::IryoTables()

@@ -1,6 +1,7 @@
 #include "core/StartCheckNote.h"
 #include "core/AppPaths.h"
 #include "core/Clock.h"
+#include "core/DatabaseFileRead.h"
 #include "core/SideFile.h"
 
 #include <QCryptographicHash>
@@ -31,10 +32,11 @@ QByteArray fileText(const QString &path, qint64 headBytes)
     struct stat st = {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return QByteArrayLiteral("-");
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    // Read without closing a descriptor of the file: see DatabaseFileRead.
+    const std::optional<QByteArray> head = DatabaseFileRead::Head(path, headBytes);
+    if (!head)
         return {};
-    return statText(st) + ' ' + f.read(headBytes).toHex();
+    return statText(st) + ' ' + head->toHex();
 }
 
 } // namespace

@@ -119,6 +119,25 @@ int holdLockUntilInputEnds(const QString &path)
     return 0;
 }
 
+const char *const kWriteOption = "--write-patient";
+
+// The child's side: another program that opens the file, stores a patient
+// and closes it again, as the last program to leave it would.
+int writePatientAndClose(const QString &path, int patientID)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        ok = db.open()
+            && QSqlQuery(db).exec(QStringLiteral("INSERT INTO T_患者 (患者ID, 氏名) VALUES (%1, 'W')").arg(patientID));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+    return ok ? 0 : 1;
+}
+
 // The lock of another connection of this program, or of another process.
 class LockHolder {
 public:
@@ -162,6 +181,8 @@ private slots:
     void folderFromIni();
     void menuNoteSparesOnlyTheFileAsChecked_data();
     void menuNoteSparesOnlyTheFileAsChecked();
+    void readsOfTheFileKeepTheProgramsMark_data();
+    void readsOfTheFileKeepTheProgramsMark();
     void upgradeShowsOtherErrors();
     void unexpectedUpgradeFailureEndsStart();
     void patientNumberIndexBecomesUnique_data();
@@ -426,6 +447,50 @@ void TestDatabase::menuNoteSparesOnlyTheFileAsChecked()
     Clock::setFixed({});
 }
 
+void TestDatabase::readsOfTheFileKeepTheProgramsMark_data()
+{
+    QTest::addColumn<QString>("read");
+    QTest::newRow("opening") << QString();
+    QTest::newRow("menu's check") << QStringLiteral("check");
+    QTest::newRow("start note") << QStringLiteral("note");
+    QTest::newRow("second connection") << QStringLiteral("open");
+}
+
+// Reading the file's bytes while the program has it open must not take
+// away SQLite's mark of its use: another program leaving the file would
+// then fold the log in and delete it under this one, and what this one
+// writes afterwards would reach nobody.
+void TestDatabase::readsOfTheFileKeepTheProgramsMark()
+{
+    QFETCH(QString, read);
+    TestEnv env;
+    QVERIFY(env.openDatabases());
+    const QString path = env.path(QStringLiteral("IryoData.Mdb"));
+    QSqlDatabase db = TDM1::DBIryo();
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO T_患者 (患者ID, 氏名) VALUES (1, 'A')")));
+    if (read == QLatin1String("check"))
+        QVERIFY(TDM1::CheckDatabase(path, TDM1::IryoTables(), true).ok());
+    else if (read == QLatin1String("note"))
+        QVERIFY(!StartCheckNote::stateOf(path).isEmpty());
+    else if (read == QLatin1String("open")) {
+        QVERIFY(TDM1::OpenDatabase(QStringLiteral("second"), path, TDM1::IryoTables()).ok());
+        TDM1::CloseDatabase(QStringLiteral("second"));
+    }
+
+    QProcess other;
+    other.start(QCoreApplication::applicationFilePath(), {QLatin1String(kWriteOption), path, QStringLiteral("2")});
+    QVERIFY(other.waitForFinished(60000));
+    QCOMPARE(other.exitCode(), 0);
+    // The log is still there, and both programs' rows are in the file.
+    QVERIFY(QFileInfo::exists(path + QStringLiteral("-wal")));
+    QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM T_患者 WHERE 患者ID IN (1, 2)")).toInt(), 2);
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO T_患者 (患者ID, 氏名) VALUES (3, 'C')")));
+    other.start(QCoreApplication::applicationFilePath(), {QLatin1String(kWriteOption), path, QStringLiteral("4")});
+    QVERIFY(other.waitForFinished(60000));
+    QCOMPARE(other.exitCode(), 0);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM T_患者 WHERE 患者ID IN (1, 2, 3, 4)")).toInt(), 4);
+}
+
 void TestDatabase::folderFromIni()
 {
     TestEnv env;
@@ -546,6 +611,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], kHoldOption) == 0)
         return holdLockUntilInputEnds(QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && qstrcmp(argv[1], kWriteOption) == 0)
+        return writePatientAndClose(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt());
     TestDatabase tc;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&tc, argc, argv);
