@@ -112,13 +112,27 @@ TDM1::OpenResult faultOf(const QSqlError &error, const QString &file)
     }
 }
 
-bool handleReadOnly(const QSqlDatabase &db)
+sqlite3 *handleOf(const QSqlDatabase &db)
 {
     const QVariant v = db.driver()->handle();
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3 *h = *static_cast<sqlite3 *const *>(v.constData());
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+bool handleReadOnly(const QSqlDatabase &db)
+{
+    sqlite3 *h = handleOf(db);
     return h && sqlite3_db_readonly(h, "main") == 1;
+}
+
+// Whether the name no longer leads to the file the connection opened (a
+// restore put another file in its place).
+bool fileReplaced(const QSqlDatabase &db)
+{
+    sqlite3 *h = handleOf(db);
+    int moved = 0;
+    return h && sqlite3_file_control(h, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
 }
 
 // The checks on an open connection, in the order that leaves a refused
@@ -177,6 +191,11 @@ TDM1::OpenResult checkConnection(QSqlDatabase &db, const QString &file, const QS
     if (lock->fileDenied())
         return {F::LockFileDenied, DatabaseLock::lockFilePath(file)};
     if (!lock->held())
+        return {F::InUse, {}};
+    // The mark is taken only now: a restore that ended meanwhile has put
+    // another file under the name, and what this connection wrote to the
+    // one it opened would reach no other program.
+    if (fileReplaced(db))
         return {F::InUse, {}};
     // Several programs share the files: readers must not block the writer.
     QSqlQuery wal(db);

@@ -67,7 +67,8 @@ public:
     // first, and the connection is closed again before returning. Once the
     // file has passed its checks, the connection marks it in use
     // (core/DatabaseLock.h) until it is closed; a file that the general
-    // menu has to itself is refused as in use.
+    // menu has to itself, or that a restore replaced while it was being
+    // checked, is refused as in use.
     static OpenResult OpenDatabase(const QString &connection, const QString &file, const QStringList &requiredTables);
 
     // The same checks without opening the file for work: the connection is

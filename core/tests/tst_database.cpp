@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 using namespace TestSupport;
@@ -168,6 +169,32 @@ private:
     bool m_held = false;
 };
 
+// A restore by the general menu that ends while a program opens the file:
+// as the connection to the file at path opens, another file is renamed
+// over it.
+struct ReplaceAtOpen {
+    static inline QByteArray path;
+    static inline QByteArray replacement;
+    static inline bool done = false;
+
+    static int onOpen(sqlite3 *db, const char **, const sqlite3_api_routines *)
+    {
+        const char *file = sqlite3_db_filename(db, "main");
+        if (!done && file && path == file)
+            done = ::rename(replacement.constData(), path.constData()) == 0;
+        return SQLITE_OK;
+    }
+
+    ReplaceAtOpen(const QString &live, const QString &restored)
+    {
+        path = QFile::encodeName(QFileInfo(live).canonicalFilePath());
+        replacement = QFile::encodeName(restored);
+        done = false;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&ReplaceAtOpen::onOpen));
+    }
+    ~ReplaceAtOpen() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&ReplaceAtOpen::onOpen)); }
+};
+
 } // namespace
 
 class TestDatabase : public QObject {
@@ -183,6 +210,7 @@ private slots:
     void menuNoteSparesOnlyTheFileAsChecked();
     void readsOfTheFileKeepTheProgramsMark_data();
     void readsOfTheFileKeepTheProgramsMark();
+    void fileReplacedWhileOpeningIsRefused();
     void upgradeShowsOtherErrors();
     void unexpectedUpgradeFailureEndsStart();
     void patientNumberIndexBecomesUnique_data();
@@ -489,6 +517,41 @@ void TestDatabase::readsOfTheFileKeepTheProgramsMark()
     QVERIFY(other.waitForFinished(60000));
     QCOMPARE(other.exitCode(), 0);
     QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM T_患者 WHERE 患者ID IN (1, 2, 3, 4)")).toInt(), 4);
+}
+
+// A restore that ends while a program checks the file at its start puts
+// another file under the name before the program marks it in use: the
+// program must not work on the file it opened, which no other program
+// will see again.
+void TestDatabase::fileReplacedWhileOpeningIsRefused()
+{
+    TestEnv env;
+    env.copyShippedDatabases();
+    const QString path = env.path(QStringLiteral("IryoData.Mdb"));
+    const QString restored = env.path(QStringLiteral("restored.Mdb"));
+    QVERIFY(QFile::copy(path, restored));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("backup"));
+        db.setDatabaseName(restored);
+        QVERIFY(db.open());
+        QVERIFY(exec(db, QStringLiteral("INSERT INTO T_患者 (患者ID, 氏名) VALUES (7, 'R')")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("backup"));
+    const QString connection = QStringLiteral("starting");
+    {
+        ReplaceAtOpen replace(path, restored);
+        const TDM1::OpenResult r = TDM1::OpenDatabase(connection, path, TDM1::IryoTables());
+        QVERIFY(ReplaceAtOpen::done);
+        QCOMPARE(int(r.fault), int(TDM1::OpenFault::InUse));
+    }
+    QVERIFY(!QSqlDatabase::contains(connection));
+    // The next start works on the restored file.
+    QVERIFY(TDM1::OpenDatabase(connection, path, TDM1::IryoTables()).ok());
+    QCOMPARE(scalar(QSqlDatabase::database(connection, false), QStringLiteral("SELECT 氏名 FROM T_患者 WHERE 患者ID = 7"))
+                 .toString(),
+             QStringLiteral("R"));
+    TDM1::CloseDatabase(connection);
 }
 
 void TestDatabase::folderFromIni()
