@@ -646,7 +646,11 @@ void removeStaleTemporaries(const QString &folder)
 {
     if (folder.trimmed().isEmpty())
         return;
-    static const QRegularExpression temporary(QStringLiteral("^.+\\.tmp(\\d+)(-journal|-wal|-shm)?$"));
+    // The number as temporaryBeside writes a process id: no leading zero,
+    // never above the system's limit (a name with a date in it is a
+    // clerk's file).
+    static const QRegularExpression temporary(QStringLiteral("^(.+\\.tmp([1-9]\\d{0,6}))(-journal|-wal|-shm)?$"));
+    constexpr qint64 kPidLimit = 4194304;
     const QDir dir(folder);
     for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
         if (info.isSymLink())
@@ -655,10 +659,14 @@ void removeStaleTemporaries(const QString &folder)
         if (!m.hasMatch())
             continue;
         bool ok = false;
-        const qint64 pid = m.captured(1).toLongLong(&ok);
-        if (!ok || processRuns(pid))
+        const qint64 pid = m.captured(2).toLongLong(&ok);
+        if (!ok || pid > kPidLimit || processRuns(pid))
             continue;
-        if (m.captured(2).isEmpty() && !looksLikeCopy(info.filePath()))
+        // A working file goes with its copy only: one beside a file that is
+        // kept belongs to that file.
+        const QString copy = dir.filePath(m.captured(1));
+        const bool working = !m.captured(3).isEmpty();
+        if (!looksLikeCopy(copy) && !(working && !QFileInfo::exists(copy) && !QFileInfo(copy).isSymLink()))
             continue;
         QFile::remove(info.filePath());
     }

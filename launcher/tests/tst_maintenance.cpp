@@ -768,10 +768,17 @@ void tst_Maintenance::stoppedCopiesOfEndedProcessesAreRemoved()
     QVERIFY(writeFile(at(stale.at(3)), QByteArray()));
     const QStringList kept{QStringLiteral("IryoData.Mdb.tmp") + runs,      // its process still runs
                            QStringLiteral("memo.tmp") + ended,              // not a copy of ours
-                           QStringLiteral("IryoData.Mdb.bak-20240401-120000")};
+                           QStringLiteral("IryoData.Mdb.bak-20240401-120000"),
+                           // the clerk's own names: no process has such a number
+                           QStringLiteral("IryoData.Mdb.tmp20240401"), QStringLiteral("IryoData.Mdb.tmp0401"),
+                           // belongs to a file that is kept
+                           QStringLiteral("memo.tmp") + ended + QStringLiteral("-wal")};
     QVERIFY(writeFile(at(kept.at(0)), copy));
     QVERIFY(writeFile(at(kept.at(1)), QByteArrayLiteral("電話 03-1234-5678\n")));
     QVERIFY(writeFile(at(kept.at(2)), copy));
+    QVERIFY(writeFile(at(kept.at(3)), copy));
+    QVERIFY(writeFile(at(kept.at(4)), copy));
+    QVERIFY(writeFile(at(kept.at(5)), QByteArray(512, 'w')));
 
     if (by == QLatin1String("backup")) {
         const Maintenance::Result r = Maintenance::backUp(live, usb + QStringLiteral("/IryoData.Mdb"), Kind::Iryo, {live});
