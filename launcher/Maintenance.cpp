@@ -4,6 +4,7 @@
 #include "core/DataBase1.h"
 #include "core/DatabaseError.h"
 #include "core/DatabaseLock.h"
+#include "core/PatientHold.h"
 
 #include <QDir>
 #include <QFile>
@@ -587,8 +588,18 @@ Result checkBackUpDestination(const QString &destination, const QStringList &liv
         return {false, QStringLiteral("バックアップ先はフォルダです．") + shown
                     + QStringLiteral("保存するファイルの名前を指定してください．"), {}};
     bool live = dest.exists() && !dest.isFile();
-    for (const QString &file : liveFiles)
-        live = live || (!file.isEmpty() && sameFile(file, destination));
+    for (const QString &file : liveFiles) {
+        if (file.isEmpty())
+            continue;
+        live = live || sameFile(file, destination);
+        // Its log holds entries not yet in the file, and the programs'
+        // marks beside it must stay the files they lock.
+        const QString real = resolvedPath(file);
+        for (const QString &side : {real + QStringLiteral("-wal"), real + QStringLiteral("-shm"),
+                                    real + QStringLiteral("-journal"), DatabaseLock::lockFilePath(file),
+                                    TPatientHold::holdFilePath(file)})
+            live = live || sameFile(side, destination);
+    }
     if (live)
         return {false, QStringLiteral("バックアップ先にデータベースそのものは選べません．") + shown
                     + QStringLiteral("別の保存先を選んでください．"), {}};

@@ -288,6 +288,11 @@ void tst_Maintenance::backupRefusesLiveTargets()
     const QList<std::pair<QString, QString>> targets{
         {live, live},           {link, live},           {other, other}, {otherLink, other},
         {otherHardLink, otherHardLink}, {viaParent, other}, {besideLog, besideLog},
+        // the live file's log and the programs' marks beside it
+        {live + QStringLiteral("-wal"), live + QStringLiteral("-wal")},
+        {live + QStringLiteral("-shm"), live + QStringLiteral("-shm")},
+        {live + QStringLiteral("-lock"), live + QStringLiteral("-lock")},
+        {other + QStringLiteral("-edit"), other + QStringLiteral("-edit")},
     };
     for (const auto &[target, named] : targets) {
         const Maintenance::Result r = Maintenance::backUp(live, target, Kind::Iryo, liveFiles);
