@@ -94,8 +94,10 @@ SaveResult SaveRow(const QSqlDatabase &db, int yearMonth, const TFutankinRow &ro
                    QString *error = nullptr);
 
 // Recomputes 控除金額 of every row of the month from the patient's subsidy
-// per cent (none: 0), in one transaction; rows receives the number of rows
-// of the month. False (nothing changed) on any failure.
+// per cent (none: 0), in one transaction; a row whose deduction changes
+// has its bill and payment-receipt marks cleared, as an edit of its claim
+// does. rows receives the number of rows of the month. False (nothing
+// changed) on any failure.
 bool Recalculate(const QSqlDatabase &db, int yearMonth, int *rows = nullptr, QString *error = nullptr);
 
 // Whether the month still has a row; empty when the check failed.

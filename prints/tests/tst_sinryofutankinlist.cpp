@@ -364,6 +364,8 @@ void TestSinryoFutankinList::recalculation()
                                     "WHERE 患者ID=11"), {drugCopay, copay}));
     // A row of a patient no longer registered.
     QVERIFY(exec(db, QStringLiteral("INSERT INTO T_月次診療 (患者ID, 診療年月, 保険一部負担金額, 控除金額) VALUES (99, 202404, 500, 100)")));
+    // Bills and payment receipts were printed before.
+    QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET 請求書発行済=1, 領収書発行済=1")));
     int rows = 0;
     QString error;
     QVERIFY(Recalculate(db, 202404, &rows, &error));
@@ -373,6 +375,11 @@ void TestSinryoFutankinList::recalculation()
     QCOMPARE(scalar(db, QStringLiteral("SELECT group_concat(控除金額, ',') FROM (SELECT 控除金額 FROM T_月次診療 "
                                        "WHERE 患者ID<>11 ORDER BY 患者ID, 診療年月)")).toString(),
              QStringLiteral("0,0,0,0,0"));
+    // A bill printed for another claim is to be issued again; 上田's claim
+    // stays 0 and his marks stay.
+    QCOMPARE(scalar(db, QStringLiteral("SELECT group_concat(患者ID || ':' || 請求書発行済 || 領収書発行済, ',') FROM "
+                                       "(SELECT * FROM T_月次診療 WHERE 診療年月=202404 ORDER BY 患者ID)")).toString(),
+             QStringLiteral("11:00,13:11,14:00,16:00,99:00"));
 }
 
 void TestSinryoFutankinList::recalculationFailureLeavesEveryRow()
