@@ -253,6 +253,9 @@ SaveResult SaveRow(const QSqlDatabase &db, int yearMonth, const TFutankinRow &ro
             values.insert(QStringLiteral("請求書発行済"), 0);
             values.insert(QStringLiteral("領収書発行済"), 0);
         }
+        // So is a receipt printed with another cost or copayment.
+        if (changed.contains(columns[0]) || changed.contains(columns[1]) || changed.contains(columns[2]))
+            values.insert(QStringLiteral("レセプト発行済"), 0);
         ok = writer.Write(patient, yearMonth, true, values);
     }
     if (!ok) {

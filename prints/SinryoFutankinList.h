@@ -88,7 +88,8 @@ enum class SaveResult {
 // self-payment or an issued mark: then its amounts become 0. copayEdited
 // with a changed copay marks it as corrected by hand
 // (保険一部負担金額修正). A changed claim clears the bill and
-// payment-receipt marks. error receives the message of anything but
+// payment-receipt marks; a changed cost or copayment, which the receipt
+// prints, clears the receipt mark. error receives the message of anything but
 // Saved and Nothing.
 SaveResult SaveRow(const QSqlDatabase &db, int yearMonth, const TFutankinRow &row, bool copayEdited,
                    QString *error = nullptr);

@@ -163,22 +163,33 @@ void TestSinryoFutankinList::editWritesOnlyTheAmounts()
     QSqlDatabase db = TDM1::DBIryo();
     QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET レセプト発行済=1, 請求書発行済=1, 領収書発行済=1")));
     TFutankinRow row = LoadRows(db, ViewIryoHi, 202404, -1).at(0);
-    // Cost and deduction leave the claim and the issued marks alone.
+    // The cost leaves the claim alone; the receipt printed it, so its mark
+    // is cleared.
     row.IryoHi = QStringLiteral("12,500");
     QCOMPARE(SaveRow(db, 202404, row, false), SaveResult::Saved);
-    QCOMPARE(scalar(db, QStringLiteral("SELECT 保険請求点 || '|' || ifnull(保険一部負担金額修正, '') || '|' || 請求書発行済 || 領収書発行済 "
-                                       "|| '|' || 保険診療日数 || '|' || 生保受給者番号 || '|' || 修正 "
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 保険請求点 || '|' || ifnull(保険一部負担金額修正, '') || '|' || レセプト発行済 "
+                                       "|| 請求書発行済 || 領収書発行済 || '|' || 保険診療日数 || '|' || 生保受給者番号 || '|' || 修正 "
                                        "FROM T_月次診療 WHERE 患者ID=11")).toString(),
-             QStringLiteral("12500||11|2|1234567|0"));
-    // A copay that changes the claim: marked as typed, bill and payment
-    // receipt to be issued again; the receipt mark stays.
+             QStringLiteral("12500||011|2|1234567|0"));
+    // A copay that changes the claim: marked as typed, receipt, bill and
+    // payment receipt to be issued again.
+    QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET レセプト発行済=1, 請求書発行済=1, 領収書発行済=1")));
     row = LoadRows(db, ViewIryoHi, 202404, -1).at(0);
     row.Itibu = QStringLiteral("3000");
     QCOMPARE(SaveRow(db, 202404, row, true), SaveResult::Saved);
     QCOMPARE(scalar(db, QStringLiteral("SELECT 保険一部負担金額 || '|' || 保険一部負担金額修正 || '|' || レセプト発行済 "
                                        "|| 請求書発行済 || 領収書発行済 || '|' || 保険診療日数 FROM T_月次診療 WHERE 患者ID=11"))
                  .toString(),
-             QStringLiteral("3000|1|100|2"));
+             QStringLiteral("3000|1|000|2"));
+    // A deduction, which no receipt prints: only the bill and payment
+    // receipt are to be issued again.
+    QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET レセプト発行済=1, 請求書発行済=1, 領収書発行済=1")));
+    row = LoadRows(db, ViewIryoHi, 202404, -1).at(0);
+    row.Kojo = QStringLiteral("1500");
+    QCOMPARE(SaveRow(db, 202404, row, false), SaveResult::Saved);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 控除金額 || '|' || レセプト発行済 || 請求書発行済 || 領収書発行済 "
+                                       "FROM T_月次診療 WHERE 患者ID=11")).toString(),
+             QStringLiteral("1500|100"));
     QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM T_月次診療")).toInt(), 5);
 }
 
