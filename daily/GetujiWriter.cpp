@@ -181,6 +181,18 @@ bool TGetujiWriter::Delete(int patientID, int yearMonth)
     return true;
 }
 
+bool TGetujiWriter::Renumber(int patientID, int newPatientID)
+{
+    m_lastError.clear();
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("UPDATE T_月次診療 SET 患者ID=? WHERE 患者ID=?"));
+    q.addBindValue(newPatientID);
+    q.addBindValue(patientID);
+    if (!q.exec())
+        return fail(DatabaseErrorText(q.lastError()));
+    return true;
+}
+
 TGetujiWriter::Outcome TGetujiWriter::Save(int patientID, int yearMonth, const TGetujiSeen &seen,
                                            const QMap<QString, QVariant> &columns)
 {

@@ -70,6 +70,9 @@ public:
     // Inside the caller's write transaction: deletes the patient-month's
     // row; every month of the patient with yearMonth 0.
     bool Delete(int patientID, int yearMonth);
+    // Inside the caller's write transaction: every month of the patient
+    // goes to his new number.
+    bool Renumber(int patientID, int newPatientID);
 
     // A whole save of one writer in a transaction of its own: Compare with
     // seen, then Write the columns (Unchanged when there are none). The

@@ -183,9 +183,16 @@ int TKanjaData::Save(const QSqlDatabase &db, TKanjaRecord &rec, Mode mode, const
         }
         // A new number takes the patient's diseases and months along, so
         // that nothing is left under a number that no patient has.
+        TGetujiWriter months(db);
         for (const char *tbl : kPatientTables) {
             if (!ok || id == ownId)
                 break;
+            if (QString::fromUtf8(tbl) == QStringLiteral("T_月次診療")) {
+                ok = months.Renumber(ownId, id);
+                if (!ok)
+                    error = months.LastError();
+                continue;
+            }
             ok = run(q, QStringLiteral("UPDATE %1 SET 患者ID=? WHERE 患者ID=?").arg(QString::fromUtf8(tbl)),
                      {id, ownId}, &error);
         }

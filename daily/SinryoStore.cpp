@@ -932,23 +932,13 @@ bool TSinryoStore::writeSummaryColumns(int patientID, int yearMonth, bool existe
     } else {
         set.insert(QStringLiteral("修正"), 0);
     }
-    QStringList names = set.keys();
-    QVariantList values = set.values();
-    if (existed) {
-        QStringList sets;
-        for (const QString &n : names)
-            sets << n + QStringLiteral("=?");
-        values << patientID << yearMonth;
-        return execBound(QStringLiteral("UPDATE T_月次診療 SET %1 WHERE 患者ID=? AND 診療年月=?").arg(sets.join(QLatin1Char(','))),
-                         values);
+    // The month record has one writer for every program.
+    TGetujiWriter writer(m_iryo);
+    if (!writer.Write(patientID, yearMonth, existed, set)) {
+        m_lastError = writer.LastError();
+        return false;
     }
-    names.prepend(QStringLiteral("診療年月"));
-    names.prepend(QStringLiteral("患者ID"));
-    values.prepend(yearMonth);
-    values.prepend(patientID);
-    return execBound(QStringLiteral("INSERT INTO T_月次診療 (%1) VALUES (%2)")
-                         .arg(names.join(QLatin1Char(',')), QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))),
-                     values);
+    return true;
 }
 
 void TSinryoStore::noteSummaryWritten(int patientID, int yearMonth, const TGetujiSeen &stored,
@@ -1095,7 +1085,6 @@ TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(TSeikyu &s, const TSum
         fail(SummaryFailed, RangeText);
         return SummaryWrite::Failed;
     }
-    const QVariantList key{s.PatientID, s.YearMonth};
     TWriteTransaction t(m_iryo, &m_transaction);
     if (!t.isOpen()) {
         fail(SummaryFailed, t.lastError());
@@ -1230,7 +1219,10 @@ TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(TSeikyu &s, const TSum
     if (s.MedicalCost <= 0) {
         // A month without cost keeps no row.
         if (existed) {
-            ok = execBound(QStringLiteral("DELETE FROM T_月次診療 WHERE 患者ID=? AND 診療年月=?"), key);
+            TGetujiWriter writer(m_iryo);
+            ok = writer.Delete(s.PatientID, s.YearMonth);
+            if (!ok)
+                m_lastError = writer.LastError();
             result = SummaryWrite::Deleted;
         }
         set.clear();

@@ -253,6 +253,9 @@ SaveResult SaveRow(const QSqlDatabase &db, int yearMonth, const TFutankinRow &ro
             values.insert(QStringLiteral("請求書発行済"), 0);
             values.insert(QStringLiteral("領収書発行済"), 0);
         }
+        // So is a receipt printed with another cost or copayment.
+        if (changed.contains(columns[0]) || changed.contains(columns[1]) || changed.contains(columns[2]))
+            values.insert(QStringLiteral("レセプト発行済"), 0);
         ok = writer.Write(patient, yearMonth, true, values);
     }
     if (!ok) {
@@ -276,24 +279,34 @@ bool Recalculate(const QSqlDatabase &db, int yearMonth, int *rows, QString *erro
         return false;
     }
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT m.患者ID, m.保険薬剤一部負担金額, m.保険一部負担金額, p.補助割合 "
+    q.prepare(QStringLiteral("SELECT m.患者ID, m.保険薬剤一部負担金額, m.保険一部負担金額, p.補助割合, m.控除金額 "
                              "FROM T_月次診療 m LEFT JOIN T_患者 p ON p.患者ID = m.患者ID WHERE m.診療年月=?"));
     q.addBindValue(yearMonth);
     if (!q.exec()) {
         setError(error, DatabaseErrorText(q.lastError()));
         return false;
     }
-    QList<std::pair<int, qint64>> deductions;
-    while (q.next())
-        deductions << std::pair(q.value(0).toInt(), Futankin::DeductionYen(valueOf(q.value(1)) + valueOf(q.value(2)),
-                                                                           int(valueOf(q.value(3)))));
+    int monthRows = 0;
+    QList<std::pair<int, qint64>> deductions; // those that change
+    while (q.next()) {
+        ++monthRows;
+        const qint64 deduction =
+            Futankin::DeductionYen(valueOf(q.value(1)) + valueOf(q.value(2)), int(valueOf(q.value(3))));
+        if (!TGetujiWriter::SameValue(q.value(4), deduction))
+            deductions << std::pair(q.value(0).toInt(), deduction);
+    }
     if (!RowsEnded(q, error))
         return false;
     q.finish();
-    // Read and written in this one transaction: nothing to compare.
+    // Read and written in this one transaction: nothing to compare. A new
+    // deduction is a new amount to claim: a bill or payment receipt
+    // printed for the old one is to be issued again.
     TGetujiWriter writer(db);
     for (const auto &[patient, deduction] : deductions) {
-        if (!writer.Write(patient, yearMonth, true, {{QStringLiteral("控除金額"), deduction}})) {
+        if (!writer.Write(patient, yearMonth, true,
+                          {{QStringLiteral("控除金額"), deduction},
+                           {QStringLiteral("請求書発行済"), 0},
+                           {QStringLiteral("領収書発行済"), 0}})) {
             setError(error, writer.LastError());
             return false;
         }
@@ -303,7 +316,7 @@ bool Recalculate(const QSqlDatabase &db, int yearMonth, int *rows, QString *erro
         return false;
     }
     if (rows)
-        *rows = int(deductions.size());
+        *rows = monthRows;
     return true;
 }
 

@@ -88,14 +88,17 @@ enum class SaveResult {
 // self-payment or an issued mark: then its amounts become 0. copayEdited
 // with a changed copay marks it as corrected by hand
 // (保険一部負担金額修正). A changed claim clears the bill and
-// payment-receipt marks. error receives the message of anything but
+// payment-receipt marks; a changed cost or copayment, which the receipt
+// prints, clears the receipt mark. error receives the message of anything but
 // Saved and Nothing.
 SaveResult SaveRow(const QSqlDatabase &db, int yearMonth, const TFutankinRow &row, bool copayEdited,
                    QString *error = nullptr);
 
 // Recomputes 控除金額 of every row of the month from the patient's subsidy
-// per cent (none: 0), in one transaction; rows receives the number of rows
-// of the month. False (nothing changed) on any failure.
+// per cent (none: 0), in one transaction; a row whose deduction changes
+// has its bill and payment-receipt marks cleared, as an edit of its claim
+// does. rows receives the number of rows of the month. False (nothing
+// changed) on any failure.
 bool Recalculate(const QSqlDatabase &db, int yearMonth, int *rows = nullptr, QString *error = nullptr);
 
 // Whether the month still has a row; empty when the check failed.

@@ -43,7 +43,8 @@ inline constexpr int RecipientDigits = 7;
 // most RecipientDigits of them; empty clears the month's number.
 StepResult CheckRecipientNumber(const QString &text);
 // Stores the typed number as the month's 生保受給者番号 of the patient,
-// when the stored number is still the one read (stored). Written; Changed
+// when the stored number is still the one read (stored); a number that
+// changes clears the receipt's issued mark. Written; Changed
 // or PatientGone (error: the message; read the number again); Failed
 // (error: why) when the number was refused or not written.
 TGetujiWriter::Outcome SaveRecipientNumber(const QSqlDatabase &db, int month, int kanjaId, const QString &text,

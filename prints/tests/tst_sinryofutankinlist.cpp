@@ -163,22 +163,33 @@ void TestSinryoFutankinList::editWritesOnlyTheAmounts()
     QSqlDatabase db = TDM1::DBIryo();
     QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET レセプト発行済=1, 請求書発行済=1, 領収書発行済=1")));
     TFutankinRow row = LoadRows(db, ViewIryoHi, 202404, -1).at(0);
-    // Cost and deduction leave the claim and the issued marks alone.
+    // The cost leaves the claim alone; the receipt printed it, so its mark
+    // is cleared.
     row.IryoHi = QStringLiteral("12,500");
     QCOMPARE(SaveRow(db, 202404, row, false), SaveResult::Saved);
-    QCOMPARE(scalar(db, QStringLiteral("SELECT 保険請求点 || '|' || ifnull(保険一部負担金額修正, '') || '|' || 請求書発行済 || 領収書発行済 "
-                                       "|| '|' || 保険診療日数 || '|' || 生保受給者番号 || '|' || 修正 "
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 保険請求点 || '|' || ifnull(保険一部負担金額修正, '') || '|' || レセプト発行済 "
+                                       "|| 請求書発行済 || 領収書発行済 || '|' || 保険診療日数 || '|' || 生保受給者番号 || '|' || 修正 "
                                        "FROM T_月次診療 WHERE 患者ID=11")).toString(),
-             QStringLiteral("12500||11|2|1234567|0"));
-    // A copay that changes the claim: marked as typed, bill and payment
-    // receipt to be issued again; the receipt mark stays.
+             QStringLiteral("12500||011|2|1234567|0"));
+    // A copay that changes the claim: marked as typed, receipt, bill and
+    // payment receipt to be issued again.
+    QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET レセプト発行済=1, 請求書発行済=1, 領収書発行済=1")));
     row = LoadRows(db, ViewIryoHi, 202404, -1).at(0);
     row.Itibu = QStringLiteral("3000");
     QCOMPARE(SaveRow(db, 202404, row, true), SaveResult::Saved);
     QCOMPARE(scalar(db, QStringLiteral("SELECT 保険一部負担金額 || '|' || 保険一部負担金額修正 || '|' || レセプト発行済 "
                                        "|| 請求書発行済 || 領収書発行済 || '|' || 保険診療日数 FROM T_月次診療 WHERE 患者ID=11"))
                  .toString(),
-             QStringLiteral("3000|1|100|2"));
+             QStringLiteral("3000|1|000|2"));
+    // A deduction, which no receipt prints: only the bill and payment
+    // receipt are to be issued again.
+    QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET レセプト発行済=1, 請求書発行済=1, 領収書発行済=1")));
+    row = LoadRows(db, ViewIryoHi, 202404, -1).at(0);
+    row.Kojo = QStringLiteral("1500");
+    QCOMPARE(SaveRow(db, 202404, row, false), SaveResult::Saved);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 控除金額 || '|' || レセプト発行済 || 請求書発行済 || 領収書発行済 "
+                                       "FROM T_月次診療 WHERE 患者ID=11")).toString(),
+             QStringLiteral("1500|100"));
     QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM T_月次診療")).toInt(), 5);
 }
 
@@ -364,6 +375,8 @@ void TestSinryoFutankinList::recalculation()
                                     "WHERE 患者ID=11"), {drugCopay, copay}));
     // A row of a patient no longer registered.
     QVERIFY(exec(db, QStringLiteral("INSERT INTO T_月次診療 (患者ID, 診療年月, 保険一部負担金額, 控除金額) VALUES (99, 202404, 500, 100)")));
+    // Bills and payment receipts were printed before.
+    QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET 請求書発行済=1, 領収書発行済=1")));
     int rows = 0;
     QString error;
     QVERIFY(Recalculate(db, 202404, &rows, &error));
@@ -373,6 +386,11 @@ void TestSinryoFutankinList::recalculation()
     QCOMPARE(scalar(db, QStringLiteral("SELECT group_concat(控除金額, ',') FROM (SELECT 控除金額 FROM T_月次診療 "
                                        "WHERE 患者ID<>11 ORDER BY 患者ID, 診療年月)")).toString(),
              QStringLiteral("0,0,0,0,0"));
+    // A bill printed for another claim is to be issued again; 上田's claim
+    // stays 0 and his marks stay.
+    QCOMPARE(scalar(db, QStringLiteral("SELECT group_concat(患者ID || ':' || 請求書発行済 || 領収書発行済, ',') FROM "
+                                       "(SELECT * FROM T_月次診療 WHERE 診療年月=202404 ORDER BY 患者ID)")).toString(),
+             QStringLiteral("11:00,13:11,14:00,16:00,99:00"));
 }
 
 void TestSinryoFutankinList::recalculationFailureLeavesEveryRow()

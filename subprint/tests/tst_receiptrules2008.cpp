@@ -567,14 +567,15 @@ void TestReceiptRules2008::recipientNumber_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("three digits") << "123" << true << "123";
-    QTest::newRow("seven digits") << "1234567" << true << "1234567";
-    QTest::newRow("blanks around kept as typed") << " 123 " << true << " 123 ";
-    QTest::newRow("empty clears") << "" << true << "";
-    QTest::newRow("eight digits") << "12345678" << false << "old";
-    QTest::newRow("letters") << "12a" << false << "old";
-    QTest::newRow("full-width digits") << "１２３" << false << "old";
-    QTest::newRow("quote") << "1'2" << false << "old";
+    QTest::addColumn<int>("issued"); // レセプト発行済 after: a receipt printed with another number is issued again
+    QTest::newRow("three digits") << "123" << true << "123" << 0;
+    QTest::newRow("seven digits") << "1234567" << true << "1234567" << 0;
+    QTest::newRow("blanks around kept as typed") << " 123 " << true << " 123 " << 0;
+    QTest::newRow("empty clears") << "" << true << "" << 0;
+    QTest::newRow("eight digits") << "12345678" << false << "old" << 1;
+    QTest::newRow("letters") << "12a" << false << "old" << 1;
+    QTest::newRow("full-width digits") << "１２３" << false << "old" << 1;
+    QTest::newRow("quote") << "1'2" << false << "old" << 1;
 }
 
 void TestReceiptRules2008::recipientNumber()
@@ -582,18 +583,21 @@ void TestReceiptRules2008::recipientNumber()
     QFETCH(QString, typed);
     QFETCH(bool, ok);
     QFETCH(QString, stored);
+    QFETCH(int, issued);
     TestEnv env;
     QVERIFY(env.openDatabases());
     const QSqlDatabase db = TDM1::DBIryo();
     QVERIFY(exec(db, QStringLiteral("INSERT INTO T_患者 (患者ID, 氏名) VALUES (1, '青木')")));
-    QVERIFY(exec(db, QStringLiteral("INSERT INTO T_月次診療 (患者ID, 診療年月, 生保受給者番号) VALUES (1, 200804, 'old'), (1, 200805, 'other')")));
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO T_月次診療 (患者ID, 診療年月, 生保受給者番号, レセプト発行済) "
+                                    "VALUES (1, 200804, 'old', 1), (1, 200805, 'other', 1)")));
     QString error;
     const TGetujiWriter::Outcome outcome = SaveRecipientNumber(db, 200804, 1, typed, QStringLiteral("old"), &error);
     QCOMPARE(outcome == TGetujiWriter::Outcome::Written, ok);
     QCOMPARE(error.isEmpty(), ok);
     QCOMPARE(scalar(db, QStringLiteral("SELECT 生保受給者番号 FROM T_月次診療 WHERE 診療年月=200804")).toString(), stored);
-    QCOMPARE(scalar(db, QStringLiteral("SELECT 生保受給者番号 FROM T_月次診療 WHERE 診療年月=200805")).toString(),
-             QStringLiteral("other"));
+    QCOMPARE(scalar(db, QStringLiteral("SELECT レセプト発行済 FROM T_月次診療 WHERE 診療年月=200804")).toInt(), issued);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 生保受給者番号 || レセプト発行済 FROM T_月次診療 WHERE 診療年月=200805")).toString(),
+             QStringLiteral("other1"));
     // No such patient-month: not written, and said so.
     QVERIFY(SaveRecipientNumber(db, 200804, 2, QStringLiteral("1"), QVariant(), &error) != TGetujiWriter::Outcome::Written);
     QVERIFY(!error.isEmpty());
