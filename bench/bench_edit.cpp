@@ -8,7 +8,12 @@
 //   their work copies, in one IMMEDIATE transaction (one fsync), with the
 //   reads treatment entry makes inside it so that another program's change
 //   is never overwritten (the patient still registered, SQLite's change
-//   counters before and after, the old code of each written row);
+//   counters before and after, the old code of each written row), and the
+//   month record's figures that follow from the stored rows written in the
+//   same transaction (the cost from the month's points rows, the copay
+//   from the patient's share, the deduction when the copay moved, the
+//   issued flags reset and 修正 set, only when a figure changed). The
+//   project's store runs with the figure rules treatment entry gives it;
 // - the whole edit as the grid calls it: TSinryoModel::SaveEditedRow
 //   (recalculation, the save, the month sums) against the bare program's
 //   recalculation, save, read of the day's points rows from its work copy
@@ -16,7 +21,7 @@
 //   the same code on both sides; the rest is the project's own.
 //
 // Both files start from the same data; at the end the stored rows of the
-// four tables and the month sums must be identical.
+// four tables, the month record and the month sums must be identical.
 //
 //   bench_edit [runs] [off]   off: synchronous OFF on both sides, which
 //                             leaves the work besides the fsync
@@ -86,6 +91,13 @@ public:
         m_oldCode = prepare("SELECT Ｐコード FROM main.T_月次診療明細 WHERE 患者ID=? AND 診療年月=? AND ページ日=? AND 行=?");
         m_dayPoints = prepare("SELECT ページ日, Ｐコード, 点数, 回数, 内加算点数 FROM temp.TEMP_月次診療点数 "
                               "WHERE 患者ID=? AND 診療年月=? AND ページ日=?");
+        // The month record's figures: what is stored, the month's points
+        // from the stored rows, and the patient's share and subsidy.
+        m_figures = prepare("SELECT 保険請求点, 公費①請求点, 公費②請求点, 保険薬剤一部負担金額, 保険一部負担金額, "
+                            "保険一部負担金額修正 FROM main.T_月次診療 WHERE 患者ID=? AND 診療年月=?");
+        m_monthPoints = prepare("SELECT Ｐコード, Sum(点数) FROM main.T_月次診療点数 "
+                                "WHERE 患者ID=? AND 診療年月=? AND ページ日>0 GROUP BY Ｐコード");
+        m_share = prepare("SELECT 保険者外来負担割合, 補助割合 FROM T_患者 WHERE 患者ID=?");
         for (int day = 1; day <= 31; ++day)
             readDay(day);
     }
@@ -144,7 +156,7 @@ public:
                     ok = step(m_updPts[t], {now.Points, now.Count, now.AddedPoints, Patient, Month, Day, code});
             }
         }
-        ok = ok && readCounters() && step(m_commit);
+        ok = ok && writeFigures(sections) && readCounters() && step(m_commit);
         if (!ok) {
             exec("ROLLBACK");
             return false;
@@ -166,6 +178,89 @@ public:
     const TMonthSum &month() const { return m_month; }
 
 private:
+    // Inside the save's transaction: the month record's figures that
+    // follow from the stored rows, only the columns that changed.
+    bool writeFigures(const TSinryoSections &sections)
+    {
+        enum { Cost, Public1, Public2, DrugCopay, Copay, Typed };
+        sqlite3_int64 stored[6] = {};
+        sqlite3_bind_int(m_figures, 1, Patient);
+        sqlite3_bind_int(m_figures, 2, Month);
+        const int found = sqlite3_step(m_figures);
+        for (int c = 0; c < 6 && found == SQLITE_ROW; ++c)
+            stored[c] = sqlite3_column_int64(m_figures, c); // NULL reads as 0
+        sqlite3_reset(m_figures);
+        if (found != SQLITE_ROW) // the bench's month has its record
+            return false;
+        sqlite3_int64 points = 0;
+        sqlite3_bind_int(m_monthPoints, 1, Patient);
+        sqlite3_bind_int(m_monthPoints, 2, Month);
+        int rc;
+        while ((rc = sqlite3_step(m_monthPoints)) == SQLITE_ROW) {
+            const int section = sections.IndexOf(sqlite3_column_int(m_monthPoints, 0));
+            if (section >= 0 && section < TSinryoSections::Count)
+                points += sqlite3_column_int64(m_monthPoints, 1);
+        }
+        sqlite3_reset(m_monthPoints);
+        if (rc != SQLITE_DONE)
+            return false;
+        sqlite3_bind_int(m_share, 1, Patient);
+        if (sqlite3_step(m_share) != SQLITE_ROW) {
+            sqlite3_reset(m_share);
+            return false;
+        }
+        const sqlite3_int64 share = sqlite3_column_int64(m_share, 0), subsidy = sqlite3_column_int64(m_share, 1);
+        sqlite3_reset(m_share);
+        const sqlite3_int64 cost = points * 10;
+        if (cost < 0 || cost > MaxPoints * 10)
+            return false;
+        // Points times the share in tenths is yen, rounded to 10 yen,
+        // halves up; a copay typed by hand stays.
+        const bool automatic = stored[Typed] != 1;
+        const sqlite3_int64 copay = automatic ? (points * share + 5) / 10 * 10 : stored[Copay];
+
+        unsigned changed = 0;
+        sqlite3_int64 values[5] = {};
+        int n = 0;
+        const auto set = [&](int column, sqlite3_int64 value) {
+            changed |= 1u << column;
+            values[n++] = value;
+        };
+        if (stored[Cost] != cost)
+            set(0, cost);
+        if (stored[Public1] != 0)
+            set(1, 0);
+        if (stored[Public2] != 0)
+            set(2, 0);
+        if (automatic && stored[Copay] != copay) {
+            set(3, copay);
+            // The subsidy's share of the copayments, halves to even.
+            const sqlite3_int64 x = (stored[DrugCopay] + copay) * subsidy;
+            sqlite3_int64 deduction = x / 100;
+            if (x % 100 > 50 || (x % 100 == 50 && deduction % 2 == 1))
+                ++deduction;
+            set(4, cost > 0 ? deduction : 0);
+        }
+        if (changed == 0)
+            return true;
+        sqlite3_stmt *&s = m_updFigures[changed];
+        if (!s) {
+            static const char *const columns[] = {"保険請求点", "公費①請求点", "公費②請求点", "保険一部負担金額",
+                                                  "控除金額"};
+            QByteArray sql = "UPDATE main.T_月次診療 SET ";
+            for (int c = 0; c < 5; ++c)
+                if (changed & (1u << c))
+                    sql += QByteArray(columns[c]) + "=?,";
+            sql += "レセプト発行済=0,請求書発行済=0,領収書発行済=0,修正=1 WHERE 患者ID=? AND 診療年月=?";
+            s = prepare(sql);
+        }
+        for (int i = 0; i < n; ++i)
+            sqlite3_bind_int64(s, i + 1, values[i]);
+        sqlite3_bind_int(s, n + 1, Patient);
+        sqlite3_bind_int(s, n + 2, Month);
+        return step(s);
+    }
+
     struct CodeSum {
         TPointsSumRow sum;
         int rows = 0;
@@ -249,6 +344,8 @@ private:
     sqlite3_stmt *m_delRow[2] = {}, *m_insRow[2] = {}, *m_updPts[2] = {}, *m_insPts[2] = {}, *m_delPts[2] = {};
     sqlite3_stmt *m_dayPoints = nullptr;
     sqlite3_stmt *m_patient = nullptr, *m_counters = nullptr, *m_oldCode = nullptr;
+    sqlite3_stmt *m_figures = nullptr, *m_monthPoints = nullptr, *m_share = nullptr;
+    std::array<sqlite3_stmt *, 32> m_updFigures{}; // by the columns written
     sqlite3_int64 m_changes = -1, m_version = -1;
     QVector<sqlite3_stmt *> m_all;
     std::array<TSectionTotal, TSinryoSections::Count> m_stored{};
@@ -266,7 +363,8 @@ QStringList dump(const QSqlDatabase &db)
         "SELECT * FROM main.T_月次診療明細 ORDER BY 患者ID, 診療年月, ページ日, 行, Ｐコード, 医事ID",
         "SELECT * FROM main.T_月次診療点数 ORDER BY 患者ID, 診療年月, ページ日, Ｐコード, 点数",
         "SELECT * FROM temp.TEMP_月次診療明細 ORDER BY 患者ID, 診療年月, ページ日, 行, Ｐコード, 医事ID",
-        "SELECT * FROM temp.TEMP_月次診療点数 ORDER BY 患者ID, 診療年月, ページ日, Ｐコード, 点数"};
+        "SELECT * FROM temp.TEMP_月次診療点数 ORDER BY 患者ID, 診療年月, ページ日, Ｐコード, 点数",
+        "SELECT * FROM main.T_月次診療 ORDER BY 患者ID, 診療年月"};
     for (const char *sql : queries) {
         QSqlQuery q(db);
         q.exec(QString::fromUtf8(sql));
@@ -324,14 +422,17 @@ int main(int argc, char **argv)
     }
 
     // The patient's month of 31 busy days; other patients' months make the
-    // tables as large as a clinic's.
+    // tables as large as a clinic's. Each month has its record, with the
+    // figures its rows give (share 3, the patient's with a subsidy of 30 %),
+    // and the patient's receipt and bill were already printed.
     {
         TSinryoPage busy;
         busy.Rows = bench::busyPage();
         busy.RecalcPage(sections);
         QSqlDatabase db = openQt(QStringLiteral("setup"), projectFile);
         // Treatment entry writes only under a registered patient.
-        QSqlQuery(db).exec(QStringLiteral("INSERT INTO T_患者 (患者ID, 氏名) VALUES (1, 'bench')"));
+        QSqlQuery(db).exec(
+            QStringLiteral("INSERT INTO T_患者 (患者ID, 氏名, 保険者外来負担割合, 補助割合) VALUES (1, 'bench', 3, 30)"));
         {
             // Gone before the file closes: its statements hold the connection.
             TSinryoStore store(db, db);
@@ -347,6 +448,16 @@ int main(int argc, char **argv)
         q.exec(QStringLiteral("INSERT INTO T_月次診療点数 SELECT 患者ID + p.n, 診療年月, ページ日, Ｐコード, 点数, 回数, 内加算点数 "
                               "FROM T_月次診療点数, %1 WHERE 患者ID = 1")
                    .arg(others));
+        q.exec(QStringLiteral("INSERT INTO T_患者 (患者ID, 氏名, 保険者外来負担割合) SELECT 1 + p.n, 'other', 3 FROM %1")
+                   .arg(others));
+        q.exec(QStringLiteral(
+            "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 公費①診療日数, 公費②診療日数, 保険請求点, "
+            "保険薬剤一部負担金額, 保険一部負担金額, 公費①請求点, 公費①薬剤一部負担金額, 公費①一部負担金額, 公費②請求点, "
+            "公費②薬剤一部負担金額, 公費②一部負担金額, 修正, レセプト発行済, 請求書発行済, 領収書発行済, 控除金額, "
+            "保険一部負担金額修正, 全額自己負担) "
+            "SELECT 患者ID, 診療年月, 31, 0, 0, Sum(点数) * 10, 0, (Sum(点数) * 3 + 5) / 10 * 10, 0, 0, 0, 0, 0, 0, 0, "
+            "患者ID = 1, 患者ID = 1, 患者ID = 1, CASE WHEN 患者ID = 1 THEN (Sum(点数) * 3 + 5) / 10 * 10 * 30 / 100 ELSE 0 END, "
+            "0, 0 FROM T_月次診療点数 GROUP BY 患者ID, 診療年月"));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("setup"));
@@ -359,6 +470,13 @@ int main(int argc, char **argv)
     model.SetCalendarDate(QDate(Month / 100, Month % 100, Day));
     model.LoadPatient(Patient);
     TSinryoStore &store = model.Store();
+    // The figure rules treatment entry sets before every write of a day:
+    // the save alone writes the month record's figures as the program does.
+    TMonthFigureRules rules;
+    rules.Sections = &sections;
+    rules.OutpatientShare = model.OutpatientShare;
+    rules.Seikyu = model.Seikyu;
+    store.SetMonthFigureRules(rules);
     TSinryoPage page = model.Page;
     BareStore bare(bareFile, synchronous);
     bare.setStoredTotals(page);
@@ -444,6 +562,13 @@ int main(int argc, char **argv)
     stored.Sum(checkStore.MonthPointsRows(Patient, Month), sections);
     if (!sameSums(model.Month, bare.month()) || !sameSums(model.Month, stored)) {
         std::printf("the month sums differ\n");
+        return 1;
+    }
+    // The month record follows the rows (the same on both sides, above).
+    QSqlQuery cost(db);
+    cost.exec(QStringLiteral("SELECT 保険請求点 FROM main.T_月次診療 WHERE 患者ID=1 AND 診療年月=202410"));
+    if (!cost.next() || cost.value(0).toLongLong() != stored.MonthPoints * 10) {
+        std::printf("the month record's cost is not that of the rows\n");
         return 1;
     }
     std::printf("stored rows identical (%lld rows), month sums identical (%lld points)\n",

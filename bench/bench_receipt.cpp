@@ -6,9 +6,11 @@
 // engine reading each patient from the database, a new job every 300
 // sheets and the issued flags. The bare program reads and writes what the
 // project does with plain SQLite on its own connections (the patient list
-// in its ICU order, the drug master, each patient's five reads in one read
-// transaction, the issued flags of a file's patients in one write
-// transaction after the file is closed) and paints the same page models
+// in its ICU order, the drug master, each patient's five reads and the
+// digest of his month in one read transaction, the issued flags of a
+// file's patients in one write transaction after the file is closed, each
+// set only where the month's digest read again is still the one printed)
+// and paints the same page models
 // (kept from a first run) straight onto a QPdfWriter, a new file every 300
 // sheets, with no engine and no report frame.
 //
@@ -40,6 +42,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -302,6 +305,12 @@ public:
             "COMMIT",
             "SELECT 表示名称, 名称１, 名称２, 郵便番号, 住所１, 住所２, 電話番号, 県番号, 機関コード"
             " FROM T_医療機関マスター LIMIT 1",
+            // The state of the month a sheet is printed from: its record
+            // (but for the issued flags), its detail and points rows.
+            "SELECT * FROM T_月次診療 WHERE 患者ID=? AND 診療年月=? ORDER BY rowid",
+            "SELECT * FROM T_月次診療明細 WHERE 患者ID=? AND 診療年月=? ORDER BY rowid",
+            "SELECT * FROM T_月次診療点数 WHERE 患者ID=? AND 診療年月=? ORDER BY rowid",
+            "SELECT 氏名 FROM T_患者 WHERE 患者ID=?",
         };
         for (const char *q : sql) {
             sqlite3_stmt *st = nullptr;
@@ -312,6 +321,10 @@ public:
              && sqlite3_prepare_v3(m_yakuzai, "SELECT ID, 単位, 明細区分 FROM T_薬剤", -1, SQLITE_PREPARE_PERSISTENT,
                                    &m_master, nullptr)
                     == SQLITE_OK;
+        for (int c = 0, n = ok ? sqlite3_column_count(m_st[DigestGetuji]) : 0; c < n; ++c) {
+            const QByteArray name = sqlite3_column_name(m_st[DigestGetuji], c);
+            m_flagColumn.push_back(name == "レセプト発行済" || name == "請求書発行済" || name == "領収書発行済");
+        }
         if (!ok)
             std::fprintf(stderr, "bare: %s\n", sqlite3_errmsg(m_iryo));
     }
@@ -349,8 +362,9 @@ public:
         return ids;
     }
 
-    // The patient's five reads in one read transaction.
-    bool read(int id, int month)
+    // The patient's five reads and the digest of his month in one read
+    // transaction.
+    bool read(int id, int month, QByteArray *digest)
     {
         m_values.clear();
         m_texts.clear();
@@ -366,21 +380,39 @@ public:
             done = rc == SQLITE_DONE;
             sqlite3_reset(st);
         }
+        done = done && monthDigest(id, month, digest);
         return step(m_st[Rollback]) && done;
     }
 
-    // The issued flags of a file's patients, in one write transaction.
-    bool markIssued(const QList<int> &ids, int month)
+    // The issued flags of a file's patients, in one write transaction: a
+    // patient whose month no longer has the digest it was printed with is
+    // left unissued and named.
+    bool markIssued(const QList<std::pair<int, QByteArray>> &printed, int month, QStringList *changed)
     {
-        if (ids.isEmpty())
+        if (printed.isEmpty())
             return true;
         if (!step(m_st[BeginWrite]))
             return false;
         sqlite3_stmt *st = m_st[Issue];
-        for (int id : ids) {
-            sqlite3_bind_int(st, 1, id);
-            sqlite3_bind_int(st, 2, month);
-            if (!step(st)) {
+        for (const auto &[id, digest] : printed) {
+            QByteArray now;
+            bool done = monthDigest(id, month, &now);
+            if (done && now != digest) {
+                sqlite3_stmt *name = m_st[Name];
+                sqlite3_bind_int(name, 1, id);
+                const int rc = sqlite3_step(name);
+                changed->append(QString::number(id) + QStringLiteral("　")
+                                + (rc == SQLITE_ROW ? QString::fromUtf8(reinterpret_cast<const char *>(
+                                                                            sqlite3_column_text(name, 0)))
+                                                    : QString()));
+                sqlite3_reset(name);
+                done = rc == SQLITE_ROW || rc == SQLITE_DONE;
+            } else if (done) {
+                sqlite3_bind_int(st, 1, id);
+                sqlite3_bind_int(st, 2, month);
+                done = step(st);
+            }
+            if (!done) {
                 step(m_st[Rollback]);
                 return false;
             }
@@ -391,7 +423,51 @@ public:
     bool ok = false;
 
 private:
-    enum { List, Begin, Getuji, Kanja, Diseases, Sums, Details, Rollback, BeginWrite, Issue, Commit, Clinic };
+    enum {
+        List, Begin, Getuji, Kanja, Diseases, Sums, Details, Rollback, BeginWrite, Issue, Commit, Clinic,
+        DigestGetuji, DigestDetails, DigestPoints, Name
+    };
+
+    // The SHA-256 of the month record's columns but the issued flags and
+    // of every detail and points row of the patient-month, each value with
+    // its type.
+    bool monthDigest(int id, int month, QByteArray *digest)
+    {
+        m_state.clear();
+        for (int k = DigestGetuji; k <= DigestPoints; ++k) {
+            sqlite3_stmt *st = m_st[k];
+            sqlite3_bind_int(st, 1, id);
+            sqlite3_bind_int(st, 2, month);
+            int rc, rows = 0;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                ++rows;
+                for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
+                    if (k == DigestGetuji && m_flagColumn[size_t(c)])
+                        continue;
+                    const int type = sqlite3_column_type(st, c);
+                    m_state.append(char(type));
+                    if (type == SQLITE_INTEGER) {
+                        const sqlite3_int64 v = sqlite3_column_int64(st, c);
+                        m_state.append(reinterpret_cast<const char *>(&v), sizeof v);
+                    } else if (type == SQLITE_FLOAT) {
+                        const double v = sqlite3_column_double(st, c);
+                        m_state.append(reinterpret_cast<const char *>(&v), sizeof v);
+                    } else if (type != SQLITE_NULL) {
+                        m_state.append(static_cast<const char *>(sqlite3_column_blob(st, c)),
+                                       sqlite3_column_bytes(st, c));
+                        m_state.append('\x1f');
+                    }
+                }
+                m_state.append('\x1e');
+            }
+            sqlite3_reset(st);
+            if (rc != SQLITE_DONE)
+                return false;
+            m_state.append(reinterpret_cast<const char *>(&rows), sizeof rows);
+        }
+        *digest = QCryptographicHash::hash(m_state, QCryptographicHash::Sha256);
+        return true;
+    }
 
     static bool open(const QString &file, sqlite3 **db)
     {
@@ -441,6 +517,8 @@ private:
     sqlite3_stmt *m_master = nullptr;
     std::vector<double> m_values;
     std::vector<QString> m_texts;
+    std::vector<bool> m_flagColumn; // of the month record's digest read
+    QByteArray m_state;
 };
 
 // The pages of one patient among the kept pages.
@@ -458,17 +536,19 @@ QStringList bareRun(BareDb &db, const std::vector<ReportPage> &pages, const QHas
     QStringList files;
     std::unique_ptr<QPdfWriter> writer;
     std::unique_ptr<QPainter> painter;
-    QList<int> finished;
+    QList<std::pair<int, QByteArray>> finished;
+    QStringList changed;
     int printed = 0;
     bool ok = true;
     const auto endFile = [&] {
         painter.reset();
         writer.reset();
-        ok = ok && db.markIssued(finished, Month);
+        ok = ok && db.markIssued(finished, Month, &changed);
         finished.clear();
     };
     for (int id : db.patients(Month)) {
-        if (!db.read(id, Month))
+        QByteArray digest;
+        if (!db.read(id, Month, &digest))
             return {};
         const BareSheets s = sheets.value(id);
         for (int k = 0; k < s.count; ++k) {
@@ -485,7 +565,7 @@ QStringList bareRun(BareDb &db, const std::vector<ReportPage> &pages, const QHas
             }
             pages[s.first + k].paint(*painter, writer->resolution() / PageSetup::UnitsPerInch);
             if (k + 1 == s.count)
-                finished << id;
+                finished.append({id, digest});
             if (++printed % ReceiptSheetsPerJob == 0)
                 endFile();
         }
@@ -494,7 +574,9 @@ QStringList bareRun(BareDb &db, const std::vector<ReportPage> &pages, const QHas
         endFile();
     if (!ok)
         std::fprintf(stderr, "bare: the issued flags were not written\n");
-    return ok ? files : QStringList();
+    if (!changed.isEmpty()) // nothing else writes the file during the run
+        std::fprintf(stderr, "bare: months changed while printed: %s\n", qPrintable(changed.join(QLatin1Char(' '))));
+    return ok && changed.isEmpty() ? files : QStringList();
 }
 
 // Which kept pages are whose: the run's patients in its order, each split

@@ -772,6 +772,30 @@ QVector<TPointsSumRow> TSinryoStore::MonthPointsRows(int patientID, int yearMont
     return pointsRows(WorkPointsTable, patientID, yearMonth);
 }
 
+bool TSinryoStore::storedMonthPoints(int patientID, int yearMonth, const TSinryoSections &sections, qint64 *points)
+{
+    // The points alone, grouped once: summing the counts and surcharges
+    // and sorting a second time cost as much again inside every row save.
+    SqliteStatement *q = statement(QStringLiteral("SELECT Ｐコード, Sum(点数) FROM main.T_月次診療点数 "
+                                            "WHERE 患者ID=? AND 診療年月=? AND ページ日>0 GROUP BY Ｐコード"));
+    if (!q)
+        return false;
+    q->addBindValue(patientID);
+    q->addBindValue(yearMonth);
+    QVector<TPointsSumRow> rows;
+    if (q->exec())
+        while (q->next())
+            rows.append({q->intValue(0), q->int64Value(1), 0, 0});
+    const bool ended = RowsEnded(*q, &m_lastError);
+    q->finish();
+    if (!ended)
+        return false;
+    TMonthSum month;
+    month.Sum(rows, sections);
+    *points = month.MonthPoints;
+    return true;
+}
+
 namespace {
 
 // Treatment entry's own columns of the month record, in the stored order,
@@ -972,13 +996,10 @@ bool TSinryoStore::writeMonthFigures(int patientID, int yearMonth)
     TGetujiSeen stored;
     if (!readSummaryRow(patientID, yearMonth, &stored))
         return false;
-    m_lastError.clear();
-    const QVector<TPointsSumRow> rows = pointsRows(PointsTable, patientID, yearMonth);
-    if (!m_lastError.isEmpty())
+    qint64 points = 0;
+    if (!storedMonthPoints(patientID, yearMonth, *m_figures.Sections, &points))
         return false;
-    TMonthSum month;
-    month.Sum(rows, *m_figures.Sections);
-    const int cost = TruncToInt(static_cast<long double>(month.MonthPoints) * 10);
+    const int cost = TruncToInt(static_cast<long double>(points) * 10);
     if (cost < 0 || cost > MaxYen) {
         m_lastError = RangeText;
         return false;
@@ -1006,7 +1027,7 @@ bool TSinryoStore::writeMonthFigures(int patientID, int yearMonth)
             return false;
         }
     }
-    const int copay = automatic ? AutoCopay(month.MonthPoints, share) : m_figures.Seikyu.Copay;
+    const int copay = automatic ? AutoCopay(points, share) : m_figures.Seikyu.Copay;
     QMap<QString, QVariant> set;
     if (!stored.Exists) {
         // A row save never deletes the month record, and makes one only
@@ -1137,20 +1158,17 @@ TSinryoStore::SummaryWrite TSinryoStore::SaveMonthSummary(TSeikyu &s, const TSum
     if (from && from->Sections) {
         // What the stored rows give now: another program may have saved
         // days of this month since they were read into the work copy.
-        m_lastError.clear();
-        const QVector<TPointsSumRow> rows = pointsRows(PointsTable, s.PatientID, s.YearMonth);
-        if (!m_lastError.isEmpty()) {
+        qint64 points = 0;
+        if (!storedMonthPoints(s.PatientID, s.YearMonth, *from->Sections, &points)) {
             t.rollback();
             fail(SummaryFailed, m_lastError);
             return SummaryWrite::Failed;
         }
-        TMonthSum month;
-        month.Sum(rows, *from->Sections);
-        const int cost = TruncToInt(static_cast<long double>(month.MonthPoints) * 10);
+        const int cost = TruncToInt(static_cast<long double>(points) * 10);
         // The automatic copay follows a cost that moved, as the month sums
         // would have done; a copay typed on the same cost stays as typed.
         if (s.ManualCopay != 1 && cost != s.MedicalCost)
-            s.Copay = AutoCopay(month.MonthPoints, from->OutpatientShare);
+            s.Copay = AutoCopay(points, from->OutpatientShare);
         s.MedicalCost = cost;
         if (!from->DaysTyped) {
             // The days this program added or took away, on top of what is

@@ -228,6 +228,9 @@ private:
     bool finish(TWriteTransaction &t, bool ok);
     SummaryWrite SaveMonthSummary(TSeikyu &seikyu, const TSummaryFromRows *from);
     QVector<TPointsSumRow> pointsRows(const QString &table, int patientID, int yearMonth);
+    // The month's points from the stored points rows, as the month sums
+    // count them: for the month record's cost and copay.
+    bool storedMonthPoints(int patientID, int yearMonth, const TSinryoSections &sections, qint64 *points);
     bool insertRows(int patientID, int yearMonth, int day, const TSinryoPage &page, const QList<int> &gridRows,
                     const QString &table);
     bool insertPoints(int patientID, int yearMonth, int day, const TSinryoPage &page,
