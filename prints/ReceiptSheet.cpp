@@ -341,14 +341,19 @@ void TReceiptSheet::buildForm()
     data(syukei, QStringLiteral("ItemMaru"), QRectF(G::SonotaLeft + 4, G::SonotaMarkTop, G::SonotaMarkWidth, G::SonotaMarkHeight),
          mincho(G::FontName), HA::Center)
         .setText(QStringLiteral("○"));
+    // The captions start and the units end 1 mm inside the box's rules.
     const QStringList sonota = {QStringLiteral("※高額"), QStringLiteral("※公"), QStringLiteral("※公")};
+    const qreal sonotaClear = RuleClearance(LineStyle::Solid);
     for (int i = 0; i < 3; ++i) {
         const qreal y = G::SyukeiHead + i * G::SyukeiRow;
         label(syukei, QStringLiteral("LabelSonota%1").arg(i + 1), QRectF(G::SonotaLeft, y, 40, G::SyukeiRow), sonota[i],
               gothic(G::FontSmall), HA::Left)
+            .setMargins(sonotaClear, 0)
             .setLine(ReportItem::Top, LineStyle::Thin);
         label(syukei, QStringLiteral("LabelSonotaTen%1").arg(i + 1),
-              QRectF(G::SonotaLeft + G::SonotaWidth - 16, y, 16, G::SyukeiRow), QStringLiteral("点"), gothic(G::FontSmall));
+              QRectF(G::SonotaLeft + G::SonotaWidth - 16, y, 16, G::SyukeiRow), QStringLiteral("点"), gothic(G::FontSmall),
+              HA::Right)
+            .setMargins(0, sonotaClear);
     }
 
     ReportPanel &end1 = form.addPanel(QStringLiteral("LayoutEnd1"), ReportPanel::Align::Top, G::BandEnd1);

@@ -485,6 +485,29 @@ void TestReceiptRemarks::textsKeepClearOfRules()
             fault = wordNearRowRule(in, {r.top() * pt, r.bottom() * pt}, gap);
             QVERIFY2(fault.isEmpty(), qPrintable(s.caption + QStringLiteral(": ") + fault));
         }
+
+        // The box at the right of the totals: its "※" captions start clear
+        // of its left rule, the "点" units end clear of its right one. A
+        // word is taken by its middle, so that one lying on a rule counts.
+        const double sonotaLeft = left + G::SonotaLeft, sonotaRight = sonotaLeft + G::SonotaWidth;
+        QList<double> rows = {syukeiTop * pt};
+        for (int i = 0; i <= 3; ++i)
+            rows.append((syukeiTop + G::SyukeiHead + i * G::SyukeiRow) * pt);
+        std::vector<PdfWord> sonota;
+        for (const PdfWord &w : words) {
+            const double x = (w.xMin + w.xMax) / 2, y = (w.yMin + w.yMax) / 2;
+            if (x > sonotaLeft * pt && x < sonotaRight * pt && y > rows.front() && y < rows.back())
+                sonota.push_back(w);
+        }
+        QString captions;
+        for (const PdfWord &w : sonota)
+            captions += w.text;
+        QCOMPARE(captions.count(QStringLiteral("※")), 3);
+        QCOMPARE(captions.count(QStringLiteral("点")), 3);
+        fault = wordNearRule(sonota, {sonotaLeft * pt, sonotaRight * pt}, rows.front(), rows.back(), gap);
+        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("sheet %1: ").arg(k) + fault));
+        fault = wordNearRowRule(sonota, rows, gap);
+        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("sheet %1: ").arg(k) + fault));
     }
 }
 
