@@ -200,14 +200,19 @@ void TReceiptSheet::buildForm()
     strip(syobyo, QStringLiteral("LabelStart"), G::StartStrip, QStringLiteral("診療開始日"));
     strip(syobyo, QStringLiteral("LabelTenki"), G::TenkiStrip, m_rules.OutcomeCaption());
     strip(syobyo, QStringLiteral("LabelNisu"), G::NisuStrip, QStringLiteral("診療実日数"));
+    // The entries keep 1 mm from the strips' rules on either side.
+    const qreal syobyoClear = RuleClearance(LineStyle::Solid);
     for (int i = 0; i < 5; ++i) {
         const qreal y = G::SyobyoRowTop + i * G::SyobyoRow;
-        data(syobyo, QStringLiteral("ItemSyobyo%1").arg(i + 1), QRectF(G::SyobyoNameLeft + 2, y, G::SyobyoNameWidth - 2, G::SyobyoRow),
-             mincho(G::FontRow));
-        data(syobyo, QStringLiteral("ItemSinryoStart%1").arg(i + 1), QRectF(G::StartLeft + 2, y, G::StartWidth - 2, G::SyobyoRow),
-             mincho(G::FontRow));
-        data(syobyo, QStringLiteral("ItemSinryoTenki%1").arg(i + 1), QRectF(G::TenkiLeft + 2, y, G::TenkiWidth - 2, G::SyobyoRow),
-             mincho(G::FontRow));
+        data(syobyo, QStringLiteral("ItemSyobyo%1").arg(i + 1), QRectF(G::SyobyoNameLeft, y, G::SyobyoNameWidth, G::SyobyoRow),
+             mincho(G::FontRow))
+            .setMargins(syobyoClear, syobyoClear);
+        data(syobyo, QStringLiteral("ItemSinryoStart%1").arg(i + 1), QRectF(G::StartLeft, y, G::StartWidth, G::SyobyoRow),
+             mincho(G::FontRow))
+            .setMargins(syobyoClear, syobyoClear);
+        data(syobyo, QStringLiteral("ItemSinryoTenki%1").arg(i + 1), QRectF(G::TenkiLeft, y, G::TenkiWidth, G::SyobyoRow),
+             mincho(G::FontRow))
+            .setMargins(syobyoClear, syobyoClear);
     }
     const QStringList nisuCaptions = {QStringLiteral("保"), QStringLiteral("①"), QStringLiteral("②")};
     const QStringList nisuItems = {QStringLiteral("ItemHokenNisu"), QStringLiteral("ItemKohi_1_Nisu"),

@@ -486,6 +486,28 @@ void TestReceiptRemarks::textsKeepClearOfRules()
             QVERIFY2(fault.isEmpty(), qPrintable(s.caption + QStringLiteral(": ") + fault));
         }
 
+        // The diseases, their start dates and outcomes keep 1 mm from the
+        // rules of the strips beside them. A word is taken by its middle.
+        const double syobyoBottom = syobyoTop + G::BandSyobyo;
+        const QList<double> columnRules = {(left + G::SyobyoStrip.right()) * pt, (left + G::StartStrip.left()) * pt,
+                                           (left + G::StartStrip.right()) * pt, (left + G::TenkiStrip.left()) * pt,
+                                           (left + G::TenkiStrip.right()) * pt, (left + G::NisuStrip.left()) * pt};
+        std::vector<PdfWord> diseases;
+        for (const PdfWord &w : words) {
+            const double x = (w.xMin + w.xMax) / 2, y = (w.yMin + w.yMax) / 2;
+            const bool inColumn = (x > columnRules[0] && x < columnRules[1]) || (x > columnRules[2] && x < columnRules[3])
+                                  || (x > columnRules[4] && x < columnRules[5]);
+            if (inColumn && y > syobyoTop * pt && y < syobyoBottom * pt)
+                diseases.push_back(w);
+        }
+        QString names;
+        for (const PdfWord &w : diseases)
+            names += w.text;
+        if (k == 1)
+            QVERIFY2(names.contains(QStringLiteral("病名1")), qPrintable(names));
+        fault = wordNearRule(diseases, columnRules, syobyoTop * pt, syobyoBottom * pt, gap);
+        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("sheet %1: ").arg(k) + fault));
+
         // The box at the right of the totals: its "※" captions start clear
         // of its left rule, the "点" units end clear of its right one. A
         // word is taken by its middle, so that one lying on a rule counts.
