@@ -161,10 +161,4 @@ void ReleaseExcept(const QStringList &openFiles)
     }
 }
 
-int KeptOpen()
-{
-    std::lock_guard<std::mutex> guard(keptLock());
-    return int(kept().size());
-}
-
 } // namespace DatabaseFileRead

@@ -32,7 +32,4 @@ bool Through(const QString &path);
 // SQLite in this program (openFiles, by any path to them).
 void ReleaseExcept(const QStringList &openFiles);
 
-// How many descriptors are kept open (for the tests).
-int KeptOpen();
-
 } // namespace DatabaseFileRead
