@@ -1,5 +1,6 @@
 #include "prints/HokenSyaLines.h"
 #include "core/DatabaseError.h"
+#include "daily/GetujiClaimed.h"
 
 #include "core/CodeTables.h"
 #include "core/Gengou.h"
@@ -78,7 +79,7 @@ bool readBlock(const QSqlDatabase &db, THokenSyaMonth *m, Block block, QString *
                              "T_患者.本人家族区分, T_患者.レセプト様式, T_患者.年齢種別 "
                              "FROM T_患者 INNER JOIN T_月次診療 ON T_患者.患者ID = T_月次診療.患者ID "
                              "WHERE T_月次診療.診療年月 = ? AND ")
-              + where
+              + GetujiClaimedSql() + QStringLiteral(" AND ") + where
               + QStringLiteral(" ORDER BY T_患者.レセプト様式, T_患者.公費①法別番号, T_患者.公費②法別番号, "
                                "T_患者.年齢種別, T_患者.患者ID"));
     q.addBindValue(m->Month);
@@ -129,7 +130,7 @@ bool readWelfare(const QSqlDatabase &db, THokenSyaMonth *m, QString *error)
     q.prepare(QStringLiteral("SELECT Sum(T_月次診療.保険薬剤一部負担金額), Sum(T_月次診療.保険一部負担金額) "
                              "FROM T_患者 INNER JOIN T_月次診療 ON T_患者.患者ID = T_月次診療.患者ID "
                              "WHERE T_月次診療.診療年月 = ? AND T_患者.レセプト様式 IN (0, 1, 3, 5, 6) AND ")
-              + kNotAll
+              + GetujiClaimedSql() + QStringLiteral(" AND ") + kNotAll
               + QStringLiteral("=0 AND (T_患者.公費①法別番号 IN (90, 91, 92) OR T_患者.公費②法別番号 IN (90, 91, 92))"));
     q.addBindValue(m->Month);
     if (!q.exec()) {

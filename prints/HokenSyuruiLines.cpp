@@ -3,6 +3,7 @@
 
 #include "core/CodeTables.h"
 #include "core/report/DisplayMask.h"
+#include "daily/GetujiClaimed.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -44,7 +45,7 @@ bool readSide(const QSqlDatabase &db, int yearMonth, const QString &types, THoke
                                "Sum(T_月次診療.保険診療日数) "
                                "FROM T_月次診療 INNER JOIN T_患者 ON T_月次診療.患者ID = T_患者.患者ID "
                                "WHERE T_月次診療.診療年月 = ? AND ")
-                + types);
+                + GetujiClaimedSql() + QStringLiteral(" AND ") + types);
     sum.addBindValue(yearMonth);
     if (!sum.exec()) {
         *error = DatabaseErrorText(sum.lastError());

@@ -1,5 +1,6 @@
 #include "prints/KubunKokuhoLines.h"
 #include "core/DatabaseError.h"
+#include "daily/GetujiClaimed.h"
 
 #include <QSqlQuery>
 
@@ -155,10 +156,10 @@ bool TKubunKokuhoLines::Build(const QSqlDatabase &db, int yearMonth, bool versio
         QStringLiteral("SELECT %1,Count(T_月次診療.患者ID),Sum(T_月次診療.保険診療日数),Sum(T_月次診療.保険請求点),"
                        "Sum(T_月次診療.保険薬剤一部負担金額),Sum(T_月次診療.保険一部負担金額) "
                        "FROM T_月次診療 INNER JOIN T_患者 ON T_月次診療.患者ID = T_患者.患者ID "
-                       "WHERE T_月次診療.診療年月=? "
+                       "WHERE T_月次診療.診療年月=? AND %3 "
                        "AND IIf(IsNumeric(T_月次診療.全額自己負担),T_月次診療.全額自己負担,0)=0 "
                        "AND T_患者.レセプト様式 IN (2,4,7,8) GROUP BY %1 ORDER BY %2")
-            .arg(keys, order);
+            .arg(keys, order, GetujiClaimedSql());
     QSqlQuery q(db);
     if (!RunMonthQuery(q, sql, yearMonth, error))
         return false;

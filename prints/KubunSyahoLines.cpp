@@ -1,5 +1,6 @@
 #include "prints/KubunSyahoLines.h"
 #include "core/DatabaseError.h"
+#include "daily/GetujiClaimed.h"
 
 
 #include <QSqlQuery>
@@ -176,10 +177,10 @@ bool TKubunSyahoLines::Build(const QSqlDatabase &db, int yearMonth, bool version
         const QString sql =
             QStringLiteral("SELECT %1,%3 "
                            "FROM T_患者 INNER JOIN T_月次診療 ON T_患者.患者ID = T_月次診療.患者ID "
-                           "WHERE %2 AND T_月次診療.診療年月=? "
+                           "WHERE %2 AND T_月次診療.診療年月=? AND %4 "
                            "AND IIf(IsNumeric(T_月次診療.全額自己負担),T_月次診療.全額自己負担,0)=0 "
                            "GROUP BY %1 ORDER BY %1")
-                .arg(keys, condition, MonthSumColumns());
+                .arg(keys, condition, MonthSumColumns(), GetujiClaimedSql());
         QSqlQuery q(db);
         if (!RunMonthQuery(q, sql, yearMonth, error))
             return false;

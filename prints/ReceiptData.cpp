@@ -2,6 +2,7 @@
 #include "core/DatabaseError.h"
 
 #include "core/CodeTables.h"
+#include "daily/GetujiClaimed.h"
 #include "daily/KanjaRecord.h"
 #include "daily/SinryoCalc.h"
 #include "prints/ReceiptRules.h"
@@ -269,8 +270,8 @@ bool ReceiptPatients(const QSqlDatabase &db, const TReceiptChoice &choice, QList
     for (int i = 0; i < types.size(); ++i)
         marks << QStringLiteral("?");
     QString sql = QStringLiteral("SELECT T_月次診療.患者ID FROM T_月次診療 INNER JOIN T_患者 ON T_月次診療.患者ID = T_患者.患者ID"
-                                 " WHERE T_月次診療.診療年月=? AND T_患者.レセプト様式 IN (%1)")
-                      .arg(marks.join(QLatin1Char(',')));
+                                 " WHERE T_月次診療.診療年月=? AND T_患者.レセプト様式 IN (%1) AND %2")
+                      .arg(marks.join(QLatin1Char(',')), GetujiClaimedSql());
     if (choice.PrintMode == 1)
         sql += QStringLiteral(" AND IFNULL(T_月次診療.レセプト発行済, 0)=0");
     sql += QStringLiteral(" ORDER BY T_患者.フリカナ COLLATE JAPANESE, T_月次診療.患者ID");

@@ -139,6 +139,7 @@ struct TReceiptChoice {
     int PrintMode = 1;    // 1 new issue only, 2 including reissue, 3 up to the disease column
 };
 
-// The patient IDs of the choice in reading order. False on a query error.
+// The patient IDs of the choice in reading order, the patient-months with
+// something to claim (GetujiClaimedSql). False on a query error.
 bool ReceiptPatients(const QSqlDatabase &db, const TReceiptChoice &choice, QList<int> *ids,
                      QString *error = nullptr);

@@ -1,5 +1,6 @@
 #include "prints/SichosonLines.h"
 #include "core/DatabaseError.h"
+#include "daily/GetujiClaimed.h"
 
 #include <QSqlQuery>
 
@@ -10,7 +11,8 @@ namespace {
 const QString kCity = QStringLiteral("\"Right\"(T_患者.保険者番号,6)");
 const QString kKokuhoRoho = QStringLiteral("IIf(T_患者.レセプト様式=4,2,1)");
 const QString kNotAll = QStringLiteral("IIf(IsNumeric(T_月次診療.全額自己負担),T_月次診療.全額自己負担,0)=0");
-const QString kNational = QStringLiteral("T_患者.レセプト様式 IN (2,4,7,8)");
+// The national patient-months, those with something to claim.
+const QString kNational = QStringLiteral("T_患者.レセプト様式 IN (2,4,7,8) AND ") + GetujiClaimedSql();
 const QString kSums = QStringLiteral(
     "Sum(T_月次診療.保険診療日数),Sum(T_月次診療.保険請求点),"
     "Sum(T_月次診療.保険薬剤一部負担金額),Sum(T_月次診療.保険一部負担金額)");

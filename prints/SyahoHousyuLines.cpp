@@ -1,5 +1,6 @@
 #include "prints/SyahoHousyuLines.h"
 #include "core/DatabaseError.h"
+#include "daily/GetujiClaimed.h"
 
 #include "core/NumberText.h"
 
@@ -336,10 +337,10 @@ bool TSyahoHousyuLines::Build(const QSqlDatabase &db, int yearMonth, bool versio
     const QString sql =
         QStringLiteral("SELECT %1,%2 "
                        "FROM T_患者 INNER JOIN T_月次診療 ON T_患者.患者ID = T_月次診療.患者ID "
-                       "WHERE T_月次診療.診療年月=? "
+                       "WHERE T_月次診療.診療年月=? AND %3 "
                        "AND IIf(IsNumeric(T_月次診療.全額自己負担),T_月次診療.全額自己負担,0)=0 "
                        "AND T_患者.レセプト様式 IN (0,1,3,5,6,9) GROUP BY %1 ORDER BY %1")
-            .arg(keys, MonthSumColumns());
+            .arg(keys, MonthSumColumns(), GetujiClaimedSql());
     QSqlQuery q(db);
     if (!RunMonthQuery(q, sql, yearMonth, error))
         return false;

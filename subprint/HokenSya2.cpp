@@ -2,6 +2,7 @@
 #include "core/DatabaseError.h"
 
 #include "core/CodeTables.h"
+#include "daily/GetujiClaimed.h"
 #include "prints/MonthLines.h"
 
 #include <QSqlQuery>
@@ -61,7 +62,8 @@ bool readRows(const QSqlDatabase &db, int month, int prior, QList<MonthRow> *row
             "T_患者.本人家族区分, T_月次診療.全額自己負担, T_月次診療.保険診療日数, T_月次診療.保険請求点, "
             "T_月次診療.保険薬剤一部負担金額, T_月次診療.保険一部負担金額, T_患者.保険者外来負担割合 "
             "FROM T_月次診療 LEFT JOIN T_患者 ON T_月次診療.患者ID = T_患者.患者ID "
-            "WHERE T_月次診療.診療年月 = ? OR T_月次診療.診療年月 = ?"), {month, prior}, error))
+            "WHERE (T_月次診療.診療年月 = ? OR T_月次診療.診療年月 = ?) AND ") + GetujiClaimedSql(),
+            {month, prior}, error))
         return false;
     while (q.next()) {
         MonthRow r;

@@ -1,5 +1,6 @@
 #include "subprint/KubunKokuho2.h"
 #include "core/DatabaseError.h"
+#include "daily/GetujiClaimed.h"
 
 #include "prints/KubunKokuhoLines.h"
 #include "subprint/SubCodeTables.h"
@@ -10,7 +11,8 @@ namespace Sub::KubunKokuho2 {
 
 namespace {
 
-const QString kKokuhoTypes = QStringLiteral("T_患者.レセプト様式 IN (2, 4, 7, 8, 10)");
+// The national patient-months, those with something to claim.
+const QString kKokuhoTypes = QStringLiteral("T_患者.レセプト様式 IN (2, 4, 7, 8, 10) AND ") + GetujiClaimedSql();
 const QString kFromMonth = QStringLiteral("FROM T_月次診療 INNER JOIN T_患者 ON T_月次診療.患者ID = T_患者.患者ID ");
 
 // The detail lines of one group: where picks the group's patients by the
@@ -29,7 +31,7 @@ bool readGroup(const QSqlDatabase &db, int yearMonth, const QString &where, cons
                        "T_患者.レセプト様式, T_診療区分.診療ID, T_診療区分.診療区分名 "
                        "ORDER BY T_患者.公費①法別番号, T_患者.年齢種別, T_患者.レセプト様式, "
                        "T_患者.保険者外来負担割合, T_診療区分.診療ID")
-            .arg(MonthSumColumns(), where);
+            .arg(MonthSumColumns(), where + QStringLiteral(" AND ") + GetujiClaimedSql());
     if (!RunBoundQuery(q, sql, {yearMonth, key}, error))
         return false;
     QString lastKind;

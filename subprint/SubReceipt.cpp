@@ -2,6 +2,7 @@
 #include "core/DatabaseError.h"
 
 #include "core/NumberText.h"
+#include "daily/GetujiClaimed.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -20,8 +21,8 @@ bool fail(const QString &text, QString *error)
     return false;
 }
 
-// The month's patient-months of the types, joined to their patients, and
-// the values bound in order.
+// The month's patient-months of the types that have something to claim,
+// joined to their patients, and the values bound in order.
 QString choiceSql(const QString &columns, int month, int receiptType, int group, QVariantList *values)
 {
     const QList<int> types = SubReceiptTypes(receiptType, group);
@@ -33,9 +34,9 @@ QString choiceSql(const QString &columns, int month, int receiptType, int group,
     }
     return QStringLiteral("SELECT ") + columns
            + QStringLiteral(" FROM T_月次診療 INNER JOIN T_患者 ON T_月次診療.患者ID = T_患者.患者ID"
-                            " WHERE T_月次診療.診療年月=? AND T_患者.レセプト様式 IN (%1)"
+                            " WHERE T_月次診療.診療年月=? AND T_患者.レセプト様式 IN (%1) AND %2"
                             " ORDER BY T_患者.フリカナ COLLATE JAPANESE, T_月次診療.患者ID")
-                 .arg(marks.join(QLatin1Char(',')));
+                 .arg(marks.join(QLatin1Char(',')), GetujiClaimedSql());
 }
 
 bool runChoice(QSqlQuery &q, const QString &columns, int month, int receiptType, int group, QString *error)
