@@ -8,8 +8,9 @@
 
 // The print program's receipt run: which patient-months it prints, the
 // selection list with the month's recipient numbers, and the clinic's bed
-// count. Every patient-month of the month is printed, whatever its cost
-// or issued flag; the run writes nothing but the bed count.
+// count. Every patient-month of the month with something to claim
+// (GetujiClaimedSql) is printed, whatever its issued flag; the run writes
+// nothing but the bed count.
 
 // The receipt types of a run: the one type chosen (0..10), or with
 // receiptType -1 the group's: 1 social {0, 1, 3, 5, 6, 9}, 2 national
