@@ -1,7 +1,9 @@
 // The check of the medical file at a program's start: the main program's
 // open checks with SQLite's quick check (TDM1::CheckDatabase), on a file
 // of 10,000 patients with a year of treatment each, against a bare program
-// that opens the file and runs the quick check alone. Each is measured
+// with the same protection done the careful way: it opens the file, reads
+// it front to back so that the check's reads in the order of its trees find
+// the pages in the system's cache, and runs the quick check. Each is measured
 // with the file's pages in the system's cache (warm) and dropped from it
 // first (cold, posix_fadvise DONTNEED after the file is synced), as at the
 // first start of the day. A start from the general menu is measured cold
@@ -65,8 +67,28 @@ bool fill(const QString &file)
     return ok;
 }
 
+// Reading the file front to back and nothing else: the floor of any check
+// that reads every page from the disk.
+bool bareSweep(const QString &file)
+{
+    const int fd = ::open(file.toUtf8().constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    std::vector<char> buffer(1 << 20);
+    ssize_t n;
+    while ((n = ::read(fd, buffer.data(), buffer.size())) > 0) {
+    }
+    ::close(fd);
+    return n == 0;
+}
+
+// The quick check as a careful program makes it: one sweep that brings the
+// pages into the cache, then the check that reads every page once.
 bool bareQuickCheck(const QString &file)
 {
+    if (!bareSweep(file))
+        return false;
     sqlite3 *db = nullptr;
     bool ok = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
     sqlite3_stmt *st = nullptr;
@@ -76,21 +98,6 @@ bool bareQuickCheck(const QString &file)
     sqlite3_finalize(st);
     sqlite3_close(db);
     return ok;
-}
-
-// Reading the file front to back and nothing else: the floor of any check
-// that reads every page from the disk.
-bool bareSweep(const QString &file)
-{
-    const int fd = ::open(file.toUtf8().constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    std::vector<char> buffer(1 << 20);
-    ssize_t n;
-    while ((n = ::read(fd, buffer.data(), buffer.size())) > 0) {
-    }
-    ::close(fd);
-    return n == 0;
 }
 
 // Drops the file's pages from the system's cache.
@@ -140,7 +147,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the check failed\n");
         return 1;
     }
-    bench::printRow("warm: check at start (open, tables, quick check)", project, bare, "ms");
+    bench::printRow("warm: check at start (open, tables, read through, quick check)", project, bare, "ms");
 
     // Cold: every run finds none of the file's pages in the cache.
     bench::Times coldProject, coldBare, coldSweep, menuCheck, afterMenu, menuStart;
@@ -168,7 +175,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, ok ? "the pages could not be dropped from the cache\n" : "the check failed\n");
         return 1;
     }
-    bench::printRow("cold: check at start (open, tables, quick check)", coldProject, coldBare, "ms");
+    bench::printRow("cold: check at start (open, tables, read through, quick check)", coldProject, coldBare, "ms");
     printCold("cold: reading the file front to back (bare)", coldSweep);
     printCold("cold: start from the menu, menu's check", menuCheck);
     printCold("cold: start from the menu, the program's open after it", afterMenu);
