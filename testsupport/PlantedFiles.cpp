@@ -75,6 +75,19 @@ bool Planted::untouched() const
     return true;
 }
 
+bool Planted::targetUntouched() const
+{
+    if (kind == QLatin1String("link") && (modeOf(target) != 0600 || contentOf(target) != QByteArray("secret\n"))) {
+        qWarning("%s: where it leads was changed", qPrintable(name));
+        return false;
+    }
+    if (kind == QLatin1String("dangling link") && (QFileInfo::exists(target) || QFileInfo(target).isSymLink())) {
+        qWarning("%s: something was made where it leads", qPrintable(name));
+        return false;
+    }
+    return true;
+}
+
 void addPlantedRows(const QStringList &names)
 {
     QTest::addColumn<QString>("name");

@@ -34,6 +34,9 @@ struct Planted {
     // The target as it was and the planted thing still in place; false,
     // with a warning saying what changed, otherwise.
     bool untouched() const;
+    // Only where a link leads unchanged (the planted thing itself may have
+    // been taken away).
+    bool targetUntouched() const;
 };
 
 // Rows "NAME KIND" of the columns name and kind, for each name and each
