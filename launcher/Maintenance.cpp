@@ -471,7 +471,8 @@ QString freeNameBeside(const QString &path, const QString &tag)
         path + QLatin1Char('.') + tag + QLatin1Char('-') + Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int n = 1;; ++n) {
         const QString name = n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
-        if (!QFileInfo::exists(name) && !hasAnyWorkingFile(name))
+        // A link, even one leading nowhere, takes the name too.
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink() && !hasAnyWorkingFile(name))
             return name;
     }
 }

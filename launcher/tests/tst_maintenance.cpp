@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -819,10 +820,10 @@ void tst_Maintenance::plantedNamesNeitherFollowedNorWaitedOn_data()
 {
     // A name of a temporary copy in the data folder at the menu's start
     // (its process ended) and in the backup folder at a backup (this
-    // process's), and the live file's log at the menu's check before a
-    // start.
+    // process's), the name a restore's safety copy would take, and the live
+    // file's log at the menu's check before a start.
     TestSupport::addPlantedRows({QStringLiteral("copy at start"), QStringLiteral("copy at backup"),
-                                 QStringLiteral("log at check")});
+                                 QStringLiteral("safety copy at restore"), QStringLiteral("log at check")});
 }
 
 // Another user of a shared folder puts a link or a pipe under a name the
@@ -835,7 +836,8 @@ void tst_Maintenance::plantedNamesNeitherFollowedNorWaitedOn()
     const TestSupport::NoHang noHang;
     TestSupport::TestEnv env;
     const QString live = freshLive(env);
-    QVERIFY(addPatients(live, 1, 3));
+    if (name != QLatin1String("safety copy at restore"))
+        QVERIFY(addPatients(live, 1, 3));
     TestSupport::Planted planted{kind, {}, {}};
     if (name == QLatin1String("copy at start")) {
         const QString ended = QString::number(endedProcessId());
@@ -851,6 +853,19 @@ void tst_Maintenance::plantedNamesNeitherFollowedNorWaitedOn()
         QVERIFY2(r.ok, qPrintable(r.message + r.detail));
         QCOMPARE(count(target, QStringLiteral("T_患者")), 3);
         QVERIFY(planted.targetUntouched());
+    } else if (name == QLatin1String("safety copy at restore")) {
+        Clock::setFixed(QDateTime(QDate(2024, 5, 1), QTime(10, 30)));
+        const auto realClock = qScopeGuard([] { Clock::setFixed({}); });
+        const QString saved = env.path(QStringLiteral("saved.Mdb"));
+        QVERIFY(liveWithBackup(live, saved, 3, 2));
+        const QString planned = Maintenance::safetyCopyPath(live);
+        QVERIFY(planted.plant(planned));
+        const Maintenance::Result r = Maintenance::restore(saved, live, Kind::Iryo);
+        QVERIFY2(r.ok, qPrintable(r.message + r.detail));
+        QCOMPARE(r.safetyCopy, planned + QStringLiteral("-2"));
+        QCOMPARE(count(r.safetyCopy, QStringLiteral("T_患者")), 5);
+        QCOMPARE(count(live, QStringLiteral("T_患者")), 3);
+        QVERIFY(planted.untouched());
     } else {
         const QString wal = live + QStringLiteral("-wal");
         QFile::remove(wal);
