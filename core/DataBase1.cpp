@@ -5,6 +5,7 @@
 #include "core/DatabaseLock.h"
 #include "core/Messages.h"
 #include "core/PatientHold.h"
+#include "core/SafeOpen.h"
 #include "core/SideFile.h"
 #include "core/SqlFunctions.h"
 #include "core/SqliteStatement.h"
@@ -87,6 +88,21 @@ TDM1::OpenResult checkFileBytes(const QFileInfo &info)
     const bool pagesValid = pages != 0 && head.mid(24, 4) == head.mid(92, 4);
     if (size % pageSize != 0 || (pagesValid && quint64(size) < quint64(pages) * pageSize))
         return {F::Damaged, {}};
+    return {};
+}
+
+// The first of the database's working files (its log, its shared memory,
+// its journal) under whose name stands something other than a plain file:
+// a link, a pipe, a folder. Empty when there is none.
+QString workingFileNotPlain(const QString &file)
+{
+    for (const QString &base : {file, SideFile::pathOf(file, QString())}) {
+        for (const char *suffix : {"-wal", "-shm", "-journal"}) {
+            const QString path = base + QLatin1String(suffix);
+            if (SafeOpen::notPlainFile(path))
+                return path;
+        }
+    }
     return {};
 }
 
@@ -189,7 +205,7 @@ TDM1::OpenResult checkConnection(QSqlDatabase &db, const QString &file, const QS
     // The general menu holds it alone while it compacts or restores it.
     *lock = DatabaseLock::Hold::shared(file);
     if (lock->fileDenied())
-        return {F::LockFileDenied, DatabaseLock::lockFilePath(file)};
+        return {F::WorkingFileDenied, DatabaseLock::lockFilePath(file)};
     if (!lock->held())
         return {F::InUse, {}};
     // The mark is taken only now: a restore that ended meanwhile has put
@@ -237,6 +253,11 @@ TDM1::OpenResult TDM1::openDatabase(const QString &connection, const QString &fi
     const QFileInfo info(file);
     if (!info.exists() || !info.isFile())
         return {OpenFault::Missing, {}};
+    // SQLite opens its working files by name, a pipe among them without a
+    // word, and would wait on it: anything but a plain file there is refused
+    // before SQLite looks.
+    if (const QString odd = workingFileNotPlain(info.absoluteFilePath()); !odd.isEmpty())
+        return {OpenFault::WorkingFileDenied, odd};
     OpenResult result = checkFileBytes(info);
     if (result.ok() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)))
         result = {OpenFault::ReadOnly, {}};
@@ -280,7 +301,7 @@ QString TDM1::OpenFaultReason(const QString &dataName, const OpenResult &result)
         return dataName + QStringLiteral("のファイルは読み取り専用です");
     case OpenFault::FolderReadOnly:
         return dataName + QStringLiteral("のフォルダに書き込めません");
-    case OpenFault::LockFileDenied:
+    case OpenFault::WorkingFileDenied:
         return dataName + QStringLiteral("の作業用のファイルを開けませんでした");
     case OpenFault::CannotOpen:
         break;
@@ -295,9 +316,9 @@ QString TDM1::OpenFaultMessage(const QString &dataName, const QString &file, con
     const QString text = OpenFaultReason(dataName, result) + QStringLiteral("．．．プログラムを終了します。");
     if (result.fault == OpenFault::Missing)
         return text;
-    if (result.fault == OpenFault::LockFileDenied)
+    if (result.fault == OpenFault::WorkingFileDenied)
         return text + QLatin1Char('\n') + QDir::toNativeSeparators(result.detail) + QLatin1Char('\n')
-            + SideFile::permissionHint();
+            + SideFile::hintFor(result.detail);
     const QFileInfo info(file);
     const QString where = QDir::toNativeSeparators(result.fault == OpenFault::FolderReadOnly ? info.absolutePath()
                                                                                             : info.absoluteFilePath());

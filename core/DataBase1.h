@@ -50,7 +50,8 @@ public:
         InUse,            // locked by another program past the wait
         ReadOnly,         // the file is marked read-only
         FolderReadOnly,   // its folder cannot take the working files
-        LockFileDenied,   // its in-use mark cannot be opened (detail: that file)
+        WorkingFileDenied,   // a file beside it cannot be opened: its in-use mark, or a log,
+                             // shared memory or journal that is no plain file (detail: that file)
         CannotOpen,       // any other failure, with the reason
     };
     struct OpenResult {

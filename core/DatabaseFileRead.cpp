@@ -62,9 +62,11 @@ int descriptorOf(const QString &path)
                 return k.fd;
         }
     }
+    // Without waiting: a pipe put under the name would hold the program
+    // until someone wrote to it.
     int fd;
     do {
-        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return -1;
@@ -76,6 +78,14 @@ int descriptorOf(const QString &path)
         errno = saved;
         return -1;
     }
+    if (!S_ISREG(opened.st_mode)) {
+        // No database's file: nobody's lock is on it.
+        ::close(fd);
+        errno = ENXIO;
+        return -1;
+    }
+    if (const int flags = ::fcntl(fd, F_GETFL); flags != -1)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     for (const Kept &k : files) {
         if (k.dev == opened.st_dev && k.ino == opened.st_ino) {
             // Replaced and back between the two looks: keep both open.

@@ -17,7 +17,8 @@
 // and are lost to everybody else. The descriptors opened here therefore
 // stay open, one per file, for the life of the program (a file that has
 // been deleted meanwhile lets its descriptor go), or until the program has
-// closed its last connection to the file (ReleaseExcept).
+// closed its last connection to the file (ReleaseExcept). Only a plain
+// file is read: a pipe or a device under the name is refused at once.
 namespace DatabaseFileRead {
 
 // Up to bytes from the start of the file; nothing when it cannot be opened

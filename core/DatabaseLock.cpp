@@ -1,7 +1,7 @@
 #include "core/DatabaseLock.h"
+#include "core/SafeOpen.h"
 #include "core/SideFile.h"
 
-#include <QFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -72,9 +72,9 @@ namespace {
 // Whether a lock of the kind could not be had now.
 bool conflicts(const QString &databaseFile, int operation)
 {
-    const QByteArray path = QFile::encodeName(lockFilePath(databaseFile));
     // Opened without creating: a file nobody has worked on gets no lock file.
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    // Nor through a link or into a pipe: neither is a mark of ours.
+    const int fd = SafeOpen::openFd(lockFilePath(databaseFile), O_RDONLY, SafeOpen::Create::Never);
     if (fd < 0)
         return false;
     int rc;

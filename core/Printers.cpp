@@ -3,9 +3,12 @@
 #include "core/UnitShare.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -52,7 +55,12 @@ QString newPdfJobPath(const QString &documentName)
     const QString folder = pdfFolder();
     QString path = folder + base + QLatin1Char('-') + stamp + QStringLiteral(".pdf");
     // A job being written is under the name with ".part" added.
-    const auto taken = [](const QString &p) { return QFileInfo::exists(p) || QFileInfo::exists(p + QStringLiteral(".part")); };
+    // A link counts as there, even one that leads nowhere.
+    const auto there = [](const QString &p) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(p).constData(), &st) == 0;
+    };
+    const auto taken = [&there](const QString &p) { return there(p) || there(p + QStringLiteral(".part")); };
     for (int n = 2; taken(path); ++n)
         path = folder + base + QLatin1Char('-') + stamp + QLatin1Char('-') + QString::number(n) + QStringLiteral(".pdf");
     return path;

@@ -13,15 +13,18 @@ namespace SideFile {
 QString pathOf(const QString &databaseFile, const QString &suffix);
 
 // Opens the side file, making it when it is not there yet. readOnly: the
-// caller only needs a read lock. A file this user owns is given the
-// database file's mode (and, when made by root, its owner). Returns the
-// descriptor, or -1 with errno set.
+// caller only needs a read lock. A file made here is given the database
+// file's mode (and, when made by root, its owner); one already there keeps
+// its own. A link, a pipe or anything but a plain file under the name is
+// refused (core/SafeOpen.h). Returns the descriptor, or -1 with errno set.
 int open(const QString &databaseFile, const QString &sideFile, bool readOnly);
 
 // Why a side file could not be opened, in the clinic's words: the file and
 // what to look at (the folder's and the file's permissions).
 QString cannotOpenText(const QString &sideFile);
-// Its last line: what to look at.
+// Its last line: what to look at (something other than a file under the
+// name, or else the permissions).
+QString hintFor(const QString &sideFile);
 QString permissionHint();
 
 } // namespace SideFile

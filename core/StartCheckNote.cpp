@@ -2,14 +2,17 @@
 #include "core/AppPaths.h"
 #include "core/Clock.h"
 #include "core/DatabaseFileRead.h"
+#include "core/SafeOpen.h"
 #include "core/SideFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace StartCheckNote {
 
@@ -54,39 +57,100 @@ QByteArray stateOf(const QString &databaseFile)
     return real.toUtf8() + '\n' + main + '\n' + wal + '\n' + journal + '\n';
 }
 
+QString noteFolder()
+{
+    return AppPaths::userConfigDir() + QStringLiteral("StartCheck");
+}
+
 QString notePath(const QString &databaseFile)
 {
     const QByteArray real = SideFile::pathOf(databaseFile, QString()).toUtf8();
     const QByteArray key = QCryptographicHash::hash(real, QCryptographicHash::Sha1).toHex().left(16);
-    return AppPaths::userConfigDir() + QStringLiteral("StartCheck-") + QString::fromLatin1(key);
+    return noteFolder() + QStringLiteral("/StartCheck-") + QString::fromLatin1(key);
 }
+
+namespace {
+
+// Whether the user alone may write it: the user's own, and neither the
+// group nor the others may write it.
+bool usersAlone(const struct stat &st)
+{
+    return st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The folder of the notes, a folder of the user's own that nobody else may
+// write (made so when make is set); false when it is not such a folder,
+// and then no note is left or taken.
+bool folderReady(bool make)
+{
+    const QByteArray folder = QFile::encodeName(noteFolder());
+    struct stat st {};
+    if (::lstat(folder.constData(), &st) != 0) {
+        if (errno != ENOENT || !make || !QDir().mkpath(AppPaths::userConfigDir()))
+            return false;
+        if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (::lstat(folder.constData(), &st) != 0)
+            return false;
+    }
+    return S_ISDIR(st.st_mode) && usersAlone(st);
+}
+
+} // namespace
 
 void leave(const QString &databaseFile, const QByteArray &state)
 {
-    if (state.isEmpty())
+    // Without its note the program checks the file itself: nothing to say.
+    if (state.isEmpty() || !folderReady(true))
         return;
     const QString path = notePath(databaseFile);
-    // Without its note the program checks the file itself: nothing to say.
-    if (!QDir().mkpath(AppPaths::userConfigDir()))
+    const QString fresh = path + QStringLiteral(".new") + QString::number(::getpid());
+    ::unlink(QFile::encodeName(fresh).constData());
+    const SafeOpen::File f = SafeOpen::open(fresh, O_WRONLY, SafeOpen::Create::New, 0600, true);
+    if (!f.ok())
         return;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return;
-    f.write(QByteArray::number(Clock::now().toMSecsSinceEpoch()) + '\n' + state);
-    f.commit();
+    const QByteArray text = QByteArray::number(Clock::now().toMSecsSinceEpoch()) + '\n' + state;
+    qsizetype written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(f.fd, text.constData() + written, size_t(text.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    const bool closed = ::close(f.fd) == 0;
+    if (written != text.size() || !closed
+        || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0)
+        ::unlink(QFile::encodeName(fresh).constData());
 }
 
 bool take(const QString &databaseFile, const QByteArray &state)
 {
-    const QString path = notePath(databaseFile);
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!folderReady(false))
         return false;
-    const QByteArray note = f.readAll();
-    f.close();
+    const QString path = notePath(databaseFile);
+    const SafeOpen::File f = SafeOpen::open(path, O_RDONLY, SafeOpen::Create::Never);
+    if (!f.ok())
+        return false;
+    // Only a note the user left counts: one another user could have
+    // written would let a file start unchecked.
+    struct stat st {};
+    const bool own = ::fstat(f.fd, &st) == 0 && usersAlone(st);
+    QByteArray note;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(f.fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || note.size() > (1 << 16))
+            break;
+        note.append(buffer, n);
+    }
+    ::close(f.fd);
     const bool gone = QFile::remove(path);
     const qsizetype lineEnd = note.indexOf('\n');
-    if (!gone || lineEnd < 0 || state.isEmpty())
+    if (!own || !gone || lineEnd < 0 || state.isEmpty())
         return false;
     bool isNumber = false;
     const qint64 left = note.left(lineEnd).toLongLong(&isNumber);

@@ -5,6 +5,8 @@
 #include "core/DatabaseError.h"
 #include "core/DatabaseLock.h"
 #include "core/PatientHold.h"
+#include "core/SafeOpen.h"
+#include "core/SideFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -271,7 +273,8 @@ bool sameFile(const QString &a, const QString &b)
 
 bool syncPath(const QString &path, bool directory)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), (directory ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
+    const int fd = directory ? ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                             : SafeOpen::openFd(path, O_RDWR, SafeOpen::Create::Never);
     if (fd < 0)
         return false;
     const bool ok = ::fsync(fd) == 0;
@@ -325,11 +328,14 @@ bool makeCopy(Connection &db, const QString &tmp, Kind kind, bool walMode, const
     removeWithWorkingFiles(tmp);
     // Made empty here first: SQLite tells a folder that cannot be written
     // only as a file it could not open.
-    const int fd = ::open(QFile::encodeName(tmp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // Never through a link or into a pipe put under the name meanwhile.
+    const int fd = SafeOpen::openFd(tmp, O_WRONLY, SafeOpen::Create::New, 0644);
     if (fd < 0) {
         *code = codeOfErrno(errno);
         return false;
     }
+    struct stat made {};
+    const bool known = ::fstat(fd, &made) == 0;
     ::close(fd);
     db.setProgress(&progress);
     const bool copied = db.vacuumInto(tmp);
@@ -350,6 +356,13 @@ bool makeCopy(Connection &db, const QString &tmp, Kind kind, bool walMode, const
         *code = SQLITE_IOERR;
     if (*code == SQLITE_OK && !syncPath(tmp, false))
         *code = codeOfErrno(errno);
+    // Still the file made above: SQLite opened it again by its name, which
+    // another user of the folder could have put something else under.
+    struct stat now {};
+    if (*code == SQLITE_OK
+        && (!known || ::lstat(QFile::encodeName(tmp).constData(), &now) != 0 || now.st_dev != made.st_dev
+            || now.st_ino != made.st_ino))
+        *code = SQLITE_CANTOPEN;
     if (*code == SQLITE_OK)
         return true;
     removeWithWorkingFiles(tmp);
@@ -437,10 +450,16 @@ bool processRuns(qint64 pid)
 // at any moment: nothing yet, a database, or a first page not yet written.
 bool looksLikeCopy(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    // A pipe under such a name is nobody's copy, and reading it would wait.
+    const int fd = SafeOpen::openFd(path, O_RDONLY, SafeOpen::Create::Never);
+    if (fd < 0)
         return false;
-    const QByteArray head = f.read(100);
+    QByteArray head(100, '\0');
+    const ssize_t n = ::pread(fd, head.data(), size_t(head.size()), 0);
+    ::close(fd);
+    if (n < 0)
+        return false;
+    head.truncate(n);
     static const QByteArray magic("SQLite format 3", 16);
     return head.startsWith(magic) || head.count('\0') == head.size();
 }
@@ -452,7 +471,8 @@ QString freeNameBeside(const QString &path, const QString &tag)
         path + QLatin1Char('.') + tag + QLatin1Char('-') + Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int n = 1;; ++n) {
         const QString name = n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
-        if (!QFileInfo::exists(name) && !hasAnyWorkingFile(name))
+        // A link, even one leading nowhere, takes the name too.
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink() && !hasAnyWorkingFile(name))
             return name;
     }
 }
@@ -534,6 +554,8 @@ FileCheck checkFile(const QString &path, Kind kind, bool forStart)
     if (r.fault == TDM1::OpenFault::Missing)
         return {FileCheck::State::Missing, {}};
     const QString reason = TDM1::OpenFaultReason(label(kind), r);
+    if (r.fault == TDM1::OpenFault::WorkingFileDenied)
+        return {FileCheck::State::Unusable, reason + QLatin1Char('\n') + r.detail + QLatin1Char('\n') + SideFile::hintFor(r.detail)};
     return {FileCheck::State::Unusable, r.detail.isEmpty() ? reason : reason + QLatin1Char('\n') + r.detail};
 }
 

@@ -1,6 +1,7 @@
 #include "core/report/PrintJob.h"
 #include "core/Messages.h"
 #include "core/Printers.h"
+#include "core/SafeOpen.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,6 +35,23 @@ qint64 &pdfSpaceLeft()
     return left;
 }
 
+PdfFileStepHook &pdfFileStepHook()
+{
+    static PdfFileStepHook hook;
+    return hook;
+}
+
+// A step of putting a finished file in place, as the test hook lets it
+// happen; false with errno set when it failed.
+bool pdfFileStep(PdfFileStep step, const QString &path, const std::function<bool()> &run)
+{
+    if (pdfFileStepHook() && !pdfFileStepHook()(step, path)) {
+        errno = EIO;
+        return false;
+    }
+    return run();
+}
+
 // The file of a PDF job. It writes through a buffer of its own and keeps
 // the first failed write's error: QFile forgets an error at its next
 // write, so a disk that filled up during a page would pass unnoticed, or
@@ -46,21 +64,29 @@ public:
     bool open(OpenMode mode) override
     {
         if (m_fd < 0) {
-            m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-            if (m_fd < 0) {
-                failed(errno);
+            // Always a new file: never through a link, into a pipe or over
+            // a file that stands under the name.
+            const SafeOpen::File f = SafeOpen::open(m_path, O_WRONLY, SafeOpen::Create::New);
+            if (!f.ok()) {
+                failed(f.error);
                 return false;
             }
+            m_fd = f.fd;
+            m_created = true;
         }
         return QIODevice::open(mode | QIODevice::Unbuffered);
     }
     bool isSequential() const override { return true; }
-    // Writes out what is buffered and closes the file; false when any write failed.
-    bool closeFile()
+    // Writes out what is buffered and closes the file; false when any write
+    // failed. sync: the file's bytes reach the disk first.
+    bool closeFile(bool sync = false)
     {
         if (m_fd < 0)
             return m_errno == 0;
         writeOut();
+        if (sync && m_errno == 0
+            && !pdfFileStep(PdfFileStep::SyncFile, m_path, [this] { return ::fsync(m_fd) == 0; }))
+            failed(errno);
         if (::close(m_fd) != 0 && m_errno == 0)
             failed(errno);
         m_fd = -1;
@@ -70,6 +96,8 @@ public:
     }
     // The error of the first write that failed (0: none).
     int errorNumber() const { return m_errno; }
+    // Whether this job made the file (and so may remove it).
+    bool created() const { return m_created; }
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
@@ -119,13 +147,16 @@ private:
     QString m_path;
     int m_fd = -1;
     int m_errno = 0;
+    bool m_created = false;
     QByteArray m_buffer;
 };
 
 // The built-in PDF printer: one file per job, the whole sheet painted. The
 // job writes under a temporary name and takes the job's name only when it
 // has been written whole: a run that ends abnormally leaves no file that
-// looks like a finished job.
+// looks like a finished job. The file is on the disk under its name (file
+// and folder synced) before the job reports success, so that what the run
+// then marks as printed survives a power cut with its file.
 class PdfTarget : public PrintTarget {
 public:
     PdfTarget(const QString &path, const QString &documentName, const PageSetup &setup)
@@ -141,7 +172,8 @@ public:
     {
         if (!m_done) {
             m_file.closeFile();
-            QFile::remove(m_part);
+            if (m_file.created())
+                QFile::remove(m_part);
         }
     }
     QPaintDevice *device() override { return &m_writer; }
@@ -149,10 +181,20 @@ public:
     bool newPage() override { return m_writer.newPage() && m_file.errorNumber() == 0; }
     bool finish() override
     {
-        if (!m_file.closeFile())
+        if (!m_file.closeFile(true))
             return false;
-        if (::rename(QFile::encodeName(m_part).constData(), QFile::encodeName(m_path).constData()) != 0) {
-            m_renameErrno = errno;
+        const QByteArray part = QFile::encodeName(m_part);
+        const QByteArray path = QFile::encodeName(m_path);
+        if (!pdfFileStep(PdfFileStep::Rename, m_path, [&] { return ::rename(part.constData(), path.constData()) == 0; })) {
+            m_finishErrno = errno;
+            return false;
+        }
+        const QString folder = QFileInfo(m_path).absolutePath();
+        if (!pdfFileStep(PdfFileStep::SyncFolder, folder, [&] { return syncFolder(folder); })) {
+            // Not known to be on the disk: the job failed, and its file goes.
+            m_finishErrno = errno;
+            ::unlink(path.constData());
+            m_done = true;
             return false;
         }
         m_done = true;
@@ -161,7 +203,7 @@ public:
     void abort() override {}
     QString error() const override
     {
-        const int errnum = m_file.errorNumber() != 0 ? m_file.errorNumber() : m_renameErrno;
+        const int errnum = m_file.errorNumber() != 0 ? m_file.errorNumber() : m_finishErrno;
         if (errnum == 0)
             return {};
         const QString folder = QStringLiteral("\nフォルダ：") + QDir::toNativeSeparators(QFileInfo(m_path).absolutePath());
@@ -175,16 +217,32 @@ public:
         case EROFS:
             return QStringLiteral("PDFファイルのフォルダに書き込めません。") + folder;
         default:
+            // Something other than a file came under the job's name meanwhile.
+            if (SafeOpen::notPlainFile(m_part))
+                return QStringLiteral("PDFファイルを書き込めませんでした。\n") + QDir::toNativeSeparators(m_part)
+                    + QLatin1Char('\n') + SafeOpen::notPlainFileHint() + folder;
             return QStringLiteral("PDFファイルを書き込めませんでした。") + folder;
         }
     }
 
 private:
+    static bool syncFolder(const QString &folder)
+    {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool ok = ::fsync(fd) == 0;
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return ok;
+    }
+
     QString m_path;
     QString m_part;
     PdfFile m_file;
     QPdfWriter m_writer;
-    int m_renameErrno = 0;
+    int m_finishErrno = 0;
     bool m_done = false;
 };
 
@@ -195,6 +253,8 @@ void SetPlatformPrintTargets(PlatformPrintTargetFactory factory) { platformTarge
 void SetPrintedPageObserver(std::function<void(const ReportPage &)> observer) { pageObserver() = std::move(observer); }
 
 void SetPdfSpaceLeft(qint64 bytes) { pdfSpaceLeft() = bytes < 0 ? -1 : bytes; }
+
+void SetPdfFileStepHook(PdfFileStepHook hook) { pdfFileStepHook() = std::move(hook); }
 
 PrintJob::PrintJob() = default;
 

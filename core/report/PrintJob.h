@@ -43,6 +43,16 @@ void SetPrintedPageObserver(std::function<void(const ReportPage &)> observer);
 // all, as a disk that fills up during a run (tests); negative lifts it.
 void SetPdfSpaceLeft(qint64 bytes);
 
+// The steps that put a finished PDF file in place, in order: its bytes
+// synced, its temporary name changed to the job's, the folder synced. A
+// hook sees each before it is taken (path: the file synced, the name it
+// takes, the folder synced)
+// and fails it by answering false, as a disk that fails there would
+// (tests); empty clears it.
+enum class PdfFileStep { SyncFile, Rename, SyncFolder };
+using PdfFileStepHook = std::function<bool(PdfFileStep step, const QString &path)>;
+void SetPdfFileStepHook(PdfFileStepHook hook);
+
 // One print job on a printer of the printer list: a platform printer, or
 // the built-in PDF printer, which writes each job as a new file
 // (Printers::newPdfJobPath). Pages are painted at the device's resolution
@@ -65,7 +75,8 @@ public:
     bool printPage(const std::function<ReportPage()> &build);
     // Finishes the job; false when the printer reports an error. A PDF
     // file is written under a temporary name and renamed to the job's
-    // name here, once it is whole.
+    // name here, once it is whole and on the disk (file and folder synced):
+    // a job that ends true has its file kept through a power cut.
     bool end();
     // The message of a job that failed on the printer (at a sheet or at its
     // end): what failed and, on the next lines, why (a full disk says so).

@@ -1,3 +1,4 @@
+#include "testsupport/PlantedFiles.h"
 #include "testsupport/TestSupport.h"
 
 #include "core/AppPaths.h"
@@ -208,6 +209,8 @@ private slots:
     void folderFromIni();
     void menuNoteSparesOnlyTheFileAsChecked_data();
     void menuNoteSparesOnlyTheFileAsChecked();
+    void startNoteIsTheUsersAlone_data();
+    void startNoteIsTheUsersAlone();
     void readsOfTheFileKeepTheProgramsMark_data();
     void readsOfTheFileKeepTheProgramsMark();
     void fileReplacedWhileOpeningIsRefused();
@@ -473,6 +476,78 @@ void TestDatabase::menuNoteSparesOnlyTheFileAsChecked()
     QCOMPARE(int(TDM1::OpenDatabase(QStringLiteral("again"), path, TDM1::IryoTables()).fault),
              int(TDM1::OpenFault::Damaged));
     Clock::setFixed({});
+}
+
+void TestDatabase::startNoteIsTheUsersAlone_data()
+{
+    QTest::addColumn<QString>("change");   // what happens to the note or its folder after it was left
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("as left") << "" << true;
+    QTest::newRow("note writable by the group") << "note 0620" << false;
+    QTest::newRow("note writable by all") << "note 0602" << false;
+    QTest::newRow("note of another user") << "note owner" << false;
+    QTest::newRow("folder writable by the group") << "folder 0770" << false;
+    QTest::newRow("folder of another user") << "folder owner" << false;
+    QTest::newRow("note is a link to a note") << "note link" << false;
+    QTest::newRow("note is a pipe") << "note pipe" << false;
+    QTest::newRow("folder is a link to a folder") << "folder link" << false;
+}
+
+// The note that lets a start pass over reading the pages lies in a folder
+// only the user may write (made 0700), readable and writable by the user
+// alone (0600), whatever the umask. A note another user could have written
+// or put there is passed over: the program reads the pages as if there
+// were none (shown by a note that vouches for a damaged file).
+void TestDatabase::startNoteIsTheUsersAlone()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, taken);
+    const NoHang noHang;
+    TestEnv env;
+    env.copyShippedDatabases();
+    const QString path = env.path(QStringLiteral("IryoData.Mdb"));
+    fillPatients(path);
+    QVERIFY(TDM1::OpenDatabase(QStringLiteral("first"), path, TDM1::IryoTables()).ok());
+    TDM1::CloseDatabase(QStringLiteral("first"));
+    damageMiddlePage(path);
+    const mode_t mask = ::umask(0);
+    StartCheckNote::leave(path, StartCheckNote::stateOf(path));
+    ::umask(mask);
+    const QString folder = StartCheckNote::noteFolder();
+    const QString note = StartCheckNote::notePath(path);
+    QCOMPARE(QFileInfo(note).absolutePath(), folder);
+    QCOMPARE(modeOf(folder), 0700);
+    QCOMPARE(modeOf(note), 0600);
+
+    const QByteArray noteName = QFile::encodeName(note);
+    const QByteArray folderName = QFile::encodeName(folder);
+    const QString elsewhere = env.path(QStringLiteral("elsewhere"));
+    if (change.endsWith(QLatin1String("owner"))) {
+        if (::geteuid() != 0)
+            QSKIP("only root can give a file to another user");
+        QCOMPARE(::chown(change.startsWith(QLatin1String("note")) ? noteName.constData() : folderName.constData(), 65534,
+                         65534),
+                 0);
+    } else if (change == QLatin1String("note 0620") || change == QLatin1String("note 0602")) {
+        QCOMPARE(::chmod(noteName.constData(), mode_t(change.right(4).toInt(nullptr, 8))), 0);
+    } else if (change == QLatin1String("folder 0770")) {
+        QCOMPARE(::chmod(folderName.constData(), 0770), 0);
+    } else if (change == QLatin1String("note link")) {
+        QVERIFY(QFile::rename(note, elsewhere));
+        QVERIFY(QFile::link(elsewhere, note));
+    } else if (change == QLatin1String("note pipe")) {
+        QVERIFY(QFile::remove(note));
+        QCOMPARE(::mkfifo(noteName.constData(), 0600), 0);
+    } else if (change == QLatin1String("folder link")) {
+        QVERIFY(QDir().rename(folder, elsewhere));
+        QVERIFY(QFile::link(elsewhere, folder));
+    }
+
+    const TDM1::OpenResult r = TDM1::OpenDatabase(QStringLiteral("start"), path, TDM1::IryoTables());
+    TDM1::CloseDatabase(QStringLiteral("start"));
+    QCOMPARE(r.ok(), taken);
+    if (!taken)
+        QCOMPARE(int(r.fault), int(TDM1::OpenFault::Damaged));
 }
 
 void TestDatabase::readsOfTheFileKeepTheProgramsMark_data()

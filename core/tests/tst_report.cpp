@@ -1,6 +1,8 @@
+#include "testsupport/PlantedFiles.h"
 #include "testsupport/ReportTestSupport.h"
 #include "testsupport/TestSupport.h"
 
+#include "core/Clock.h"
 #include "core/Printers.h"
 #include "core/report/DisplayMask.h"
 #include "core/report/PageRange.h"
@@ -51,6 +53,10 @@ private slots:
     void pdfJobSaysWhereItsFileWent();
     void pdfJobOnAFullDiskSaysSo_data();
     void pdfJobOnAFullDiskSaysSo();
+    void pdfJobIsOnTheDiskBeforeItSucceeds_data();
+    void pdfJobIsOnTheDiskBeforeItSucceeds();
+    void pdfJobNeverWritesThroughAPlantedName_data();
+    void pdfJobNeverWritesThroughAPlantedName();
     void previewNavigationAndImage();
 };
 
@@ -866,6 +872,93 @@ void TestReport::pdfJobOnAFullDiskSaysSo()
                           + QDir::toNativeSeparators(QFileInfo(whole.pdfPath).absolutePath()));
     QCOMPARE(QDir(env.pdfDir()).entryList(QDir::Files), QStringList());
     QVERIFY(env.messages.notices.size() == 1);   // the whole job's note alone
+}
+
+void TestReport::pdfJobIsOnTheDiskBeforeItSucceeds_data()
+{
+    QTest::addColumn<int>("failing");   // the step that fails; -1: none
+    QTest::newRow("every step done") << -1;
+    QTest::newRow("file's sync fails") << int(PdfFileStep::SyncFile);
+    QTest::newRow("rename fails") << int(PdfFileStep::Rename);
+    QTest::newRow("folder's sync fails") << int(PdfFileStep::SyncFolder);
+}
+
+// A job on the PDF printer ends well only once its file is on the disk
+// under its name: the file synced under its temporary name, renamed, the
+// folder synced, in that order. A step that fails fails the job, in the
+// words of a file that could not be written, and leaves no file: what a
+// run marks as printed after a job that ended well has its file.
+void TestReport::pdfJobIsOnTheDiskBeforeItSucceeds()
+{
+    QFETCH(int, failing);
+    TestEnv env;
+    const auto noHook = qScopeGuard([] { SetPdfFileStepHook({}); });
+    PageSetup setup;
+    PrintJob job;
+    QVERIFY(job.begin(Printers::pdfPrinterName(), QStringLiteral("同期"), setup));
+    const QString path = job.outputPath();
+    const QString part = path + QStringLiteral(".part");
+    const QString folder = QFileInfo(path).absolutePath();
+    QStringList steps;
+    SetPdfFileStepHook([&](PdfFileStep step, const QString &at) {
+        // Where the file is at each step: under its temporary name until the
+        // rename, under its own name at the folder's sync.
+        const QString expected = step == PdfFileStep::SyncFile ? part : step == PdfFileStep::Rename ? path : folder;
+        steps << QStringLiteral("%1 %2 part:%3 file:%4")
+                     .arg(int(step))
+                     .arg(at == expected ? QStringLiteral("ok") : at)
+                     .arg(QFileInfo::exists(part))
+                     .arg(QFileInfo::exists(path));
+        return int(step) != failing;
+    });
+    for (const ReportPage &page : numberedPages(3))
+        QVERIFY(job.printPage(page));
+    const bool ended = job.end();
+
+    const QStringList all{QStringLiteral("0 ok part:1 file:0"), QStringLiteral("1 ok part:1 file:0"),
+                          QStringLiteral("2 ok part:0 file:1")};
+    QCOMPARE(steps, failing < 0 ? all : all.mid(0, failing + 1));
+    QCOMPARE(ended, failing < 0);
+    if (ended) {
+        QCOMPARE(QDir(env.pdfDir()).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
+        QCOMPARE(pdfPageCount(path), 3);
+        return;
+    }
+    QCOMPARE(job.failureMessage(Printers::pdfPrinterName()),
+             QStringLiteral("プリンタ「Orvane PDF」への印刷に失敗しました。\nPDFファイルを書き込めませんでした。\nフォルダ：")
+                 + QDir::toNativeSeparators(folder));
+    QCOMPARE(QDir(env.pdfDir()).entryList(QDir::Files), QStringList());
+    QVERIFY(env.messages.notices.isEmpty());
+}
+
+void TestReport::pdfJobNeverWritesThroughAPlantedName_data()
+{
+    addPlantedRows({QStringLiteral("part")});
+}
+
+// Another user of the PDF folder puts a link or a pipe under the name the
+// next job would write to: the job takes a name of its own, writes there,
+// and leaves what was planted and where it leads as it was.
+void TestReport::pdfJobNeverWritesThroughAPlantedName()
+{
+    QFETCH(QString, kind);
+    const NoHang noHang;
+    TestEnv env;
+    Clock::setFixed(QDateTime(QDate(2024, 6, 3), QTime(10, 15, 7)));
+    const auto realClock = qScopeGuard([] { Clock::setFixed({}); });
+    const QString planned = Printers::newPdfJobPath(QStringLiteral("明細書"));
+    Planted planted{kind, {}, {}};
+    QVERIFY(planted.plant(planned + QStringLiteral(".part")));
+
+    PageSetup setup;
+    PrintJob job;
+    QVERIFY(job.begin(Printers::pdfPrinterName(), QStringLiteral("明細書"), setup));
+    QVERIFY(job.printPage(numberedPages(1).front()));
+    QVERIFY(job.end());
+    QCOMPARE(QFileInfo(job.outputPath()).fileName(), QStringLiteral("明細書-20240603-101507-2.pdf"));
+    QCOMPARE(pdfPageCount(job.outputPath()), 1);
+    QVERIFY(planted.untouched());
+    QVERIFY(!QFileInfo::exists(planned));
 }
 
 void TestReport::pdfReadsBackJapanese()

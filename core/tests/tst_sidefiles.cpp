@@ -1,29 +1,29 @@
 // The files beside a database file (its in-use mark and its patient holds)
 // as several users and several paths to the same file meet them.
+#include "testsupport/PlantedFiles.h"
 #include "testsupport/TestSupport.h"
 
 #include "core/DataBase1.h"
 #include "core/DatabaseLock.h"
 #include "core/PatientHold.h"
+#include "core/SafeOpen.h"
+#include "core/StartCheckNote.h"
 
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace TestSupport;
 
 namespace {
 
-int modeOf(const QString &path)
-{
-    struct stat st = {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
-}
-
-const QString kHint = QStringLiteral("フォルダとこのファイルの権限（読み書き）を確かめてください．");
+const QString kNotPlainHint =
+    QStringLiteral("この名前にはファイルでないもの（リンク，名前付きパイプなど）が置かれています．取り除いてください．");
 
 } // namespace
 
@@ -32,6 +32,12 @@ class TestSideFiles : public QObject {
 private slots:
     void sideFilesTakeTheDatabaseMode_data();
     void sideFilesTakeTheDatabaseMode();
+    void openingNeverFollowsALinkNorWaits_data();
+    void openingNeverFollowsALinkNorWaits();
+    void sideFilePlantedIsRefusedAndItsTargetUntouched_data();
+    void sideFilePlantedIsRefusedAndItsTargetUntouched();
+    void workingFilePlantedRefusesTheStart_data();
+    void workingFilePlantedRefusesTheStart();
     void sideFileThatCannotBeOpenedIsSaidAndTriedAgain();
     void linkedDatabaseMeetsTheSameSideFiles_data();
     void linkedDatabaseMeetsTheSameSideFiles();
@@ -69,14 +75,172 @@ void TestSideFiles::sideFilesTakeTheDatabaseMode()
     QCOMPARE(modeOf(lock), fileMode);
     QCOMPARE(modeOf(edit), fileMode);
 
-    // Side files this user made before, under its own umask, are put right
-    // at their next use.
+    // Side files already there keep the mode they have: the programs give
+    // a mode only to a file they have just made (one already there may be
+    // another user's, or reached by a name another user made).
     QCOMPARE(::chmod(QFile::encodeName(lock).constData(), 0400), 0);
     QCOMPARE(::chmod(QFile::encodeName(edit).constData(), 0600), 0);
     useFile();
     TDM1::CloseDatabase(QStringLiteral("side"));
-    QCOMPARE(modeOf(lock), fileMode);
-    QCOMPARE(modeOf(edit), fileMode);
+    QCOMPARE(modeOf(lock), 0400);
+    QCOMPARE(modeOf(edit), 0600);
+}
+
+void TestSideFiles::openingNeverFollowsALinkNorWaits_data()
+{
+    QTest::addColumn<QString>("kind");         // what stands under the name: nothing, a file, or a planted thing
+    QTest::addColumn<int>("create");
+    QTest::addColumn<int>("error");            // 0: opened
+    QTest::addColumn<bool>("created");
+    const int never = int(SafeOpen::Create::Never), ifMissing = int(SafeOpen::Create::IfMissing),
+              fresh = int(SafeOpen::Create::New);
+    QTest::newRow("nothing, must be there") << "nothing" << never << ENOENT << false;
+    QTest::newRow("nothing, made") << "nothing" << ifMissing << 0 << true;
+    QTest::newRow("nothing, made new") << "nothing" << fresh << 0 << true;
+    QTest::newRow("file, opened") << "file" << never << 0 << false;
+    QTest::newRow("file, opened or made") << "file" << ifMissing << 0 << false;
+    QTest::newRow("file, not made over") << "file" << fresh << EEXIST << false;
+    for (const char *kind : {"link", "dangling link", "pipe", "folder"}) {
+        const int refused = QByteArray(kind).contains("link") ? ELOOP : ENXIO;
+        QTest::newRow(qPrintable(QLatin1String(kind) + QStringLiteral(", must be there"))) << kind << never << refused << false;
+        QTest::newRow(qPrintable(QLatin1String(kind) + QStringLiteral(", opened or made"))) << kind << ifMissing << refused << false;
+        QTest::newRow(qPrintable(QLatin1String(kind) + QStringLiteral(", made new"))) << kind << fresh << EEXIST << false;
+    }
+}
+
+// The one way the programs open a file in a folder that others may write:
+// with each kind of thing under the name and each way of making it, for
+// reading and for writing. A file made gets exactly the mode asked, under
+// any umask; one already there keeps its own.
+void TestSideFiles::openingNeverFollowsALinkNorWaits()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, create);
+    QFETCH(int, error);
+    QFETCH(bool, created);
+    const NoHang noHang;
+    const mode_t before = ::umask(077);
+    const auto restoreMask = qScopeGuard([before] { ::umask(before); });
+    for (const int access : {O_RDONLY, O_WRONLY, O_RDWR | O_TRUNC}) {
+        TestEnv env;
+        const QString path = env.path(QStringLiteral("IryoData.Mdb-lock"));
+        Planted planted{kind, {}, {}};
+        if (kind == QLatin1String("file")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("kept") == 4);
+            f.close();
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+        } else if (kind != QLatin1String("nothing")) {
+            QVERIFY(planted.plant(path));
+        }
+        const SafeOpen::File f = SafeOpen::open(path, access, SafeOpen::Create(create), 0664, true);
+        const auto closeIt = qScopeGuard([&f] {
+            if (f.fd >= 0)
+                ::close(f.fd);
+        });
+        QCOMPARE(f.error, error);
+        QCOMPARE(f.ok(), error == 0);
+        QCOMPARE(f.created, created);
+        if (f.ok()) {
+            QCOMPARE(::fcntl(f.fd, F_GETFL) & O_NONBLOCK, 0);
+            QCOMPARE(modeOf(path), created ? 0664 : 0640);
+            QCOMPARE(contentOf(path), QByteArray(created || (access & O_TRUNC) ? "" : "kept"));
+        } else if (kind == QLatin1String("file")) {
+            QCOMPARE(contentOf(path), QByteArray("kept"));
+        } else if (kind != QLatin1String("nothing")) {
+            QVERIFY(planted.untouched());
+            QVERIFY(SafeOpen::notPlainFile(path));
+        } else {
+            QVERIFY(!QFileInfo::exists(path));
+        }
+    }
+}
+
+void TestSideFiles::sideFilePlantedIsRefusedAndItsTargetUntouched_data()
+{
+    addPlantedRows({QStringLiteral("-lock"), QStringLiteral("-edit")});
+}
+
+// Another clerk of the folder puts a link or a pipe where the in-use mark
+// or the hold file belongs, with the data file open to all: the program
+// refuses it in its own words, changes nothing it leads to and never
+// waits on it.
+void TestSideFiles::sideFilePlantedIsRefusedAndItsTargetUntouched()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    const NoHang noHang;
+    TestEnv env;
+    env.copyShippedDatabases();
+    const QString file = env.path(QStringLiteral("IryoData.Mdb"));
+    QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+    const QString side = file + name;
+    Planted planted{kind, {}, {}};
+    QVERIFY(planted.plant(side));
+
+    TDM1 dm;
+    if (name == QLatin1String("-lock")) {
+        QVERIFY(!DatabaseLock::inUse(file));
+        QVERIFY(!DatabaseLock::heldAlone(file));
+        QVERIFY(DatabaseLock::Hold::exclusive(file).fileDenied());
+        QVERIFY(!dm.DM1Create());
+        QCOMPARE(env.messages.lastText(),
+                 QStringLiteral("Orvaneデータの作業用のファイルを開けませんでした．．．プログラムを終了します。\n")
+                     + QDir::toNativeSeparators(side) + QLatin1Char('\n') + kNotPlainHint);
+    } else {
+        QVERIFY(dm.DM1Create());
+        const TPatientHold hold = TPatientHold::take(TDM1::DBIryo(), 5);
+        QVERIFY(!hold.held());
+        QCOMPARE(hold.refusalMessage(), QStringLiteral("作業用のファイルを開けませんでした．\n") + QDir::toNativeSeparators(side)
+                                            + QLatin1Char('\n') + kNotPlainHint
+                                            + QStringLiteral("\nそれまでこの患者は読み取り専用で表示します．"));
+        dm.Close();
+    }
+    QVERIFY(planted.untouched());
+    QCOMPARE(modeOf(file), 0666);
+}
+
+void TestSideFiles::workingFilePlantedRefusesTheStart_data()
+{
+    addPlantedRows({QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")});
+}
+
+// SQLite's own working files: something other than a plain file under
+// their names is refused before SQLite or the check reads there, by the
+// general menu's check before a start (which leaves no note) and by the
+// program's start, and nothing it leads to is changed.
+void TestSideFiles::workingFilePlantedRefusesTheStart()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    const NoHang noHang;
+    TestEnv env;
+    env.copyShippedDatabases();
+    const QString file = env.path(QStringLiteral("IryoData.Mdb"));
+    const QString side = file + name;
+    Planted planted{kind, {}, {}};
+    QVERIFY(planted.plant(side));
+
+    const TDM1::OpenResult checked = TDM1::CheckDatabase(file, TDM1::IryoTables(), true);
+    QCOMPARE(int(checked.fault), int(TDM1::OpenFault::WorkingFileDenied));
+    QCOMPARE(checked.detail, side);
+    QVERIFY(!QFileInfo::exists(StartCheckNote::notePath(file)));
+    TDM1 dm;
+    QVERIFY(!dm.DM1Create());
+    QCOMPARE(env.messages.shown.size(), 1);
+    QCOMPARE(env.messages.lastText(),
+             QStringLiteral("Orvaneデータの作業用のファイルを開けませんでした．．．プログラムを終了します。\n")
+                 + QDir::toNativeSeparators(side) + QLatin1Char('\n') + kNotPlainHint);
+    QVERIFY(!QSqlDatabase::contains(QLatin1String(TDM1::IryoName)));
+    QVERIFY(planted.untouched());
+    QVERIFY(!QFileInfo::exists(DatabaseLock::lockFilePath(file)));
+
+    // Taken away, the same folder starts.
+    QVERIFY(kind == QLatin1String("folder") ? QDir().rmdir(side) : QFile::remove(side));
+    env.messages.clear();
+    QVERIFY(dm.DM1Create());
+    QVERIFY(env.messages.shown.isEmpty());
+    dm.Close();
 }
 
 void TestSideFiles::sideFileThatCannotBeOpenedIsSaidAndTriedAgain()
@@ -94,7 +258,7 @@ void TestSideFiles::sideFileThatCannotBeOpenedIsSaidAndTriedAgain()
     QCOMPARE(env.messages.shown.size(), 1);
     QCOMPARE(env.messages.lastText(),
              QStringLiteral("Orvaneデータの作業用のファイルを開けませんでした．．．プログラムを終了します。\n")
-                 + QDir::toNativeSeparators(lock) + QLatin1Char('\n') + kHint);
+                 + QDir::toNativeSeparators(lock) + QLatin1Char('\n') + kNotPlainHint);
     QVERIFY(!QSqlDatabase::contains(QLatin1String(TDM1::IryoName)));
     // Put right, the program starts.
     QVERIFY(QFile::remove(lock));
@@ -110,7 +274,7 @@ void TestSideFiles::sideFileThatCannotBeOpenedIsSaidAndTriedAgain()
         TPatientHold refused = TPatientHold::take(db, 5);
         QVERIFY(!refused.held());
         QCOMPARE(refused.refusalMessage(), QStringLiteral("作業用のファイルを開けませんでした．\n") + QDir::toNativeSeparators(edit)
-                                               + QLatin1Char('\n') + kHint
+                                               + QLatin1Char('\n') + kNotPlainHint
                                                + QStringLiteral("\nそれまでこの患者は読み取り専用で表示します．"));
         QVERIFY(!TPatientHold::take(db, 6).held());
         // Once the place is free, the next hold of the same connection makes it.

@@ -5,11 +5,14 @@
 #include "core/UnitShare.h"
 #include "launcher/GeneralMenu.h"
 #include "launcher/Maintenance.h"
+#include "core/StartCheckNote.h"
+#include "testsupport/PlantedFiles.h"
 #include "testsupport/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -34,6 +37,8 @@ private slots:
     void backupFailureSaysWhyNamingTheDestination();
     void stoppedCopiesOfEndedProcessesAreRemoved_data();
     void stoppedCopiesOfEndedProcessesAreRemoved();
+    void plantedNamesNeitherFollowedNorWaitedOn_data();
+    void plantedNamesNeitherFollowedNorWaitedOn();
     void restoreRefusesBadSources_data();
     void restoreRefusesBadSources();
     void restoreReplacesContentAndKeepsSafetyCopy();
@@ -808,6 +813,70 @@ void tst_Maintenance::stoppedCopiesOfEndedProcessesAreRemoved()
         GeneralMenu::removeStaleTemporaries(env.dir(), env.dir());
         QVERIFY(!QFileInfo::exists(usb + QLatin1Char('/') + stale.first()));
         QVERIFY(QFileInfo::exists(usb + QLatin1Char('/') + kept.first()));
+    }
+}
+
+void tst_Maintenance::plantedNamesNeitherFollowedNorWaitedOn_data()
+{
+    // A name of a temporary copy in the data folder at the menu's start
+    // (its process ended) and in the backup folder at a backup (this
+    // process's), the name a restore's safety copy would take, and the live
+    // file's log at the menu's check before a start.
+    TestSupport::addPlantedRows({QStringLiteral("copy at start"), QStringLiteral("copy at backup"),
+                                 QStringLiteral("safety copy at restore"), QStringLiteral("log at check")});
+}
+
+// Another user of a shared folder puts a link or a pipe under a name the
+// general menu works with: nothing waits on it, nothing it leads to is
+// changed, and the work goes on or is refused in the system's words.
+void tst_Maintenance::plantedNamesNeitherFollowedNorWaitedOn()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    const TestSupport::NoHang noHang;
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    if (name != QLatin1String("safety copy at restore"))
+        QVERIFY(addPatients(live, 1, 3));
+    TestSupport::Planted planted{kind, {}, {}};
+    if (name == QLatin1String("copy at start")) {
+        const QString ended = QString::number(endedProcessId());
+        QVERIFY(planted.plant(live + QStringLiteral(".tmp") + ended));
+        GeneralMenu::removeStaleTemporaries(env.dir(), env.dir());
+        QVERIFY(planted.untouched());
+    } else if (name == QLatin1String("copy at backup")) {
+        const QString usb = env.path(QStringLiteral("usb"));
+        QVERIFY(QDir().mkpath(usb));
+        const QString target = usb + QStringLiteral("/IryoData.Mdb");
+        QVERIFY(planted.plant(target + QStringLiteral(".tmp") + QString::number(::getpid())));
+        const Maintenance::Result r = Maintenance::backUp(live, target, Kind::Iryo, {live});
+        QVERIFY2(r.ok, qPrintable(r.message + r.detail));
+        QCOMPARE(count(target, QStringLiteral("T_患者")), 3);
+        QVERIFY(planted.targetUntouched());
+    } else if (name == QLatin1String("safety copy at restore")) {
+        Clock::setFixed(QDateTime(QDate(2024, 5, 1), QTime(10, 30)));
+        const auto realClock = qScopeGuard([] { Clock::setFixed({}); });
+        const QString saved = env.path(QStringLiteral("saved.Mdb"));
+        QVERIFY(liveWithBackup(live, saved, 3, 2));
+        const QString planned = Maintenance::safetyCopyPath(live);
+        QVERIFY(planted.plant(planned));
+        const Maintenance::Result r = Maintenance::restore(saved, live, Kind::Iryo);
+        QVERIFY2(r.ok, qPrintable(r.message + r.detail));
+        QCOMPARE(r.safetyCopy, planned + QStringLiteral("-2"));
+        QCOMPARE(count(r.safetyCopy, QStringLiteral("T_患者")), 5);
+        QCOMPARE(count(live, QStringLiteral("T_患者")), 3);
+        QVERIFY(planted.untouched());
+    } else {
+        const QString wal = live + QStringLiteral("-wal");
+        QFile::remove(wal);
+        QVERIFY(planted.plant(wal));
+        const Maintenance::FileCheck r = Maintenance::checkFile(live, Kind::Iryo, true);
+        QCOMPARE(int(r.state), int(Maintenance::FileCheck::State::Unusable));
+        QCOMPARE(r.detail, QStringLiteral("医療データの作業用のファイルを開けませんでした\n") + wal
+                               + QStringLiteral("\nこの名前にはファイルでないもの（リンク，名前付きパイプなど）が置かれています．"
+                                                "取り除いてください．"));
+        QVERIFY(!QFileInfo::exists(StartCheckNote::notePath(live)));
+        QVERIFY(planted.untouched());
     }
 }
 

@@ -49,6 +49,8 @@ private slots:
     void previewReachesEverySheet();
     void receiptRunOnAFullDiskSaysSo_data();
     void receiptRunOnAFullDiskSaysSo();
+    void receiptRunMarksOnlyFilesOnTheDisk_data();
+    void receiptRunMarksOnlyFilesOnTheDisk();
     void f6PreviewOfOnePatient();
     void f6ClosesQuietlyOnlyWithoutMonthRecord();
     void receiptRunStopsAtADamagedPage();
@@ -435,6 +437,62 @@ void TestFormSinryoMeisaiPrint::receiptRunOnAFullDiskSaysSo()
              QStringLiteral("プリンタ「Orvane PDF」への印刷に失敗しました。\nディスクの空き容量が足りません。\nフォルダ：")
                  + QDir::toNativeSeparators(QFileInfo(pdfDir + QStringLiteral("/x")).absolutePath()));
     QCOMPARE(QDir(pdfDir).entryList(QDir::Files), QStringList());
+    QCOMPARE(flags(), before);
+}
+
+void TestFormSinryoMeisaiPrint::receiptRunMarksOnlyFilesOnTheDisk_data()
+{
+    QTest::addColumn<int>("failing");   // the step of putting the file in place that fails; -1: none
+    QTest::newRow("file on the disk") << -1;
+    QTest::newRow("file's sync fails") << int(PdfFileStep::SyncFile);
+    QTest::newRow("folder's sync fails") << int(PdfFileStep::SyncFolder);
+}
+
+// A receipt run to the PDF printer marks its receipts as issued only once
+// the file is on the disk under its name: at every step of putting it
+// there the marks are still as before, and a step that fails leaves no
+// file and no mark, so that an "unissued only" run prints them again.
+void TestFormSinryoMeisaiPrint::receiptRunMarksOnlyFilesOnTheDisk()
+{
+    QFETCH(int, failing);
+    const auto noHook = qScopeGuard([] { SetPdfFileStepHook({}); });
+    QVERIFY(twoSheets(1) && twoSheets(3));
+    const auto flags = [] {
+        return scalar(TDM1::DBIryo(), QStringLiteral("SELECT group_concat(IFNULL(レセプト発行済, 'N'), ',') FROM T_月次診療"), {});
+    };
+    const QVariant before = flags();
+    QStringList stepsSeen;
+    SetPdfFileStepHook([&](PdfFileStep step, const QString &) {
+        stepsSeen << QString::number(int(step)) + (flags() == before ? QStringLiteral(" unmarked") : QStringLiteral(" marked"));
+        return int(step) != failing;
+    });
+    TfrmSinryoMeisaiPrint &w = open();
+    w.RadioButtonAll->click();
+    w.btnSyaho->click();
+    w.btnPrint->click();
+    QVERIFY(rptSinryoNyuinGai && rptPreviewSinryo);
+    QTimer::singleShot(0, qApp, [] {
+        QVERIFY(frmPrintSetSinryo);
+        frmPrintSetSinryo->ComboPrinter->setCurrentText(Printers::pdfPrinterName());
+        frmPrintSetSinryo->btnPrint->click();
+    });
+    rptPreviewSinryo->btnPrint->click();
+    delete rptSinryoNyuinGai;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const QStringList all{QStringLiteral("0 unmarked"), QStringLiteral("1 unmarked"), QStringLiteral("2 unmarked")};
+    QCOMPARE(stepsSeen, failing < 0 ? all : all.mid(0, failing + 1));
+    const QStringList files = QDir(m_env->pdfDir()).entryList(QDir::Files);
+    if (failing < 0) {
+        QCOMPARE(files.size(), 1);
+        QVERIFY(files.first().endsWith(QLatin1String(".pdf")));
+        QVERIFY(flags() != before);
+        return;
+    }
+    QCOMPARE(m_env->messages.lastText(),
+             QStringLiteral("プリンタ「Orvane PDF」への印刷に失敗しました。\nPDFファイルを書き込めませんでした。\nフォルダ：")
+                 + QDir::toNativeSeparators(QFileInfo(m_env->pdfDir() + QStringLiteral("/x")).absolutePath()));
+    QCOMPARE(files, QStringList());
     QCOMPARE(flags(), before);
 }
 
