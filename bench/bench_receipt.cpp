@@ -566,7 +566,7 @@ QStringList bareRun(BareDb &db, const std::vector<ReportPage> &pages, const QHas
             pages[s.first + k].paint(*painter, writer->resolution() / PageSetup::UnitsPerInch);
             if (k + 1 == s.count)
                 finished.append({id, digest});
-            if (++printed % ReceiptSheetsPerJob == 0)
+            if (++printed % ReceiptSheetsPerJob() == 0)
                 endFile();
         }
     }

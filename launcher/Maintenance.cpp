@@ -4,6 +4,8 @@
 #include "core/DataBase1.h"
 #include "core/DatabaseError.h"
 #include "core/DatabaseLock.h"
+#include "core/FileSchema.h"
+#include "core/LiveDataFiles.h"
 #include "core/PatientHold.h"
 #include "core/SafeOpen.h"
 #include "core/SideFile.h"
@@ -320,23 +322,61 @@ QString temporaryBeside(const QString &target)
     return target + QStringLiteral(".tmp") + QString::number(::getpid());
 }
 
+// Makes path, empty, with the sharing of the file like: its mode (read and
+// write bits; the owner can always write) and its group, so that a copy in
+// a folder shared by a group opens for the others as the live file does and
+// is never readable by anyone the live file is not. A group that cannot be
+// given takes the group's bits away. Never through a link, never over a
+// file. Without like the system's usual mode for a new file. False with
+// errno set.
+bool createLike(const QString &path, const QString &like, struct stat *made = nullptr)
+{
+    struct stat model {};
+    const bool hasModel = !like.isEmpty() && ::stat(QFile::encodeName(like).constData(), &model) == 0
+                          && S_ISREG(model.st_mode);
+    // Never through a link or into a pipe put under the name meanwhile.
+    const int fd = SafeOpen::openFd(path, O_WRONLY, SafeOpen::Create::New, hasModel ? 0600 : 0666);
+    if (fd < 0)
+        return false;
+    if (made && ::fstat(fd, made) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        ::unlink(QFile::encodeName(path).constData());
+        errno = saved;
+        return false;
+    }
+    if (hasModel) {
+        mode_t mode = (model.st_mode & 0666) | 0600;
+        struct stat made {};
+        if (::fstat(fd, &made) == 0 && made.st_gid != model.st_gid && ::fchown(fd, uid_t(-1), model.st_gid) != 0)
+            mode &= ~mode_t(0070);
+        if (::fchmod(fd, mode) != 0) {
+            const int saved = errno;
+            ::close(fd);
+            ::unlink(QFile::encodeName(path).constData());
+            errno = saved;
+            return false;
+        }
+    }
+    ::close(fd);
+    return true;
+}
+
 // A checked copy of the open database db in the new file tmp, synced to
-// disk; in WAL mode like a live file when asked. False (with SQLite's code
-// of the failure) leaves no file behind.
+// disk; in WAL mode like a live file when asked. The copy takes the sharing
+// of db's own file. False (with SQLite's code of the failure) leaves no
+// file behind.
 bool makeCopy(Connection &db, const QString &tmp, Kind kind, bool walMode, const Progress &progress, int *code)
 {
     removeWithWorkingFiles(tmp);
     // Made empty here first: SQLite tells a folder that cannot be written
     // only as a file it could not open.
-    // Never through a link or into a pipe put under the name meanwhile.
-    const int fd = SafeOpen::openFd(tmp, O_WRONLY, SafeOpen::Create::New, 0644);
-    if (fd < 0) {
+    const char *own = sqlite3_db_filename(db.handle(), "main");
+    struct stat made {};
+    if (!createLike(tmp, own ? QFile::decodeName(own) : QString(), &made)) {
         *code = codeOfErrno(errno);
         return false;
     }
-    struct stat made {};
-    const bool known = ::fstat(fd, &made) == 0;
-    ::close(fd);
     db.setProgress(&progress);
     const bool copied = db.vacuumInto(tmp);
     db.setProgress(nullptr);
@@ -360,7 +400,7 @@ bool makeCopy(Connection &db, const QString &tmp, Kind kind, bool walMode, const
     // another user of the folder could have put something else under.
     struct stat now {};
     if (*code == SQLITE_OK
-        && (!known || ::lstat(QFile::encodeName(tmp).constData(), &now) != 0 || now.st_dev != made.st_dev
+        && (::lstat(QFile::encodeName(tmp).constData(), &now) != 0 || now.st_dev != made.st_dev
             || now.st_ino != made.st_ino))
         *code = SQLITE_CANTOPEN;
     if (*code == SQLITE_OK)
@@ -406,6 +446,79 @@ Result writeCopy(Connection &db, const QString &target, Kind kind, const Progres
         return {false, {}, reasonAt(code, target)};
     }
     syncPath(QFileInfo(target).absolutePath(), true);
+    return {true, {}, {}};
+}
+
+std::function<void(const QString &)> g_afterRestoreCopy;
+
+// The page-for-page copy of source in the new file fresh, with the sharing
+// of the file like: the file checked and then put in place is this copy,
+// whatever happens to source meanwhile, and nothing of source is left out
+// of it unseen. False (with SQLite's code of the failure) leaves no file.
+bool copyPages(const QString &source, const QString &fresh, const QString &like, const Progress &progress, int *code)
+{
+    removeWithWorkingFiles(fresh);
+    if (!createLike(fresh, like)) {
+        *code = codeOfErrno(errno);
+        return false;
+    }
+    {
+        Connection src(source, false, !hasAnyWorkingFile(source));
+        if (!src.isOpen()) {
+            *code = src.code() == SQLITE_OK ? SQLITE_CANTOPEN : src.code();
+            removeWithWorkingFiles(fresh);
+            return false;
+        }
+        Connection dst(fresh, true);
+        if (!dst.isOpen()) {
+            *code = dst.code() == SQLITE_OK ? SQLITE_CANTOPEN : dst.code();
+            removeWithWorkingFiles(fresh);
+            return false;
+        }
+        sqlite3_backup *copy = sqlite3_backup_init(dst.handle(), "main", src.handle(), "main");
+        int rc = copy ? SQLITE_OK : sqlite3_errcode(dst.handle());
+        while (copy && (rc = sqlite3_backup_step(copy, kPagesPerStep)) == SQLITE_OK) {
+            if (progress)
+                progress();
+        }
+        const int finished = copy ? sqlite3_backup_finish(copy) : rc;
+        if (rc != SQLITE_DONE || finished != SQLITE_OK) {
+            *code = plainerCode(rc == SQLITE_DONE ? finished : rc, sqlite3_system_errno(dst.handle()));
+            if (*code == SQLITE_OK || *code == SQLITE_DONE)
+                *code = SQLITE_ERROR;
+            removeWithWorkingFiles(fresh);
+            return false;
+        }
+    }
+    *code = SQLITE_OK;
+    return true;
+}
+
+// Why a database of the kind, opened as db, is not taken for restore: it
+// must pass integrity_check and hold the system's own tables and indexes
+// (with what the programs add), and nothing else. A null Result's ok is
+// false; ok true when it is taken.
+Result refusalOfContent(Connection &db, Kind kind)
+{
+    const QString notUsable = QStringLiteral("リストア元のファイルは") + label(kind)
+        + QStringLiteral("のバックアップではありません．\nリストアを中止します．");
+    if (!db.integrityCheck() || !db.hasTables(kind))
+        return {false, notUsable, db.error()};
+    const FileSchema::Difference diff =
+        FileSchema::firstDifference(db.handle(), kind == Kind::Iryo ? FileSchema::File::Iryo : FileSchema::File::Yakuzai);
+    if (diff.kind == FileSchema::Difference::Kind::Trigger || diff.kind == FileSchema::Difference::Kind::View)
+        // It would run on the clinic's data at its next save, or stand for a table.
+        return {false,
+                (diff.kind == FileSchema::Difference::Kind::Trigger
+                     ? QStringLiteral("リストア元のファイルには，このシステムが作らないトリガーがあります．\n")
+                     : QStringLiteral("リストア元のファイルには，このシステムが作らないビューがあります．\n"))
+                    + QStringLiteral("リストアを中止します．"),
+                diff.name};
+    if (!diff.none())
+        return {false,
+                QStringLiteral("リストア元のファイルは，このシステムの") + label(kind) + QStringLiteral("と作りが違います．\n")
+                    + diff.text + QStringLiteral("\nリストアを中止します．"),
+                {}};
     return {true, {}, {}};
 }
 
@@ -649,30 +762,36 @@ Result backUp(const QString &source, const QString &destination, Kind kind, cons
     return {true, label(kind) + QStringLiteral("のバックアップが完了しました！"), {}};
 }
 
+namespace {
+
+// Why the file chosen as source cannot be a restore's source, by its name
+// and its place alone: a live data file or one beside it, or no file.
+Result refusalOfSourceFile(const QString &source, const QString &live)
+{
+    // Compared before anything opens it: a close of our own would take
+    // SQLite's marks of use from a live file this program has open.
+    const QString refused =
+        LiveDataFiles::refusal(source, LiveDataFiles::Use::RestoreSource, LiveDataFiles::known() << live);
+    if (!refused.isEmpty())
+        return {false, refused, {}};
+    if (!QFileInfo(source).isFile())
+        return {false, QStringLiteral("リストア元のファイルが見つかりません．"), {}};
+    return {true, {}, {}};
+}
+
+} // namespace
+
 Result checkRestoreSource(const QString &source, const QString &live, Kind kind)
 {
     const QString notUsable = QStringLiteral("リストア元のファイルは") + label(kind)
         + QStringLiteral("のバックアップではありません．\nリストアを中止します．");
-    const QFileInfo info(source);
-    if (!info.isFile())
-        return {false, QStringLiteral("リストア元のファイルが見つかりません．"), {}};
-    if (sameFile(source, live))
-        return {false, QStringLiteral("リストア元にデータベースそのものは選べません．"), {}};
+    const Result named = refusalOfSourceFile(source, live);
+    if (!named.ok)
+        return named;
     Connection db(source, false, !hasAnyWorkingFile(source));
     if (!db.isOpen())
         return {false, notUsable, db.error()};
-    if (!db.integrityCheck() || !db.hasTables(kind))
-        return {false, notUsable, db.error()};
-    // The system makes no triggers: one in a backup would run on the
-    // clinic's data at its next save.
-    QStringList triggers;
-    if (!db.triggers(&triggers))
-        return {false, notUsable, db.error()};
-    if (!triggers.isEmpty())
-        return {false, QStringLiteral("リストア元のファイルには，このシステムが作らないトリガーがあります．\n")
-                    + QStringLiteral("リストアを中止します．"),
-                triggers.join(QLatin1Char('\n'))};
-    return {true, {}, {}};
+    return refusalOfContent(db, kind);
 }
 
 void removeStaleTemporaries(const QString &folder)
@@ -725,7 +844,8 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
                const QString &safetyCopy)
 {
     const QString failed = label(kind) + QStringLiteral("のリストアに失敗しました．");
-    Result check = checkRestoreSource(source, live, kind);
+    // The content is checked in the copy made below.
+    const Result check = refusalOfSourceFile(source, live);
     if (!check.ok)
         return check;
     // A link is followed: the file it names is the one replaced.
@@ -746,16 +866,41 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
             progress();
     };
 
-    // The restored file, whole and checked, beside the live file.
+    // The restored file beside the live file: the source read once, into
+    // the copy, and the copy checked, so that what is put in place is what
+    // was checked.
     const QString fresh = temporaryBeside(target);
     QString why;
     {
-        Connection src(source, false, !hasAnyWorkingFile(source));
-        if (!src.isOpen())
-            return {false, failed, reasonAt(src.code(), source)};
         int code = SQLITE_OK;
-        if (!makeCopy(src, fresh, kind, true, progress, &code))
-            return {false, failed, reasonAt(code, target)};
+        if (!copyPages(source, fresh, target, progress, &code))
+            return {false, failed, reasonAt(code, code == SQLITE_CANTOPEN ? source : target)};
+        if (g_afterRestoreCopy)
+            g_afterRestoreCopy(fresh);
+        Result refused;
+        {
+            Connection copy(fresh, true);
+            if (copy.isOpen()) {
+                copy.setProgress(&progress);
+                refused = refusalOfContent(copy, kind);
+                copy.setProgress(nullptr);
+            } else {
+                refused = Result(false, failed, reasonAt(copy.code(), target));
+            }
+            if (refused.ok && !copy.setWalMode())
+                refused = Result(false, failed, reasonAt(copy.code(), target));
+            if (refused.ok && !copy.quickCheck())
+                refused = Result(false, failed, reasonAt(copy.code(), target));
+        }
+        // Closing the only connection folds the log into the file and removes it.
+        if (refused.ok && hasAnyWorkingFile(fresh))
+            refused = Result(false, failed, reasonAt(SQLITE_IOERR, target));
+        if (refused.ok && !syncPath(fresh, false))
+            refused = Result(false, failed, reasonAt(codeOfErrno(errno), target));
+        if (!refused.ok) {
+            removeWithWorkingFiles(fresh);
+            return refused;
+        }
     }
     step();
 
@@ -812,5 +957,12 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
                                             : QStringLiteral("薬剤管理データのリストアが完了しました。");
     return ended(true, done, {});
 }
+
+namespace Testing {
+void setAfterRestoreCopy(std::function<void(const QString &copy)> hook)
+{
+    g_afterRestoreCopy = std::move(hook);
+}
+} // namespace Testing
 
 } // namespace Maintenance

@@ -80,15 +80,18 @@ Result checkBackUpDestination(const QString &destination, const QStringList &liv
 // and renamed into place, so a failure keeps the old backup. liveFiles are
 // the installation's database files (source among them), which are never a
 // destination; nor is a folder. Allowed while other programs work on the
-// file. A failure's detail gives the reason in the system's words and names
-// the destination.
+// file. The backup takes source's mode and group. A failure's detail gives
+// the reason in the system's words and names the destination.
 Result backUp(const QString &source, const QString &destination, Kind kind, const QStringList &liveFiles,
               const Progress &progress = {});
 
-// Whether source may be restored over live: it opens, passes
-// integrity_check, holds the tables of its kind and no trigger (the system
-// makes none), and is not the live file. A source that nothing has open is
-// read without leaving working files beside it.
+// Whether source may be restored over live: it is neither live, the other
+// data file nor a file beside one of them (compared before it is opened);
+// it opens, passes integrity_check and holds the system's own tables and
+// indexes, with or without what the programs add to them, and nothing else
+// (no trigger, view, other table, column, constraint or index): a refusal
+// names the first difference. A source that nothing has open is read
+// without leaving working files beside it.
 Result checkRestoreSource(const QString &source, const QString &live, Kind kind);
 
 // Removes from folder what a backup, restore or safety copy that was
@@ -106,8 +109,9 @@ enum class LiveState {
 LiveState liveState(const QString &live, Kind kind);
 
 // Puts the content of source in place of live, whatever live's state, while
-// no program holds it: the source checks; what stopped restores left is
-// removed; the restored file written whole beside live; a readable live
+// no program holds it: what stopped restores left is removed; the source
+// read once, page for page, into the restored file beside live (with live's
+// mode and group), and that copy checked as checkRestoreSource checks; a readable live
 // file copied (its log folded in) to safetyCopy, or to a new
 // safetyCopyPath when that name is empty or taken, never over a file there
 // (result's safetyCopy); one that cannot be read or copied kept under a new
@@ -122,5 +126,10 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
 // the file it names: the file's name, ".bak-" and the date and time, and a
 // number when that is taken.
 QString safetyCopyPath(const QString &live);
+
+namespace Testing {
+// Called by restore with the restored file's copy, made and not yet checked.
+void setAfterRestoreCopy(std::function<void(const QString &copy)> hook);
+} // namespace Testing
 
 } // namespace Maintenance

@@ -1,6 +1,7 @@
 #include "subprint/SubSchema.h"
 #include "core/DatabaseError.h"
 #include "core/DataBase1.h"
+#include "core/FileSchema.h"
 #include "core/Messages.h"
 #include "core/WriteTransaction.h"
 
@@ -9,11 +10,7 @@
 
 QStringList SubSchemaStatements()
 {
-    return {
-        QStringLiteral("ALTER TABLE T_月次診療 ADD COLUMN 受給者番号 TEXT(10)"),
-        QStringLiteral("ALTER TABLE T_月次診療 ADD COLUMN 負担者番号 TEXT(10)"),
-        QStringLiteral("ALTER TABLE T_医療機関マスター ADD COLUMN 病床数 INTEGER"),
-    };
+    return FileSchema::printProgramStatements();
 }
 
 QString AddSubColumns(const QSqlDatabase &db)

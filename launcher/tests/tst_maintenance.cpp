@@ -2,6 +2,7 @@
 #include "core/Clock.h"
 #include "core/DataBase1.h"
 #include "core/DatabaseLock.h"
+#include "core/FileSchema.h"
 #include "core/UnitShare.h"
 #include "launcher/GeneralMenu.h"
 #include "launcher/Maintenance.h"
@@ -16,6 +17,8 @@
 #include <QtTest>
 
 #include <memory>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace LauncherTest;
@@ -52,6 +55,13 @@ private slots:
     void killDuringBackupLeavesLiveFileSound();
     void killDuringRestoreLeavesOldOrRestoredFile_data();
     void killDuringRestoreLeavesOldOrRestoredFile();
+    void restoreRefusesSchemasNotOurs_data();
+    void restoreRefusesSchemasNotOurs();
+    void restoreTakesOurOwnSchemas_data();
+    void restoreTakesOurOwnSchemas();
+    void restorePutsInPlaceTheCopyItChecked();
+    void copiesKeepTheLiveFileSharing_data();
+    void copiesKeepTheLiveFileSharing();
 };
 
 namespace {
@@ -972,6 +982,243 @@ void tst_Maintenance::refusedRestoreLeavesNothingBesideItsSource()
     QStringList added = filesAdded(env.dir(), before);
     added.removeAll(QFileInfo(DatabaseLock::lockFilePath(live)).fileName());
     QCOMPARE(added, QStringList());
+}
+
+void tst_Maintenance::restoreRefusesSchemasNotOurs_data()
+{
+    // What is done to a backup the system made, and the words the refusal
+    // names the first difference with.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("named");
+    const QString diseases = QStringLiteral(
+        "DROP TABLE T_傷病名; CREATE TABLE T_傷病名 (患者ID INTEGER%1, 行 %2, 傷病名 TEXT, 診療開始日 TEXT, 転帰 INTEGER, "
+        "転帰年月日 TEXT, 主傷病 INTEGER); CREATE INDEX IX_傷病名_患者ID ON T_傷病名 (患者ID, 行);");
+    const QString month = QStringLiteral(
+        "DROP TABLE T_月次診療; CREATE TABLE T_月次診療 (患者ID INTEGER, 診療年月 INTEGER, 保険診療日数 INTEGER, "
+        "公費①診療日数 INTEGER, 公費②診療日数 INTEGER, 保険請求点 INTEGER, 保険薬剤一部負担金額 INTEGER, "
+        "保険一部負担金額 INTEGER, 公費①請求点 INTEGER, 公費①薬剤一部負担金額 INTEGER, 公費①一部負担金額 INTEGER, "
+        "公費②請求点 INTEGER, 公費②薬剤一部負担金額 INTEGER, 公費②一部負担金額 INTEGER, 生保受給者番号 TEXT, "
+        "修正 INTEGER, レセプト発行済 INTEGER DEFAULT %1, 請求書発行済 INTEGER DEFAULT 0, 領収書発行済 INTEGER DEFAULT 0, "
+        "控除金額 INTEGER DEFAULT 0); CREATE INDEX IX_月次診療_患者月 ON T_月次診療 (患者ID, 診療年月); "
+        "CREATE INDEX IX_月次診療_月 ON T_月次診療 (診療年月);");
+    QTest::newRow("trigger typed in capitals")
+        << QStringLiteral("PRAGMA writable_schema=ON; INSERT INTO sqlite_schema (type, name, tbl_name, rootpage, sql) "
+                          "VALUES ('TRIGGER', 'empties', 'T_患者', 0, 'CREATE TRIGGER empties AFTER INSERT ON T_患者 "
+                          "BEGIN DELETE FROM T_月次診療; END');")
+        << QStringList{QStringLiteral("トリガー")};
+    QTest::newRow("view") << QStringLiteral("CREATE VIEW 患者一覧 AS SELECT 氏名 FROM T_患者;")
+                          << QStringList{QStringLiteral("ビュー")};
+    QTest::newRow("disease number unique, conflicts ignored")
+        << diseases.arg(QStringLiteral(" UNIQUE ON CONFLICT IGNORE"), QStringLiteral("INTEGER"))
+        << QStringList{QStringLiteral("T_傷病名"), QStringLiteral("患者ID"), QStringLiteral("ON CONFLICT IGNORE")};
+    QTest::newRow("disease line as text") << diseases.arg(QString(), QStringLiteral("TEXT"))
+                                          << QStringList{QStringLiteral("T_傷病名"), QStringLiteral("行 TEXT")};
+    QTest::newRow("treatment rows unique per month, conflicts ignored")
+        << QStringLiteral("DROP TABLE T_月次診療明細; CREATE TABLE T_月次診療明細 (患者ID INTEGER, 診療年月 INTEGER, "
+                          "ページ日 INTEGER, 行 INTEGER, Ｐコード INTEGER, 医事ID INTEGER, 点数・薬価 REAL, 数量 REAL, "
+                          "回数 INTEGER, 計算区分 INTEGER, 診療行為名 TEXT, 点数 INTEGER, セット検査 INTEGER, "
+                          "UNIQUE(患者ID, 診療年月) ON CONFLICT IGNORE); CREATE INDEX IX_月次診療明細_キー ON "
+                          "T_月次診療明細 (患者ID, 診療年月, ページ日, 行);")
+        << QStringList{QStringLiteral("T_月次診療明細"), QStringLiteral("UNIQUE")};
+    QTest::newRow("receipt issued by default") << month.arg(1)
+                                               << QStringList{QStringLiteral("T_月次診療"), QStringLiteral("レセプト発行済")};
+    QTest::newRow("generated column named as the upgrade's")
+        << QStringLiteral("ALTER TABLE T_月次診療 ADD COLUMN 保険一部負担金額修正 INTEGER GENERATED ALWAYS AS "
+                          "(IIf(レセプト発行済, 0, 1)) VIRTUAL;")
+        << QStringList{QStringLiteral("T_月次診療"), QStringLiteral("GENERATED")};
+    QTest::newRow("check that refuses every save")
+        << QStringLiteral("DROP TABLE T_医療機関マスター; CREATE TABLE T_医療機関マスター (表示名称 TEXT, 名称１ TEXT, "
+                          "名称２ TEXT, 郵便番号 TEXT, 住所１ TEXT, 住所２ TEXT, 電話番号 TEXT, 県番号 TEXT, 機関コード TEXT, "
+                          "CHECK (length(表示名称) < 0));")
+        << QStringList{QStringLiteral("T_医療機関マスター"), QStringLiteral("CHECK")};
+    QTest::newRow("index on an expression")
+        << QStringLiteral("CREATE INDEX IX_重い ON T_月次診療明細 (printf('%.*c', 100000, 'x'));")
+        << QStringList{QStringLiteral("IX_重い")};
+    QTest::newRow("index of ours on an expression")
+        << QStringLiteral("DROP INDEX IX_月次診療_月; CREATE INDEX IX_月次診療_月 ON T_月次診療 (診療年月 || 'x');")
+        << QStringList{QStringLiteral("IX_月次診療_月")};
+    QTest::newRow("a table of its own") << QStringLiteral("CREATE TABLE メモ (本文 TEXT);")
+                                        << QStringList{QStringLiteral("メモ")};
+    QTest::newRow("a table missing") << QStringLiteral("DROP TABLE T_診療区分;")
+                                     << QStringList{QStringLiteral("T_診療区分")};
+    QTest::newRow("the work table with another column")
+        << QStringLiteral("CREATE TABLE T_TMP (市町村番号 TEXT);") << QStringList{QStringLiteral("T_TMP")};
+    QTest::newRow("another program's file with our table names") << QStringLiteral("other")
+                                                                 << QStringList{QStringLiteral("T_患者")};
+}
+
+void tst_Maintenance::restoreRefusesSchemasNotOurs()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, named);
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    const QString saved = env.path(QStringLiteral("saved.Mdb"));
+    QVERIFY(liveWithBackup(live, saved, 4, 2));
+    if (change == QLatin1String("other")) {
+        QVERIFY(QFile::remove(saved));
+        QString script;
+        for (const QString &table : TDM1::IryoTables())
+            script += QStringLiteral("CREATE TABLE %1 (ID INTEGER PRIMARY KEY, 内容 BLOB);").arg(table);
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(saved).constData(), &db), SQLITE_OK);
+        sqlite3_close(db);
+        QVERIFY(sql(saved, script));
+    } else {
+        QVERIFY(sql(saved, change));
+    }
+    QCOMPARE(integrity(saved), QStringLiteral("ok"));
+    const QByteArray before = bytes(live);
+    const QStringList filesBefore = QDir(env.dir()).entryList(QDir::Files);
+
+    const Maintenance::Result check = Maintenance::checkRestoreSource(saved, live, Kind::Iryo);
+    const Maintenance::Result r = Maintenance::restore(saved, live, Kind::Iryo);
+    for (const Maintenance::Result &refused : {check, r}) {
+        QVERIFY(!refused.ok);
+        QVERIFY2(refused.message.contains(QStringLiteral("リストアを中止します．")), qPrintable(refused.message));
+        for (const QString &word : named)
+            QVERIFY2((refused.message + refused.detail).contains(word), qPrintable(refused.message + refused.detail));
+    }
+    QCOMPARE(r.message, check.message);
+    QCOMPARE(bytes(live), before);
+    // Nothing left beside the files: the refused copy is gone.
+    QStringList added = filesAdded(env.dir(), filesBefore);
+    added.removeAll(QFileInfo(DatabaseLock::lockFilePath(live)).fileName());
+    QVERIFY2(added.isEmpty(), qPrintable(added.join(QLatin1Char(' '))));
+    QCOMPARE(count(live, QStringLiteral("T_患者")), 6);
+}
+
+void tst_Maintenance::restoreTakesOurOwnSchemas_data()
+{
+    QTest::addColumn<QString>("made");
+    // A backup of a file the main program has opened (upgraded, its number
+    // index unique).
+    QTest::newRow("the system's own backup") << "own";
+    // One of a file as shipped before the upgrade's columns, with the
+    // patient number index not yet unique.
+    QTest::newRow("earlier version, index not unique") << "earlier";
+    // The print program's columns and work table before the main
+    // program's upgrade: the columns in another order.
+    QTest::newRow("print program's additions first") << "print first";
+}
+
+void tst_Maintenance::restoreTakesOurOwnSchemas()
+{
+    QFETCH(QString, made);
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    const QString source = env.path(QStringLiteral("source.Mdb"));
+    if (made == QLatin1String("own")) {
+        QVERIFY(env.openCopiedDatabases());
+        env.closeDatabases();
+        QVERIFY(addPatients(live, 1, 5));
+        QVERIFY(Maintenance::backUp(live, source, Kind::Iryo, {live}).ok);
+        QVERIFY(addPatients(live, 6, 2));
+    } else {
+        QVERIFY(QFile::copy(live, source));
+        QVERIFY(QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(addPatients(source, 1, 5));
+        QString script;
+        if (made == QLatin1String("earlier")) {
+            script = QStringLiteral("DROP INDEX IX_患者_患者ID; CREATE INDEX IX_患者_患者ID ON T_患者 (患者ID);");
+        } else {
+            for (const QString &s : FileSchema::printProgramStatements() + TDM1::UpgradeStatements())
+                script += s + QStringLiteral(";\n");
+            script += QStringLiteral("CREATE TABLE TEMP_負担金 (患者ID INTEGER, 診療年月 INTEGER, 保険薬剤一部負担金額 INTEGER, "
+                                     "保険一部負担金額 INTEGER); CREATE INDEX PrimaryIndex ON TEMP_負担金 (患者ID); "
+                                     "CREATE INDEX PrimaryIndex1 ON TEMP_負担金 (診療年月);");
+        }
+        QVERIFY(sql(source, script));
+    }
+    QVERIFY2(Maintenance::checkRestoreSource(source, live, Kind::Iryo).ok,
+             qPrintable(Maintenance::checkRestoreSource(source, live, Kind::Iryo).message));
+    const Maintenance::Result r = Maintenance::restore(source, live, Kind::Iryo);
+    QVERIFY2(r.ok, qPrintable(r.message + r.detail));
+    QCOMPARE(count(live, QStringLiteral("T_患者")), 5);
+    // The main program works on it as on its own.
+    QVERIFY(env.openCopiedDatabases());
+}
+
+void tst_Maintenance::restorePutsInPlaceTheCopyItChecked()
+{
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    const QString saved = env.path(QStringLiteral("saved.Mdb"));
+    const QString planted = env.path(QStringLiteral("planted.Mdb"));
+    QVERIFY(liveWithBackup(live, saved, 4, 2));
+    QVERIFY(QFile::copy(saved, planted));
+    QVERIFY(sql(planted, QStringLiteral("CREATE TRIGGER empties AFTER INSERT ON T_患者 BEGIN DELETE FROM T_月次診療; END;")));
+    const auto cleared = qScopeGuard([] { Maintenance::Testing::setAfterRestoreCopy({}); });
+
+    // A file swapped in for the source once it has been copied is not
+    // what is put in place: the copy is.
+    Maintenance::Testing::setAfterRestoreCopy([&](const QString &) {
+        QVERIFY(QFile::remove(saved));
+        QVERIFY(QFile::copy(planted, saved));
+    });
+    Maintenance::Result r = Maintenance::restore(saved, live, Kind::Iryo);
+    QVERIFY2(r.ok, qPrintable(r.message + r.detail));
+    QCOMPARE(count(live, QStringLiteral("T_患者")), 4);
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(live).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    const FileSchema::Difference diff = FileSchema::firstDifference(db, FileSchema::File::Iryo);
+    sqlite3_close(db);
+    QVERIFY2(diff.none(), qPrintable(diff.text));
+
+    // What the check reads is the copy: a change to it is refused.
+    const QByteArray before = bytes(live);
+    Maintenance::Testing::setAfterRestoreCopy([](const QString &copy) {
+        QVERIFY(sql(copy, QStringLiteral("CREATE TRIGGER empties AFTER INSERT ON T_患者 BEGIN SELECT 1; END;")));
+    });
+    QVERIFY(QFile::remove(saved));
+    QVERIFY(QFile::copy(planted, saved));
+    QVERIFY(sql(saved, QStringLiteral("DROP TRIGGER empties;")));
+    r = Maintenance::restore(saved, live, Kind::Iryo);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.message.contains(QStringLiteral("トリガー")), qPrintable(r.message));
+    QCOMPARE(bytes(live), before);
+}
+
+void tst_Maintenance::copiesKeepTheLiveFileSharing_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("group folder") << 0660;
+    QTest::newRow("group reads") << 0640;
+    QTest::newRow("owner alone") << 0600;
+}
+
+void tst_Maintenance::copiesKeepTheLiveFileSharing()
+{
+    QFETCH(int, mode);
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    const QString backup = env.path(QStringLiteral("backup.Mdb"));
+    QVERIFY(addPatients(live, 1, 3));
+    // The clinic's group, which the files of the folder share.
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(live).constData(), &st), 0);
+    const gid_t group = ::getuid() == 0 ? gid_t(4242) : st.st_gid;
+    QCOMPARE(::chown(QFile::encodeName(live).constData(), uid_t(-1), group), 0);
+    QCOMPARE(::chmod(QFile::encodeName(live).constData(), mode_t(mode)), 0);
+    const mode_t oldMask = ::umask(022);
+    const auto restoreMask = qScopeGuard([oldMask] { ::umask(oldMask); });
+
+    const auto sharing = [](const QString &file) {
+        struct stat s {};
+        if (::stat(QFile::encodeName(file).constData(), &s) != 0)
+            return QStringLiteral("missing");
+        return QString::number(s.st_mode & 07777, 8) + QLatin1Char(' ') + QString::number(s.st_gid);
+    };
+    const QString expected = QString::number(mode, 8) + QLatin1Char(' ') + QString::number(group);
+    const Maintenance::Result backedUp = Maintenance::backUp(live, backup, Kind::Iryo, {live});
+    QVERIFY2(backedUp.ok, qPrintable(backedUp.message + backedUp.detail));
+    QCOMPARE(sharing(backup), expected);
+
+    QVERIFY(QFile::setPermissions(backup, QFile::ReadOwner | QFile::WriteOwner));
+    const Maintenance::Result restored = Maintenance::restore(backup, live, Kind::Iryo);
+    QVERIFY2(restored.ok, qPrintable(restored.message + restored.detail));
+    QCOMPARE(sharing(live), expected);
+    QCOMPARE(sharing(restored.safetyCopy), expected);
 }
 
 int main(int argc, char **argv)

@@ -14,6 +14,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace TestSupport;
 
 namespace {
@@ -29,6 +32,29 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// This process's record locks on the file at path, as the system lists
+// them (/proc/locks): SQLite's marks of use.
+QStringList locksOn(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {QStringLiteral("no file")};
+    QFile f(QStringLiteral("/proc/locks"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {QStringLiteral("no /proc/locks")};
+    const QString inode = QStringLiteral(":%1").arg(st.st_ino);
+    const QString pid = QString::number(::getpid());
+    QStringList out;
+    for (const QString &line : QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'))) {
+        const QStringList cells = line.simplified().split(QLatin1Char(' '));
+        // "1: POSIX ADVISORY READ pid maj:min:inode start end"
+        if (cells.size() >= 6 && cells[1] == QLatin1String("POSIX") && cells[4] == pid && cells[5].endsWith(inode))
+            out << cells.mid(1).join(QLatin1Char(' '));
+    }
+    out.sort();
+    return out;
 }
 
 } // namespace
@@ -47,6 +73,8 @@ private slots:
     void badFileIsShownWithItsLine();
     void stopRequestLeavesTheMasterAsItWas_data();
     void stopRequestLeavesTheMasterAsItWas();
+    void liveDataFileIsNeitherWrittenNorRead_data();
+    void liveDataFileIsNeitherWrittenNorRead();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -263,6 +291,64 @@ void TestFormMasterTensuInport::stopRequestLeavesTheMasterAsItWas()
     QCOMPARE(masterCount(), 8);
     QVERIFY(m_win->isVisible());
     QCOMPARE(m_win->StopFlag, 1);
+}
+
+void TestFormMasterTensuInport::liveDataFileIsNeitherWrittenNorRead_data()
+{
+    QTest::addColumn<bool>("exporting");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("export onto the drug data") << true << "YakuzaiData.Mdb";
+    QTest::newRow("export onto the medical data") << true << "IryoData.Mdb";
+    QTest::newRow("export onto the drug data's log") << true << "YakuzaiData.Mdb-wal";
+    QTest::newRow("export onto a link to the drug data") << true << "link.csv";
+    QTest::newRow("import of the drug data") << false << "YakuzaiData.Mdb";
+    QTest::newRow("import of the medical data's shared memory") << false << "IryoData.Mdb-shm";
+}
+
+void TestFormMasterTensuInport::liveDataFileIsNeitherWrittenNorRead()
+{
+    QFETCH(bool, exporting);
+    QFETCH(QString, chosen);
+    const QString drugs = m_env->path(QStringLiteral("YakuzaiData.Mdb"));
+    const QString medical = m_env->path(QStringLiteral("IryoData.Mdb"));
+    QVERIFY(QFile::link(drugs, m_env->path(QStringLiteral("link.csv"))));
+    // Both files read once, so that SQLite holds its marks on them.
+    QCOMPARE(masterCount(), 8);
+    QVERIFY(scalar(TDM1::DBIryo(), QStringLiteral("SELECT count(*) FROM T_患者")).isValid());
+    const QString path = m_env->path(chosen);
+    // Compared by what the system tells of the file, never by reading it:
+    // a close of a descriptor of the test's own would drop the marks too.
+    const auto state = [&path] {
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return QString();
+        return QStringLiteral("%1 %2 %3.%4").arg(st.st_ino).arg(st.st_size).arg(st.st_mtim.tv_sec).arg(st.st_mtim.tv_nsec);
+    };
+    const QString before = state();
+    QVERIFY(!before.isEmpty());
+    const auto allLocks = [&] {
+        QStringList all;
+        for (const QString &db : {drugs, medical}) {
+            for (const QString &side : {QString(), QStringLiteral("-shm")})
+                all << locksOn(db + side);
+        }
+        return all;
+    };
+    const QStringList locks = allLocks();
+    QVERIFY2(!locks.filter(QStringLiteral("POSIX")).isEmpty(), qPrintable(locks.join(QLatin1Char('\n'))));
+
+    m_env->fileDialogs.answers = {path};
+    m_env->messages.answers = {true, false};  // the export asks again: Cancel
+    (exporting ? m_win->btnF3 : m_win->btnF2)->click();
+    QVERIFY(!m_env->messages.shown.isEmpty());
+    const QString refusal = m_env->messages.shown.first().text;
+    QVERIFY2(refusal.startsWith(exporting ? QStringLiteral("出力先にデータベースそのものは選べません．")
+                                          : QStringLiteral("取込み元にデータベースそのものは選べません．")),
+             qPrintable(refusal));
+    QCOMPARE(m_env->messages.shown.first().icon, Messages::Icon::Error);
+    QCOMPARE(allLocks(), locks);
+    QCOMPARE(state(), before);
+    QCOMPARE(masterCount(), 8);
 }
 
 QTEST_MAIN(TestFormMasterTensuInport)

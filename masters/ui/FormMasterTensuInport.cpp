@@ -2,6 +2,7 @@
 
 #include "core/DataBase1.h"
 #include "core/FileDialogs.h"
+#include "core/LiveDataFiles.h"
 #include "core/Messages.h"
 #include "masters/MasterCsv.h"
 #include "masters/MasterUsage.h"
@@ -163,6 +164,13 @@ void TfrmMasterTensuInport::ImportFile(bool adding)
     const QString path = FileDialogs::openFile(this, QStringLiteral("取り込みファイル"), QString(), kFilter);
     if (path.isEmpty())
         return;
+    // Looked at before it is opened: a database file opened and closed
+    // here would lose this program's marks of use on it.
+    const QString live = LiveDataFiles::refusal(path, LiveDataFiles::Use::Import);
+    if (!live.isEmpty()) {
+        Messages::error(live);
+        return;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         Messages::error(QStringLiteral("ファイルを開けませんでした。\n") + path + QStringLiteral("\n") + file.errorString());
@@ -259,6 +267,11 @@ void TfrmMasterTensuInport::ExportCsv()
             if (Messages::retryCancel(QStringLiteral("処理が中断されました。"), QString(), Messages::Icon::Warning))
                 continue;
             return;
+        }
+        const QString live = LiveDataFiles::refusal(path, LiveDataFiles::Use::Export);
+        if (!live.isEmpty()) {
+            Messages::error(live);
+            continue;
         }
         QSaveFile file(path);
         if (file.open(QIODevice::WriteOnly) && file.write(out.Bytes) == out.Bytes.size() && file.commit())

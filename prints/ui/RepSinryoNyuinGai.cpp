@@ -12,6 +12,7 @@
 #include "prints/ui/RepSinryoKarte.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QLabel>
@@ -274,18 +275,51 @@ bool TrptSinryoNyuinGai::printRange(int first, int last, const QString &printer)
     int printed = 0;
     bool ok = true;
     QString error;
+    // What the run has done, for the message of a run stopped by an error:
+    // the jobs ended, the sheets of the open job, and the first patient
+    // (by position) not in an ended job.
+    QList<TReceiptJobDone> done;
+    int jobSheets = 0;
+    int cancelledSheets = 0;
+    int pendingFrom = first;
+    QString stopped;
+    const auto stop = [&](const QString &text) {
+        if (stopped.isEmpty())
+            stopped = text;
+        ok = false;
+    };
+    const auto abortJob = [&] {
+        cancelledSheets = jobSheets;
+        jobSheets = 0;
+        job.abort();
+    };
     // Ends the open job; its patients are marked only when it ended well.
-    auto endJob = [&]() -> bool {
+    // nextPending: the first patient after those whose sheets are all in it.
+    auto endJob = [&](int nextPending) -> bool {
         if (!job.end()) {
-            Messages::error(job.failureMessage(printer));
+            cancelledSheets = jobSheets;
+            stop(job.failureMessage(printer));
             return false;
         }
         m_lastPdfs << job.outputPath();
+        TReceiptJobDone ended;
+        ended.Where = job.outputPath().isEmpty() ? QStringLiteral("プリンタ「") + printer + QStringLiteral("」")
+                                                 : QDir::toNativeSeparators(job.outputPath());
+        ended.Sheets = jobSheets;
+        ended.Patients = int(finished.size());
+        ended.Marking = markIssued;
+        jobSheets = 0;
+        const int changedBefore = int(changed.size());
         if (markIssued && !reader.MarkIssued(finished, &changed, &error)) {
-            Messages::error(QStringLiteral("発行済みフラグを変更できませんでした。\n") + error);
+            ended.MarkFailed = true;
+            done << ended;
+            stop(QStringLiteral("発行済みフラグを変更できませんでした。\n") + error);
             finished.clear();
             return false;
         }
+        ended.Marked = markIssued ? ended.Patients - (int(changed.size()) - changedBefore) : 0;
+        done << ended;
+        pendingFrom = nextPending;
         finished.clear();
         return true;
     };
@@ -311,50 +345,56 @@ bool TrptSinryoNyuinGai::printRange(int first, int last, const QString &printer)
         QByteArray digest;
         if (!reader.Read(m_ids.at(index - 1), m_choice.Month, m_choice.PrintMode, &data, markIssued ? &digest : nullptr,
                          &error)) {
-            if (!error.isEmpty()) {
-                Messages::error(error);
-                ok = false;
-            }
+            if (!error.isEmpty())
+                stop(error);
             continue;
         }
         const TReceiptSplit split(data, m_master, m_choice.PrintMode);
         for (int k = 1; ok && k <= split.SheetCount(); ++k) {
             // A new job is begun only for a sheet that is to print.
             if (!job.isActive() && !job.begin(printer, title, setup)) {
-                Messages::error(job.startFailureMessage(printer));
-                ok = false;
+                stop(job.startFailureMessage(printer));
                 break;
             }
             keepResponsive(true);
             if (m_cancel) {
-                job.abort();
+                abortJob();
                 ok = false;
                 break;
             }
             if (!job.printPage([&] { return m_sheet.BuildSheet(split, paper, k); })) {
-                job.abort();
-                Messages::error(job.failureMessage(printer));
-                ok = false;
+                abortJob();
+                stop(job.failureMessage(printer));
                 break;
             }
             ++printed;
+            ++jobSheets;
             if (k == split.SheetCount())
                 finished << TGetujiPrinted{m_ids.at(index - 1), m_choice.Month, digest};
-            if (printed % ReceiptSheetsPerJob == 0)
-                ok = endJob();
+            if (printed % ReceiptSheetsPerJob() == 0)
+                ok = endJob(k == split.SheetCount() ? index + 1 : index);
         }
         keepResponsive(false);
         if (m_cancel && job.isActive()) {
-            job.abort();
+            abortJob();
             ok = false;
         }
     }
     if (ok && job.isActive())
-        ok = endJob();
+        ok = endJob(last + 1);
+    // A job left open by an error is thrown away: its patients stay unissued.
+    if (!ok && job.isActive())
+        abortJob();
     QApplication::restoreOverrideCursor();
     if (frmPrinting) {
         QObject::disconnect(frmPrinting->btnPrintCancel, nullptr, nullptr, nullptr);
         frmPrinting->close();
+    }
+    if (!stopped.isEmpty()) {
+        const int pending = last - pendingFrom + 1;
+        const QString summary =
+            ReceiptRunStoppedText(done, cancelledSheets, pending > 0 ? m_ids.at(pendingFrom - 1) : 0, pending);
+        Messages::error(summary.isEmpty() ? stopped : stopped + QStringLiteral("\n\n") + summary);
     }
     if (!changed.isEmpty())
         Messages::warning(ChangedDuringPrintMessage(changed));
