@@ -51,6 +51,7 @@ public:
         ReadOnly,         // the file is marked read-only
         FolderReadOnly,   // its folder cannot take the working files
         LockFileDenied,   // its in-use mark cannot be opened (detail: that file)
+        DiskFull,         // the disk of its folder has no room for the working files
         CannotOpen,       // any other failure, with the reason
     };
     struct OpenResult {
