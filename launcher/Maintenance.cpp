@@ -6,11 +6,17 @@
 #include "core/DatabaseLock.h"
 #include "core/PatientHold.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
+#include <QSysInfo>
 #include <QUrl>
 
 #include <cerrno>
@@ -19,7 +25,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <map>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -300,8 +308,11 @@ bool hasAnyWorkingFile(const QString &path)
     return false;
 }
 
+void releaseTemporary(const QString &tmp);
+
 void removeWithWorkingFiles(const QString &path)
 {
+    releaseTemporary(path);
     QFile::remove(path);
     for (const QString &suffix : workingSuffixes())
         QFile::remove(path + suffix);
@@ -314,7 +325,40 @@ QString lastSystemError()
 
 QString temporaryBeside(const QString &target)
 {
-    return target + QStringLiteral(".tmp") + QString::number(::getpid());
+    return temporaryCopyName(target, thisMachine(), ::getpid(), QRandomGenerator::system()->generate());
+}
+
+// The descriptors that hold the writer's lock on this process's temporary
+// copies, by the copy's name.
+std::map<QString, int> &heldTemporaries()
+{
+    static std::map<QString, int> held;
+    return held;
+}
+
+// Keeps the copy just made at tmp (its descriptor fd) locked while it is
+// written: the removal of stopped copies passes over a locked one.
+void holdTemporary(const QString &tmp, int fd)
+{
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    auto [at, added] = heldTemporaries().emplace(tmp, fd);
+    if (!added) {
+        ::close(at->second);
+        at->second = fd;
+    }
+}
+
+// Lets go of the lock on a copy that was renamed into place or removed.
+void releaseTemporary(const QString &tmp)
+{
+    const auto at = heldTemporaries().find(tmp);
+    if (at == heldTemporaries().end())
+        return;
+    ::close(at->second);
+    heldTemporaries().erase(at);
 }
 
 // A checked copy of the open database db in the new file tmp, synced to
@@ -330,7 +374,7 @@ bool makeCopy(Connection &db, const QString &tmp, Kind kind, bool walMode, const
         *code = codeOfErrno(errno);
         return false;
     }
-    ::close(fd);
+    holdTemporary(tmp, fd);
     db.setProgress(&progress);
     const bool copied = db.vacuumInto(tmp);
     db.setProgress(nullptr);
@@ -375,16 +419,46 @@ bool renameNoReplace(const QString &tmp, const QString &target)
     return ::rename(from.constData(), to.constData()) == 0;
 }
 
+// Whether two folders are one, named directly or through links; a folder
+// that is not there is no other one.
+bool sameFolder(const QString &a, const QString &b)
+{
+    struct stat sa {}, sb {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return S_ISDIR(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The folder of the file a path names, its links resolved.
+QString folderOfFile(const QString &path)
+{
+    return QFileInfo(resolvedPath(path)).absolutePath();
+}
+
+// The refusal of a work folder that is the live file's own folder.
+QString sameFolderText(const QString &folder)
+{
+    return QStringLiteral("最適化の作業フォルダがデータのフォルダと同じです．\n") + QDir::toNativeSeparators(folder);
+}
+
 // A checked copy of the open database db at target, through a temporary
 // file in target's folder; the old target stays until the rename. With
 // replace false a file already at target is never replaced: the copy fails.
-// A failure names target in the system's words.
-Result writeCopy(Connection &db, const QString &target, Kind kind, const Progress &progress, bool replace = true)
+// notBeside: a live file whose folder target's must not be, looked at again
+// just before the rename. A failure names target in the system's words.
+Result writeCopy(Connection &db, const QString &target, Kind kind, const Progress &progress, bool replace = true,
+                 const QString &notBeside = {})
 {
     const QString tmp = temporaryBeside(target);
+    const auto letGo = qScopeGuard([&tmp] { releaseTemporary(tmp); });
     int code = SQLITE_OK;
     if (!makeCopy(db, tmp, kind, false, progress, &code))
         return {false, {}, reasonAt(code, target)};
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!notBeside.isEmpty() && sameFolder(folder, folderOfFile(notBeside))) {
+        removeWithWorkingFiles(tmp);
+        return {false, {}, sameFolderText(folder)};
+    }
     const bool renamed = replace ? ::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) == 0
                                  : renameNoReplace(tmp, target);
     if (!renamed) {
@@ -392,7 +466,8 @@ Result writeCopy(Connection &db, const QString &target, Kind kind, const Progres
         removeWithWorkingFiles(tmp);
         return {false, {}, reasonAt(code, target)};
     }
-    syncPath(QFileInfo(target).absolutePath(), true);
+    releaseTemporary(tmp);
+    syncPath(folder, true);
     return {true, {}, {}};
 }
 
@@ -433,16 +508,62 @@ bool processRuns(qint64 pid)
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
-// Whether a file named as a temporary copy holds what a copy of ours holds
-// at any moment: nothing yet, a database, or a first page not yet written.
-bool looksLikeCopy(const QString &path)
+// Whether the writer of a temporary copy holds its lock: the copy may
+// still be written. A file that cannot be opened to look counts as held.
+bool writerHolds(const QString &copy)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno != ENOENT;
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    const bool held = rc != 0;
+    ::close(fd);   // closing lets go of the lock just taken
+    return held;
+}
+
+// Whether a name is a regular file (not a link, a pipe or a folder), and
+// when it last changed.
+bool regularFile(const QString &path, QDateTime *changed = nullptr)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    const QByteArray head = f.read(100);
-    static const QByteArray magic("SQLite format 3", 16);
-    return head.startsWith(magic) || head.count('\0') == head.size();
+    if (changed)
+        *changed = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec, Qt::UTC);
+    return true;
+}
+
+// Removes the working files a failed check left beside the live file path
+// (hadWal, hadShm: whether they were there before), only while no
+// connection has the file open: a connection in exclusive locking mode gets
+// the file's exclusive lock or nothing, keeps the log's index in its own
+// memory, and on closing removes the log it found empty. A log that was
+// there before stays as it was.
+void removeWorkingFilesLeft(const QString &path, bool hadWal, bool hadShm)
+{
+    const QString wal = path + QStringLiteral("-wal");
+    const QString shm = path + QStringLiteral("-shm");
+    const bool newWal = !hadWal && regularFile(wal);
+    const bool newShm = !hadShm && regularFile(shm);
+    if (!newWal && !newShm)
+        return;
+    if (newWal && QFileInfo(wal).size() != 0)
+        return;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
+        == SQLITE_OK) {
+        if (hadWal)
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        const bool alone = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; SELECT count(*) FROM sqlite_master",
+                                        nullptr, nullptr, nullptr)
+            == SQLITE_OK;
+        if (alone && newShm)
+            QFile::remove(shm);
+    }
+    sqlite3_close(db);
 }
 // A name beside path that neither a file nor its working files have yet:
 // path, the tag, the time.
@@ -525,14 +646,23 @@ QString databasePath(const QString &folderText, Kind kind)
 
 FileCheck checkFile(const QString &path, Kind kind, bool forStart)
 {
+    const QString real = resolvedPath(path);
+    const bool hadWal = QFileInfo::exists(real + QStringLiteral("-wal"));
+    const bool hadShm = QFileInfo::exists(real + QStringLiteral("-shm"));
     // The main program's own checks: what it would refuse is refused here,
     // before the menu hands over to it.
     const TDM1::OpenResult r =
         TDM1::CheckDatabase(path, kind == Kind::Iryo ? TDM1::IryoTables() : TDM1::YakuzaiTables(), forStart);
     if (r.ok())
         return {};
+    // A check that failed midway (a full disk as its working files grow)
+    // leaves them beside the file.
+    if (r.fault != TDM1::OpenFault::Missing)
+        removeWorkingFilesLeft(real, hadWal, hadShm);
     if (r.fault == TDM1::OpenFault::Missing)
         return {FileCheck::State::Missing, {}};
+    if (r.fault == TDM1::OpenFault::DiskFull)
+        return {FileCheck::State::DiskFull, QDir::toNativeSeparators(QFileInfo(real).absolutePath())};
     const QString reason = TDM1::OpenFaultReason(label(kind), r);
     return {FileCheck::State::Unusable, r.detail.isEmpty() ? reason : reason + QLatin1Char('\n') + r.detail};
 }
@@ -540,6 +670,17 @@ FileCheck checkFile(const QString &path, Kind kind, bool forStart)
 QString inUseMessage(Kind kind)
 {
     return label(kind) + QStringLiteral("は他のプログラムが使用中です．\nOrvaneを終了してから実行してください．");
+}
+
+QString compactionFolder(const QString &live, const QString &workFolder)
+{
+    const QString dataFolder = folderOfFile(live);
+    const QString inner = QDir(workFolder).filePath(QStringLiteral("Compact"));
+    for (const QString &folder : {workFolder, inner}) {
+        if (!sameFolder(folder, dataFolder))
+            return QDir::cleanPath(QDir(folder).absolutePath());
+    }
+    return {};
 }
 
 Result compact(const QString &path, Kind kind, const QString &workFolder, const Progress &progress)
@@ -553,28 +694,39 @@ Result compact(const QString &path, Kind kind, const QString &workFolder, const 
         return {false, inUseMessage(kind), {}};
     if (!QFileInfo(path).isFile())
         return {false, failed, {}};
+    // The copy is kept in the work folder under the file's own name: in the
+    // live file's folder it would be the live file.
+    const QString work = compactionFolder(path, workFolder);
+    if (work.isEmpty())
+        return {false, failed, sameFolderText(workFolder)};
     Connection db(path, true);
     if (!db.isOpen())
         return {false, failed, db.error()};
     if (!db.quickCheck() || !db.hasTables(kind))
         return {false, failed, db.error()};
-    if (!QDir().mkpath(workFolder))
-        return {false, failed, workFolder};
+    if (!QDir().mkpath(work))
+        return {false, failed, QDir::toNativeSeparators(work)};
+    removeStaleTemporaries(work);
     // A checked compacted copy first: VACUUM in place starts only when the
     // whole file could be read and written anew.
-    const Result copy = writeCopy(db, AppPaths::withTrailingSeparator(workFolder) + fileName(kind), kind, progress);
+    const Result copy = writeCopy(db, QDir(work).filePath(fileName(kind)), kind, progress, true, path);
     if (!copy.ok)
         return {false, failed, copy.detail};
+    // A failure in place in the system's words: a full disk by its folder.
+    const auto why = [&db, &path] {
+        const int code = db.code() == SQLITE_OK ? SQLITE_ERROR : db.code();
+        return reasonAt(code, (code & 0xff) == SQLITE_FULL ? folderOfFile(path) : path);
+    };
     db.setProgress(&progress);
     const bool vacuumed = db.exec(QStringLiteral("VACUUM"));
     db.setProgress(nullptr);
     if (!vacuumed)
-        return {false, failed, db.error()};
+        return {false, failed, why()};
     QStringList answer;
     if (!db.rows(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), QString(), &answer))
-        return {false, failed, db.error()};
+        return {false, failed, why()};
     if (!db.quickCheck())
-        return {false, failed, db.error()};
+        return {false, failed, why()};
     return {true, label(kind) + QStringLiteral("を最適化しました。"), {}};
 }
 
@@ -653,33 +805,57 @@ Result checkRestoreSource(const QString &source, const QString &live, Kind kind)
     return {true, {}, {}};
 }
 
+QString temporaryCopyName(const QString &target, const QString &machine, qint64 pid, quint32 random)
+{
+    return target + QStringLiteral(".orvane-tmp-") + machine + QLatin1Char('-') + QString::number(pid)
+        + QLatin1Char('-') + QStringLiteral("%1").arg(random, 8, 16, QLatin1Char('0'));
+}
+
+QString thisMachine()
+{
+    static const QString machine = QString::fromLatin1(
+        QCryptographicHash::hash(QSysInfo::machineHostName().toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+    return machine;
+}
+
 void removeStaleTemporaries(const QString &folder)
 {
     if (folder.trimmed().isEmpty())
         return;
-    // The number as temporaryBeside writes a process id: no leading zero,
-    // never above the system's limit (a name with a date in it is a
-    // clerk's file).
-    static const QRegularExpression temporary(QStringLiteral("^(.+\\.tmp([1-9]\\d{0,6}))(-journal|-wal|-shm)?$"));
-    constexpr qint64 kPidLimit = 4194304;
+    static const QRegularExpression temporary(
+        QStringLiteral("^(.+\\.orvane-tmp-([0-9a-f]{8})-([1-9][0-9]{0,9})-[0-9a-f]{8})(-journal|-wal|-shm)?$"));
     const QDir dir(folder);
-    for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (info.isSymLink())
+    // Each copy with the working files SQLite made beside it.
+    QMap<QString, QStringList> copies;
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = temporary.match(name);
+        if (m.hasMatch())
+            copies[m.captured(1)] << name;
+    }
+    const QDateTime dayAgo = QDateTime::currentDateTimeUtc().addDays(-1);
+    for (auto it = copies.cbegin(); it != copies.cend(); ++it) {
+        const QRegularExpressionMatch m = temporary.match(it.key());
+        const qint64 pid = m.captured(3).toLongLong();
+        const bool here = m.captured(2) == thisMachine();
+        if (here && processRuns(pid))
             continue;
-        const QRegularExpressionMatch m = temporary.match(info.fileName());
-        if (!m.hasMatch())
+        if (writerHolds(dir.filePath(it.key())))
             continue;
-        bool ok = false;
-        const qint64 pid = m.captured(2).toLongLong(&ok);
-        if (!ok || pid > kPidLimit || processRuns(pid))
+        // A copy written on another computer may still be written there,
+        // whatever runs here: it goes only once it has not changed for a day.
+        bool young = false;
+        QStringList files;
+        for (const QString &name : it.value()) {
+            QDateTime changed;
+            if (!regularFile(dir.filePath(name), &changed))
+                continue;
+            young = young || changed > dayAgo;
+            files << dir.filePath(name);
+        }
+        if (!here && young)
             continue;
-        // A working file goes with its copy only: one beside a file that is
-        // kept belongs to that file.
-        const QString copy = dir.filePath(m.captured(1));
-        const bool working = !m.captured(3).isEmpty();
-        if (!looksLikeCopy(copy) && !(working && !QFileInfo::exists(copy) && !QFileInfo(copy).isSymLink()))
-            continue;
-        QFile::remove(info.filePath());
+        for (const QString &file : files)
+            QFile::remove(file);
     }
 }
 
@@ -726,6 +902,7 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
 
     // The restored file, whole and checked, beside the live file.
     const QString fresh = temporaryBeside(target);
+    const auto letGo = qScopeGuard([&fresh] { releaseTemporary(fresh); });
     QString why;
     {
         Connection src(source, false, !hasAnyWorkingFile(source));
@@ -779,6 +956,7 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
         removeWithWorkingFiles(fresh);
         return ended(false, failed, reasonAt(code, target));
     }
+    releaseTemporary(fresh);
     syncPath(folder, true);
     step();
     {
