@@ -699,35 +699,46 @@ Result compact(const QString &path, Kind kind, const QString &workFolder, const 
     const QString work = compactionFolder(path, workFolder);
     if (work.isEmpty())
         return {false, failed, sameFolderText(workFolder)};
-    Connection db(path, true);
-    if (!db.isOpen())
-        return {false, failed, db.error()};
-    if (!db.quickCheck() || !db.hasTables(kind))
-        return {false, failed, db.error()};
-    if (!QDir().mkpath(work))
-        return {false, failed, QDir::toNativeSeparators(work)};
-    removeStaleTemporaries(work);
-    // A checked compacted copy first: VACUUM in place starts only when the
-    // whole file could be read and written anew.
-    const Result copy = writeCopy(db, QDir(work).filePath(fileName(kind)), kind, progress, true, path);
-    if (!copy.ok)
-        return {false, failed, copy.detail};
-    // A failure in place in the system's words: a full disk by its folder.
-    const auto why = [&db, &path] {
-        const int code = db.code() == SQLITE_OK ? SQLITE_ERROR : db.code();
-        return reasonAt(code, (code & 0xff) == SQLITE_FULL ? folderOfFile(path) : path);
-    };
-    db.setProgress(&progress);
-    const bool vacuumed = db.exec(QStringLiteral("VACUUM"));
-    db.setProgress(nullptr);
-    if (!vacuumed)
-        return {false, failed, why()};
-    QStringList answer;
-    if (!db.rows(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), QString(), &answer))
-        return {false, failed, why()};
-    if (!db.quickCheck())
-        return {false, failed, why()};
-    return {true, label(kind) + QStringLiteral("を最適化しました。"), {}};
+    // What a run that fails on the way (a full disk above all) leaves beside
+    // the file goes again once its connection is closed.
+    const QString real = resolvedPath(path);
+    const bool hadWal = QFileInfo::exists(real + QStringLiteral("-wal"));
+    const bool hadShm = QFileInfo::exists(real + QStringLiteral("-shm"));
+    const Result r = [&]() -> Result {
+        Connection db(path, true);
+        // A failure in the system's words: a full disk by its folder.
+        const auto why = [&db, &path] {
+            const int code = db.code() == SQLITE_OK ? SQLITE_ERROR : db.code();
+            return reasonAt(code, (code & 0xff) == SQLITE_FULL ? folderOfFile(path) : path);
+        };
+        const auto checkFailed = [&db, &why] { return (db.code() & 0xff) == SQLITE_FULL ? why() : db.error(); };
+        if (!db.isOpen())
+            return {false, failed, checkFailed()};
+        if (!db.quickCheck() || !db.hasTables(kind))
+            return {false, failed, checkFailed()};
+        if (!QDir().mkpath(work))
+            return {false, failed, QDir::toNativeSeparators(work)};
+        removeStaleTemporaries(work);
+        // A checked compacted copy first: VACUUM in place starts only when
+        // the whole file could be read and written anew.
+        const Result copy = writeCopy(db, QDir(work).filePath(fileName(kind)), kind, progress, true, path);
+        if (!copy.ok)
+            return {false, failed, copy.detail};
+        db.setProgress(&progress);
+        const bool vacuumed = db.exec(QStringLiteral("VACUUM"));
+        db.setProgress(nullptr);
+        if (!vacuumed)
+            return {false, failed, why()};
+        QStringList answer;
+        if (!db.rows(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), QString(), &answer))
+            return {false, failed, why()};
+        if (!db.quickCheck())
+            return {false, failed, why()};
+        return {true, label(kind) + QStringLiteral("を最適化しました。"), {}};
+    }();
+    if (!r.ok)
+        removeWorkingFilesLeft(real, hadWal, hadShm);
+    return r;
 }
 
 Result checkBackUpDestination(const QString &destination, const QStringList &liveFiles)

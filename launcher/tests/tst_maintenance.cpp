@@ -38,6 +38,8 @@ private slots:
     void stoppedCopiesOfEndedProcessesAreRemoved_data();
     void stoppedCopiesOfEndedProcessesAreRemoved();
     void killedCompactionsCopyGoesAtTheNextStart();
+    void compactionOnAFullDiskLeavesTheFileAsItWas_data();
+    void compactionOnAFullDiskLeavesTheFileAsItWas();
     void compactionWorkFolderIsNeverTheDataFolder_data();
     void compactionWorkFolderIsNeverTheDataFolder();
     void restoreRefusesBadSources_data();
@@ -900,6 +902,40 @@ void tst_Maintenance::killedCompactionsCopyGoesAtTheNextStart()
     QVERIFY2(r.ok, qPrintable(r.message + r.detail));
     QCOMPARE(content(live), before);
     QCOMPARE(content(work + QStringLiteral("/IryoData.Mdb")), before);
+}
+
+void tst_Maintenance::compactionOnAFullDiskLeavesTheFileAsItWas_data()
+{
+    QTest::addColumn<QString>("part");
+    // The disk fills after the menu's check: compaction's own look at the
+    // file cannot grow its shared-memory file; or the step in place cannot
+    // grow the log.
+    QTest::newRow("its own check") << "IryoData.Mdb";
+    QTest::newRow("the step in place") << "IryoData.Mdb-wal";
+}
+
+void tst_Maintenance::compactionOnAFullDiskLeavesTheFileAsItWas()
+{
+    QFETCH(QString, part);
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    QVERIFY(addPatients(live, 1, 200, 200));
+    QVERIFY(sql(live, QStringLiteral("DELETE FROM T_患者 WHERE 患者ID > 50")));
+    const QByteArray before = bytes(live);
+    const QStringList filesBefore = QDir(env.dir()).entryList(QDir::Files);
+    Maintenance::Result r;
+    {
+        FailingDisk disk(FailingDisk::Fault::Full, part);
+        r = Maintenance::compact(live, Kind::Iryo, GeneralMenu::compactionWorkFolder());
+    }
+    QVERIFY(!r.ok);
+    QCOMPARE(r.message, QStringLiteral("医療データの最適化に失敗しました。"));
+    QCOMPARE(r.detail, QStringLiteral("ディスクの空き容量が足りません．\n") + QDir::toNativeSeparators(QFileInfo(live).canonicalPath()));
+    QStringList added = filesAdded(env.dir(), filesBefore);
+    added.removeAll(QFileInfo(DatabaseLock::lockFilePath(live)).fileName());
+    QCOMPARE(added, QStringList());
+    QCOMPARE(bytes(live), before);
+    QCOMPARE(count(live, QStringLiteral("T_患者")), 50);
 }
 
 void tst_Maintenance::compactionWorkFolderIsNeverTheDataFolder_data()
