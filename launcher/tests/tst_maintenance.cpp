@@ -885,13 +885,28 @@ void tst_Maintenance::killedCompactionsCopyGoesAtTheNextStart()
     QVERIFY(addPatients(live, 1, 300, 300));
     const QStringList before = content(live);
     const QString work = GeneralMenu::compactionWorkFolder();
+    const QStringList pattern{QStringLiteral("*orvane-tmp*")};
     {
         Child child;
         QVERIFY(child.start({QStringLiteral("compact"), live, work, QStringLiteral("5")}));
         QCOMPARE(child.readLine(), QByteArray("busy"));
+        // While it is written its writer holds its lock: it stays even
+        // under another computer's name, untouched for two days.
+        const QStringList copies = QDir(work).entryList({QStringLiteral("IryoData.Mdb.orvane-tmp-*")}, QDir::Files);
+        QVERIFY(!copies.isEmpty());
+        const QString elsewhere = Maintenance::thisMachine() == QLatin1String("0badc0de") ? QStringLiteral("0badc0df")
+                                                                                        : QStringLiteral("0badc0de");
+        const QString disguised = Maintenance::temporaryCopyName(work + QStringLiteral("/IryoData.Mdb"), elsewhere, 4242, 1);
+        QVERIFY(QFile::rename(work + QLatin1Char('/') + copies.first(), disguised));
+        {
+            QFile f(disguised);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTimeUtc().addDays(-2), QFileDevice::FileModificationTime));
+        }
+        GeneralMenu::removeStaleTemporaries(env.dir(), env.dir());
+        QVERIFY(QFileInfo::exists(disguised));
         child.killHard();
     }
-    const QStringList pattern{QStringLiteral("*orvane-tmp*")};
     QVERIFY(!QDir(work).entryList(pattern, QDir::Files).isEmpty());
     QCOMPARE(integrity(live), QStringLiteral("ok"));
     QCOMPARE(content(live), before);
