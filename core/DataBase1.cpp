@@ -21,6 +21,7 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+#include <cerrno>
 #include <sqlite3.h>
 
 #include <map>
@@ -119,6 +120,8 @@ TDM1::OpenResult faultOf(const QSqlError &error, const QString &file)
         return {F::ReadOnly, why};
     case SQLITE_CORRUPT:
         return {F::Damaged, why};
+    case SQLITE_FULL:
+        return {F::DiskFull, why};
     case SQLITE_NOTADB: {
         const bool looksLikeOne = DatabaseFileRead::Head(file, 16).value_or(QByteArray()) == kSqliteMagic;
         return {looksLikeOne ? F::Damaged : F::NotOurs, why};
@@ -134,6 +137,18 @@ sqlite3 *handleOf(const QSqlDatabase &db)
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+// Whether the last failure on the connection was a full disk: SQLite tells
+// one met while its working files grow (the shared-memory file above all)
+// only as an I/O error, with the system's error beside it.
+bool failedOnFullDisk(const QSqlDatabase &db)
+{
+    sqlite3 *h = handleOf(db);
+    if (!h)
+        return false;
+    const int errnum = sqlite3_system_errno(h);
+    return (sqlite3_extended_errcode(h) & 0xff) == SQLITE_FULL || errnum == ENOSPC || errnum == EDQUOT;
 }
 
 bool handleReadOnly(const QSqlDatabase &db)
@@ -274,6 +289,8 @@ TDM1::OpenResult TDM1::openDatabase(const QString &connection, const QString &fi
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
         DatabaseLock::Hold lock;
         result = checkConnection(db, info.absoluteFilePath(), requiredTables, readPages, checkOnly ? nullptr : &lock);
+        if (result.fault == OpenFault::CannotOpen && failedOnFullDisk(db))
+            result.fault = OpenFault::DiskFull;
         if (result.ok() && !checkOnly) {
             heldFiles()[connection] = std::move(lock);
             return result;
@@ -303,6 +320,8 @@ QString TDM1::OpenFaultReason(const QString &dataName, const OpenResult &result)
         return dataName + QStringLiteral("のフォルダに書き込めません");
     case OpenFault::WorkingFileDenied:
         return dataName + QStringLiteral("の作業用のファイルを開けませんでした");
+    case OpenFault::DiskFull:
+        return QStringLiteral("ディスクの空き容量が足りないため，") + dataName + QStringLiteral("を開けませんでした");
     case OpenFault::CannotOpen:
         break;
     }
@@ -320,8 +339,8 @@ QString TDM1::OpenFaultMessage(const QString &dataName, const QString &file, con
         return text + QLatin1Char('\n') + QDir::toNativeSeparators(result.detail) + QLatin1Char('\n')
             + SideFile::hintFor(result.detail);
     const QFileInfo info(file);
-    const QString where = QDir::toNativeSeparators(result.fault == OpenFault::FolderReadOnly ? info.absolutePath()
-                                                                                            : info.absoluteFilePath());
+    const bool folder = result.fault == OpenFault::FolderReadOnly || result.fault == OpenFault::DiskFull;
+    const QString where = QDir::toNativeSeparators(folder ? info.absolutePath() : info.absoluteFilePath());
     return text + QLatin1Char('\n') + where
         + (result.fault == OpenFault::CannotOpen ? QLatin1Char('\n') + result.detail : QString());
 }

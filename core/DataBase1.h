@@ -52,6 +52,7 @@ public:
         FolderReadOnly,   // its folder cannot take the working files
         WorkingFileDenied,   // a file beside it cannot be opened: its in-use mark, or a log,
                              // shared memory or journal that is no plain file (detail: that file)
+        DiskFull,         // the disk of its folder has no room for the working files
         CannotOpen,       // any other failure, with the reason
     };
     struct OpenResult {

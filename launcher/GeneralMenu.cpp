@@ -28,24 +28,40 @@ QString databaseFile(const QString &folderText, Kind kind)
     return TDM1::DataFolder(folderText) + Maintenance::fileName(kind);
 }
 
-bool checkDatabase(const QString &folderText, Kind kind, bool forStart)
+namespace {
+
+// The check of checkDatabase; its state.
+Maintenance::FileCheck::State checkAndSay(const QString &folderText, Kind kind, bool forStart)
 {
+    using State = Maintenance::FileCheck::State;
     const QString path = databaseFile(folderText, kind);
     const Maintenance::FileCheck check = Maintenance::checkFile(path, kind, forStart);
     const QString name = kind == Kind::Iryo ? QStringLiteral("Orvane") : QStringLiteral("薬剤情報");
     const QString setIt = QStringLiteral("データベース先を設定してください．");
     switch (check.state) {
-    case Maintenance::FileCheck::State::Good:
-        return true;
-    case Maintenance::FileCheck::State::Missing:
+    case State::Good:
+        break;
+    case State::Missing:
         Messages::info(name + QStringLiteral("のデータベースが存在しません．\n") + setIt);
-        return false;
-    case Maintenance::FileCheck::State::Unusable:
+        break;
+    case State::DiskFull:
+        // Another folder would not help: the disk needs room.
+        Messages::error(name + QStringLiteral("のデータベースを開けませんでした．\nディスクの空き容量が足りません．\n")
+                        + check.detail);
+        break;
+    case State::Unusable:
+        Messages::error(name + QStringLiteral("のデータベースを開けませんでした．\n") + setIt + QLatin1Char('\n')
+                        + QDir::toNativeSeparators(path) + QLatin1Char('\n') + check.detail);
         break;
     }
-    Messages::error(name + QStringLiteral("のデータベースを開けませんでした．\n") + setIt + QLatin1Char('\n')
-                    + QDir::toNativeSeparators(path) + QLatin1Char('\n') + check.detail);
-    return false;
+    return check.state;
+}
+
+} // namespace
+
+bool checkDatabase(const QString &folderText, Kind kind, bool forStart)
+{
+    return checkAndSay(folderText, kind, forStart) == Maintenance::FileCheck::State::Good;
 }
 
 bool writeIni(const QString &key, const QString &value)
@@ -58,14 +74,22 @@ bool writeIni(const QString &key, const QString &value)
 
 namespace {
 
+// Where a failed check leaves the clerk: a full disk is no matter of the
+// folders.
+StartOutcome afterCheck(Maintenance::FileCheck::State state)
+{
+    return state == Maintenance::FileCheck::State::DiskFull ? StartOutcome::Stay : StartOutcome::ShowPathTab;
+}
+
 StartOutcome checkAndStart(const QString &iryoFolder, const QString &yakuzaiFolder)
 {
-    if (!checkDatabase(iryoFolder, Kind::Iryo, true))
-        return StartOutcome::ShowPathTab;
+    using State = Maintenance::FileCheck::State;
+    if (const State s = checkAndSay(iryoFolder, Kind::Iryo, true); s != State::Good)
+        return afterCheck(s);
     if (!writeIni(QStringLiteral("IryoPath"), iryoFolder))
         return StartOutcome::Stay;
-    if (!checkDatabase(yakuzaiFolder, Kind::Yakuzai, true))
-        return StartOutcome::ShowPathTab;
+    if (const State s = checkAndSay(yakuzaiFolder, Kind::Yakuzai, true); s != State::Good)
+        return afterCheck(s);
     if (!writeIni(QStringLiteral("YakuzaiPath"), yakuzaiFolder))
         return StartOutcome::Stay;
     if (ExecProgram(AppPaths::programFile(QStringLiteral("Orvane"))))
@@ -100,6 +124,13 @@ void removeStaleTemporaries(const QString &iryoFolder, const QString &yakuzaiFol
 {
     QStringList folders{folderOfFile(databaseFile(iryoFolder, Kind::Iryo)),
                         folderOfFile(databaseFile(yakuzaiFolder, Kind::Yakuzai))};
+    // The work folder of compaction for either file.
+    for (const Kind kind : {Kind::Iryo, Kind::Yakuzai}) {
+        const QString work = Maintenance::compactionFolder(databaseFile(kind == Kind::Iryo ? iryoFolder : yakuzaiFolder, kind),
+                                                           compactionWorkFolder());
+        if (!work.isEmpty())
+            folders << work;
+    }
     // Only folders a backup was written to: the default one has none.
     for (const Kind kind : {Kind::Iryo, Kind::Yakuzai}) {
         const QString backUps = IniReadString(kSection, backUpKey(kind), QString());
@@ -109,6 +140,11 @@ void removeStaleTemporaries(const QString &iryoFolder, const QString &yakuzaiFol
     folders.removeDuplicates();
     for (const QString &folder : folders)
         Maintenance::removeStaleTemporaries(folder);
+}
+
+QString compactionWorkFolder()
+{
+    return AppPaths::programFile(QStringLiteral("Temp"));
 }
 
 QString folderOfFile(const QString &file)

@@ -17,7 +17,8 @@ QString readFolder(Maintenance::Kind kind);
 QString databaseFile(const QString &folderText, Maintenance::Kind kind);
 
 // True when the file of the folder exists and can be used; otherwise shows
-// why and returns false. forStart: as Maintenance::checkFile.
+// why (a full disk as such, never as a folder to set) and returns false.
+// forStart: as Maintenance::checkFile.
 bool checkDatabase(const QString &folderText, Maintenance::Kind kind, bool forStart = false);
 
 // Writes a value of IRYO.INI; shows a message and returns false when the
@@ -38,9 +39,15 @@ StartOutcome startSystem(const QString &iryoFolder, const QString &yakuzaiFolder
 // starts it; true when it runs.
 bool startConverter(const QString &folderText, Maintenance::Kind kind);
 
-// At the menu's start: removes what stopped backups and restores left
-// beside both database files and in the folders last backed up to.
+// At the menu's start: removes what stopped backups, restores and
+// compactions left beside both database files, in the folders last backed
+// up to and in compaction's work folder.
 void removeStaleTemporaries(const QString &iryoFolder, const QString &yakuzaiFolder);
+
+// The work folder compaction is given: the programs' folder's "Temp"
+// (Maintenance::compactionFolder chooses another one when it is a data
+// folder).
+QString compactionWorkFolder();
 
 // The folder of a chosen file as the folder fields show it: without a
 // trailing separator, except the root.

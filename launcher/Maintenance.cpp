@@ -10,11 +10,17 @@
 #include "core/SafeOpen.h"
 #include "core/SideFile.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
+#include <QSysInfo>
 #include <QUrl>
 
 #include <cerrno>
@@ -23,7 +29,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <map>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -305,8 +313,11 @@ bool hasAnyWorkingFile(const QString &path)
     return false;
 }
 
+void releaseTemporary(const QString &tmp);
+
 void removeWithWorkingFiles(const QString &path)
 {
+    releaseTemporary(path);
     QFile::remove(path);
     for (const QString &suffix : workingSuffixes())
         QFile::remove(path + suffix);
@@ -319,7 +330,40 @@ QString lastSystemError()
 
 QString temporaryBeside(const QString &target)
 {
-    return target + QStringLiteral(".tmp") + QString::number(::getpid());
+    return temporaryCopyName(target, thisMachine(), ::getpid(), QRandomGenerator::system()->generate());
+}
+
+// The descriptors that hold the writer's lock on this process's temporary
+// copies, by the copy's name.
+std::map<QString, int> &heldTemporaries()
+{
+    static std::map<QString, int> held;
+    return held;
+}
+
+// Keeps the copy just made at tmp (its descriptor fd) locked while it is
+// written: the removal of stopped copies passes over a locked one.
+void holdTemporary(const QString &tmp, int fd)
+{
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    auto [at, added] = heldTemporaries().emplace(tmp, fd);
+    if (!added) {
+        ::close(at->second);
+        at->second = fd;
+    }
+}
+
+// Lets go of the lock on a copy that was renamed into place or removed.
+void releaseTemporary(const QString &tmp)
+{
+    const auto at = heldTemporaries().find(tmp);
+    if (at == heldTemporaries().end())
+        return;
+    ::close(at->second);
+    heldTemporaries().erase(at);
 }
 
 // Makes path, empty, with the sharing of the file like: its mode (read and
@@ -327,9 +371,9 @@ QString temporaryBeside(const QString &target)
 // a folder shared by a group opens for the others as the live file does and
 // is never readable by anyone the live file is not. A group that cannot be
 // given takes the group's bits away. Never through a link, never over a
-// file. Without like the system's usual mode for a new file. False with
-// errno set.
-bool createLike(const QString &path, const QString &like, struct stat *made = nullptr)
+// file. Without like the system's usual mode for a new file. With kept the
+// file stays open and its descriptor is given there. False with errno set.
+bool createLike(const QString &path, const QString &like, struct stat *made = nullptr, int *kept = nullptr)
 {
     struct stat model {};
     const bool hasModel = !like.isEmpty() && ::stat(QFile::encodeName(like).constData(), &model) == 0
@@ -358,7 +402,10 @@ bool createLike(const QString &path, const QString &like, struct stat *made = nu
             return false;
         }
     }
-    ::close(fd);
+    if (kept)
+        *kept = fd;
+    else
+        ::close(fd);
     return true;
 }
 
@@ -373,10 +420,12 @@ bool makeCopy(Connection &db, const QString &tmp, Kind kind, bool walMode, const
     // only as a file it could not open.
     const char *own = sqlite3_db_filename(db.handle(), "main");
     struct stat made {};
-    if (!createLike(tmp, own ? QFile::decodeName(own) : QString(), &made)) {
+    int fd = -1;
+    if (!createLike(tmp, own ? QFile::decodeName(own) : QString(), &made, &fd)) {
         *code = codeOfErrno(errno);
         return false;
     }
+    holdTemporary(tmp, fd);
     db.setProgress(&progress);
     const bool copied = db.vacuumInto(tmp);
     db.setProgress(nullptr);
@@ -428,16 +477,46 @@ bool renameNoReplace(const QString &tmp, const QString &target)
     return ::rename(from.constData(), to.constData()) == 0;
 }
 
+// Whether two folders are one, named directly or through links; a folder
+// that is not there is no other one.
+bool sameFolder(const QString &a, const QString &b)
+{
+    struct stat sa {}, sb {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return S_ISDIR(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The folder of the file a path names, its links resolved.
+QString folderOfFile(const QString &path)
+{
+    return QFileInfo(resolvedPath(path)).absolutePath();
+}
+
+// The refusal of a work folder that is the live file's own folder.
+QString sameFolderText(const QString &folder)
+{
+    return QStringLiteral("最適化の作業フォルダがデータのフォルダと同じです．\n") + QDir::toNativeSeparators(folder);
+}
+
 // A checked copy of the open database db at target, through a temporary
 // file in target's folder; the old target stays until the rename. With
 // replace false a file already at target is never replaced: the copy fails.
-// A failure names target in the system's words.
-Result writeCopy(Connection &db, const QString &target, Kind kind, const Progress &progress, bool replace = true)
+// notBeside: a live file whose folder target's must not be, looked at again
+// just before the rename. A failure names target in the system's words.
+Result writeCopy(Connection &db, const QString &target, Kind kind, const Progress &progress, bool replace = true,
+                 const QString &notBeside = {})
 {
     const QString tmp = temporaryBeside(target);
+    const auto letGo = qScopeGuard([&tmp] { releaseTemporary(tmp); });
     int code = SQLITE_OK;
     if (!makeCopy(db, tmp, kind, false, progress, &code))
         return {false, {}, reasonAt(code, target)};
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!notBeside.isEmpty() && sameFolder(folder, folderOfFile(notBeside))) {
+        removeWithWorkingFiles(tmp);
+        return {false, {}, sameFolderText(folder)};
+    }
     const bool renamed = replace ? ::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) == 0
                                  : renameNoReplace(tmp, target);
     if (!renamed) {
@@ -445,7 +524,8 @@ Result writeCopy(Connection &db, const QString &target, Kind kind, const Progres
         removeWithWorkingFiles(tmp);
         return {false, {}, reasonAt(code, target)};
     }
-    syncPath(QFileInfo(target).absolutePath(), true);
+    releaseTemporary(tmp);
+    syncPath(folder, true);
     return {true, {}, {}};
 }
 
@@ -458,10 +538,12 @@ std::function<void(const QString &)> g_afterRestoreCopy;
 bool copyPages(const QString &source, const QString &fresh, const QString &like, const Progress &progress, int *code)
 {
     removeWithWorkingFiles(fresh);
-    if (!createLike(fresh, like)) {
+    int fd = -1;
+    if (!createLike(fresh, like, nullptr, &fd)) {
         *code = codeOfErrno(errno);
         return false;
     }
+    holdTemporary(fresh, fd);
     {
         Connection src(source, false, !hasAnyWorkingFile(source));
         if (!src.isOpen()) {
@@ -559,22 +641,62 @@ bool processRuns(qint64 pid)
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
-// Whether a file named as a temporary copy holds what a copy of ours holds
-// at any moment: nothing yet, a database, or a first page not yet written.
-bool looksLikeCopy(const QString &path)
+// Whether the writer of a temporary copy holds its lock: the copy may
+// still be written. A file that cannot be opened to look counts as held.
+bool writerHolds(const QString &copy)
 {
-    // A pipe under such a name is nobody's copy, and reading it would wait.
-    const int fd = SafeOpen::openFd(path, O_RDONLY, SafeOpen::Create::Never);
+    const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
+        return errno != ENOENT;
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    const bool held = rc != 0;
+    ::close(fd);   // closing lets go of the lock just taken
+    return held;
+}
+
+// Whether a name is a regular file (not a link, a pipe or a folder), and
+// when it last changed.
+bool regularFile(const QString &path, QDateTime *changed = nullptr)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    QByteArray head(100, '\0');
-    const ssize_t n = ::pread(fd, head.data(), size_t(head.size()), 0);
-    ::close(fd);
-    if (n < 0)
-        return false;
-    head.truncate(n);
-    static const QByteArray magic("SQLite format 3", 16);
-    return head.startsWith(magic) || head.count('\0') == head.size();
+    if (changed)
+        *changed = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec, Qt::UTC);
+    return true;
+}
+
+// Removes the working files a failed check left beside the live file path
+// (hadWal, hadShm: whether they were there before), only while no
+// connection has the file open: a connection in exclusive locking mode gets
+// the file's exclusive lock or nothing, keeps the log's index in its own
+// memory, and on closing removes the log it found empty. A log that was
+// there before stays as it was.
+void removeWorkingFilesLeft(const QString &path, bool hadWal, bool hadShm)
+{
+    const QString wal = path + QStringLiteral("-wal");
+    const QString shm = path + QStringLiteral("-shm");
+    const bool newWal = !hadWal && regularFile(wal);
+    const bool newShm = !hadShm && regularFile(shm);
+    if (!newWal && !newShm)
+        return;
+    if (newWal && QFileInfo(wal).size() != 0)
+        return;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
+        == SQLITE_OK) {
+        if (hadWal)
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        const bool alone = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; SELECT count(*) FROM sqlite_master",
+                                        nullptr, nullptr, nullptr)
+            == SQLITE_OK;
+        if (alone && newShm)
+            QFile::remove(shm);
+    }
+    sqlite3_close(db);
 }
 // A name beside path that neither a file nor its working files have yet:
 // path, the tag, the time.
@@ -658,14 +780,23 @@ QString databasePath(const QString &folderText, Kind kind)
 
 FileCheck checkFile(const QString &path, Kind kind, bool forStart)
 {
+    const QString real = resolvedPath(path);
+    const bool hadWal = QFileInfo::exists(real + QStringLiteral("-wal"));
+    const bool hadShm = QFileInfo::exists(real + QStringLiteral("-shm"));
     // The main program's own checks: what it would refuse is refused here,
     // before the menu hands over to it.
     const TDM1::OpenResult r =
         TDM1::CheckDatabase(path, kind == Kind::Iryo ? TDM1::IryoTables() : TDM1::YakuzaiTables(), forStart);
     if (r.ok())
         return {};
+    // A check that failed midway (a full disk as its working files grow)
+    // leaves them beside the file.
+    if (r.fault != TDM1::OpenFault::Missing)
+        removeWorkingFilesLeft(real, hadWal, hadShm);
     if (r.fault == TDM1::OpenFault::Missing)
         return {FileCheck::State::Missing, {}};
+    if (r.fault == TDM1::OpenFault::DiskFull)
+        return {FileCheck::State::DiskFull, QDir::toNativeSeparators(QFileInfo(real).absolutePath())};
     const QString reason = TDM1::OpenFaultReason(label(kind), r);
     if (r.fault == TDM1::OpenFault::WorkingFileDenied)
         return {FileCheck::State::Unusable, reason + QLatin1Char('\n') + r.detail + QLatin1Char('\n') + SideFile::hintFor(r.detail)};
@@ -675,6 +806,17 @@ FileCheck checkFile(const QString &path, Kind kind, bool forStart)
 QString inUseMessage(Kind kind)
 {
     return label(kind) + QStringLiteral("は他のプログラムが使用中です．\nOrvaneを終了してから実行してください．");
+}
+
+QString compactionFolder(const QString &live, const QString &workFolder)
+{
+    const QString dataFolder = folderOfFile(live);
+    const QString inner = QDir(workFolder).filePath(QStringLiteral("Compact"));
+    for (const QString &folder : {workFolder, inner}) {
+        if (!sameFolder(folder, dataFolder))
+            return QDir::cleanPath(QDir(folder).absolutePath());
+    }
+    return {};
 }
 
 Result compact(const QString &path, Kind kind, const QString &workFolder, const Progress &progress)
@@ -688,29 +830,51 @@ Result compact(const QString &path, Kind kind, const QString &workFolder, const 
         return {false, inUseMessage(kind), {}};
     if (!QFileInfo(path).isFile())
         return {false, failed, {}};
-    Connection db(path, true);
-    if (!db.isOpen())
-        return {false, failed, db.error()};
-    if (!db.quickCheck() || !db.hasTables(kind))
-        return {false, failed, db.error()};
-    if (!QDir().mkpath(workFolder))
-        return {false, failed, workFolder};
-    // A checked compacted copy first: VACUUM in place starts only when the
-    // whole file could be read and written anew.
-    const Result copy = writeCopy(db, AppPaths::withTrailingSeparator(workFolder) + fileName(kind), kind, progress);
-    if (!copy.ok)
-        return {false, failed, copy.detail};
-    db.setProgress(&progress);
-    const bool vacuumed = db.exec(QStringLiteral("VACUUM"));
-    db.setProgress(nullptr);
-    if (!vacuumed)
-        return {false, failed, db.error()};
-    QStringList answer;
-    if (!db.rows(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), QString(), &answer))
-        return {false, failed, db.error()};
-    if (!db.quickCheck())
-        return {false, failed, db.error()};
-    return {true, label(kind) + QStringLiteral("を最適化しました。"), {}};
+    // The copy is kept in the work folder under the file's own name: in the
+    // live file's folder it would be the live file.
+    const QString work = compactionFolder(path, workFolder);
+    if (work.isEmpty())
+        return {false, failed, sameFolderText(workFolder)};
+    // What a run that fails on the way (a full disk above all) leaves beside
+    // the file goes again once its connection is closed.
+    const QString real = resolvedPath(path);
+    const bool hadWal = QFileInfo::exists(real + QStringLiteral("-wal"));
+    const bool hadShm = QFileInfo::exists(real + QStringLiteral("-shm"));
+    const Result r = [&]() -> Result {
+        Connection db(path, true);
+        // A failure in the system's words: a full disk by its folder.
+        const auto why = [&db, &path] {
+            const int code = db.code() == SQLITE_OK ? SQLITE_ERROR : db.code();
+            return reasonAt(code, (code & 0xff) == SQLITE_FULL ? folderOfFile(path) : path);
+        };
+        const auto checkFailed = [&db, &why] { return (db.code() & 0xff) == SQLITE_FULL ? why() : db.error(); };
+        if (!db.isOpen())
+            return {false, failed, checkFailed()};
+        if (!db.quickCheck() || !db.hasTables(kind))
+            return {false, failed, checkFailed()};
+        if (!QDir().mkpath(work))
+            return {false, failed, QDir::toNativeSeparators(work)};
+        removeStaleTemporaries(work);
+        // A checked compacted copy first: VACUUM in place starts only when
+        // the whole file could be read and written anew.
+        const Result copy = writeCopy(db, QDir(work).filePath(fileName(kind)), kind, progress, true, path);
+        if (!copy.ok)
+            return {false, failed, copy.detail};
+        db.setProgress(&progress);
+        const bool vacuumed = db.exec(QStringLiteral("VACUUM"));
+        db.setProgress(nullptr);
+        if (!vacuumed)
+            return {false, failed, why()};
+        QStringList answer;
+        if (!db.rows(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), QString(), &answer))
+            return {false, failed, why()};
+        if (!db.quickCheck())
+            return {false, failed, why()};
+        return {true, label(kind) + QStringLiteral("を最適化しました。"), {}};
+    }();
+    if (!r.ok)
+        removeWorkingFilesLeft(real, hadWal, hadShm);
+    return r;
 }
 
 Result checkBackUpDestination(const QString &destination, const QStringList &liveFiles)
@@ -794,33 +958,57 @@ Result checkRestoreSource(const QString &source, const QString &live, Kind kind)
     return refusalOfContent(db, kind);
 }
 
+QString temporaryCopyName(const QString &target, const QString &machine, qint64 pid, quint32 random)
+{
+    return target + QStringLiteral(".orvane-tmp-") + machine + QLatin1Char('-') + QString::number(pid)
+        + QLatin1Char('-') + QStringLiteral("%1").arg(random, 8, 16, QLatin1Char('0'));
+}
+
+QString thisMachine()
+{
+    static const QString machine = QString::fromLatin1(
+        QCryptographicHash::hash(QSysInfo::machineHostName().toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+    return machine;
+}
+
 void removeStaleTemporaries(const QString &folder)
 {
     if (folder.trimmed().isEmpty())
         return;
-    // The number as temporaryBeside writes a process id: no leading zero,
-    // never above the system's limit (a name with a date in it is a
-    // clerk's file).
-    static const QRegularExpression temporary(QStringLiteral("^(.+\\.tmp([1-9]\\d{0,6}))(-journal|-wal|-shm)?$"));
-    constexpr qint64 kPidLimit = 4194304;
+    static const QRegularExpression temporary(
+        QStringLiteral("^(.+\\.orvane-tmp-([0-9a-f]{8})-([1-9][0-9]{0,9})-[0-9a-f]{8})(-journal|-wal|-shm)?$"));
     const QDir dir(folder);
-    for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (info.isSymLink())
+    // Each copy with the working files SQLite made beside it.
+    QMap<QString, QStringList> copies;
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = temporary.match(name);
+        if (m.hasMatch())
+            copies[m.captured(1)] << name;
+    }
+    const QDateTime dayAgo = QDateTime::currentDateTimeUtc().addDays(-1);
+    for (auto it = copies.cbegin(); it != copies.cend(); ++it) {
+        const QRegularExpressionMatch m = temporary.match(it.key());
+        const qint64 pid = m.captured(3).toLongLong();
+        const bool here = m.captured(2) == thisMachine();
+        if (here && processRuns(pid))
             continue;
-        const QRegularExpressionMatch m = temporary.match(info.fileName());
-        if (!m.hasMatch())
+        if (writerHolds(dir.filePath(it.key())))
             continue;
-        bool ok = false;
-        const qint64 pid = m.captured(2).toLongLong(&ok);
-        if (!ok || pid > kPidLimit || processRuns(pid))
+        // A copy written on another computer may still be written there,
+        // whatever runs here: it goes only once it has not changed for a day.
+        bool young = false;
+        QStringList files;
+        for (const QString &name : it.value()) {
+            QDateTime changed;
+            if (!regularFile(dir.filePath(name), &changed))
+                continue;
+            young = young || changed > dayAgo;
+            files << dir.filePath(name);
+        }
+        if (!here && young)
             continue;
-        // A working file goes with its copy only: one beside a file that is
-        // kept belongs to that file.
-        const QString copy = dir.filePath(m.captured(1));
-        const bool working = !m.captured(3).isEmpty();
-        if (!looksLikeCopy(copy) && !(working && !QFileInfo::exists(copy) && !QFileInfo(copy).isSymLink()))
-            continue;
-        QFile::remove(info.filePath());
+        for (const QString &file : files)
+            QFile::remove(file);
     }
 }
 
@@ -870,6 +1058,7 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
     // the copy, and the copy checked, so that what is put in place is what
     // was checked.
     const QString fresh = temporaryBeside(target);
+    const auto letGo = qScopeGuard([&fresh] { releaseTemporary(fresh); });
     QString why;
     {
         int code = SQLITE_OK;
@@ -946,6 +1135,7 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
         removeWithWorkingFiles(fresh);
         return ended(false, failed, reasonAt(code, target));
     }
+    releaseTemporary(fresh);
     syncPath(folder, true);
     step();
     {

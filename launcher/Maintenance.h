@@ -28,9 +28,14 @@ QString databasePath(const QString &folderText, Kind kind);
 // is created or changed (its journal mode left as it is), and no working
 // file is left beside it.
 struct FileCheck {
-    enum class State { Good, Missing, Unusable };
+    enum class State {
+        Good,
+        Missing,
+        Unusable,
+        DiskFull,                   // the disk of its folder has no room for the working files
+    };
     State state = State::Good;
-    QString detail;                 // why an existing file is unusable
+    QString detail;                 // why an existing file is unusable; the folder when the disk is full
     bool ok() const { return state == State::Good; }
 };
 // forStart: the main program is started next; a file found sound gets a
@@ -65,9 +70,18 @@ using Progress = std::function<void()>;
 QString inUseMessage(Kind kind);
 
 // Compacts the live file in place: refused while another program holds it;
-// quick_check; a compacted copy into workFolder (checked); VACUUM; the WAL
-// checkpointed and truncated.
+// quick_check; a compacted copy into the work folder (checked, kept there
+// under the file's own name); VACUUM; the WAL checkpointed and truncated.
+// The work folder is compactionFolder(path, workFolder). A failure of the
+// step in place says why in the system's words (a full disk with its
+// folder).
 Result compact(const QString &path, Kind kind, const QString &workFolder, const Progress &progress = {});
+
+// The folder compaction works in for the live file: workFolder, or its
+// subfolder "Compact" when workFolder is the live file's own folder (named
+// directly or through a link, either way); empty when both are. Nothing is
+// created.
+QString compactionFolder(const QString &live, const QString &workFolder);
 
 // Whether a backup may be written to destination: refused, naming the
 // file, when it is one of the installation's database files (liveFiles,
@@ -94,9 +108,21 @@ Result backUp(const QString &source, const QString &destination, Kind kind, cons
 // without leaving working files beside it.
 Result checkRestoreSource(const QString &source, const QString &live, Kind kind);
 
-// Removes from folder what a backup, restore or safety copy that was
-// stopped left behind: its temporary copy (NAME.tmpPID) and that copy's
-// working files, when the process PID no longer runs.
+// The programs' temporary copies (of a backup, a restore, a safety copy,
+// a compaction) are written under a name of their own beside their target:
+// TARGET.orvane-tmp-MACHINE-PID-RANDOM, MACHINE eight hex digits naming the
+// computer, PID the writing process, RANDOM eight hex digits. The writer
+// holds a lock on the copy (flock) until it has its final name.
+QString temporaryCopyName(const QString &target, const QString &machine, qint64 pid, quint32 random);
+// MACHINE of this computer.
+QString thisMachine();
+
+// Removes from folder what a backup, restore, safety copy or compaction
+// that was stopped left behind: its temporary copy and that copy's working
+// files, and only those. Kept are copies whose writer's lock is held, and
+// those of a process that still runs on this computer or, written on
+// another computer, changed less than a day ago. Files of any other name
+// (the clerk's NAME.tmpN files among them) are never touched.
 void removeStaleTemporaries(const QString &folder);
 
 // The live file as restore finds it.

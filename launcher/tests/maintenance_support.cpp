@@ -325,6 +325,16 @@ int childMain(const QStringList &args)
         const auto r = Maintenance::backUp(file, other, Maintenance::Kind::Iryo, {file}, stopHere);
         return r.ok ? 0 : 1;
     }
+    if (mode == QLatin1String("compact") && args.size() > 3) {
+        const qint64 stopAt = args.at(3).toLongLong();
+        qint64 calls = 0;
+        say("ready");
+        const auto r = Maintenance::compact(file, Maintenance::Kind::Iryo, other, [&calls, stopAt] {
+            if (++calls == stopAt)
+                stopHere();
+        });
+        return r.ok ? 0 : 1;
+    }
     if (mode == QLatin1String("restore") && args.size() > 3) {
         const qint64 stopAt = args.at(3).toLongLong();
         qint64 calls = 0;
@@ -391,6 +401,15 @@ int shimSectorSize(sqlite3_file *f) { return real(f)->pMethods->xSectorSize(real
 int shimDeviceCharacteristics(sqlite3_file *f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
 int shimShmMap(sqlite3_file *f, int page, int size, int extend, void volatile **p)
 {
+    // A full disk lets the shared-memory file be made, not grown: SQLite
+    // writes a byte into each new page of it.
+    if (extend && reinterpret_cast<ShimFile *>(f)->failing && disk().fault == FailingDisk::Fault::Full) {
+        const int rc = real(f)->pMethods->xShmMap(real(f), page, size, 0, p);
+        if (rc != SQLITE_OK || *p != nullptr)
+            return rc;
+        disk().lastErrno = ENOSPC;
+        return SQLITE_IOERR_SHMSIZE;
+    }
     return real(f)->pMethods->xShmMap(real(f), page, size, extend, p);
 }
 int shimShmLock(sqlite3_file *f, int offset, int n, int flags) { return real(f)->pMethods->xShmLock(real(f), offset, n, flags); }

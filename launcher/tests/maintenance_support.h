@@ -43,9 +43,10 @@ bool spoil(const QString &file, const QString &how);
 bool liveWithBackup(const QString &live, const QString &backup, int before, int after, int nameLength = 20);
 
 // A disk that fails, for SQLite's files whose names contain part, while
-// the object lives: writes fail as on a full disk (Full), or the file
-// cannot be made as in a folder without write permission (NoWrite). It is
-// put in front of SQLite's own file access for connections opened meanwhile.
+// the object lives: writes fail as on a full disk (Full; a database's
+// shared-memory file is made but cannot grow), or the file cannot be made
+// as in a folder without write permission (NoWrite). It is put in front of
+// SQLite's own file access for connections opened meanwhile.
 class FailingDisk {
 public:
     enum class Fault { Full, NoWrite };
@@ -62,6 +63,9 @@ public:
 //                  "count TABLE", "check"
 //   walrow FILE    adds table probe with one row that stays in the WAL
 //   backup SRC DST runs the step and stops in its middle ("busy")
+//   compact LIVE WORK N
+//                  compacts with the work folder WORK and stops at its Nth
+//                  call of the progress function ("busy")
 //   restore SRC LIVE N
 //                  runs the step and stops at its Nth call of the progress
 //                  function ("busy"); with N 0 it runs to the end and

@@ -1,5 +1,6 @@
 #include "maintenance_support.h"
 #include "core/Clock.h"
+#include "core/DatabaseLock.h"
 #include "core/StartCheckNote.h"
 #include "core/UnitShare.h"
 #include "launcher/GeneralMenu.h"
@@ -59,6 +60,8 @@ private slots:
     void restoreAsksAndDeclineLeavesFile();
     void restoreOverUnreadableFileSaysWhereItWent();
     void compactionInUseShowsFailure();
+    void compactionOnAFullDiskSaysSo_data();
+    void compactionOnAFullDiskSaysSo();
     void convertersWriteFolderBeforeStart();
     void enterOnStartButtonStarts();
     void centredOnTheScreen();
@@ -184,7 +187,8 @@ void tst_GeneralMenu::startRemovesStoppedCopies()
     QProcess ended;
     ended.start(QStringLiteral("true"), {});
     QVERIFY(ended.waitForStarted(60000));
-    const QString left = folder + QStringLiteral("/IryoData.Mdb.tmp") + QString::number(ended.processId());
+    const QString left = Maintenance::temporaryCopyName(folder + QStringLiteral("/IryoData.Mdb"), Maintenance::thisMachine(),
+                                                        ended.processId(), 0x0badf00du);
     QVERIFY(ended.waitForFinished(60000));
     QVERIFY(QFile::copy(env.path(QStringLiteral("IryoData.Mdb")), left));
     QVERIFY(GeneralMenu::writeIni(GeneralMenu::backUpKey(Kind::Iryo), folder + QLatin1Char('/')));
@@ -365,6 +369,78 @@ void tst_GeneralMenu::compactionInUseShowsFailure()
     w.OptimizationBtn->click();
     QCOMPARE(env.messages.shown.size(), 2);
     QCOMPARE(env.messages.shown.at(1).text, QStringLiteral("医療データベースに接続できませんでした。"));
+}
+
+void tst_GeneralMenu::compactionOnAFullDiskSaysSo_data()
+{
+    QTest::addColumn<QString>("at");
+    QTest::newRow("check before compaction") << "check";
+    QTest::newRow("compaction in place") << "in place";
+}
+
+void tst_GeneralMenu::compactionOnAFullDiskSaysSo()
+{
+    QFETCH(QString, at);
+    TestSupport::TestEnv env;
+    env.copyShippedDatabases();
+    const QString live = env.path(QStringLiteral("IryoData.Mdb"));
+    QVERIFY(addPatients(live, 1, 200, 200));
+    QVERIFY(sql(live, QStringLiteral("DELETE FROM T_患者 WHERE 患者ID > 50")));
+    const QStringList before = content(live);
+    // The look leaves its working files (it only read): they go with a
+    // connection that may write.
+    QVERIFY(sql(live, QStringLiteral("SELECT count(*) FROM sqlite_master")));
+    QVERIFY(!QFileInfo::exists(live + QStringLiteral("-shm")));
+    const QString folder = QDir::toNativeSeparators(QFileInfo(live).canonicalPath());
+    TfrmMenu w;
+    w.show();
+    w.IryoOptiCheckBox->setChecked(true);
+    const QStringList filesBefore = QDir(env.dir()).entryList(QDir::Files);
+    // The check fills the shared-memory file beside the live file; the
+    // step in place writes into the log.
+    const QString part = at == QLatin1String("check") ? QStringLiteral("IryoData.Mdb") : QStringLiteral("IryoData.Mdb-wal");
+    {
+        FailingDisk disk(FailingDisk::Fault::Full, part);
+        w.OptimizationBtn->click();
+    }
+    QStringList texts;
+    for (const auto &s : env.messages.shown)
+        texts << s.text;
+    if (at == QLatin1String("check")) {
+        QCOMPARE(texts, (QStringList{QStringLiteral("Orvaneのデータベースを開けませんでした．\nディスクの空き容量が足りません．\n") + folder,
+                                     QStringLiteral("医療データベースに接続できませんでした。")}));
+    } else {
+        QCOMPARE(texts, (QStringList{QStringLiteral("医療データの最適化に失敗しました。\nディスクの空き容量が足りません．\n") + folder}));
+        QCOMPARE(w.OptiStaticText->text(), QStringLiteral("医療データの最適化に失敗しました。"));
+    }
+    // Nothing is left beside the live file, which is as it was.
+    QStringList added = QDir(env.dir()).entryList(QDir::Files);
+    for (const QString &name : filesBefore)
+        added.removeAll(name);
+    added.removeAll(QFileInfo(DatabaseLock::lockFilePath(live)).fileName());
+    QCOMPARE(added, QStringList());
+    QCOMPARE(content(live), before);
+    QCOMPARE(pragmaValue(live, QStringLiteral("journal_mode")), QStringLiteral("wal"));
+    QVERIFY(sql(live, QStringLiteral("SELECT count(*) FROM sqlite_master")));
+
+    if (at == QLatin1String("check")) {
+        // The start says the same and leaves the clerk where he is: another
+        // folder would not help.
+        env.messages.clear();
+        placeProgram(env, QStringLiteral("Orvane"));
+        w.MenuPageControl->setCurrentWidget(w.TabSheet1);
+        {
+            FailingDisk disk(FailingDisk::Fault::Full, part);
+            w.btnSystemStart->click();
+        }
+        QCOMPARE(env.messages.shown.size(), 1);
+        QCOMPARE(env.messages.shown.first().text,
+                 QStringLiteral("Orvaneのデータベースを開けませんでした．\nディスクの空き容量が足りません．\n") + folder);
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.MenuPageControl->currentWidget(), w.TabSheet1);
+        QVERIFY(!QFileInfo::exists(live + QStringLiteral("-shm")));
+        QVERIFY(!QFileInfo::exists(live + QStringLiteral("-wal")));
+    }
 }
 
 void tst_GeneralMenu::convertersWriteFolderBeforeStart()

@@ -19,6 +19,8 @@
 #include <memory>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 using namespace LauncherTest;
@@ -42,6 +44,11 @@ private slots:
     void stoppedCopiesOfEndedProcessesAreRemoved();
     void plantedNamesNeitherFollowedNorWaitedOn_data();
     void plantedNamesNeitherFollowedNorWaitedOn();
+    void killedCompactionsCopyGoesAtTheNextStart();
+    void compactionOnAFullDiskLeavesTheFileAsItWas_data();
+    void compactionOnAFullDiskLeavesTheFileAsItWas();
+    void compactionWorkFolderIsNeverTheDataFolder_data();
+    void compactionWorkFolderIsNeverTheDataFolder();
     void restoreRefusesBadSources_data();
     void restoreRefusesBadSources();
     void restoreReplacesContentAndKeepsSafetyCopy();
@@ -343,14 +350,14 @@ void tst_Maintenance::backupFailureKeepsOldBackup()
     const QByteArray old = bytes(target);
 
     QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-    // The superuser writes into a read-only folder all the same: the place
-    // of the new file is taken instead.
-    const QString blocker = target + QStringLiteral(".tmp") + QString::number(::getpid());
+    // The superuser writes into a read-only folder all the same: the new
+    // file cannot be written instead.
+    std::unique_ptr<FailingDisk> denied;
     if (::geteuid() == 0)
-        QVERIFY(QDir().mkpath(blocker));
+        denied = std::make_unique<FailingDisk>(FailingDisk::Fault::NoWrite, QStringLiteral(".orvane-tmp-"));
     const Maintenance::Result r = Maintenance::backUp(live, target, Kind::Iryo, {live});
+    denied.reset();
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QDir(blocker).removeRecursively();
     QVERIFY(!r.ok);
     QCOMPARE(r.message, QStringLiteral("医療データのバックアップに失敗しました．"));
     QCOMPARE(bytes(target), old);
@@ -476,13 +483,14 @@ void tst_Maintenance::restoreWhateverTheLiveFile()
         QCOMPARE(countWithoutLog(file, QStringLiteral("probe")), -1);
     }
     const QString bakPath = Maintenance::safetyCopyPath(file);
-    const QString bakBlocker = bakPath + QStringLiteral(".tmp") + QString::number(::getpid());
+    std::unique_ptr<FailingDisk> copyDenied;
     if (live == QLatin1String("drugs")) {
         QVERIFY(QFile::remove(file));
         QVERIFY(QFile::copy(env.path(QStringLiteral("YakuzaiData.Mdb")), file));
     } else if (live == QLatin1String("copy fails")) {
-        // The copy's place is taken, as a full disk or a read-only name would refuse it.
-        QVERIFY(QDir().mkpath(bakBlocker));
+        // The copy cannot be written, as on a full disk or under a read-only name.
+        copyDenied = std::make_unique<FailingDisk>(FailingDisk::Fault::NoWrite,
+                                                   QFileInfo(bakPath).fileName() + QStringLiteral(".orvane-tmp-"));
     } else {
         QVERIFY(spoil(file, live));
     }
@@ -553,7 +561,7 @@ void tst_Maintenance::restoreWhateverTheLiveFile()
         QVERIFY(message.contains(QStringLiteral("控えのコピーを作れなかったため")));
         QVERIFY(message.contains(QDir::toNativeSeparators(r.keptAt)));
         QVERIFY(r.safetyCopy.isEmpty());
-        QVERIFY(QFileInfo(bakBlocker).isDir());
+        QVERIFY(!QFileInfo::exists(bakPath));
     } else if (state == S::Missing && !withLog) {
         QVERIFY(r.keptAt.isEmpty());
         QCOMPARE(added, QStringList{QFileInfo(file).fileName()});
@@ -589,12 +597,11 @@ void tst_Maintenance::restoreThatCannotWriteLeavesLiveFile()
         QVERIFY(spoil(live, state));
         const QByteArray before = bytes(live);
         const QStringList filesBefore = QDir(env.dir()).entryList(QDir::Files);
-        // The place of the new file is taken, as a full disk or a
-        // read-only folder would refuse it.
-        const QString blocker = live + QStringLiteral(".tmp") + QString::number(::getpid());
-        QVERIFY(QDir().mkpath(blocker));
+        // The new file cannot be written, as on a full disk or in a
+        // read-only folder.
+        auto denied = std::make_unique<FailingDisk>(FailingDisk::Fault::NoWrite, QStringLiteral("IryoData.Mdb.orvane-tmp-"));
         const Maintenance::Result r = Maintenance::restore(saved, live, Kind::Iryo);
-        QDir(blocker).removeRecursively();
+        denied.reset();
         QVERIFY(!r.ok);
         QCOMPARE(r.message, QStringLiteral("医療データのリストアに失敗しました．"));
         QCOMPARE(bytes(live), before);
@@ -694,7 +701,8 @@ void tst_Maintenance::killDuringRestoreLeavesOldOrRestoredFile()
         QVERIFY2(r.ok, qPrintable(r.message + QLatin1Char('\n') + r.detail));
         const QStringList left = QDir(folder).entryList(QDir::Files);
         for (const QString &name : left) {
-            QVERIFY2(!name.contains(QStringLiteral(".tmp")) && !name.startsWith(QStringLiteral("IryoData.Mdb-w"))
+            QVERIFY2(!name.contains(QStringLiteral(".tmp")) && !name.contains(QStringLiteral("orvane-tmp"))
+                         && !name.startsWith(QStringLiteral("IryoData.Mdb-w"))
                          && !name.startsWith(QStringLiteral("IryoData.Mdb-s")),
                      qPrintable(name));
         }
@@ -728,9 +736,9 @@ void tst_Maintenance::backupFailureSaysWhyNamingTheDestination()
     if (how == QLatin1String("folder"))
         destination = folder;
     else if (how == QLatin1String("full"))
-        disk = std::make_unique<FailingDisk>(FailingDisk::Fault::Full, QStringLiteral(".tmp"));
+        disk = std::make_unique<FailingDisk>(FailingDisk::Fault::Full, QStringLiteral(".orvane-tmp-"));
     else if (how == QLatin1String("no write"))
-        disk = std::make_unique<FailingDisk>(FailingDisk::Fault::NoWrite, QStringLiteral(".tmp"));
+        disk = std::make_unique<FailingDisk>(FailingDisk::Fault::NoWrite, QStringLiteral(".orvane-tmp-"));
     else
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     const Maintenance::Result r = Maintenance::backUp(live, destination, Kind::Iryo, {live});
@@ -742,7 +750,9 @@ void tst_Maintenance::backupFailureSaysWhyNamingTheDestination()
     QVERIFY2(text.contains(reason), qPrintable(text));
     QVERIFY2(text.contains(QDir::toNativeSeparators(destination)), qPrintable(text));
     // Neither SQLite's English nor the temporary file's name.
-    QVERIFY2(!text.contains(QStringLiteral(".tmp")) && !text.contains(QStringLiteral("database")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral(".tmp")) && !text.contains(QStringLiteral("orvane-tmp"))
+                 && !text.contains(QStringLiteral("database")),
+             qPrintable(text));
     if (how != QLatin1String("folder"))
         QCOMPARE(r.message, QStringLiteral("医療データのバックアップに失敗しました．"));
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
@@ -754,6 +764,7 @@ void tst_Maintenance::stoppedCopiesOfEndedProcessesAreRemoved_data()
     QTest::addColumn<QString>("by");
     QTest::newRow("next backup") << "backup";
     QTest::newRow("next restore") << "restore";
+    QTest::newRow("next compaction") << "compaction";
     QTest::newRow("start of the general menu") << "menu";
 }
 
@@ -764,41 +775,82 @@ void tst_Maintenance::stoppedCopiesOfEndedProcessesAreRemoved()
     const QString live = freshLive(env);
     const QString usb = env.path(QStringLiteral("usb"));
     QVERIFY(QDir().mkpath(usb));
+    const QString work = GeneralMenu::compactionWorkFolder();
+    QVERIFY(QDir().mkpath(work));
     const QString saved = usb + QStringLiteral("/saved.Mdb");
     QVERIFY(liveWithBackup(live, saved, 3, 2));
-    const QString ended = QString::number(endedProcessId());
-    QVERIFY(ended != QLatin1String("0"));
+    const qint64 ended = endedProcessId();
+    QVERIFY(ended != 0);
     Child running;
     QVERIFY(running.start({QStringLiteral("hold"), saved}));
-    const QString runs = QString::number(running.process().processId());
+    const qint64 runs = running.process().processId();
+    const QString here = Maintenance::thisMachine();
+    const QString elsewhere = here == QLatin1String("0badc0de") ? QStringLiteral("0badc0df") : QStringLiteral("0badc0de");
+    const auto ours = [](const QString &target, const QString &machine, qint64 pid) {
+        return Maintenance::temporaryCopyName(target, machine, pid, 0x1a2b3c4du);
+    };
 
-    // What the backup (in the backup folder) or the restore (beside the
-    // live file) that was stopped left, and what a running one is writing.
-    const QString folder = by == QLatin1String("backup") ? usb : env.dir();
+    // What the backup (in the backup folder), the restore (beside the live
+    // file) or the compaction (in its work folder) that was stopped left,
+    // and what others are writing or wrote.
+    const QString folder = by == QLatin1String("backup")       ? usb
+                         : by == QLatin1String("compaction") ? work
+                                                             : env.dir();
     const auto at = [&](const QString &name) { return QDir(folder).filePath(name); };
-    QByteArray copy = bytes(saved);
+    const QByteArray copy = bytes(saved);
     const QByteArray unwritten = QByteArray(4096, '\0') + copy.mid(4096);
-    const QStringList stale{QStringLiteral("IryoData.Mdb.tmp") + ended,
-                            QStringLiteral("IryoData.Mdb.tmp") + ended + QStringLiteral("-journal"),
-                            QStringLiteral("IryoData.Mdb.bak-20240401-120000.tmp") + ended,
-                            QStringLiteral("0401.Mdb.tmp") + ended};
-    QVERIFY(writeFile(at(stale.at(0)), copy));
-    QVERIFY(writeFile(at(stale.at(1)), QByteArray(512, 'j')));
-    QVERIFY(writeFile(at(stale.at(2)), unwritten));
-    QVERIFY(writeFile(at(stale.at(3)), QByteArray()));
-    const QStringList kept{QStringLiteral("IryoData.Mdb.tmp") + runs,      // its process still runs
-                           QStringLiteral("memo.tmp") + ended,              // not a copy of ours
-                           QStringLiteral("IryoData.Mdb.bak-20240401-120000"),
-                           // the clerk's own names: no process has such a number
-                           QStringLiteral("IryoData.Mdb.tmp20240401"), QStringLiteral("IryoData.Mdb.tmp0401"),
-                           // belongs to a file that is kept
-                           QStringLiteral("memo.tmp") + ended + QStringLiteral("-wal")};
-    QVERIFY(writeFile(at(kept.at(0)), copy));
-    QVERIFY(writeFile(at(kept.at(1)), QByteArrayLiteral("電話 03-1234-5678\n")));
-    QVERIFY(writeFile(at(kept.at(2)), copy));
-    QVERIFY(writeFile(at(kept.at(3)), copy));
-    QVERIFY(writeFile(at(kept.at(4)), copy));
-    QVERIFY(writeFile(at(kept.at(5)), QByteArray(512, 'w')));
+    const QString stopped = ours(QStringLiteral("IryoData.Mdb"), here, ended);
+    struct Case {
+        QString name;
+        QByteArray content;
+        bool removed;
+    };
+    const QList<Case> cases{
+        // A copy of a process of this computer that has ended, its journal,
+        // a safety copy's, and a journal whose copy is gone already.
+        {stopped, copy, true},
+        {stopped + QStringLiteral("-journal"), QByteArray(512, 'j'), true},
+        {ours(QStringLiteral("IryoData.Mdb.bak-20240401-120000"), here, ended), unwritten, true},
+        {ours(QStringLiteral("YakuzaiData.Mdb"), here, ended) + QStringLiteral("-wal"), QByteArray(512, 'w'), true},
+        // Another computer's copy untouched for two days.
+        {ours(QStringLiteral("YakuzaiData.Mdb"), elsewhere, 4242), copy, true},
+        // A copy whose process still runs here, one another computer may
+        // still be writing, and one whose writer holds its lock.
+        {ours(QStringLiteral("IryoData.Mdb"), here, runs), copy, false},
+        {ours(QStringLiteral("IryoData.Mdb"), elsewhere, ended), copy, false},
+        {ours(QStringLiteral("IryoData.Mdb.bak-20240402-090000"), here, ended), unwritten, false},
+        // Files of other names: the clerk's, another program's database, an
+        // empty note, a copy of an earlier version under the old name (it
+        // cannot be told from the clerk's) and a safety copy.
+        {QStringLiteral("IryoData.Mdb.tmp1213"), copy, false},
+        {QStringLiteral("IryoData.Mdb.tmp20240401"), copy, false},
+        {QStringLiteral("kaikei.tmp45678"), copy, false},
+        {QStringLiteral("kaikei.tmp45678-journal"), QByteArray(512, 'j'), false},
+        {QStringLiteral("memo.tmp31337"), QByteArray(), false},
+        {QStringLiteral("IryoData.Mdb.tmp") + QString::number(ended), copy, false},
+        {QStringLiteral("IryoData.Mdb.bak-20240401-120000"), copy, false},
+    };
+    for (const Case &c : cases)
+        QVERIFY2(writeFile(at(c.name), c.content), qPrintable(c.name));
+    const QDateTime twoDaysAgo = QDateTime::currentDateTimeUtc().addDays(-2);
+    {
+        QFile old(at(cases.at(4).name));
+        QVERIFY(old.open(QIODevice::ReadWrite));
+        QVERIFY(old.setFileTime(twoDaysAgo, QFileDevice::FileModificationTime));
+    }
+    {
+        // Two days old but still written from here.
+        QFile held(at(cases.at(7).name));
+        QVERIFY(held.open(QIODevice::ReadWrite));
+        QVERIFY(held.setFileTime(twoDaysAgo, QFileDevice::FileModificationTime));
+    }
+    const int writer = ::open(QFile::encodeName(at(cases.at(7).name)).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(writer >= 0);
+    const auto closeWriter = qScopeGuard([writer] { ::close(writer); });
+    QCOMPARE(::flock(writer, LOCK_EX | LOCK_NB), 0);
+    // A link named as a stopped copy: neither it nor the clerk's file it leads to goes.
+    const QString link = Maintenance::temporaryCopyName(QStringLiteral("IryoData.Mdb"), here, ended, 0x5e5e5e5eu);
+    QVERIFY(QFile::link(at(cases.at(8).name), at(link)));
 
     if (by == QLatin1String("backup")) {
         const Maintenance::Result r = Maintenance::backUp(live, usb + QStringLiteral("/IryoData.Mdb"), Kind::Iryo, {live});
@@ -806,23 +858,35 @@ void tst_Maintenance::stoppedCopiesOfEndedProcessesAreRemoved()
     } else if (by == QLatin1String("restore")) {
         const Maintenance::Result r = Maintenance::restore(saved, live, Kind::Iryo);
         QVERIFY2(r.ok, qPrintable(r.message + r.detail));
+    } else if (by == QLatin1String("compaction")) {
+        const Maintenance::Result r = Maintenance::compact(live, Kind::Iryo, work);
+        QVERIFY2(r.ok, qPrintable(r.message + r.detail));
     } else {
         GeneralMenu::removeStaleTemporaries(env.dir(), env.dir());
     }
-    const QStringList left = QDir(folder).entryList(QDir::Files);
-    for (const QString &name : stale)
-        QVERIFY2(!left.contains(name), qPrintable(name));
-    for (const QString &name : kept)
-        QVERIFY2(left.contains(name), qPrintable(name));
+    const QStringList left = QDir(folder).entryList(QDir::Files | QDir::System);
+    for (const Case &c : cases)
+        QVERIFY2(left.contains(c.name) != c.removed, qPrintable(c.name));
+    QVERIFY(left.contains(link));
+    QCOMPARE(bytes(at(cases.at(8).name)), copy);
+    // Nothing of the step itself stays.
+    for (const QString &name : left)
+        QVERIFY2(!name.contains(QStringLiteral("orvane-tmp-") + here + QLatin1Char('-') + QString::number(::getpid())),
+                 qPrintable(name));
 
-    // The menu looks also in the folder last backed up to.
+    // The menu looks also in the folder last backed up to and in
+    // compaction's work folder.
     if (by == QLatin1String("menu")) {
-        QVERIFY(writeFile(usb + QLatin1Char('/') + stale.first(), copy));
-        QVERIFY(writeFile(usb + QLatin1Char('/') + kept.first(), copy));
+        for (const QString &other : {usb, work}) {
+            QVERIFY(writeFile(other + QLatin1Char('/') + stopped, copy));
+            QVERIFY(writeFile(other + QLatin1Char('/') + cases.at(8).name, copy));
+        }
         QVERIFY(IniWriteString(QStringLiteral("MDBSetting"), GeneralMenu::backUpKey(Kind::Yakuzai), usb + QLatin1Char('/')));
         GeneralMenu::removeStaleTemporaries(env.dir(), env.dir());
-        QVERIFY(!QFileInfo::exists(usb + QLatin1Char('/') + stale.first()));
-        QVERIFY(QFileInfo::exists(usb + QLatin1Char('/') + kept.first()));
+        for (const QString &other : {usb, work}) {
+            QVERIFY2(!QFileInfo::exists(other + QLatin1Char('/') + stopped), qPrintable(other));
+            QVERIFY2(QFileInfo::exists(other + QLatin1Char('/') + cases.at(8).name), qPrintable(other));
+        }
     }
 }
 
@@ -888,6 +952,137 @@ void tst_Maintenance::plantedNamesNeitherFollowedNorWaitedOn()
         QVERIFY(!QFileInfo::exists(StartCheckNote::notePath(live)));
         QVERIFY(planted.untouched());
     }
+void tst_Maintenance::killedCompactionsCopyGoesAtTheNextStart()
+{
+    // A compaction killed while it writes its copy leaves the live file
+    // whole and the copy in the work folder, which the next start removes.
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    QVERIFY(addPatients(live, 1, 300, 300));
+    const QStringList before = content(live);
+    const QString work = GeneralMenu::compactionWorkFolder();
+    const QStringList pattern{QStringLiteral("*orvane-tmp*")};
+    {
+        Child child;
+        QVERIFY(child.start({QStringLiteral("compact"), live, work, QStringLiteral("5")}));
+        QCOMPARE(child.readLine(), QByteArray("busy"));
+        // While it is written its writer holds its lock: it stays even
+        // under another computer's name, untouched for two days.
+        const QStringList copies = QDir(work).entryList({QStringLiteral("IryoData.Mdb.orvane-tmp-*")}, QDir::Files);
+        QVERIFY(!copies.isEmpty());
+        const QString elsewhere = Maintenance::thisMachine() == QLatin1String("0badc0de") ? QStringLiteral("0badc0df")
+                                                                                        : QStringLiteral("0badc0de");
+        const QString disguised = Maintenance::temporaryCopyName(work + QStringLiteral("/IryoData.Mdb"), elsewhere, 4242, 1);
+        QVERIFY(QFile::rename(work + QLatin1Char('/') + copies.first(), disguised));
+        {
+            QFile f(disguised);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTimeUtc().addDays(-2), QFileDevice::FileModificationTime));
+        }
+        GeneralMenu::removeStaleTemporaries(env.dir(), env.dir());
+        QVERIFY(QFileInfo::exists(disguised));
+        child.killHard();
+    }
+    QVERIFY(!QDir(work).entryList(pattern, QDir::Files).isEmpty());
+    QCOMPARE(integrity(live), QStringLiteral("ok"));
+    QCOMPARE(content(live), before);
+
+    GeneralMenu::removeStaleTemporaries(env.dir(), env.dir());
+    QCOMPARE(QDir(work).entryList(pattern, QDir::Files), QStringList());
+    const Maintenance::Result r = Maintenance::compact(live, Kind::Iryo, work);
+    QVERIFY2(r.ok, qPrintable(r.message + r.detail));
+    QCOMPARE(content(live), before);
+    QCOMPARE(content(work + QStringLiteral("/IryoData.Mdb")), before);
+}
+
+void tst_Maintenance::compactionOnAFullDiskLeavesTheFileAsItWas_data()
+{
+    QTest::addColumn<QString>("part");
+    // The disk fills after the menu's check: compaction's own look at the
+    // file cannot grow its shared-memory file; or the step in place cannot
+    // grow the log.
+    QTest::newRow("its own check") << "IryoData.Mdb";
+    QTest::newRow("the step in place") << "IryoData.Mdb-wal";
+}
+
+void tst_Maintenance::compactionOnAFullDiskLeavesTheFileAsItWas()
+{
+    QFETCH(QString, part);
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    QVERIFY(addPatients(live, 1, 200, 200));
+    QVERIFY(sql(live, QStringLiteral("DELETE FROM T_患者 WHERE 患者ID > 50")));
+    const QByteArray before = bytes(live);
+    const QStringList filesBefore = QDir(env.dir()).entryList(QDir::Files);
+    Maintenance::Result r;
+    {
+        FailingDisk disk(FailingDisk::Fault::Full, part);
+        r = Maintenance::compact(live, Kind::Iryo, GeneralMenu::compactionWorkFolder());
+    }
+    QVERIFY(!r.ok);
+    QCOMPARE(r.message, QStringLiteral("医療データの最適化に失敗しました。"));
+    QCOMPARE(r.detail, QStringLiteral("ディスクの空き容量が足りません．\n") + QDir::toNativeSeparators(QFileInfo(live).canonicalPath()));
+    QStringList added = filesAdded(env.dir(), filesBefore);
+    added.removeAll(QFileInfo(DatabaseLock::lockFilePath(live)).fileName());
+    QCOMPARE(added, QStringList());
+    QCOMPARE(bytes(live), before);
+    QCOMPARE(count(live, QStringLiteral("T_患者")), 50);
+}
+
+void tst_Maintenance::compactionWorkFolderIsNeverTheDataFolder_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::newRow("work folder is the data folder") << "same";
+    QTest::newRow("work folder is a link to the data folder") << "work link";
+    QTest::newRow("data folder is a link to the work folder") << "data link";
+}
+
+void tst_Maintenance::compactionWorkFolderIsNeverTheDataFolder()
+{
+    QFETCH(QString, layout);
+    TestSupport::TestEnv env;
+    const QString shipped = freshLive(env);
+    const QString temp = env.path(QStringLiteral("Temp"));
+    QString live = shipped;
+    QString work = temp;
+    if (layout == QLatin1String("same")) {
+        QVERIFY(QDir().mkpath(temp));
+        live = temp + QStringLiteral("/IryoData.Mdb");
+        QVERIFY(QFile::copy(shipped, live));
+    } else if (layout == QLatin1String("work link")) {
+        QVERIFY(QFile::link(env.dir(), temp));
+    } else {
+        QVERIFY(QDir().mkpath(temp));
+        QVERIFY(QFile::copy(shipped, temp + QStringLiteral("/IryoData.Mdb")));
+        QVERIFY(QFile::link(temp, env.path(QStringLiteral("data"))));
+        live = env.path(QStringLiteral("data/IryoData.Mdb"));
+    }
+    QVERIFY(addPatients(live, 1, 300, 200));
+    QVERIFY(sql(live, QStringLiteral("DELETE FROM T_患者 WHERE 患者ID > 120")));
+    QCOMPARE(pragmaValue(live, QStringLiteral("journal_mode")), QStringLiteral("wal"));
+    const QStringList before = content(live);
+    const qint64 sizeBefore = QFileInfo(live).size();
+    const QString dataFolder = QFileInfo(live).canonicalPath();
+
+    const QString kept = Maintenance::compactionFolder(live, work) + QStringLiteral("/IryoData.Mdb");
+    for (int run = 1; run <= 2; ++run) {
+        const Maintenance::Result r = Maintenance::compact(live, Kind::Iryo, work);
+        QVERIFY2(r.ok, qPrintable(QStringLiteral("run %1: ").arg(run) + r.message + r.detail));
+        QCOMPARE(r.message, QStringLiteral("医療データを最適化しました。"));
+        for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+            QVERIFY2(!QFileInfo::exists(live + suffix), qPrintable(suffix));
+        QCOMPARE(pragmaValue(live, QStringLiteral("journal_mode")), QStringLiteral("wal"));
+        QCOMPARE(integrity(live), QStringLiteral("ok"));
+        QCOMPARE(content(live), before);
+        // The checked copy is kept in a folder that is not the data folder.
+        QVERIFY(QFileInfo(kept).canonicalPath() != dataFolder);
+        QCOMPARE(content(kept), before);
+    }
+    QVERIFY(QFileInfo(live).size() < sizeBefore);
+    // The main program works on the file.
+    const TDM1::OpenResult opened = TDM1::OpenDatabase(QStringLiteral("probe"), live, TDM1::IryoTables());
+    QVERIFY2(opened.ok(), qPrintable(opened.detail));
+    TDM1::CloseDatabase(QStringLiteral("probe"));
 }
 
 void tst_Maintenance::twoRestoresInARowKeepBothSafetyCopies()

@@ -279,7 +279,7 @@ bool TfrmMenu::compactOne(Kind kind)
         return false;
     }
     showStatus(OptiStaticText, Maintenance::label(kind) + QStringLiteral("を最適化しています．．．しばらくお待ちください"));
-    const Maintenance::Result r = Maintenance::compact(liveFile(kind), kind, AppPaths::programFile(QStringLiteral("Temp")),
+    const Maintenance::Result r = Maintenance::compact(liveFile(kind), kind, compactionWorkFolder(),
                                                       keepPainting);
     if (r.ok) {
         showStatus(OptiStaticText, r.message);
