@@ -952,6 +952,8 @@ void tst_Maintenance::plantedNamesNeitherFollowedNorWaitedOn()
         QVERIFY(!QFileInfo::exists(StartCheckNote::notePath(live)));
         QVERIFY(planted.untouched());
     }
+}
+
 void tst_Maintenance::killedCompactionsCopyGoesAtTheNextStart()
 {
     // A compaction killed while it writes its copy leaves the live file
