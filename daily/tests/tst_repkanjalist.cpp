@@ -5,9 +5,12 @@
 #include "core/DataBase1.h"
 #include "daily/ui/FormKanjaPrintSel.h"
 #include "daily/ui/RepKanjaList.h"
+#include "core/ui/RepPreview.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QPushButton>
+#include <QTimer>
 #include <QRadioButton>
 #include <QtTest>
 
@@ -23,6 +26,7 @@ private slots:
     void typeFilter();
     void emptyResultShowsMessageAndNoPdf();
     void dialogChoices();
+    void keyboardBackOnPrintAfterPreview();
 
 private:
     void addPatients();
@@ -200,6 +204,39 @@ void TestRepKanjaList::dialogChoices()
     // Nothing to print for this choice: the message, and the dialog stays.
     dlg.btnPrintClick();
     QCOMPARE(m_env->messages.lastText(), QStringLiteral("印刷するデータは見つかりませんでした．"));
+}
+
+// Once the preview closes, the keyboard is back on the 印刷 button that
+// asked for it (not on the dialog's first choice), so that Enter prints
+// again; and again after a second preview.
+void TestRepKanjaList::keyboardBackOnPrintAfterPreview()
+{
+    addPatients();
+    TfrmKanjaPrintSel dlg;
+    dlg.show();
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    int previews = 0;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, &closer, [&previews] {
+        if (rptPreview && rptPreview->isVisible()) {
+            ++previews;
+            rptPreview->btnClose->click();
+        }
+    });
+    closer.start(20);
+    dlg.btnPrint->setFocus();
+    QTRY_VERIFY(dlg.btnPrint->hasFocus());
+    for (int round = 1; round <= 2; ++round) {
+        dlg.btnPrint->click();
+        QCOMPARE(previews, round);
+        QTRY_VERIFY(dlg.isActiveWindow());
+        QTRY_COMPARE(QApplication::focusWidget(), dlg.btnPrint);
+        // Still there once the closed report is gone and the events have run.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(50);
+        QCOMPARE(QApplication::focusWidget(), dlg.btnPrint);
+    }
 }
 
 QTEST_MAIN(TestRepKanjaList)
