@@ -1,5 +1,4 @@
 #include "launcher/Maintenance.h"
-#include "core/AppPaths.h"
 #include "core/Clock.h"
 #include "core/DataBase1.h"
 #include "core/DatabaseError.h"

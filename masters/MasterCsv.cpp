@@ -209,6 +209,12 @@ QString shownValue(const QString &value)
     return value.size() > shown ? text + QStringLiteral("…") : text;
 }
 
+// Where a missing category is registered, after a refusal that names it.
+QString registerFirst()
+{
+    return IjiKubunRegisteredAt() + QStringLiteral(" で登録してから取り込んでください。");
+}
+
 QString refusal(const QString &detail)
 {
     return QStringLiteral("取り込むファイルに誤りがあります。\n") + detail + QStringLiteral("\n処理を中止します。");
@@ -704,11 +710,12 @@ bool TMasterCsv::Write(const QSqlDatabase &db, const Plan &plan, bool replaceAll
         for (int k = 0; k < plan.Categories.size(); ++k) {
             const qint64 code = row.at(plan.Categories.at(k)).toLongLong();
             if (!categories.contains(code))
-                return failed(refusal(QStringLiteral("%1行目 %2列目（%3）の「%4」は医事区分に登録されていません。")
+                return failed(refusal(QStringLiteral("%1行目 %2列目（%3）の「%4」は医事区分に登録されていません。\n%5")
                                           .arg(plan.Lines.value(r))
                                           .arg(plan.CategoryColumns.at(k))
                                           .arg(plan.Fields.at(plan.Present.at(plan.Categories.at(k))).Name)
-                                          .arg(code)));
+                                          .arg(code)
+                                          .arg(registerFirst())));
         }
         if (existing.contains(id)) {
             if (setNames.isEmpty())
@@ -724,11 +731,12 @@ bool TMasterCsv::Write(const QSqlDatabase &db, const Plan &plan, bool replaceAll
             const qint64 code = emptyValue(plan.Fields.at(f).Kind).toLongLong();
             if (!categories.contains(code))
                 return failed(refusal(QStringLiteral("%1行目（ID %2）：ファイルに「%3」の列がないため、新しい薬剤の%3が %4 になります。"
-                                                     "%4 は医事区分に登録されていません。")
+                                                     "%4 は医事区分に登録されていません。\n%5")
                                           .arg(plan.Lines.value(r))
                                           .arg(id)
                                           .arg(plan.Fields.at(f).Name)
-                                          .arg(code)));
+                                          .arg(code)
+                                          .arg(registerFirst())));
         }
         for (int f = 0; f < plan.Fields.size(); ++f)
             ins.bindValue(f, fieldPos.at(f) >= 0 ? row.at(fieldPos.at(f)) : emptyValue(plan.Fields.at(f).Kind));

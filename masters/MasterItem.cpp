@@ -14,6 +14,11 @@
 
 #include <cmath>
 
+QString IjiKubunRegisteredAt()
+{
+    return QStringLiteral("各種登録 → 医事区分登録");
+}
+
 const TMasterColumnRule *MasterColumnRule(const QString &column)
 {
     // 計算区分 takes every code of its table (the editor offers 0-4 and
@@ -273,7 +278,9 @@ StepResult TMasterItemEditor::Save(const QSqlDatabase &db, const TMasterItemFiel
         if (!q.exec() || !q.next())
             return StepResult::refused(DatabaseErrorText(q.lastError()));
         if (q.value(0).toInt() == 0)
-            return StepResult::refused(QStringLiteral("医事区分 %1 は登録されていません。").arg(*pcode));
+            return StepResult::refused(QStringLiteral("医事区分 %1 は登録されていません。\n%2 で登録してください。")
+                                           .arg(*pcode)
+                                           .arg(IjiKubunRegisteredAt()));
     }
     const std::optional<qint64> next = typedId ? typedId : NextId(db);
     if (!next)

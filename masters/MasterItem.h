@@ -9,6 +9,10 @@
 
 #include <optional>
 
+// Where the clerk registers the receipt categories (table Ｐコード): the
+// main menu's group and button, as a refusal names them.
+QString IjiKubunRegisteredAt();
+
 // A receipt category the item editor offers: "2100|内服薬剤".
 struct TIjiKubunItem {
     int Code = 0;

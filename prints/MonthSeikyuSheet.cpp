@@ -79,15 +79,23 @@ TMonthSeikyuSheet::TMonthSeikyuSheet(ReportLayout &rep, TMonthSeikyuPaper paper)
     it.KojoTitle = &label(QStringLiteral("ItemKojoTitle"), 304, 24);
     it.Kojo = &amount(QStringLiteral("ItemKojo"), 304, 24);
     it.KojoTani = &yen(QStringLiteral("ItemKojoTani"), 309);
-    it.Title6 = &label(QStringLiteral("ItemTitle6"), 328, 25);
+    // The amount claimed, framed by double rules: the row is as tall as its
+    // label needs to stand 1 mm clear of them at its own size.
+    const qreal doubleClear = RuleClearance(LineStyle::Double);
+    it.Title6 = &label(QStringLiteral("ItemTitle6"), SeikyuTop, SeikyuHeight);
     it.Title6->setFont(ReportFont(kMincho, 19)).setLines(LineStyle::Double, LineStyle::Double, LineStyle::HalfTone, LineStyle::Double);
-    it.Seikyu = &amount(QStringLiteral("ItemSeikyu"), 328, 25);
+    it.Title6->setMargins(doubleClear, RuleClearance(LineStyle::HalfTone)).setVMargins(doubleClear, doubleClear).setFitToBox(true);
+    it.Seikyu = &amount(QStringLiteral("ItemSeikyu"), SeikyuTop, SeikyuHeight);
     it.Seikyu->setFont(ReportFont(kMincho, 16, false, true)).setLines(LineStyle::Double, LineStyle::None, LineStyle::Double, LineStyle::Double);
+    it.Seikyu->setVMargins(doubleClear, doubleClear);
     yen(QStringLiteral("LRItem16"), 197);
     yen(QStringLiteral("LRItem18"), 237);
     yen(QStringLiteral("LRItem20"), 261);
     yen(QStringLiteral("LRItem21"), 285);
-    yen(QStringLiteral("LRItem23"), 333);
+    // The unit of the amount claimed stands on the same line as the amount.
+    ReportItem &seikyuYen = yen(QStringLiteral("LRItem23"), SeikyuTop);
+    seikyuYen.setRect(QRectF(seikyuYen.rect().topLeft(), QSizeF(seikyuYen.rect().width(), SeikyuHeight)));
+    seikyuYen.setAlignment(ReportItem::HAlign::Left, ReportItem::VAlign::Bottom).setVMargins(doubleClear, doubleClear);
 
     grid.onCell = [this](ReportGrid &, int, int row, const QRectF &, ReportGrid::CellStatus &) { fill(row); };
 

@@ -17,6 +17,11 @@ public:
 
     TMonthSeikyuPaper paper() const { return m_paper; }
 
+    // The row of the amount claimed (請求金額 / 領収金額) in a cell, A4: its
+    // top and height, the amounts block's left and right edges. Its double
+    // rules keep 1 mm from the label's full size and the amount's.
+    static constexpr qreal SeikyuTop = 328, SeikyuHeight = 34, BlockLeft = 80, BlockRight = 385;
+
     QList<TMonthSeikyuRow> Rows;
     bool DatePrint = true;   // the date line prints
     QString DateLine;        // TMonthSeikyu::DateLine

@@ -224,8 +224,9 @@ bool TReceiptReader::readPatient(int kanjaId, int month, int printMode, TReceipt
             m.Points = details.intValue(8);
             m.SetKensa = details.intValue(9);
             // A prescription is counted under every code its points are
-            // stored under (2528, 2529 fold into 2520).
-            if (SinryoCalc::FoldSinryoCode(m.Code) == 2520)
+            // stored under (2528, 2529 fold into 2520); a surcharge row (割増)
+            // adds to the prescription it goes with and is none itself.
+            if (SinryoCalc::FoldSinryoCode(m.Code) == 2520 && m.Keisan != 2)
                 ++shohou;
             read.emplace_back(noCode ? -1 : GroupOrder(group), std::move(m));
         }

@@ -75,7 +75,7 @@ public:
     std::vector<TReceiptSum> Sums;          // by receipt code, ascending
     std::vector<TReceiptDetail> Details;
     bool DeathInMonth = false;  // an open disease ended in death
-    bool MultiShohou = false;   // two or more prescription detail rows (codes folding into 2520)
+    bool MultiShohou = false;   // two or more prescription detail rows (codes folding into 2520, surcharges aside)
     TReceiptPayerFlags Flags;
 
     bool HasClinic = false;

@@ -63,8 +63,8 @@ inline constexpr QRectF Zenko{414, 31, 289, 24};
 // The bed count, right-aligned at the clinic name's line.
 inline constexpr QRectF BedCount{623, 34, 80, 16};
 
-// Disease band: three columns of five rows, the day boxes at the right.
-inline constexpr qreal SyobyoRowTop = 1, SyobyoRow = 17;
+// Disease band: three columns of five rows (placed by their font, 1 mm from
+// the band's rules), the day boxes at the right.
 inline constexpr QRectF SyobyoStrip{0, 0, 18, 87};
 inline constexpr qreal SyobyoNameLeft = 18, SyobyoNameWidth = 262;
 inline constexpr QRectF StartStrip{280, 0, 18, 87};

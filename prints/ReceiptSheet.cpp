@@ -200,17 +200,21 @@ void TReceiptSheet::buildForm()
     strip(syobyo, QStringLiteral("LabelStart"), G::StartStrip, QStringLiteral("診療開始日"));
     strip(syobyo, QStringLiteral("LabelTenki"), G::TenkiStrip, m_rules.OutcomeCaption());
     strip(syobyo, QStringLiteral("LabelNisu"), G::NisuStrip, QStringLiteral("診療実日数"));
-    // The entries keep 1 mm from the strips' rules on either side.
+    // The entries keep 1 mm from the strips' rules on either side, the
+    // first row 1 mm under the band's top rule and the fifth 1 mm over its
+    // bottom one, the rows between evenly apart.
     const qreal syobyoClear = RuleClearance(LineStyle::Solid);
+    const qreal syobyoText = mincho(G::FontRow).metrics().height();
+    const qreal syobyoStep = (G::BandSyobyo - 2 * syobyoClear - syobyoText) / 4;
     for (int i = 0; i < 5; ++i) {
-        const qreal y = G::SyobyoRowTop + i * G::SyobyoRow;
-        data(syobyo, QStringLiteral("ItemSyobyo%1").arg(i + 1), QRectF(G::SyobyoNameLeft, y, G::SyobyoNameWidth, G::SyobyoRow),
+        const qreal y = syobyoClear + i * syobyoStep;
+        data(syobyo, QStringLiteral("ItemSyobyo%1").arg(i + 1), QRectF(G::SyobyoNameLeft, y, G::SyobyoNameWidth, syobyoText),
              mincho(G::FontRow))
             .setMargins(syobyoClear, syobyoClear);
-        data(syobyo, QStringLiteral("ItemSinryoStart%1").arg(i + 1), QRectF(G::StartLeft, y, G::StartWidth, G::SyobyoRow),
+        data(syobyo, QStringLiteral("ItemSinryoStart%1").arg(i + 1), QRectF(G::StartLeft, y, G::StartWidth, syobyoText),
              mincho(G::FontRow))
             .setMargins(syobyoClear, syobyoClear);
-        data(syobyo, QStringLiteral("ItemSinryoTenki%1").arg(i + 1), QRectF(G::TenkiLeft, y, G::TenkiWidth, G::SyobyoRow),
+        data(syobyo, QStringLiteral("ItemSinryoTenki%1").arg(i + 1), QRectF(G::TenkiLeft, y, G::TenkiWidth, syobyoText),
              mincho(G::FontRow))
             .setMargins(syobyoClear, syobyoClear);
     }

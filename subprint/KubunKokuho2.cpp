@@ -117,6 +117,11 @@ QString TLeftOut::Message() const
         s += QStringLiteral("\n保険者が登録されていない患者：%1件").arg(InsurerMissing);
     if (ClassMissing > 0)
         s += QStringLiteral("\n診療区分が登録されていない患者：%1件").arg(ClassMissing);
+    // Where the missing ones are registered: the main program's menu.
+    if (InsurerMissing > 0)
+        s += QStringLiteral("\n保険者は Orvane事務システムの 各種登録 → 保険者登録 で登録します。");
+    if (ClassMissing > 0)
+        s += QStringLiteral("\n診療区分は Orvane事務システムの 各種登録 → 診療区分登録 で登録します。");
     return s;
 }
 

@@ -214,10 +214,14 @@ TMonthSeikyuH1804Sheet::TMonthSeikyuH1804Sheet(ReportLayout &rep) : m_items(std:
     it.Title6 = seikyu[0];
     it.Seikyu = seikyu[1];
 
-    // The receipt stamp box and the clinic block.
-    it.Han = &item(QStringLiteral("ItemHan"), 576, 460, 49, 49, QStringLiteral("領収印"));
+    // The receipt stamp box, its caption 1 mm inside the top rule; the
+    // clinic block.
+    const QRectF han = HanBox;
+    const qreal hanClear = RuleClearance(LineStyle::Solid);
+    it.Han = &item(QStringLiteral("ItemHan"), han.left(), han.top(), han.width(), han.height(), QStringLiteral("領収印"));
     it.Han->setFont(ReportFont(kMincho, 9)).setAlignment(ReportItem::HAlign::Center, ReportItem::VAlign::Top)
-        .setFrame(LineStyle::Solid);
+        .setMargins(hanClear, hanClear).setVMargins(hanClear, hanClear).setFitToBox(true)
+        .setFrame(LineStyle::Solid).setCornerRadius(HanCornerRadius);
     it.Addr = &item(QStringLiteral("ItemIryoKikanAddr"), 299, 447, 270, 32);
     it.Clinic = &item(QStringLiteral("ItemIryoKikanName"), 328, 479, 241, 36);
     it.Tel = &item(QStringLiteral("ItemIryoKikanTel"), 299, 515, 270, 17);

@@ -3,6 +3,7 @@
 #include "prints/MonthSeikyu.h"
 
 #include <QHash>
+#include <QRectF>
 #include <QSqlDatabase>
 
 #include <array>
@@ -58,6 +59,9 @@ class TMonthSeikyuH1804Sheet {
 public:
     // One half of the sheet (the bill or the receipt), in report units.
     static constexpr qreal HalfWidth = 648, HalfHeight = 559;
+    // The receipt stamp box (ItemHan) in a half, and its corners' radius.
+    static constexpr QRectF HanBox{576, 460, 49, 49};
+    static constexpr qreal HanCornerRadius = 6;
 
     explicit TMonthSeikyuH1804Sheet(ReportLayout &rep);
     TMonthSeikyuH1804Sheet(const TMonthSeikyuH1804Sheet &) = delete;

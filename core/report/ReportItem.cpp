@@ -357,10 +357,12 @@ void ReportItem::render(ReportPage &page, QPointF origin) const
     QString masked;
     const QString &text = m_parsedMask.isEmpty() ? m_text : (masked = m_parsedMask.apply(m_text));
     if (!text.isEmpty()) {
+        // The text's room: the box less its margins above and below.
+        const QRectF room = m_marginTop > 0 || m_marginBottom > 0 ? r.adjusted(0, m_marginTop, 0, -m_marginBottom) : r;
         const qreal left = r.left() + m_marginLeft;
         const qreal width = r.width() - m_marginLeft - m_marginRight;
         if (m_fitToBox && !m_wordWrap)
-            useFittedFont(text, width, r.height());
+            useFittedFont(text, width, room.height());
         else
             drawIn(m_font);
         const ReportFont::WidthBound &wb = widthBound();
@@ -379,9 +381,9 @@ void ReportItem::render(ReportPage &page, QPointF origin) const
         if (m_spacing == Spacing::Vertical) {
             const SpreadChars &v = verticalChars(text);
             const int n = int(v.chars.size());
-            const qreal gap = n > 1 ? (r.height() - n * lineHeight) / (n - 1) : 0;
+            const qreal gap = n > 1 ? (room.height() - n * lineHeight) / (n - 1) : 0;
             const qreal step = lineHeight + qMax<qreal>(0, gap);
-            qreal top = n > 1 && gap >= 0 ? r.top() : r.top() + (r.height() - n * lineHeight) / 2;
+            qreal top = n > 1 && gap >= 0 ? room.top() : room.top() + (room.height() - n * lineHeight) / 2;
             for (int i = 0; i < n; ++i) {
                 const qreal x = left + (width - v.widths[size_t(i)]) / 2;
                 addText(QPointF(x, top + ascent), v.chars.at(i));
@@ -391,11 +393,11 @@ void ReportItem::render(ReportPage &page, QPointF origin) const
             MeasuredLines &measured = measuredLines(text, width);
             const QStringList &lines = measured.lines;
             const qreal block = lines.size() * lineHeight;
-            qreal top = r.top();
+            qreal top = room.top();
             if (m_vAlign == VAlign::Center)
-                top = r.top() + (r.height() - block) / 2;
+                top = room.top() + (room.height() - block) / 2;
             else if (m_vAlign == VAlign::Bottom)
-                top = r.bottom() - block;
+                top = room.bottom() - block;
             for (qsizetype n = 0; n < lines.size(); ++n) {
                 const QString &line = lines.at(n);
                 const qreal baseline = top + ascent;
@@ -436,6 +438,11 @@ void ReportItem::render(ReportPage &page, QPointF origin) const
         && m_lines[Bottom] == LineStyle::None)
         return;
     const QRgb lineColor = m_lineColor.rgba();
+    if (m_cornerRadius > 0 && m_lines[Top] != LineStyle::Double && m_lines[Top] == m_lines[Left]
+        && m_lines[Top] == m_lines[Right] && m_lines[Top] == m_lines[Bottom]) {
+        page.addRoundedFrame(r, m_cornerRadius, m_lines[Top], lineColor);
+        return;
+    }
     const auto rule = [&](Side side, QPointF from, QPointF to, QPointF inward) {
         if (m_lines[side] != LineStyle::None)
             page.addRule(QLineF(from, to), m_lines[side], lineColor, inward);

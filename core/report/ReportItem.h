@@ -72,11 +72,16 @@ public:
     Spacing spacing() const { return m_spacing; }
     // Inner margins between the box and its text.
     ReportItem &setMargins(qreal left, qreal right) { m_marginLeft = left; m_marginRight = right; return *this; }
+    // Inner margins above and below the text (its rules stay on the box).
+    ReportItem &setVMargins(qreal top, qreal bottom) { m_marginTop = top; m_marginBottom = bottom; return *this; }
 
     LineStyle line(Side s) const { return m_lines[s]; }
     ReportItem &setLine(Side s, LineStyle style) { m_lines[s] = style; return *this; }
     ReportItem &setLines(LineStyle top, LineStyle left, LineStyle right, LineStyle bottom);
     ReportItem &setFrame(LineStyle style) { return setLines(style, style, style, style); }
+    // Rounds the corners of a frame of four equal single rules.
+    ReportItem &setCornerRadius(qreal radius) { m_cornerRadius = radius; return *this; }
+    qreal cornerRadius() const { return m_cornerRadius; }
 
     bool isEnabled() const { return m_enabled; }
     ReportItem &setEnabled(bool on) { m_enabled = on; return *this; }
@@ -148,7 +153,8 @@ private:
     bool m_wordWrap = false;
     bool m_fitToBox = false;
     bool m_enabled = true;
-    qreal m_marginLeft = 0, m_marginRight = 0;
+    qreal m_marginLeft = 0, m_marginRight = 0, m_marginTop = 0, m_marginBottom = 0;
+    qreal m_cornerRadius = 0;
     LineStyle m_lines[4] = {LineStyle::None, LineStyle::None, LineStyle::None, LineStyle::None};
 };
 

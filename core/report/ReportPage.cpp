@@ -5,6 +5,7 @@
 #include <QPen>
 
 #include <cmath>
+#include <numbers>
 
 std::vector<ReportPage::Op> &ReportPage::spareOps()
 {
@@ -87,6 +88,36 @@ void ReportPage::addRule(QLineF line, LineStyle style, QRgb color, QPointF inwar
     op.style = style;
     op.color = color;
     op.geom = QRectF(line.p1(), line.p2());
+}
+
+void ReportPage::addRoundedFrame(const QRectF &rect, qreal radius, LineStyle style, QRgb color)
+{
+    if (style == LineStyle::None)
+        return;
+    const qreal r = qBound<qreal>(0, radius, qMin(rect.width(), rect.height()) / 2);
+    const qreal l = rect.left(), t = rect.top(), rt = rect.right(), b = rect.bottom();
+    addRule(QLineF(l + r, t, rt - r, t), style, color);
+    addRule(QLineF(rt, t + r, rt, b - r), style, color);
+    addRule(QLineF(rt - r, b, l + r, b), style, color);
+    addRule(QLineF(l, b - r, l, t + r), style, color);
+    if (r <= 0)
+        return;
+    // Pieces of 7.5 degrees: no corner shows on paper at any radius a
+    // form uses.
+    constexpr int kPieces = 12;
+    const QPointF centres[4] = {{l + r, t + r}, {rt - r, t + r}, {rt - r, b - r}, {l + r, b - r}};
+    for (int c = 0; c < 4; ++c) {
+        // The corners in turn, top left to bottom left, each from the
+        // angle of its side before it (y grows downwards).
+        const qreal start = std::numbers::pi + c * std::numbers::pi / 2;
+        QPointF from = centres[c] + QPointF(r * std::cos(start), r * std::sin(start));
+        for (int i = 1; i <= kPieces; ++i) {
+            const qreal a = start + i * (std::numbers::pi / 2) / kPieces;
+            const QPointF to = centres[c] + QPointF(r * std::cos(a), r * std::sin(a));
+            addRule(QLineF(from, to), style, color);
+            from = to;
+        }
+    }
 }
 
 void ReportPage::fillRect(const QRectF &rect, QColor color)

@@ -50,6 +50,9 @@ public:
     quint16 fontIndex(const ReportFont &f);
     void addText(QPointF pos, const QString &text, quint16 font, QRgb color);
     void addRule(QLineF line, LineStyle style, QRgb color, QPointF inward = QPointF());
+    // A frame whose corners are quarter circles of the given radius (a
+    // stamp box), drawn as rules: the arcs in short straight pieces.
+    void addRoundedFrame(const QRectF &rect, qreal radius, LineStyle style, QRgb color);
 
     // Paints the page with its top-left corner at the painter's origin,
     // one report unit being `scale` device pixels of the painter.

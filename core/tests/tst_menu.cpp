@@ -37,6 +37,8 @@ class TestMenu : public QObject {
 private slots:
     void groupsWrapWithArrows();
     void arrowsAlsoReachThePrinterCombo();
+    void arrowsMoveNoFocus_data();
+    void arrowsMoveNoFocus();
     void emptyButtonsAreDisabled();
     void usedPrinter_data();
     void usedPrinter();
@@ -105,6 +107,55 @@ void TestMenu::arrowsAlsoReachThePrinterCombo()
     QTest::keyClick(menu->cmbPrinter, Qt::Key_Up);
     QCOMPARE(menu->CurrentGroup, 4);
     QCOMPARE(menu->cmbPrinter->currentIndex(), before - 1);
+}
+
+// Up and Down choose the group and move no focus: from a menu button,
+// through every group and round again, the keyboard stays on the button
+// it was on while that button stays in use, else on the nearest one in
+// use, and never reaches the printer box, whose printer stays as chosen.
+void TestMenu::arrowsMoveNoFocus_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("key");
+    QTest::newRow("患者登録・修正, Down") << 1 << int(Qt::Key_Down);
+    // Button 6 is empty in groups 3 and 4; Tab goes from the last button
+    // to the printer box.
+    QTest::newRow("診療記録印刷, Down") << 6 << int(Qt::Key_Down);
+    QTest::newRow("診療記録印刷, Up") << 6 << int(Qt::Key_Up);
+    QTest::newRow("診療入力, Up") << 5 << int(Qt::Key_Up);
+}
+
+void TestMenu::arrowsMoveNoFocus()
+{
+    QFETCH(int, button);
+    QFETCH(int, key);
+    TestEnv env;
+    auto menu = makeMenu(env);
+    for (const TMenuEntry &e : MenuEntries())
+        menu->RegisterWindow(QString::fromUtf8(e.className), [](QWidget *) {});
+    menu->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(menu.get()));
+    QPushButton *start = menu->MenuButtons[std::size_t(button - 1)];
+    start->setFocus();
+    QTRY_VERIFY(start->hasFocus());
+    const int printer = menu->cmbPrinter->currentIndex();
+    QVERIFY(menu->cmbPrinter->count() > 1);
+    int group = menu->CurrentGroup;
+    for (int step = 0; step < 8; ++step) {
+        auto *before = qobject_cast<QPushButton *>(QApplication::focusWidget());
+        QVERIFY(before);
+        QTest::keyClick(before, Qt::Key(key));
+        group = key == Qt::Key_Down ? group % 4 + 1 : (group + 2) % 4 + 1;
+        QCOMPARE(menu->CurrentGroup, group);
+        QWidget *now = QApplication::focusWidget();
+        QVERIFY(now != menu->cmbPrinter);
+        const auto at = std::find(menu->MenuButtons.begin(), menu->MenuButtons.end(), now);
+        QVERIFY2(at != menu->MenuButtons.end(), qPrintable(now ? now->metaObject()->className() : QStringLiteral("no focus")));
+        QVERIFY((*at)->isEnabled());
+        if (before->isEnabled())
+            QCOMPARE(now, before);
+    }
+    QCOMPARE(menu->cmbPrinter->currentIndex(), printer);
 }
 
 void TestMenu::emptyButtonsAreDisabled()

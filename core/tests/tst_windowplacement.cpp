@@ -7,9 +7,11 @@
 #include "core/ui/FormMenu.h"
 #include "core/ui/OrvaneApp.h"
 #include "core/ui/RepPreview.h"
+#include "core/ui/FormPrinting.h"
 #include "core/ui/WidgetBackends.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -19,6 +21,9 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeView>
@@ -39,6 +44,8 @@ private slots:
     void noteStaysOnTheScreen_data();
     void noteStaysOnTheScreen();
     void fileDialogDates();
+    void fileDialogColumnsFitInJapanese();
+    void pdfNoteHidesNoPreviewControl();
 };
 
 namespace {
@@ -265,6 +272,140 @@ void TestWindowPlacement::fileDialogDates()
     QCOMPARE(date, QStringLiteral("2026/12/13 10:57"));
     QCOMPARE(caption, QStringLiteral("更新日"));
     QVERIFY2(width >= needed + 12, qPrintable(QStringLiteral("%1 for %2").arg(width).arg(needed)));
+}
+
+// The file dialogs' list at 1024 x 768: captions, sizes and types in
+// Japanese (no English word), each column as wide as its texts, every
+// column inside the list, the dialog on the screen.
+void TestWindowPlacement::fileDialogColumnsFitInJapanese()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("バックアップ")));
+    const auto makeFile = [&dir](const QString &name, qint64 size) {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.resize(size);
+    };
+    QVERIFY(makeFile(QStringLiteral("薬剤データ.CSV"), 804));
+    QVERIFY(makeFile(QStringLiteral("IryoData.Mdb"), 1536 * 1024));
+    QVERIFY(makeFile(QStringLiteral("IryoData.Mdb.bak-20240501-103000"), 245 * 1024 + 100));
+    QVERIFY(makeFile(QStringLiteral("メモ"), 12));
+
+    struct Row {
+        QString name, size, type;
+    };
+    QList<Row> rows;
+    QStringList captions, problems;
+    QRect dialogAt;
+    int viewport = 0, sections = 0;
+    whenReady(
+        [] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            auto *view = dialog ? dialog->findChild<QTreeView *>() : nullptr;
+            // Sizes and types come in the background: wait for every row's.
+            if (!view || !view->isVisible() || view->model()->rowCount(view->rootIndex()) < 5)
+                return false;
+            for (int r = 0; r < 5; ++r)
+                if (view->model()->index(r, 2, view->rootIndex()).data().toString().isEmpty())
+                    return false;
+            return true;
+        },
+        [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            auto *view = dialog->findChild<QTreeView *>();
+            QHeaderView *header = view->header();
+            for (int c = 0; c < 4; ++c) {
+                const QString caption = view->model()->headerData(c, Qt::Horizontal).toString();
+                captions << caption;
+                if (header->fontMetrics().horizontalAdvance(caption) + 12 > header->sectionSize(c))
+                    problems << QStringLiteral("caption %1").arg(caption);
+            }
+            const QFontMetrics fm(view->font());
+            for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r) {
+                const QModelIndex index = view->model()->index(r, 0, view->rootIndex());
+                Row row{index.data().toString(), index.siblingAtColumn(1).data().toString(),
+                        index.siblingAtColumn(2).data().toString()};
+                for (int c = 0; c < 4; ++c) {
+                    const QString text = index.siblingAtColumn(c).data().toString();
+                    // The name stands after its icon.
+                    const int needed = fm.horizontalAdvance(text) + (c == 0 ? view->iconSize().width() + 16 : 12);
+                    if (needed > header->sectionSize(c))
+                        problems << QStringLiteral("%1 in column %2: %3 > %4").arg(text).arg(c).arg(needed).arg(header->sectionSize(c));
+                }
+                rows << row;
+            }
+            viewport = view->viewport()->width();
+            sections = header->length();
+            dialogAt = dialog->frameGeometry();
+            dialog->reject();
+        });
+    const QString chosen = FileDialogs::openFile(nullptr, QStringLiteral("取り込みファイル"), dir.path(), QString());
+    QVERIFY(chosen.isEmpty());
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    QCOMPARE(captions, (QStringList{QStringLiteral("名前"), QStringLiteral("サイズ"), QStringLiteral("種類"), QStringLiteral("更新日")}));
+    QVERIFY2(sections <= viewport, qPrintable(QStringLiteral("%1 > %2").arg(sections).arg(viewport)));
+    QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(dialogAt));
+
+    const QHash<QString, QPair<QString, QString>> expected = {
+        {QStringLiteral("バックアップ"), {QString(), QStringLiteral("フォルダ")}},
+        {QStringLiteral("薬剤データ.CSV"), {QStringLiteral("804 バイト"), QStringLiteral("CSV ファイル")}},
+        {QStringLiteral("IryoData.Mdb"), {QStringLiteral("1.5 MB"), QStringLiteral("MDB ファイル")}},
+        {QStringLiteral("IryoData.Mdb.bak-20240501-103000"), {QStringLiteral("245 KB"), QStringLiteral("ファイル")}},
+        {QStringLiteral("メモ"), {QStringLiteral("12 バイト"), QStringLiteral("ファイル")}},
+    };
+    QCOMPARE(rows.size(), expected.size());
+    for (const Row &row : rows) {
+        QVERIFY2(expected.contains(row.name), qPrintable(row.name));
+        QCOMPARE(row.size, expected.value(row.name).first);
+        QCOMPARE(row.type, expected.value(row.name).second);
+    }
+    // No English word: no lower-case Latin letter anywhere but in the names.
+    static const QRegularExpression english(QStringLiteral("[a-z]"));
+    for (const QString &text : captions)
+        QVERIFY2(!text.contains(english), qPrintable(text));
+}
+
+// The note after a PDF job, while the printing window stands at the
+// screen's top left over a preview that takes the screen: over the page,
+// clear of every control of the preview (印刷, the page box, the scroll bars).
+void TestWindowPlacement::pdfNoteHidesNoPreviewControl()
+{
+    TrptPreview *preview = EnsurePreview();
+    preview->SetReport(nullptr, nullptr);
+    preview->Image1->resize(1200, 1700);  // a page larger than the screen: both scroll bars
+    preview->show();
+    QVERIFY(QTest::qWaitForWindowExposed(preview));
+    TfrmPrinting *printing = EnsurePrinting();
+    printing->show();
+    printing->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(printing));
+    Messages::notice(QStringLiteral("PDFファイルに出力しました（3ページ）。\nフォルダ：/home/clinic/Orvane/PDF\n"
+                                    "ファイル名：患者登録一覧表_20261213_105720.pdf"));
+    QLabel *note = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("OrvaneNotice") && top->isVisible())
+            note = qobject_cast<QLabel *>(top);
+    QVERIFY(note);
+    const QRect at = note->frameGeometry().united(note->geometry());
+    QVERIFY(preview->screen()->availableGeometry().contains(at));
+    QList<QWidget *> controls{preview->btnPrint, preview->btnPrior, preview->btnNext, preview->btnClose,
+                              preview->PanelPage, preview->edtPage, preview->lblMaxPage,
+                              preview->ScrollBox1->horizontalScrollBar(), preview->ScrollBox1->verticalScrollBar()};
+    for (QWidget *control : controls) {
+        if (!control->isVisible())
+            continue;
+        const QRect rect(control->mapToGlobal(QPoint(0, 0)), control->size());
+        QVERIFY2(!rect.intersects(at), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 under the note at %6,%7 %8x%9")
+                                                        .arg(control->metaObject()->className())
+                                                        .arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height())
+                                                        .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())));
+    }
+    QVERIFY(preview->ScrollBox1->horizontalScrollBar()->isVisible());
+    note->close();
+    printing->close();
+    preview->CloseFlag = 1;
+    preview->close();
+    QTRY_VERIFY(!rptPreview);
 }
 
 int main(int argc, char **argv)

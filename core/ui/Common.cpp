@@ -5,6 +5,8 @@
 #include <QMdiSubWindow>
 #include <QEvent>
 #include <QPointer>
+#include <QTimer>
+#include <QApplication>
 
 #include <algorithm>
 
@@ -109,4 +111,49 @@ bool RaiseIfOpen(QWidget *form)
     form->raise();
     form->activateWindow();
     return true;
+}
+
+namespace {
+
+// Puts the keyboard back on a control once more after its window's next
+// activation has run its own handlers (a window that puts the keyboard on
+// its first field whenever it comes to the front), then goes.
+class FocusAfterActivation : public QObject {
+public:
+    FocusAfterActivation(QWidget *window, QWidget *target) : QObject(window), m_target(target)
+    {
+        window->installEventFilter(this);
+        // An activation that does not come (the window was active already).
+        QTimer::singleShot(1000, this, [this] { deleteLater(); });
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate) {
+            const QPointer<QWidget> target = m_target;
+            QTimer::singleShot(0, qApp, [target] {
+                if (target && target->isVisible() && target->isEnabled())
+                    target->setFocus(Qt::OtherFocusReason);
+            });
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_target;
+};
+
+} // namespace
+
+void ReturnFocusTo(QWidget *opener)
+{
+    if (!opener || !opener->isVisible() || !opener->isEnabled())
+        return;
+    QWidget *window = opener->window();
+    opener->setFocus(Qt::OtherFocusReason);
+    if (!window->isActiveWindow()) {
+        new FocusAfterActivation(window, opener);
+        window->activateWindow();
+    }
 }

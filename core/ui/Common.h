@@ -24,6 +24,11 @@ void CenterForm(const QWidget *panel, QWidget *form);
 // form is shown as a top-level window that frees itself on close.
 void OpenChildWindow(QWidget *form);
 
+// The keyboard back on the control that opened a window that has gone (a
+// preview): its window activated and the control focused, when it still
+// shows and takes input; nothing otherwise.
+void ReturnFocusTo(QWidget *opener);
+
 // Brings form to the front when it is open (true); false without one, for
 // the caller to open a new one.
 bool RaiseIfOpen(QWidget *form);

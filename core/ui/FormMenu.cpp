@@ -34,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 
 TfrmMenu *frmMenu = nullptr;
 
@@ -406,6 +407,7 @@ void TfrmMenu::MenuSetUp(int group)
 void TfrmMenu::SelectGroup(int group)
 {
     MenuSetUp(group);
+    std::array<bool, 8> enabled{};
     for (int n = 1; n <= 8; ++n) {
         QString caption;
         QString cls;
@@ -420,9 +422,28 @@ void TfrmMenu::SelectGroup(int group)
             cls.clear();
         QPushButton *b = MenuButtons[n - 1];
         b->setText(caption);
-        b->setEnabled(!cls.isEmpty());
+        enabled[std::size_t(n - 1)] = !cls.isEmpty();
         MenuClasses[n - 1] = cls;
     }
+    // A focused button that goes empty hands the keyboard to the nearest
+    // button of the group, never (as Qt would) on along the tab order into
+    // the printer box; with no button left the keyboard stays with the window.
+    const auto focused = std::find(MenuButtons.begin(), MenuButtons.end(), QApplication::focusWidget());
+    if (focused != MenuButtons.end() && !enabled[std::size_t(focused - MenuButtons.begin())]) {
+        const int at = int(focused - MenuButtons.begin());
+        int nearest = -1;
+        for (int i = 0; i < 8; ++i)
+            if (enabled[std::size_t(i)] && (nearest < 0 || std::abs(i - at) < std::abs(nearest - at)))
+                nearest = i;
+        if (nearest >= 0) {
+            MenuButtons[std::size_t(nearest)]->setEnabled(true);
+            MenuButtons[std::size_t(nearest)]->setFocus(Qt::OtherFocusReason);
+        } else {
+            setFocus(Qt::OtherFocusReason);
+        }
+    }
+    for (std::size_t i = 0; i < 8; ++i)
+        MenuButtons[i]->setEnabled(enabled[i]);
 }
 
 void TfrmMenu::AppExec(int n)
@@ -539,8 +560,8 @@ bool TfrmMenu::eventFilter(QObject *watched, QEvent *event)
         m_arrowSeen = nullptr;
     if (event->type() == QEvent::KeyPress) {
         // Key preview: the arrows change the group whichever control of the
-        // menu has the focus, and still reach that control. A key the
-        // control leaves passes on to this window: once is enough.
+        // menu has the focus. A key the printer box leaves passes on to
+        // this window: once is enough.
         auto *w = qobject_cast<QWidget *>(watched);
         const bool target = w && (w == this || (w == QApplication::focusWidget() && w->window() == this
                                                 && !mdiArea->isAncestorOf(w)));
@@ -549,10 +570,19 @@ bool TfrmMenu::eventFilter(QObject *watched, QEvent *event)
             m_arrowSeen = w != this ? event : nullptr;
         if (target && !passedOn && pnlMenu->isVisible()) {
             const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Up)
-                stepGroup(-1);
-            else if (key == Qt::Key_Down)
-                stepGroup(1);
+            if (key == Qt::Key_Up || key == Qt::Key_Down) {
+                stepGroup(key == Qt::Key_Up ? -1 : 1);
+                // Up and Down choose the group and move no focus: only the
+                // printer box, once the clerk has clicked or tabbed into
+                // it, also takes them (its printer changes). Anywhere else
+                // they go no further, so that they never walk the focus
+                // into the printer box and change every report's printer
+                // unseen.
+                if (w != cmbPrinter) {
+                    m_arrowSeen = nullptr;
+                    return true;
+                }
+            }
         }
     }
     return QMainWindow::eventFilter(watched, event);

@@ -15,6 +15,7 @@ TfrmPreviewing *frmPreviewing = nullptr;
 TfrmPreviewing::TfrmPreviewing(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint)
 {
+    Opener = QApplication::focusWidget();
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("印刷の準備中です．．．"));
     auto *v = new QVBoxLayout(this);

@@ -1,6 +1,8 @@
 #pragma once
 #include <QDialog>
 
+#include <QPointer>
+
 class QLabel;
 class QProgressBar;
 
@@ -16,6 +18,9 @@ public:
 
     QLabel *Label1;
     QProgressBar *ProgressBar1;
+    // The control that had the keyboard when the build began (the button
+    // that asked for the preview), for the keyboard to go back to.
+    QPointer<QWidget> Opener;
     int Step = 1;
 
     // Sets minimum 0, the maximum, the step and position 0.

@@ -1,5 +1,6 @@
 #include "core/ui/ListReport.h"
 #include "core/StrConv.h"
+#include "core/ui/Common.h"
 #include "core/ui/FormPreviewing.h"
 #include "core/ui/FormPrintSet.h"
 #include "core/ui/FormPrinting.h"
@@ -70,6 +71,8 @@ bool TListReport::Build()
 {
     WaitCursor wait;
     m_warnings.clear();
+    // Before the preparing window takes the keyboard.
+    m_opener = QApplication::focusWidget();
     TfrmPreviewing *preparing = EnsurePreviewing();
     if (ShowProgress != BuildProgress::Hidden) {
         preparing->setWindowModality(Qt::ApplicationModal);
@@ -152,8 +155,12 @@ void TListReport::renderAllPages()
 
 void TListReport::ShowPreview()
 {
-    if (rptPreview)
-        rptPreview->exec();
+    if (!rptPreview)
+        return;
+    rptPreview->exec();
+    // The keyboard back on the button that asked for the preview, not on
+    // its window's first control.
+    ReturnFocusTo(m_opener);
 }
 
 void TListReport::PrintAll()

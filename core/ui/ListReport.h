@@ -4,6 +4,8 @@
 #include "core/report/ReportPreview.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 #include <QStringList>
 #include <QString>
 
@@ -115,6 +117,7 @@ private:
     QStringList m_warnings;
     bool buildSteps();
     void renderAllPages();
+    QPointer<QWidget> m_opener;  // the control that asked for the preview
     QString m_lastPdf;
     bool m_closing = false;
 };

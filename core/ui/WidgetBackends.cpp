@@ -59,6 +59,26 @@ QPoint NoticePos(const QSize &note, const QRect &window, const QRect &screen)
     return at;
 }
 
+// The window a note stands over: the largest one shown (the preview, the
+// main window), not the small printing window that is active when a job
+// ends: at its foot the note would lie over the preview's toolbar.
+QWidget *noticeWindow()
+{
+    QWidget *best = nullptr;
+    qint64 bestArea = 0;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (!w->isVisible() || w->isMinimized() || type == Qt::ToolTip || type == Qt::Popup || type == Qt::SplashScreen)
+            continue;
+        const qint64 area = qint64(w->width()) * w->height();
+        if (area > bestArea || (area == bestArea && w->isActiveWindow())) {
+            best = w;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
 class BoxBackend : public Messages::Backend {
 public:
     void show(Messages::Icon icon, const QString &text, const QString &caption) override
@@ -81,7 +101,7 @@ public:
         return ask(boxIcon(icon), text, caption, QStringLiteral("再試行(&R)"), QMessageBox::AcceptRole,
                    QStringLiteral("キャンセル"), QMessageBox::RejectRole, false);
     }
-    // A note near the bottom of the active window (or the screen) that
+    // A note near the bottom of the largest window shown (or the screen) that
     // takes no focus and closes itself; a newer note replaces it.
     void notice(const QString &text) override
     {
@@ -97,7 +117,7 @@ public:
         label->adjustSize();
         QRect area;
         QScreen *screen = QGuiApplication::primaryScreen();
-        if (QWidget *w = QApplication::activeWindow()) {
+        if (QWidget *w = noticeWindow()) {
             area = QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
             if (w->screen())
                 screen = w->screen();
@@ -127,28 +147,79 @@ private:
     QPointer<QLabel> m_notice;
 };
 
-// The 更新日 column of the file list in the Japanese form
-// ("2026/12/13 10:57"), not in the machine's own date form.
-class FileDateColumn : public QIdentityProxyModel {
+// The file list's columns in Japanese whatever the platform's type names:
+// sizes in バイト and KB/MB/GB, "フォルダ" and "CSV ファイル" as types, the
+// dates as "2026/12/13 10:57", and Japanese column captions.
+class JapaneseFileColumns : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
 
+    enum Column { NameColumn, SizeColumn, TypeColumn, DateColumn };
+
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (index.column() == DateColumn && role == Qt::DisplayRole) {
-            if (const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel())) {
-                const QDateTime modified = files->lastModified(mapToSource(index));
-                return modified.isValid() ? modified.toString(QStringLiteral("yyyy/MM/dd HH:mm")) : QString();
-            }
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (!files || role != Qt::DisplayRole || index.column() == NameColumn)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QFileInfo info = files->fileInfo(source);
+        switch (index.column()) {
+        case SizeColumn:
+            return info.isDir() ? QString() : FileDialogs::sizeText(files->size(source));
+        case TypeColumn:
+            return FileDialogs::typeText(info);
+        case DateColumn: {
+            const QDateTime modified = files->lastModified(source);
+            return modified.isValid() ? modified.toString(QStringLiteral("yyyy/MM/dd HH:mm")) : QString();
+        }
+        default:
+            break;
         }
         return QIdentityProxyModel::data(index, role);
     }
 
-    static constexpr int DateColumn = 3;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+            switch (section) {
+            case NameColumn: return QStringLiteral("名前");
+            case SizeColumn: return QStringLiteral("サイズ");
+            case TypeColumn: return QStringLiteral("種類");
+            case DateColumn: return QStringLiteral("更新日");
+            default: break;
+            }
+        }
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
 };
 
-// Qt's own file dialog on every platform (its texts in Japanese, the dates
-// in the Japanese form, the date column wide enough for them).
+// The widest text each column shows: sizes up to "1,023 バイト" and
+// "1,023 KB", types up to a four-letter suffix's.
+int columnTextWidth(const QFontMetrics &fm, int column)
+{
+    QStringList samples;
+    switch (column) {
+    case JapaneseFileColumns::SizeColumn:
+        samples = {FileDialogs::sizeText(1023), FileDialogs::sizeText(1023LL * 1024)};
+        break;
+    case JapaneseFileColumns::TypeColumn:
+        samples = {QStringLiteral("フォルダ"), QStringLiteral("WWWW ファイル"), QStringLiteral("MMMM ファイル")};
+        break;
+    case JapaneseFileColumns::DateColumn:
+        samples = {QStringLiteral("0000/00/00 00:00")};
+        break;
+    default:
+        break;
+    }
+    int width = 0;
+    for (const QString &text : samples)
+        width = std::max(width, fm.horizontalAdvance(text));
+    return width;
+}
+
+// Qt's own file dialog on every platform: its texts in Japanese, the
+// columns above, each as wide as its texts need and the names taking
+// the rest, at a size that fits a 1024 x 768 screen.
 QString runFileDialog(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
                       QFileDialog::AcceptMode accept, QFileDialog::FileMode mode)
 {
@@ -158,14 +229,22 @@ QString runFileDialog(QWidget *parent, const QString &caption, const QString &di
     dialog.setFileMode(mode);
     if (mode == QFileDialog::Directory)
         dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setProxyModel(new FileDateColumn(&dialog));
+    dialog.setProxyModel(new JapaneseFileColumns(&dialog));
+    dialog.setViewMode(QFileDialog::Detail);
+    const QScreen *screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    dialog.resize(std::min(880, area.width() - 40), std::min(540, area.height() - 60));
     for (QTreeView *view : dialog.findChildren<QTreeView *>()) {
         QHeaderView *header = view->header();
         const QFontMetrics fm(view->font());
-        const int text = std::max(fm.horizontalAdvance(QStringLiteral("0000/00/00 00:00")),
-                                  header->fontMetrics().horizontalAdvance(
-                                      view->model()->headerData(FileDateColumn::DateColumn, Qt::Horizontal).toString()));
-        header->resizeSection(FileDateColumn::DateColumn, text + 24);
+        for (int column : {JapaneseFileColumns::SizeColumn, JapaneseFileColumns::TypeColumn, JapaneseFileColumns::DateColumn}) {
+            const int caption = header->fontMetrics().horizontalAdvance(
+                view->model()->headerData(column, Qt::Horizontal).toString());
+            header->setSectionResizeMode(column, QHeaderView::Fixed);
+            header->resizeSection(column, std::max(columnTextWidth(fm, column), caption) + 24);
+        }
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(JapaneseFileColumns::NameColumn, QHeaderView::Stretch);
     }
     if (dialog.exec() != QDialog::Accepted)
         return QString();

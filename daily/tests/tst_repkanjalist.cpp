@@ -5,9 +5,12 @@
 #include "core/DataBase1.h"
 #include "daily/ui/FormKanjaPrintSel.h"
 #include "daily/ui/RepKanjaList.h"
+#include "core/ui/RepPreview.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QPushButton>
+#include <QTimer>
 #include <QRadioButton>
 #include <QtTest>
 
@@ -20,9 +23,11 @@ private slots:
     void cleanup();
     void twentyTwoPatientsTwoPages();
     void twoLinesOfARowKeepApart();
+    void columnHeadsReadable();
     void typeFilter();
     void emptyResultShowsMessageAndNoPdf();
     void dialogChoices();
+    void keyboardBackOnPrintAfterPreview();
 
 private:
     void addPatients();
@@ -93,8 +98,11 @@ void TestRepKanjaList::twentyTwoPatientsTwoPages()
     }
     const std::vector<PdfWord> words = pdfWords(printed.pdfPath, 2);
     QVERIFY(!words.empty());
-    // The column heads start under the header (top margin 54, 86), the lines under them (34).
-    const QString fault = wordNearRule(words, rules, (54 + 86) * 0.75, (54 + 86 + 34 + 584) * 0.75, MmPoints + 0.25);
+    // The column heads start under the header (top margin 54), the lines under them.
+    const double headTop = 54 + TrptKanjaList::HeaderHeight;
+    const QString fault = wordNearRule(words, rules, headTop * 0.75,
+                                       (headTop + TrptKanjaList::HeadingHeight + TrptKanjaList::LinesHeight) * 0.75,
+                                       MmPoints + 0.25);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     rep->Close();
 }
@@ -116,7 +124,8 @@ void TestRepKanjaList::twoLinesOfARowKeepApart()
     QVERIFY(page);
     const std::vector<PdfWord> words = pageWords(*page);
     constexpr double pt = 0.75;
-    const double bodyTop = 54 + 86 + 34, row = 584.0 / TrptKanjaList::LinesPerPage;
+    const double bodyTop = 54 + TrptKanjaList::HeaderHeight + TrptKanjaList::HeadingHeight;
+    const double row = TrptKanjaList::LinesHeight / TrptKanjaList::LinesPerPage;
     QList<double> rules;
     for (int i = 0; i <= TrptKanjaList::LinesPerPage; ++i)
         rules << (bodyTop + i * row) * pt;
@@ -151,6 +160,42 @@ void TestRepKanjaList::twoLinesOfARowKeepApart()
     for (const QString &whole : {QStringLiteral("山田 太郎"), QStringLiteral("ﾔﾏﾀﾞ ﾀﾛｳ"), QStringLiteral("81136017 1"),
                                  QStringLiteral("0123456"), QStringLiteral("1357924")})
         QVERIFY2(texts.contains(whole), qPrintable(whole));
+    // The second lines take the room the gap leaves: the reading and the
+    // recipient number as large as the name and the payer number above them.
+    QHash<QString, int> sizes;
+    for (const ReportPage::TextRun &run : page->textRuns())
+        sizes.insert(run.text, run.size);
+    QCOMPARE(sizes.value(QStringLiteral("ﾔﾏﾀﾞ ﾀﾛｳ")), sizes.value(QStringLiteral("山田 太郎")));
+    QCOMPARE(sizes.value(QStringLiteral("0123456")), sizes.value(QStringLiteral("81136017 1")));
+    QVERIFY(sizes.value(QStringLiteral("0123456")) >= 8);
+    rep->Close();
+}
+
+void TestRepKanjaList::columnHeadsReadable()
+{
+    // By the texts as painted: the heads of the narrow columns stand on two
+    // lines at the size of the others, every head 1 mm from the rules above
+    // and below it.
+    addPatients();
+    auto *rep = new TrptKanjaList({1, 0, 0});
+    QVERIFY(rep->Build());
+    const ReportPage *page = rep->LRPreviewControl1.page(1);
+    QVERIFY(page);
+    constexpr double pt = 0.75;
+    const double headTop = 54 + TrptKanjaList::HeaderHeight, headBottom = headTop + TrptKanjaList::HeadingHeight;
+    QStringList heads;
+    std::vector<PdfWord> words;
+    for (const ReportPage::TextRun &run : page->textRuns()) {
+        if (run.box.center().y() <= headTop || run.box.center().y() >= headBottom)
+            continue;
+        heads << run.text;
+        QVERIFY2(run.size >= 10, qPrintable(QStringLiteral("%1 at size %2").arg(run.text).arg(run.size)));
+        words.push_back({run.box.left() * pt, run.box.top() * pt, run.box.right() * pt, run.box.bottom() * pt, run.text});
+    }
+    for (const char *head : {"本人", "家族", "年齢", "種別", "補助", "％", "市町村", "受給者番号", "記号・番号"})
+        QVERIFY2(heads.contains(QString::fromUtf8(head)), qPrintable(heads.join(QLatin1Char(','))));
+    const QString fault = wordNearRowRule(words, {headTop * pt, headBottom * pt}, MmPoints + 0.5 * pt);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     rep->Close();
 }
 
@@ -200,6 +245,39 @@ void TestRepKanjaList::dialogChoices()
     // Nothing to print for this choice: the message, and the dialog stays.
     dlg.btnPrintClick();
     QCOMPARE(m_env->messages.lastText(), QStringLiteral("印刷するデータは見つかりませんでした．"));
+}
+
+// Once the preview closes, the keyboard is back on the 印刷 button that
+// asked for it (not on the dialog's first choice), so that Enter prints
+// again; and again after a second preview.
+void TestRepKanjaList::keyboardBackOnPrintAfterPreview()
+{
+    addPatients();
+    TfrmKanjaPrintSel dlg;
+    dlg.show();
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    int previews = 0;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, &closer, [&previews] {
+        if (rptPreview && rptPreview->isVisible()) {
+            ++previews;
+            rptPreview->btnClose->click();
+        }
+    });
+    closer.start(20);
+    dlg.btnPrint->setFocus();
+    QTRY_VERIFY(dlg.btnPrint->hasFocus());
+    for (int round = 1; round <= 2; ++round) {
+        dlg.btnPrint->click();
+        QCOMPARE(previews, round);
+        QTRY_VERIFY(dlg.isActiveWindow());
+        QTRY_COMPARE(QApplication::focusWidget(), dlg.btnPrint);
+        // Still there once the closed report is gone and the events have run.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(50);
+        QCOMPARE(QApplication::focusWidget(), dlg.btnPrint);
+    }
 }
 
 QTEST_MAIN(TestRepKanjaList)

@@ -140,14 +140,14 @@ namespace {
 
 // The highest contrast of any pixel of w's picture against the ground it
 // is drawn on: the contrast of its text.
-double textContrast(QWidget *w)
+double textContrast(QWidget *w, const QRect &inside = QRect())
 {
     auto luminance = [](const QColor &c) {
         auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
         return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
     };
     const double ground = luminance(w->palette().color(w->backgroundRole()));
-    const QImage image = w->grab().toImage();
+    const QImage image = w->grab(inside.isValid() ? inside : QRect(QPoint(0, 0), QSize(-1, -1))).toImage();
     double best = 1;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
@@ -203,6 +203,23 @@ void TestSinryoLayout::billingPanelReadsWhenHeldElsewhere()
                 QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1: contrast %2").arg(text).arg(contrast)));
             }
             QVERIFY(texts >= 7);
+            // The amounts and the patient's fields read alike, inside their
+            // frames (whose shadow lines would read as text).
+            QList<QPair<QWidget *, QString>> fields{{panel->memoItibuFutan, panel->memoItibuFutan->text()},
+                                                    {panel->memoYakuzaiFutan, panel->memoYakuzaiFutan->text()}};
+            QVERIFY(!w.lblName->text().isEmpty());
+            for (QLabel *l : w.pnlKihon->findChildren<QLabel *>())
+                // (The sex keeps its own blue or red.)
+                if (l->frameShape() == QFrame::Panel && !l->text().isEmpty() && l != w.lblSex)
+                    fields.append({l, l->text()});
+            QVERIFY(fields.size() >= 5);
+            for (const auto &[field, text] : fields) {
+                QVERIFY2(!text.isEmpty(), qPrintable(field->objectName()));
+                QVERIFY(!field->isEnabled());
+                const QRect inside = field->contentsRect().adjusted(3, 3, -3, -3);
+                const double contrast = textContrast(field, inside);
+                QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1: contrast %2").arg(text).arg(contrast)));
+            }
         }
         hold.release();
         other.close();

@@ -403,6 +403,11 @@ void TfrmSinryo::FormCreate()
     }
     for (int c : {1, 3, 5})
         kihon->setColumnStretch(c, 1);
+    // Shown read-only (the patient held elsewhere) the patient's fields
+    // read in the captions' colour, not in the pale grey of a locked panel.
+    QPalette kihonColours = pnlKihon->palette();
+    kihonColours.setColor(QPalette::Disabled, QPalette::WindowText, kihonColours.color(QPalette::Active, QPalette::WindowText));
+    pnlKihon->setPalette(kihonColours);
     left->addWidget(pnlKihon);
 
     PnlCalendar = new QWidget(this);

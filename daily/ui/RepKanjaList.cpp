@@ -18,13 +18,15 @@ struct Column {
 };
 
 // Columns of a line, left to right; their widths fill the landscape page.
+// A head too long for its narrow column stands on two lines, at the size of
+// the others.
 const Column kColumns[] = {
     {"No", nullptr, 30},          {"患者番号", nullptr, 70},     {"氏　名", "フリカナ", 120},
     {"生年月日", nullptr, 70},    {"年齢", nullptr, 30},         {"保険種別", nullptr, 80},
-    {"保険者番号", nullptr, 65},  {"記号・番号", nullptr, 100},  {"本人家族", nullptr, 36},
-    {"割合", nullptr, 30},        {"診療区分", nullptr, 84},     {"年齢種別", nullptr, 36},
+    {"保険者番号", nullptr, 65},  {"記号・番号", nullptr, 100},  {"本人", "家族", 36},
+    {"割合", nullptr, 30},        {"診療区分", nullptr, 84},     {"年齢", "種別", 36},
     {"市町村", "受給者番号", 89}, {"公費①", "受給者番号", 89},   {"公費②", "受給者番号", 89},
-    {"補助％", nullptr, 30},
+    {"補助", "％", 30},
 };
 constexpr int kColumnCount = int(sizeof(kColumns) / sizeof(kColumns[0]));
 
@@ -85,7 +87,7 @@ void TrptKanjaList::Design()
     LightRep1.page.orientation = QPageLayout::Landscape;
     LightRep1.page.setMargins(54, 38, 37, 36);
 
-    ReportPanel &head = LightRep1.addPanel(QStringLiteral("LRLayoutPanel1"), ReportPanel::Align::Top, 86);
+    ReportPanel &head = LightRep1.addPanel(QStringLiteral("LRLayoutPanel1"), ReportPanel::Align::Top, HeaderHeight);
     const qreal width = 1048;
     ReportItem &title = head.addItem(QStringLiteral("itemTitle"), 250, 0, width - 500, 30);
     title.setFont(ReportFont(QStringLiteral("ＭＳ 明朝"), 20, true)).setAlignment(ReportItem::HAlign::Center);
@@ -106,12 +108,12 @@ void TrptKanjaList::Design()
     };
 
     // Column headings, ruled as the lines below them.
-    ReportPanel &headings = LightRep1.addPanel(QStringLiteral("LRLayoutPanel2"), ReportPanel::Align::Top, 34);
+    ReportPanel &headings = LightRep1.addPanel(QStringLiteral("LRLayoutPanel2"), ReportPanel::Align::Top, HeadingHeight);
     qreal x = 0;
     for (const Column &c : kColumns) {
         const QString text = c.heading2 ? QString::fromUtf8(c.heading) + QStringLiteral("\n") + QString::fromUtf8(c.heading2)
                                         : QString::fromUtf8(c.heading);
-        ReportItem &h = headings.addItem(QString(), x, 0, c.width, 34, text);
+        ReportItem &h = headings.addItem(QString(), x, 0, c.width, HeadingHeight, text);
         // Inside 1 mm clearances from the column rules, as the lines below.
         const qreal clear = RuleClearance(LineStyle::Solid);
         h.setFont(headingFont(text, c.width - 2 * clear)).setMargins(clear, clear);
@@ -123,7 +125,7 @@ void TrptKanjaList::Design()
     ReportGrid &grid = LightRep1.addGrid(QStringLiteral("GridList"), 1, LinesPerPage);
     ReportPanel &line = grid.addSubPanel(QStringLiteral("SubPanelLine"), width, 0);
     std::vector<ReportItem *> top, bottom;
-    const qreal lineHeight = 584.0 / LinesPerPage; // the grid's height over its lines
+    const qreal lineHeight = LinesHeight / LinesPerPage; // the grid's height over its lines
     // The texts keep 1 mm clear of the cell's rules. Of two lines (name over
     // reading, payer over recipient number) the upper hangs from the top
     // clearance and the lower stands on the bottom one, in a size that

@@ -10,6 +10,10 @@ public:
     ~TrptKanjaList() override;
 
     static constexpr int LinesPerPage = 21;
+    // Heights in report units, top down under the top margin (54): the page
+    // header, the column heads (two lines at most) and the lines, which
+    // fill the rest of the page above the bottom margin (36).
+    static constexpr qreal HeaderHeight = 82, HeadingHeight = 31, LinesHeight = 794 - 54 - 36 - HeaderHeight - HeadingHeight;
 
 protected:
     bool OpenData() override;

@@ -31,6 +31,15 @@ QLineEdit *amountEdit(int maxDigits, QWidget *parent)
     return e;
 }
 
+// Shown read-only (the patient held elsewhere) an amount reads in the
+// captions' colour, not in the pale grey of a disabled field.
+void keepTextColourWhenLocked(QWidget *w)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Disabled, QPalette::Text, p.color(QPalette::Active, QPalette::WindowText));
+    w->setPalette(p);
+}
+
 void setFieldColour(QLineEdit *e, bool enabled)
 {
     QPalette p = e->palette();
@@ -71,6 +80,8 @@ TSeikyuPanel::TSeikyuPanel(QWidget *parent) : QFrame(parent)
     memoYakuzaiFutan->setObjectName(QStringLiteral("memoYakuzaiFutan"));
     memoItibuFutan = amountEdit(6, pnlSeikyugaku);
     memoItibuFutan->setObjectName(QStringLiteral("memoItibuFutan"));
+    keepTextColourWhenLocked(memoYakuzaiFutan);
+    keepTextColourWhenLocked(memoItibuFutan);
 
     auto *grid = new QGridLayout(pnlSeikyugaku);
     const QStringList captions{QStringLiteral("医療費"), QStringLiteral("薬剤一部負担金"),

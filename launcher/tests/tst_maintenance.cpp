@@ -1029,6 +1029,17 @@ void tst_Maintenance::compactionOnAFullDiskLeavesTheFileAsItWas()
     QCOMPARE(added, QStringList());
     QCOMPARE(bytes(live), before);
     QCOMPARE(count(live, QStringLiteral("T_患者")), 50);
+
+    if (part == QLatin1String("IryoData.Mdb")) {
+        // The main program started on that disk says the same.
+        FailingDisk disk(FailingDisk::Fault::Full, part);
+        const TDM1::OpenResult opened = TDM1::OpenDatabase(QStringLiteral("probe"), live, TDM1::IryoTables());
+        QCOMPARE(int(opened.fault), int(TDM1::OpenFault::DiskFull));
+        QCOMPARE(TDM1::OpenFaultMessage(QStringLiteral("Orvaneデータ"), live, opened),
+                 QStringLiteral("ディスクの空き容量が足りないため，Orvaneデータを開けませんでした．．．プログラムを終了します。\n")
+                     + QDir::toNativeSeparators(QFileInfo(live).absolutePath()));
+        TDM1::CloseDatabase(QStringLiteral("probe"));
+    }
 }
 
 void tst_Maintenance::compactionWorkFolderIsNeverTheDataFolder_data()

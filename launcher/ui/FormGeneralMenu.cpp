@@ -1,5 +1,4 @@
 #include "launcher/ui/FormGeneralMenu.h"
-#include "core/AppPaths.h"
 #include "core/FileDialogs.h"
 #include "core/Messages.h"
 #include "core/ui/OrvaneApp.h"

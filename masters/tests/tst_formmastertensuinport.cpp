@@ -3,7 +3,10 @@
 
 #include "core/Cp932.h"
 #include "core/DataBase1.h"
+#include "core/ui/ClickPanel.h"
+#include "core/ui/FormMenu.h"
 #include "masters/MasterCsv.h"
+#include "masters/MasterItem.h"
 #include "masters/ui/FormMasterTensuInport.h"
 
 #include <QFile>
@@ -75,6 +78,8 @@ private slots:
     void stopRequestLeavesTheMasterAsItWas();
     void liveDataFileIsNeitherWrittenNorRead_data();
     void liveDataFileIsNeitherWrittenNorRead();
+    void registrationPlaceIsTheMenus();
+    void scaleStandsOnOneLine();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -349,6 +354,53 @@ void TestFormMasterTensuInport::liveDataFileIsNeitherWrittenNorRead()
     QCOMPARE(allLocks(), locks);
     QCOMPARE(state(), before);
     QCOMPARE(masterCount(), 8);
+}
+
+// A refusal that names a missing category says where it is registered in
+// the menu's own words: the group panel's caption, then the button's.
+void TestFormMasterTensuInport::registrationPlaceIsTheMenus()
+{
+    const QStringList place = IjiKubunRegisteredAt().split(QStringLiteral(" → "));
+    QCOMPARE(place.size(), 2);
+    TfrmMenu menu;
+    int group = 0;
+    for (int i = 0; i < 4; ++i)
+        if (menu.MenuPanels[std::size_t(i)]->text() == place.at(0))
+            group = i + 1;
+    QVERIFY2(group > 0, qPrintable(place.at(0)));
+    const auto &entries = MenuEntries();
+    QVERIFY(std::any_of(entries.begin(), entries.end(), [&](const TMenuEntry &e) {
+        return e.group == group && QString::fromUtf8(e.caption) == place.at(1)
+               && QString::fromUtf8(e.className) == QLatin1String("TfrmIjiToroku");
+    }));
+}
+
+// The scale under the progress bar ("0", "50", "100%") stands on one line,
+// however tall the window is made: the first line of ink of each label at
+// the same height on the screen.
+void TestFormMasterTensuInport::scaleStandsOnOneLine()
+{
+    for (const QSize &size : {m_win->size(), QSize(600, 420)}) {
+        m_win->resize(size);
+        QApplication::processEvents();
+        QList<int> tops;
+        for (QLabel *label : {m_win->lbl0, m_win->lbl50, m_win->lbl100}) {
+            const QImage image = label->grab().toImage();
+            const QColor ground = label->palette().color(label->backgroundRole());
+            int top = -1;
+            for (int y = 0; y < image.height() && top < 0; ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qGray(image.pixel(x, y)) < qGray(ground.rgb()) - 80) {
+                        top = y;
+                        break;
+                    }
+            QVERIFY2(top >= 0, qPrintable(label->text()));
+            tops << label->mapTo(m_win.get(), QPoint(0, top)).y();
+        }
+        QVERIFY2(tops.at(0) == tops.at(1) && tops.at(1) == tops.at(2),
+                 qPrintable(QStringLiteral("%1 %2 %3 at %4x%5").arg(tops.at(0)).arg(tops.at(1)).arg(tops.at(2))
+                                .arg(size.width()).arg(size.height())));
+    }
 }
 
 QTEST_MAIN(TestFormMasterTensuInport)

@@ -5,6 +5,7 @@
 #include "core/DataBase1.h"
 #include "masters/MasterCsv.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
@@ -29,6 +30,26 @@ QStringList masterRows()
 }
 
 QByteArray cp932(const QString &text) { return Cp932Encode(text); }
+
+// The example file of README's section on the master file: the lines of
+// the code block after its marker.
+QStringList readmeExample(QString *error)
+{
+    QFile readme(sourceDir() + QStringLiteral("README.md"));
+    if (!readme.open(QIODevice::ReadOnly)) {
+        *error = readme.fileName() + QStringLiteral(": ") + readme.errorString();
+        return {};
+    }
+    const QString text = QString::fromUtf8(readme.readAll());
+    const QString marker = QStringLiteral("<!-- master-csv-example -->\n```\n");
+    const qsizetype from = text.indexOf(marker);
+    const qsizetype to = from < 0 ? -1 : text.indexOf(QStringLiteral("\n```\n"), from + marker.size());
+    if (to < 0) {
+        *error = QStringLiteral("README.md has no code block after the master CSV example's marker");
+        return {};
+    }
+    return text.mid(from + marker.size(), to - from - marker.size()).split(QLatin1Char('\n'));
+}
 
 TMasterCsv::Plan readFile(const QByteArray &bytes)
 {
@@ -57,6 +78,7 @@ private slots:
     void stopLeavesTheMasterAsItWas();
     void failedWriteRollsBack();
     void unmatchedColumnsAreCountedAndAsked();
+    void readmeExampleImportsAsReadmeSays();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -399,7 +421,10 @@ void TestMasterCsv::categoriesMustBeRegistered()
         for (bool replaceAll : {true, false}) {
             QString error;
             QVERIFY(!TMasterCsv::Write(db, plan, replaceAll, &error));
-            QVERIFY2(error.contains(where + QStringLiteral("は医事区分に登録されていません。")), qPrintable(error));
+            // The refusal says where the category is registered.
+            QVERIFY2(error.contains(where + QStringLiteral("は医事区分に登録されていません。\n"
+                                                           "各種登録 → 医事区分登録 で登録してから取り込んでください。")),
+                     qPrintable(error));
             QCOMPARE(masterRows(), before);
         }
     }
@@ -456,6 +481,48 @@ void TestMasterCsv::unmatchedColumnsAreCountedAndAsked()
     QVERIFY(plan.ok());
     QCOMPARE(plan.Unmatched, 13);
     QCOMPARE(TMasterCsv::UnmatchedQuestion(plan.Unmatched), QStringLiteral("項目の数が １３ 個一致しません\n処理を続行しますか？"));
+}
+
+// README's example, written as README says (windows-31j, CR LF after
+// every line), imports once the categories it names are registered:
+// 追加取り込み keeps the items it does not name, 全取り替え leaves only its
+// own; and the export of the master it made is the same file, byte for
+// byte.
+void TestMasterCsv::readmeExampleImportsAsReadmeSays()
+{
+    QString error;
+    const QStringList lines = readmeExample(&error);
+    QVERIFY2(!lines.isEmpty(), qPrintable(error));
+    QCOMPARE(lines.size(), 3);  // the column line and two items
+    const std::optional<QByteArray> file = Cp932EncodeStrict(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    QVERIFY(file);
+
+    QSqlDatabase db = TDM1::DBYakuzai();
+    QVERIFY(exec(db, QStringLiteral("DELETE FROM T_薬剤")));
+    QVERIFY(exec(db, QStringLiteral("DELETE FROM Ｐコード")));
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO T_薬剤 (ID, Ｐコード, 薬剤名, 点数・薬価, 計算区分) VALUES (3, 2100, 'ﾛｷｿﾆﾝ錠', 12.3, 4)")));
+    // Categories not registered yet: refused, nothing written.
+    QVERIFY(!TMasterCsv::Write(db, readFile(*file), false, &error));
+    QVERIFY2(error.contains(QStringLiteral("各種登録 → 医事区分登録")), qPrintable(error));
+    QCOMPARE(masterRows().size(), 1);
+
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO Ｐコード (ID, Ｐコード, 医事名称) VALUES (1, 1210, '再診'), (2, 2100, '内服')")));
+    const TMasterCsv::Plan plan = readFile(*file);
+    QVERIFY2(plan.ok(), qPrintable(plan.Error));
+    QCOMPARE(plan.Unmatched, 0);
+    QCOMPARE(plan.Ids, (QList<qint64>{1, 2}));
+    QVERIFY2(TMasterCsv::Write(db, plan, false, &error), qPrintable(error));
+    const QStringList rows = masterRows();
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.at(1).section(QLatin1Char('|'), 0, 5), QStringLiteral("2|2100|ムコダイン錠２５０ｍｇ|錠|10.1|4"));
+    QCOMPARE(rows.at(2).section(QLatin1Char('|'), 0, 2), QStringLiteral("3|2100|ﾛｷｿﾆﾝ錠"));
+
+    QVERIFY2(TMasterCsv::Write(db, plan, true, &error), qPrintable(error));
+    QCOMPARE(masterRows(), rows.mid(0, 2));
+    const TMasterExport out = TMasterCsv::Export(db);
+    QVERIFY(out.ok());
+    QCOMPARE(Cp932Decode(out.Bytes), Cp932Decode(*file));
+    QCOMPARE(out.Bytes, *file);
 }
 
 QTEST_GUILESS_MAIN(TestMasterCsv)

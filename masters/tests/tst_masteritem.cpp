@@ -135,7 +135,7 @@ void TestMasterItem::refusalsWriteNothing_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("blank name") << "name" << "　 " << "医事名称に入力がありません。";
     QTest::newRow("no category") << "category" << "" << "医事区分に入力がありません。";
-    QTest::newRow("category not listed") << "category" << "9999" << "医事区分 9999 は登録されていません。";
+    QTest::newRow("category not listed") << "category" << "9999" << "医事区分 9999 は登録されていません。\n各種登録 → 医事区分登録 で登録してください。";
     QTest::newRow("amount") << "amount" << "1.2.3" << "点数・薬価は数値で入力してください。";
     QTest::newRow("code") << "code" << "12a" << "コードは数字で入力してください。";
     QTest::newRow("code of 9 digits") << "code" << "100000000" << "コードは1～99999999で入力してください。";

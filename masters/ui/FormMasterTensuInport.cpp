@@ -46,11 +46,14 @@ TfrmMasterTensuInport::TfrmMasterTensuInport(QWidget *parent) : QWidget(parent)
     lbl0 = new QLabel(this);
     lbl50 = new QLabel(this);
     lbl100 = new QLabel(this);
+    // The scale stands on one line under the bar, however tall the window.
+    lbl0->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lbl50->setAlignment(Qt::AlignCenter);
-    lbl100->setAlignment(Qt::AlignRight);
-    scale->addWidget(lbl0, 1);
-    scale->addWidget(lbl50, 1);
-    scale->addWidget(lbl100, 1);
+    lbl100->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QLabel *l : {lbl0, lbl50, lbl100}) {
+        l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        scale->addWidget(l, 1);
+    }
     layout->addLayout(scale);
     btnF4 = new QPushButton(QStringLiteral("キャンセル"), this);
     layout->addWidget(btnF4, 0, Qt::AlignCenter);
@@ -62,6 +65,7 @@ TfrmMasterTensuInport::TfrmMasterTensuInport(QWidget *parent) : QWidget(parent)
     for (QPushButton *b : {btnF1, btnF2, btnF3, btnF5})
         buttons->addWidget(b);
     layout->addLayout(buttons);
+    layout->addStretch(1);
     resize(460, 180);
 
     connect(btnF1, &QPushButton::clicked, this, &TfrmMasterTensuInport::btnF1Click);

@@ -46,6 +46,7 @@ private slots:
     void settingsRoundTrip();
     void f6ShowsValuesAfterDiseaseOnlyRun();
     void oneTreatmentPreviewAtATime();
+    void keyboardBackOnPrintAfterPreview();
     void previewInDesignColoursAfterPrinting();
     void previewReachesEverySheet();
     void receiptRunOnAFullDiskSaysSo_data();
@@ -282,6 +283,28 @@ void TestFormSinryoMeisaiPrint::oneTreatmentPreviewAtATime()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(rptSinryoNyuinGai);
     QVERIFY(!rptSinryoKarte);
+}
+
+// Once the receipt preview closes, the keyboard is back on the 印刷 button
+// that asked for it, although the window puts it on the receipt type
+// whenever it comes to the front otherwise.
+void TestFormSinryoMeisaiPrint::keyboardBackOnPrintAfterPreview()
+{
+    TfrmSinryoMeisaiPrint &w = open();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.btnSyaho->click();
+    w.btnPrint->setFocus();
+    QTRY_VERIFY(w.btnPrint->hasFocus());
+    w.btnPrint->click();
+    QVERIFY(rptSinryoNyuinGai && rptPreviewSinryo);
+    QTRY_VERIFY(rptPreviewSinryo->isActiveWindow());
+    rptPreviewSinryo->btnClose->click();
+    QTRY_VERIFY(!rptPreviewSinryo);
+    QTRY_VERIFY(w.isActiveWindow());
+    QTRY_COMPARE(QApplication::focusWidget(), w.btnPrint);
+    QTest::qWait(50);
+    QCOMPARE(QApplication::focusWidget(), w.btnPrint);
 }
 
 // Pixels of the shown sheet in the form's design colour (its labels and

@@ -3,6 +3,7 @@
 #include "core/DataBase1.h"
 #include "prints/MonthSeikyu.h"
 #include "prints/MonthSeikyuSheet.h"
+#include "core/report/ReportGrid.h"
 
 #include <QHash>
 #include <QtTest>
@@ -24,6 +25,8 @@ private slots:
     void dateLineTakesTheEraOfToday();
     void markIssuedIsAllOrNothing();
     void sheetsHoldTwoPatientsOnA4();
+    void amountClaimedKeepsClearOfItsDoubleRules_data();
+    void amountClaimedKeepsClearOfItsDoubleRules();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -240,6 +243,80 @@ void TestMonthSeikyu::sheetsHoldTwoPatientsOnA4()
             QCOMPARE(last.count(QStringLiteral("請求金額")), 2);
         }
     }
+}
+
+void TestMonthSeikyu::amountClaimedKeepsClearOfItsDoubleRules_data()
+{
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<QPointF>("shift");  // of the amounts block in a cell
+    QTest::newRow("A4") << int(TMonthSeikyuPaper::A4) << QPointF(0, 0);
+    QTest::newRow("B5") << int(TMonthSeikyuPaper::B5) << QPointF(56, 64);
+}
+
+void TestMonthSeikyu::amountClaimedKeepsClearOfItsDoubleRules()
+{
+    // By the texts as painted, on the bill and the receipt: 請求金額 and
+    // 領収金額 at their own size, the amount and its unit, each 1 mm from the
+    // row's double rules (the inner line of each, half a unit wide).
+    QFETCH(int, paper);
+    QFETCH(QPointF, shift);
+    ReportLayout rep;
+    TMonthSeikyuSheet sheet(rep, TMonthSeikyuPaper(paper));
+    TMonthSeikyuRow r;
+    r.KanjaID = 1;
+    r.Month = 202404;
+    r.Simei = QStringLiteral("青木花子");
+    r.IryoHi = 48370;
+    r.YakuzaiFutan = 120;
+    r.ItibuFutan = 14510;
+    r.Kojo = 7255;
+    r.HojoWari = 50;
+    sheet.Rows = {r};
+    auto *grid = dynamic_cast<ReportGrid *>(rep.findPanel(QStringLiteral("GridRyosyu")));
+    QVERIFY(grid);
+    QList<QRectF> cells;
+    const ReportGrid::CellHook fill = grid->onCell;
+    grid->onCell = [&cells, fill](ReportGrid &g, int col, int row, const QRectF &rect, ReportGrid::CellStatus &status) {
+        cells << rect;
+        fill(g, col, row, rect, status);
+    };
+    sheet.Rewind();
+    rep.resetPageCounter();
+    const ReportPage page = rep.renderPage();
+    const std::vector<ReportPage::TextRun> runs = page.textRuns();
+    constexpr double pt = 0.75;
+    const double gap = MmPoints + 0.25 * pt;
+    QStringList titles;
+    int amounts = 0;
+    for (const QRectF &cell : cells) {
+        const QPointF at = cell.topLeft() + shift;
+        const double top = at.y() + TMonthSeikyuSheet::SeikyuTop, bottom = top + TMonthSeikyuSheet::SeikyuHeight;
+        const double left = at.x() + TMonthSeikyuSheet::BlockLeft, right = at.x() + TMonthSeikyuSheet::BlockRight;
+        std::vector<PdfWord> row;
+        QStringList texts;
+        for (const ReportPage::TextRun &run : runs) {
+            const QPointF c = run.box.center();
+            if (c.x() <= left || c.x() >= right || c.y() <= top || c.y() >= bottom)
+                continue;
+            texts << run.text;
+            row.push_back({run.box.left() * pt, run.box.top() * pt, run.box.right() * pt, run.box.bottom() * pt, run.text});
+            if (run.text.endsWith(QStringLiteral("金額"))) {
+                titles << run.text;
+                QCOMPARE(run.size, 19);
+            }
+        }
+        // The blank form beside the patient on A4 has its label and unit only.
+        QVERIFY2(texts.contains(QStringLiteral("円")), qPrintable(texts.join(u'|')));
+        amounts += int(texts.count(TMonthSeikyu::MoneyText(r.Seikyu())));
+        QString fault = wordNearRowRule(row, {(top + 2) * pt, (bottom - 2) * pt}, gap);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        // The label's double rule at the left, its half-tone rule at the right, the amount's double rule.
+        fault = wordNearRule(row, {(left + 2) * pt, (left + 140) * pt, (right - 2) * pt}, top * pt, bottom * pt, gap);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+    QCOMPARE(titles.size(), cells.size());
+    QCOMPARE(titles.count(QStringLiteral("請求金額")), titles.count(QStringLiteral("領収金額")));
+    QCOMPARE(amounts, 2);
 }
 
 QTEST_MAIN(TestMonthSeikyu)

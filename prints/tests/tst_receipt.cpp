@@ -11,6 +11,8 @@
 
 #include <QtTest>
 
+#include <array>
+
 using namespace TestSupport;
 
 namespace {
@@ -68,6 +70,8 @@ private slots:
     void totals_data();
     void totals();
     void loadPatientMonth();
+    void prescriptionsCountedWithoutSurcharges_data();
+    void prescriptionsCountedWithoutSurcharges();
     void readerGroupsDetailsByTheirCodesText();
     void readerTakesEachPatientFromTheFileAsItIsThen();
     void jobMarksOnlyReceiptsWhoseMonthIsAsRead();
@@ -546,6 +550,67 @@ void TestReceipt::loadPatientMonth()
     QVERIFY(!TReceiptData::Load(db, 1, 202403, 1, &d, &error));
     QVERIFY(error.isEmpty());
     QCOMPARE(d.KanjaID, 0);
+}
+
+void TestReceipt::prescriptionsCountedWithoutSurcharges_data()
+{
+    // The detail rows of the month folding into 2520, each "day:code:計算区分:points"
+    // (計算区分 2 a surcharge), and the unit price 処方 prints.
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("unitPrice");
+    QTest::newRow("one with its surcharge") << QStringList{"8:2520:1:42", "8:2529:2:18"} << "42";
+    QTest::newRow("one entered as 2528 with its surcharge") << QStringList{"12:2528:1:42", "12:2529:2:18"} << "42";
+    QTest::newRow("two, each with its surcharge")
+        << QStringList{"4:2520:1:42", "4:2529:2:18", "18:2528:1:42", "18:2529:2:18"} << "";
+    QTest::newRow("two of 2520 and 2528") << QStringList{"4:2520:1:42", "18:2528:1:42"} << "";
+    QTest::newRow("2529 entered as a prescription") << QStringList{"4:2520:1:42", "18:2529:1:68"} << "";
+    QTest::newRow("one, its kind not stored") << QStringList{"4:2520::42"} << "42";
+}
+
+void TestReceipt::prescriptionsCountedWithoutSurcharges()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QString, unitPrice);
+    TestEnv env;
+    QVERIFY(openWith(env, QStringLiteral(
+        "INSERT INTO T_患者 (患者ID, 氏名, フリカナ, レセプト様式) VALUES (1, '甲', 'ｺｳ', 0);\n"
+        "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険請求点) VALUES (1, 202404, 1000);\n")));
+    const QSqlDatabase db = TDM1::DBIryo();
+    // The points rows as treatment entry stores them: a day's rows under
+    // 2520, a surcharge in the points and the inner points, not the count.
+    QMap<int, std::array<int, 3>> days;  // points, count, inner
+    int line = 0;
+    for (const QString &r : rows) {
+        const QStringList f = r.split(QLatin1Char(':'));
+        const int day = f[0].toInt(), points = f[3].toInt();
+        const bool surcharge = f[2] == QLatin1String("2");
+        QVERIFY(exec(db, QStringLiteral("INSERT INTO T_月次診療明細 (患者ID, 診療年月, ページ日, 行, Ｐコード, 計算区分,"
+                                        " 診療行為名, 回数, 点数) VALUES (1, 202404, ?, ?, ?, ?, '処方料', 1, ?)"),
+                     {day, ++line, f[1].toInt(), f[2].isEmpty() ? QVariant() : QVariant(f[2].toInt()), points}));
+        auto &d = days[day];
+        d[0] += points;
+        d[1] += surcharge ? 0 : 1;
+        d[2] += surcharge ? points : 0;
+    }
+    for (auto it = days.cbegin(); it != days.cend(); ++it)
+        QVERIFY(exec(db, QStringLiteral("INSERT INTO T_月次診療点数 (患者ID, 診療年月, ページ日, Ｐコード, 点数, 回数, 内加算点数)"
+                                        " VALUES (1, 202404, ?, 2520, ?, ?, ?)"),
+                     {it.key(), it.value()[0], it.value()[1], it.value()[2]}));
+
+    TReceiptData d;
+    QString error;
+    QVERIFY(TReceiptData::Load(db, 1, 202404, 1, &d, &error));
+    QCOMPARE(d.MultiShohou, unitPrice.isEmpty());
+    const std::vector<TReceiptSectionRow> sections = ReceiptSectionRows(d, TMainReceiptRules(), true);
+    const TReceiptSectionRow &shohou = rowOf(sections, 2520);
+    QCOMPARE(shohou.UnitPrice, unitPrice);
+    int points = 0, count = 0;
+    for (const auto &v : days) {
+        points += v[0];
+        count += v[1];
+    }
+    QCOMPARE(shohou.Points, QString::number(points));
+    QCOMPARE(shohou.Count, QString::number(count));
 }
 
 void TestReceipt::choosePatients()

@@ -420,7 +420,8 @@ void TestReceiptRemarks::textsKeepClearOfRules()
     // 1 mm from the code column's rule (every "*" whole), from the frame's
     // right rule (the outcomes) and from its top and bottom (the first and
     // the last row); the captions written downwards keep 1 mm from every
-    // rule of their strips, their first character from the band's top.
+    // rule of their strips, their first character from the band's top; the
+    // diseases keep 1 mm from the rules around their band.
     namespace G = ReceiptGeometry;
     TReceiptData d = patient(1, QStringLiteral("山田太郎"));
     addDiseases(d, 7);
@@ -504,8 +505,11 @@ void TestReceiptRemarks::textsKeepClearOfRules()
         for (const PdfWord &w : diseases)
             names += w.text;
         if (k == 1)
-            QVERIFY2(names.contains(QStringLiteral("病名1")), qPrintable(names));
+            QVERIFY2(names.contains(QStringLiteral("病名1")) && names.contains(QStringLiteral("病名5")), qPrintable(names));
         fault = wordNearRule(diseases, columnRules, syobyoTop * pt, syobyoBottom * pt, gap);
+        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("sheet %1: ").arg(k) + fault));
+        // The first row 1 mm under the band's top rule, the fifth 1 mm over its bottom one.
+        fault = wordNearRowRule(diseases, {syobyoTop * pt, syobyoBottom * pt}, gap);
         QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("sheet %1: ").arg(k) + fault));
 
         // The box at the right of the totals: its "※" captions start clear

@@ -5,6 +5,7 @@
 #include "core/report/ReportLayout.h"
 #include "core/ui/FormPreviewing.h"
 #include "core/ui/FormPrinting.h"
+#include "core/ui/Common.h"
 #include "core/ui/ListReport.h"
 #include "core/ui/OrvaneApp.h"
 #include "core/ui/PrintFrameStyle.h"
@@ -34,6 +35,9 @@ TrptPreviewSinryo *rptPreviewSinryo = nullptr;
 TrptPreviewSinryo::TrptPreviewSinryo(QWidget *owner) : QWidget(owner, Qt::Window)
 {
     rptPreviewSinryo = this;
+    // The button that asked for the preview: the keyboard goes back to it
+    // when the preview closes (taken before a preparing window took it).
+    m_opener = frmPreviewing && frmPreviewing->Opener ? frmPreviewing->Opener.data() : QApplication::focusWidget();
     setAttribute(Qt::WA_DeleteOnClose);
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -211,6 +215,9 @@ void TrptPreviewSinryo::closeEvent(QCloseEvent *e)
         delete frmPrintSetSinryo;
     }
     QWidget::closeEvent(e);
+    // Once the preview has gone from the screen.
+    if (e->isAccepted())
+        QTimer::singleShot(0, qApp, [opener = m_opener] { ReturnFocusTo(opener); });
 }
 
 void TrptPreviewSinryo::keyPressEvent(QKeyEvent *e)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -69,6 +70,7 @@ protected:
 
 private:
     TPreviewSinryoOwner *m_owner = nullptr;
+    QPointer<QWidget> m_opener;  // the control that asked for the preview
 };
 
 extern TrptPreviewSinryo *rptPreviewSinryo;

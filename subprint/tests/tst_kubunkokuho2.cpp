@@ -154,6 +154,8 @@ INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険�
     QVERIFY(message.contains(u"保険者番号がない患者：1件"_s));
     QVERIFY(message.contains(u"保険者が登録されていない患者：1件"_s));
     QVERIFY(message.contains(u"診療区分が登録されていない患者：2件"_s));
+    QVERIFY(message.contains(u"保険者は Orvane事務システムの 各種登録 → 保険者登録 で登録します。"_s));
+    QVERIFY(message.contains(u"診療区分は Orvane事務システムの 各種登録 → 診療区分登録 で登録します。"_s));
     QVERIFY(KubunKokuho2::TLeftOut().Message().isEmpty());
 }
 

@@ -4,6 +4,7 @@
 #include "core/report/ReportGrid.h"
 #include "subprint/MonthSeikyuH1804.h"
 
+#include <QImage>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -21,6 +22,7 @@ private slots:
     void sheetPrintsBillAboveReceipt_data();
     void sheetPrintsBillAboveReceipt();
     void halvesKeepTheirSizeOnThePage();
+    void stampBoxRoundedWithItsCaptionInside();
 };
 
 void TestMonthSeikyuH1804::boxOfSection_data()
@@ -231,6 +233,62 @@ void TestMonthSeikyuH1804::halvesKeepTheirSizeOnThePage()
     QCOMPARE(tel.size(), 2);
     QVERIFY(tel[1].y() > 560 + 515 && tel[1].y() <= 560 + 532);
     QVERIFY(tel[1].y() < page.size().height() - 1);
+}
+
+void TestMonthSeikyuH1804::stampBoxRoundedWithItsCaptionInside()
+{
+    ReportLayout rep;
+    TMonthSeikyuH1804Sheet sheet(rep);
+    TMonthSeikyuRow r;
+    r.KanjaID = 1;
+    r.Month = 202404;
+    r.Simei = QStringLiteral("青木一郎");
+    r.ItibuFutan = 1430;
+    sheet.Rows = {r};
+    sheet.Rewind();
+    rep.resetPageCounter();
+    const ReportPage page = rep.renderPage();
+
+    // The box of the receipt half (the lower one, at 72, 560 of the page).
+    const QRectF box = TMonthSeikyuH1804Sheet::HanBox.translated(72, 560);
+    // The caption by its box as painted: 1 mm inside the box's rules (1 unit
+    // wide) on the top and both sides.
+    const qreal clear = 96.0 / 25.4 + 0.5;
+    int captions = 0;
+    for (const ReportPage::TextRun &run : page.textRuns()) {
+        if (run.text != QStringLiteral("領収印"))
+            continue;
+        ++captions;
+        QVERIFY2(run.box.top() >= box.top() + clear && run.box.left() >= box.left() + clear
+                     && run.box.right() <= box.right() - clear && run.box.bottom() <= box.bottom() - clear,
+                 qPrintable(QStringLiteral("caption at %1,%2 %3 x %4 in the box at %5,%6")
+                                .arg(run.box.left()).arg(run.box.top()).arg(run.box.width()).arg(run.box.height())
+                                .arg(box.left()).arg(box.top())));
+    }
+    QCOMPARE(captions, 1);
+
+    // On paper: the middle of each side is ruled, the corners are rounded
+    // off (the corner points stay white); the bill half has no box.
+    constexpr qreal zoom = 2;
+    const QImage image = page.toImage(zoom);
+    const auto inkAt = [&image](QPointF p) {
+        // The darkest of the pixels around the point.
+        int darkest = 255;
+        for (int dx = -1; dx <= 0; ++dx)
+            for (int dy = -1; dy <= 0; ++dy)
+                darkest = qMin(darkest, qGray(image.pixel(int(p.x() * zoom) + dx, int(p.y() * zoom) + dy)));
+        return darkest < 128;
+    };
+    const QPointF middles[] = {{box.center().x(), box.top()},
+                               {box.center().x(), box.bottom()},
+                               {box.left(), box.center().y()},
+                               {box.right(), box.center().y()}};
+    for (const QPointF &m : middles) {
+        QVERIFY2(inkAt(m), qPrintable(QStringLiteral("no rule at %1,%2").arg(m.x()).arg(m.y())));
+        QVERIFY(!inkAt(m - QPointF(0, TMonthSeikyuH1804Sheet::HalfHeight)));
+    }
+    for (const QPointF &corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()})
+        QVERIFY2(!inkAt(corner), qPrintable(QStringLiteral("a square corner at %1,%2").arg(corner.x()).arg(corner.y())));
 }
 
 QTEST_MAIN(TestMonthSeikyuH1804)

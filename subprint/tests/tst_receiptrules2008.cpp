@@ -1,8 +1,10 @@
 #include "testsupport/TestSupport.h"
 
 #include "core/DataBase1.h"
+#include "prints/ReceiptGeometry.h"
 #include "prints/ReceiptRemarks.h"
 #include "prints/ReceiptSections.h"
+#include "prints/ReceiptSheet.h"
 #include "subprint/ReceiptRules2008.h"
 #include "subprint/SubReceipt.h"
 
@@ -335,6 +337,30 @@ void TestReceiptRules2008::diseaseBand()
     QCOMPARE(rows[0].Date, QStringLiteral("20.04.06"));
     QCOMPARE(rows[1].Text, QStringLiteral(" (7)病7"));
     QCOMPARE(rows[2].kind, TReceiptRemarkRow::Kind::Line);
+
+    // On the sheet, by the boxes of the texts as painted, the first row
+    // stands 1 mm under the band's top rule and the fifth 1 mm over its
+    // bottom one.
+    namespace G = ReceiptGeometry;
+    constexpr double pt = 0.75;
+    TReceiptSheet sheet(rules);
+    const std::vector<PdfWord> words = pageWords(sheet.BuildSheet(split, TReceiptPaper::Preview, 1));
+    const double left = G::MarginLeft + G::Form.left();
+    const double top = G::MarginTop + G::Form.top() + G::BandMark + G::BandTop + G::BandHoken + G::BandName;
+    const double bottom = top + G::BandSyobyo;
+    std::vector<PdfWord> band;
+    QString names;
+    for (const PdfWord &w : words) {
+        const double x = (w.xMin + w.xMax) / 2, y = (w.yMin + w.yMax) / 2;
+        if (x > (left + G::SyobyoStrip.right()) * pt && x < (left + G::NisuStrip.left()) * pt && y > top * pt
+            && y < bottom * pt && !w.text.trimmed().isEmpty()) {
+            band.push_back(w);
+            names += w.text;
+        }
+    }
+    QVERIFY2(names.contains(QStringLiteral("(1)病1")) && names.contains(QStringLiteral("(5)病5")), qPrintable(names));
+    const QString fault = wordNearRowRule(band, {top * pt, bottom * pt}, MmPoints + 0.5 * pt);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 void TestReceiptRules2008::listsDisease_data()
@@ -646,5 +672,5 @@ void TestReceiptRules2008::recipientNumberAgainstAChange()
              stored);
 }
 
-QTEST_GUILESS_MAIN(TestReceiptRules2008)
+QTEST_MAIN(TestReceiptRules2008)
 #include "tst_receiptrules2008.moc"
