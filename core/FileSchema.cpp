@@ -345,10 +345,11 @@ QStringList pragmaRows(sqlite3 *db, const char *sql, const QString &name)
     return out;
 }
 
+// Names compared without case, as SQLite takes them.
 const char *const kColumns =
-    "SELECT name, lower(type), \"notnull\", dflt_value, pk, hidden FROM pragma_table_xinfo(?) ORDER BY name";
+    "SELECT lower(name), lower(type), \"notnull\", dflt_value, pk, hidden FROM pragma_table_xinfo(?) ORDER BY 1";
 const char *const kIndexColumns =
-    "SELECT seqno, cid, name, \"desc\", coll, key FROM pragma_index_xinfo(?) ORDER BY seqno, key";
+    "SELECT seqno, cid, lower(name), \"desc\", lower(coll), key FROM pragma_index_xinfo(?) ORDER BY seqno, key";
 
 Difference other(const QString &text, const QString &name)
 {

@@ -13,10 +13,6 @@
 
 namespace LiveDataFiles {
 
-namespace {
-
-// The file a path names, its links and ".." resolved; a file that is not
-// there by its folder's real path and its name.
 QString resolvedPath(const QString &path)
 {
     QFileInfo info(path);
@@ -36,8 +32,6 @@ bool sameFile(const QString &a, const QString &b)
         return resolvedPath(a) == resolvedPath(b);
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
-
-} // namespace
 
 QStringList known()
 {

@@ -11,6 +11,14 @@
 // marks of use from a database this program has open.
 namespace LiveDataFiles {
 
+// The file a path names, its links and ".." resolved; a file that is not
+// there by its folder's real path and its name.
+QString resolvedPath(const QString &path);
+
+// Whether two paths name one file: the same file on disk (hard links too),
+// or for a file not there yet the same place. Nothing is opened.
+bool sameFile(const QString &a, const QString &b);
+
 // The installation's database files: those this program has open and
 // those IRYO.INI names (the programs' own folder when it names none).
 QStringList known();

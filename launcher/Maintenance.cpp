@@ -5,7 +5,6 @@
 #include "core/DatabaseLock.h"
 #include "core/FileSchema.h"
 #include "core/LiveDataFiles.h"
-#include "core/PatientHold.h"
 #include "core/SafeOpen.h"
 #include "core/SideFile.h"
 
@@ -256,29 +255,8 @@ private:
     int m_code = SQLITE_OK;
 };
 
-// The file a path names, its links and ".." resolved; a file that is not
-// there by its folder's real path and its name.
-QString resolvedPath(const QString &path)
-{
-    QFileInfo info(path);
-    for (int i = 0; i < 40 && info.isSymLink(); ++i)
-        info = QFileInfo(info.symLinkTarget());
-    const QString real = info.canonicalFilePath();
-    if (!real.isEmpty())
-        return real;
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return (folder.isEmpty() ? QDir::cleanPath(info.absolutePath()) : folder) + QLatin1Char('/') + info.fileName();
-}
-
-// Whether two paths name one file: the same file on disk (hard links too),
-// or for a file not there yet the same place.
-bool sameFile(const QString &a, const QString &b)
-{
-    struct stat sa {}, sb {};
-    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
-        return resolvedPath(a) == resolvedPath(b);
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
+using LiveDataFiles::resolvedPath;
+using LiveDataFiles::sameFile;
 
 bool syncPath(const QString &path, bool directory)
 {
@@ -885,19 +863,9 @@ Result checkBackUpDestination(const QString &destination, const QStringList &liv
     if (dest.isDir())
         return {false, QStringLiteral("バックアップ先はフォルダです．") + shown
                     + QStringLiteral("保存するファイルの名前を指定してください．"), {}};
-    bool live = dest.exists() && !dest.isFile();
-    for (const QString &file : liveFiles) {
-        if (file.isEmpty())
-            continue;
-        live = live || sameFile(file, destination);
-        // Its log holds entries not yet in the file, and the programs'
-        // marks beside it must stay the files they lock.
-        const QString real = resolvedPath(file);
-        for (const QString &side : {real + QStringLiteral("-wal"), real + QStringLiteral("-shm"),
-                                    real + QStringLiteral("-journal"), DatabaseLock::lockFilePath(file),
-                                    TPatientHold::holdFilePath(file)})
-            live = live || sameFile(side, destination);
-    }
+    // Its log holds entries not yet in the file, and the programs' marks
+    // beside it must stay the files they lock.
+    const bool live = (dest.exists() && !dest.isFile()) || LiveDataFiles::isLive(destination, liveFiles);
     if (live)
         return {false, QStringLiteral("バックアップ先にデータベースそのものは選べません．") + shown
                     + QStringLiteral("別の保存先を選んでください．"), {}};
