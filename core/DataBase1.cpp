@@ -93,12 +93,12 @@ TDM1::OpenResult checkFileBytes(const QFileInfo &info)
 }
 
 // The first of the database's working files (its log, its shared memory,
-// its journal) under whose name stands something other than a plain file:
-// a link, a pipe, a folder. Empty when there is none.
+// its journal, its in-use mark) under whose name stands something other
+// than a plain file: a link, a pipe, a folder. Empty when there is none.
 QString workingFileNotPlain(const QString &file)
 {
     for (const QString &base : {file, SideFile::pathOf(file, QString())}) {
-        for (const char *suffix : {"-wal", "-shm", "-journal"}) {
+        for (const char *suffix : {"-wal", "-shm", "-journal", "-lock"}) {
             const QString path = base + QLatin1String(suffix);
             if (SafeOpen::notPlainFile(path))
                 return path;
@@ -270,7 +270,8 @@ TDM1::OpenResult TDM1::openDatabase(const QString &connection, const QString &fi
         return {OpenFault::Missing, {}};
     // SQLite opens its working files by name, a pipe among them without a
     // word, and would wait on it: anything but a plain file there is refused
-    // before SQLite looks.
+    // before SQLite looks, and so is one at the in-use mark, which the
+    // program would refuse once the file had been checked.
     if (const QString odd = workingFileNotPlain(info.absoluteFilePath()); !odd.isEmpty())
         return {OpenFault::WorkingFileDenied, odd};
     OpenResult result = checkFileBytes(info);

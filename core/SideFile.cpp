@@ -31,7 +31,8 @@ int open(const QString &databaseFile, const QString &sideFile, bool readOnly)
     const mode_t mode = knowMode ? (db.st_mode & 0777) : 0666;
     // Never through a link planted under the name, never waiting on a pipe;
     // a file already there keeps its mode (it may not be this user's to set).
-    const SafeOpen::File f = SafeOpen::open(sideFile, readOnly ? O_RDONLY : O_RDWR, SafeOpen::Create::IfMissing, mode, knowMode);
+    const SafeOpen::File f =
+        SafeOpen::open(sideFile, readOnly ? O_RDONLY : O_RDWR, SafeOpen::Create::IfMissing, mode, knowMode);
     if (!f.ok()) {
         errno = f.error;
         return -1;

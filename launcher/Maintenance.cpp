@@ -776,7 +776,8 @@ FileCheck checkFile(const QString &path, Kind kind, bool forStart)
         return {FileCheck::State::DiskFull, QDir::toNativeSeparators(QFileInfo(real).absolutePath())};
     const QString reason = TDM1::OpenFaultReason(label(kind), r);
     if (r.fault == TDM1::OpenFault::WorkingFileDenied)
-        return {FileCheck::State::Unusable, reason + QLatin1Char('\n') + r.detail + QLatin1Char('\n') + SideFile::hintFor(r.detail)};
+        return {FileCheck::State::Unusable,
+                reason + QLatin1Char('\n') + r.detail + QLatin1Char('\n') + SideFile::hintFor(r.detail)};
     return {FileCheck::State::Unusable, r.detail.isEmpty() ? reason : reason + QLatin1Char('\n') + r.detail};
 }
 

@@ -185,7 +185,8 @@ public:
             return false;
         const QByteArray part = QFile::encodeName(m_part);
         const QByteArray path = QFile::encodeName(m_path);
-        if (!pdfFileStep(PdfFileStep::Rename, m_path, [&] { return ::rename(part.constData(), path.constData()) == 0; })) {
+        const auto rename = [&] { return ::rename(part.constData(), path.constData()) == 0; };
+        if (!pdfFileStep(PdfFileStep::Rename, m_path, rename)) {
             m_finishErrno = errno;
             return false;
         }

@@ -102,9 +102,10 @@ void TestSideFiles::openingNeverFollowsALinkNorWaits_data()
     QTest::newRow("file, not made over") << "file" << fresh << EEXIST << false;
     for (const char *kind : {"link", "dangling link", "pipe", "folder"}) {
         const int refused = QByteArray(kind).contains("link") ? ELOOP : ENXIO;
-        QTest::newRow(qPrintable(QLatin1String(kind) + QStringLiteral(", must be there"))) << kind << never << refused << false;
-        QTest::newRow(qPrintable(QLatin1String(kind) + QStringLiteral(", opened or made"))) << kind << ifMissing << refused << false;
-        QTest::newRow(qPrintable(QLatin1String(kind) + QStringLiteral(", made new"))) << kind << fresh << EEXIST << false;
+        const auto row = [kind](const char *how) { return QByteArray(kind) + how; };
+        QTest::newRow(row(", must be there").constData()) << kind << never << refused << false;
+        QTest::newRow(row(", opened or made").constData()) << kind << ifMissing << refused << false;
+        QTest::newRow(row(", made new").constData()) << kind << fresh << EEXIST << false;
     }
 }
 
@@ -180,6 +181,10 @@ void TestSideFiles::sideFilePlantedIsRefusedAndItsTargetUntouched()
 
     TDM1 dm;
     if (name == QLatin1String("-lock")) {
+        // Refused already by the general menu's check before a start.
+        const TDM1::OpenResult checked = TDM1::CheckDatabase(file, TDM1::IryoTables(), true);
+        QCOMPARE(int(checked.fault), int(TDM1::OpenFault::WorkingFileDenied));
+        QCOMPARE(checked.detail, side);
         QVERIFY(!DatabaseLock::inUse(file));
         QVERIFY(!DatabaseLock::heldAlone(file));
         QVERIFY(DatabaseLock::Hold::exclusive(file).fileDenied());

@@ -618,8 +618,8 @@ void TestReceipt::choosePatients()
     TestEnv env;
     QVERIFY(openWith(env, QStringLiteral(
         "INSERT INTO T_患者 (患者ID, フリカナ, レセプト様式) VALUES (1, 'ｲ', 0), (2, 'ｱ', 2), (3, 'ｳ', 9), (4, 'ｴ', 10), (5, 'ｵ', 0);\n"
-        "INSERT INTO T_月次診療 (患者ID, 診療年月, レセプト発行済) VALUES (1, 202404, 0), (2, 202404, NULL),\n"
-        " (3, 202404, 1), (4, 202404, 0), (5, 202403, 0);\n")));
+        "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険請求点, レセプト発行済) VALUES (1, 202404, 730, 0),\n"
+        " (2, 202404, 2880, NULL), (3, 202404, 1260, 1), (4, 202404, 990, 0), (5, 202403, 730, 0);\n")));
     const QSqlDatabase db = TDM1::DBIryo();
     const auto ids = [&db](int type, int group, int mode) {
         QList<int> out;

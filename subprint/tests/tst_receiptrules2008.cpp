@@ -544,10 +544,11 @@ void TestReceiptRules2008::patientsOfGroups()
         "INSERT INTO T_患者 (患者ID, フリカナ, レセプト様式) VALUES (1, 'ｵ', 0), (2, 'ｱ', 2), (3, 'ｳ', 9), (4, 'ｴ', 10),"
         " (5, 'ｲ', 0), (6, 'ｶ', 4);\n"
         "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険請求点, レセプト発行済) VALUES (1, 200804, 0, 1), (2, 200804, 100, 0),"
-        " (3, 200804, 100, NULL), (4, 200804, 100, 0), (5, 200803, 100, 0), (6, 200804, 100, 1);\n")));
+        " (3, 200804, 100, NULL), (4, 200804, 100, 0), (5, 200803, 100, 0), (6, 200804, 100, 1);\n"
+        "INSERT INTO T_月次診療点数 (患者ID, 診療年月, ページ日, Ｐコード, 点数, 回数) VALUES (1, 200804, 3, 1210, 0, 1);\n")));
     QList<int> ids;
     QVERIFY(SubReceiptPatients(TDM1::DBIryo(), 200804, -1, 1, &ids));
-    QCOMPARE(ids, QList<int>({3, 1}));  // issued and costless ones too
+    QCOMPARE(ids, QList<int>({3, 1}));  // issued and costless ones (a row of 0 points) too
     QVERIFY(SubReceiptPatients(TDM1::DBIryo(), 200804, -1, 2, &ids));
     QCOMPARE(ids, QList<int>({2, 4, 6}));
     QVERIFY(SubReceiptPatients(TDM1::DBIryo(), 200804, 10, 0, &ids));
