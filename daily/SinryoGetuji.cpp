@@ -97,6 +97,13 @@ QVariant defaultValue(const QVariant &dflt)
 
 } // namespace
 
+QString SummaryChangedMessage(bool byThisProgram)
+{
+    return (byThisProgram ? QStringLiteral("表示中の月次データはこのプログラムの別の画面で変更されました．\n")
+                          : QStringLiteral("表示中の月次データは他のプログラムで変更されました．\n"))
+           + QStringLiteral("入力した診療内容は保存済みです．月次データを読み直します．");
+}
+
 QString TSinryoGetuji::FailedText()
 {
     return QStringLiteral("月次データの保存に失敗しました。");
@@ -121,6 +128,16 @@ SqliteStatement *TSinryoGetuji::statement(const QString &sql)
     return m_statements.insert(sql, std::move(q))->get();
 }
 
+qint64 TSinryoGetuji::dataVersion()
+{
+    SqliteStatement *q = statement(QStringLiteral("PRAGMA main.data_version"));
+    if (!q || !q->exec() || !q->next())
+        return -1;
+    const qint64 version = q->int64Value(0);
+    q->finish();
+    return version;
+}
+
 bool TSinryoGetuji::readRow(int patientID, int yearMonth, TGetujiSeen *row)
 {
     if (m_writer.Read(patientID, yearMonth, ownColumns(), row))
@@ -131,31 +148,32 @@ bool TSinryoGetuji::readRow(int patientID, int yearMonth, TGetujiSeen *row)
 
 bool TSinryoGetuji::storedMonthPoints(int patientID, int yearMonth, const TSinryoSections &sections, qint64 *points)
 {
-    // The points alone, grouped once: summing the counts and surcharges
-    // and sorting a second time cost as much again inside every row save.
-    SqliteStatement *q = statement(QStringLiteral("SELECT Ｐコード, Sum(点数) FROM main.T_月次診療点数 "
-                                                  "WHERE 患者ID=? AND 診療年月=? AND ページ日>0 GROUP BY Ｐコード"));
+    // The points of the rows of known sections, summed here: the month's
+    // points are their plain sum (TMonthSum), so no grouping or sort.
+    SqliteStatement *q = statement(QStringLiteral("SELECT Ｐコード, 点数 FROM main.T_月次診療点数 "
+                                                  "WHERE 患者ID=? AND 診療年月=? AND ページ日>0"));
     if (!q)
         return false;
     q->addBindValue(patientID);
     q->addBindValue(yearMonth);
-    QVector<TPointsSumRow> rows;
+    qint64 sum = 0;
     if (q->exec())
-        while (q->next())
-            rows.append({q->intValue(0), q->int64Value(1), 0, 0});
+        while (q->next()) {
+            const int s = sections.IndexOf(q->intValue(0));
+            if (s >= 0 && s < TSinryoSections::Count)
+                sum += q->int64Value(1);
+        }
     const bool ended = RowsEnded(*q, &m_lastError);
     q->finish();
     if (!ended)
         return false;
-    TMonthSum month;
-    month.Sum(rows, sections);
-    *points = month.MonthPoints;
+    *points = sum;
     return true;
 }
 
-bool TSinryoGetuji::readShare(int patientID, bool *found, int *share)
+bool TSinryoGetuji::readRates(int patientID, int *share, int *subsidy)
 {
-    SqliteStatement *q = statement(QStringLiteral("SELECT 保険者外来負担割合 FROM T_患者 WHERE 患者ID=?"));
+    SqliteStatement *q = statement(QStringLiteral("SELECT 保険者外来負担割合, 補助割合 FROM T_患者 WHERE 患者ID=?"));
     if (!q)
         return false;
     q->addBindValue(patientID);
@@ -163,12 +181,12 @@ bool TSinryoGetuji::readShare(int patientID, bool *found, int *share)
         m_lastError = DatabaseErrorText(q->lastError());
         return false;
     }
-    *found = q->next();
+    const bool found = q->next();
     const QSqlError error = q->lastError();
-    if (*found)
-        *share = intOf(q->value(0));
+    *share = found ? intOf(q->value(0)) : m_figures.OutpatientShare;
+    *subsidy = found ? intOf(q->value(1)) : 0;
     q->finish();
-    if (!*found && error.isValid()) {
+    if (!found && error.isValid()) {
         m_lastError = DatabaseErrorText(error);
         return false;
     }
@@ -223,7 +241,7 @@ bool TSinryoGetuji::deductionOf(int patientID, qint64 copays, qint64 *deduction)
 }
 
 bool TSinryoGetuji::writeColumns(int patientID, int yearMonth, bool existed, const TGetujiSeen &stored,
-                                 QMap<QString, QVariant> set)
+                                 QMap<QString, QVariant> set, const int *subsidy)
 {
     if (set.isEmpty())
         return true;
@@ -233,9 +251,12 @@ bool TSinryoGetuji::writeColumns(int patientID, int yearMonth, bool existed, con
     if (!existed || set.contains(drug) || set.contains(copay)) {
         const qint64 copays = intOf(set.value(drug, stored.value(drug))) + qint64(intOf(set.value(copay, stored.value(copay))));
         qint64 deduction = 0;
-        if (intOf(set.value(QStringLiteral("保険請求点"), stored.value(QStringLiteral("保険請求点")))) > 0
-            && !deductionOf(patientID, copays, &deduction))
-            return false;
+        if (intOf(set.value(QStringLiteral("保険請求点"), stored.value(QStringLiteral("保険請求点")))) > 0) {
+            if (subsidy)
+                deduction = Futankin::DeductionYen(copays, *subsidy);
+            else if (!deductionOf(patientID, copays, &deduction))
+                return false;
+        }
         set.insert(QStringLiteral("控除金額"), deduction);
     }
     if (existed) {
@@ -262,7 +283,7 @@ void TSinryoGetuji::noteWritten(int patientID, int yearMonth, const TGetujiSeen 
     // What treatment entry read stays what it read for the columns others
     // wrote meanwhile: a later write of one of them is still checked.
     if (!m_seen.Known || m_seen.PatientID != patientID || m_seen.YearMonth != yearMonth)
-        m_seen = {true, patientID, yearMonth, stored};
+        m_seen = {true, patientID, yearMonth, stored, -1};
     if (!m_seen.Row.Exists && !set.isEmpty()) {
         m_seen.Row.Exists = true;
         for (const QString &c : ownColumns())
@@ -273,19 +294,34 @@ void TSinryoGetuji::noteWritten(int patientID, int yearMonth, const TGetujiSeen 
             m_seen.Row.Values.insert(it.key(), it.value());
 }
 
-bool TSinryoGetuji::WriteFigures(int patientID, int yearMonth)
+bool TSinryoGetuji::WriteFigures(int patientID, int yearMonth, const TDayPointsMove *move)
 {
     // Inside the write of a day: the figures that follow from the rows go
     // with them, so that no stop leaves the month record behind its rows.
     m_lastError.clear();
+    m_pending = {};
+    m_pendingFollowed = {};
     if (!m_figures.Sections || m_figures.Seikyu.PatientID != patientID || m_figures.Seikyu.YearMonth != yearMonth)
         return true;
-    TGetujiSeen stored;
-    if (!readRow(patientID, yearMonth, &stored))
+    TFollowed next;
+    next.Known = true;
+    next.PatientID = patientID;
+    next.YearMonth = yearMonth;
+    if (move && m_followed.Known && m_followed.PatientID == patientID && m_followed.YearMonth == yearMonth) {
+        // Nothing else wrote since the last write of a day: the month is
+        // what it left, moved by the rows this write replaces.
+        TMonthSum before, after;
+        before.Sum(move->Before, *m_figures.Sections);
+        after.Sum(move->After, *m_figures.Sections);
+        next = m_followed;
+        next.Points += after.MonthPoints - before.MonthPoints;
+    } else if (!readRow(patientID, yearMonth, &next.Row)
+               || !storedMonthPoints(patientID, yearMonth, *m_figures.Sections, &next.Points)
+               || !readRates(patientID, &next.Share, &next.Subsidy)) {
         return false;
-    qint64 points = 0;
-    if (!storedMonthPoints(patientID, yearMonth, *m_figures.Sections, &points))
-        return false;
+    }
+    const TGetujiSeen stored = next.Row;
+    const qint64 points = next.Points;
     const int cost = TruncToInt(static_cast<long double>(points) * 10);
     if (cost < 0 || cost > MaxYen) {
         m_lastError = RangeText();
@@ -294,28 +330,35 @@ bool TSinryoGetuji::WriteFigures(int patientID, int yearMonth)
     // A copay typed by hand, here or in another window, stays as typed; a
     // computed one takes the patient's share as stored now.
     const bool automatic = m_figures.Seikyu.ManualCopay != 1 && intOf(stored.value(QStringLiteral("保険一部負担金額修正"))) != 1;
-    int share = m_figures.OutpatientShare;
-    bool found = false;
-    if (automatic && !readShare(patientID, &found, &share))
-        return false;
-    const int copay = automatic ? AutoCopay(points, share) : m_figures.Seikyu.Copay;
+    const int copay = automatic ? AutoCopay(points, next.Share) : m_figures.Seikyu.Copay;
     QMap<QString, QVariant> set;
+    TMonthDaysWritten days;
+    const QString daysColumn = QStringLiteral("保険診療日数");
     if (!stored.Exists) {
         // A row save never deletes the month record, and makes one only
-        // for a cost; its treatment days are written on the way back to
-        // the patient number, as before.
-        if (cost <= 0)
+        // for a cost, with the days the window holds.
+        if (cost <= 0) {
+            m_pendingFollowed = next;
             return true;
+        }
         TSeikyu s = m_figures.Seikyu;
         s.MedicalCost = cost;
         s.Copay = copay;
-        s.TreatmentDays = 0;
+        s.TreatmentDays = ClampTreatmentDays(m_figures.WindowDays, m_figures.MonthDays);
         if (outOfRange(s)) {
             m_lastError = RangeText();
             return false;
         }
         set = ownValues(s);
+        days = {true, true, 0, s.TreatmentDays};
     } else {
+        // The days go with the rows: the stored count moved by this
+        // write's own change, so that a stop leaves them with the points.
+        const int before = intOf(stored.value(daysColumn));
+        const int after = ClampTreatmentDays(before + m_figures.DaysChange, m_figures.MonthDays);
+        if (after != before)
+            set.insert(daysColumn, after);
+        days = {true, false, before, after};
         const QMap<QString, QVariant> wanted = {{QStringLiteral("保険請求点"), cost},
                                                 {QStringLiteral("公費①請求点"), 0},
                                                 {QStringLiteral("公費②請求点"), 0}};
@@ -325,10 +368,36 @@ bool TSinryoGetuji::WriteFigures(int patientID, int yearMonth)
         if (automatic && !TGetujiWriter::SameValue(stored.value(QStringLiteral("保険一部負担金額")), copay))
             set.insert(QStringLiteral("保険一部負担金額"), copay);
     }
-    if (!writeColumns(patientID, yearMonth, stored.Exists, stored, set))
+    if (!writeColumns(patientID, yearMonth, stored.Exists, stored, set, &next.Subsidy))
         return false;
-    noteWritten(patientID, yearMonth, stored, set);
+    // Taken as stored only when the day's transaction commits.
+    m_pending = {true, patientID, yearMonth, stored, set, days};
+    next.Row.Exists = stored.Exists || !set.isEmpty();
+    for (auto it = set.cbegin(); it != set.cend(); ++it)
+        if (next.Row.Values.contains(it.key()))
+            next.Row.Values.insert(it.key(), it.value());
+    m_pendingFollowed = next;
     return true;
+}
+
+void TSinryoGetuji::FiguresCommitted()
+{
+    // Any other write of the store leaves nothing to follow.
+    m_followed = m_pendingFollowed;
+    m_pendingFollowed = {};
+    m_daysWritten = {};
+    if (!m_pending.Known)
+        return;
+    noteWritten(m_pending.PatientID, m_pending.YearMonth, m_pending.Stored, m_pending.Set);
+    m_daysWritten = m_pending.Days;
+    m_pending = {};
+}
+
+void TSinryoGetuji::FiguresRolledBack()
+{
+    m_pending = {};
+    m_pendingFollowed = {};
+    m_followed = {};
 }
 
 std::optional<TSeikyu> TSinryoGetuji::Load(int patientID, int yearMonth, bool shown)
@@ -340,7 +409,7 @@ std::optional<TSeikyu> TSinryoGetuji::Load(int patientID, int yearMonth, bool sh
     if (!readRow(patientID, yearMonth, &row))
         return std::nullopt;
     if (shown)
-        m_seen = {true, patientID, yearMonth, row};
+        m_seen = {true, patientID, yearMonth, row, dataVersion()};
     if (!row.Exists)
         return std::nullopt;
     return seikyuOf(patientID, yearMonth, row);
@@ -350,8 +419,14 @@ TSinryoGetuji::SummaryWrite TSinryoGetuji::Save(TSeikyu &s, const TSummaryFromRo
 {
     m_lastError.clear();
     m_refusal = TGetujiWriter::Outcome::Unchanged;
-    const auto refuse = [this](TGetujiWriter::Outcome why) {
+    m_refusedOverThisProgram = false;
+    m_followed = {}; // the summary writes the record by itself
+    const auto refuse = [this, &s](TGetujiWriter::Outcome why) {
         m_refusal = why;
+        // No other connection committed since the window read the row:
+        // the change came from this program's own other window.
+        m_refusedOverThisProgram = m_seen.Known && m_seen.PatientID == s.PatientID && m_seen.YearMonth == s.YearMonth
+                                   && m_seen.DataVersion >= 0 && dataVersion() == m_seen.DataVersion;
         return SummaryWrite::Refused;
     };
     const auto failed = [this](const QString &error) {
@@ -437,12 +512,9 @@ TSinryoGetuji::SummaryWrite TSinryoGetuji::Save(TSeikyu &s, const TSummaryFromRo
         // refused. The copay computed with a share that was changed; typed
         // days over days that were changed.
         if (from->CheckShare) {
-            bool found = false;
-            int share = 0;
-            if (!readShare(s.PatientID, &found, &share))
+            int share = 0, subsidy = 0;
+            if (!readRates(s.PatientID, &share, &subsidy))
                 return SummaryWrite::Failed;
-            if (!found)
-                return refuse(TGetujiWriter::Outcome::PatientGone);
             if (share != from->OutpatientShare)
                 return refuse(TGetujiWriter::Outcome::Changed);
         }
@@ -485,7 +557,7 @@ TSinryoGetuji::SummaryWrite TSinryoGetuji::Save(TSeikyu &s, const TSummaryFromRo
     if (!t.commit())
         return failed(t.lastError());
     if (result == SummaryWrite::Deleted) {
-        m_seen = {true, s.PatientID, s.YearMonth, TGetujiSeen{}};
+        m_seen = {true, s.PatientID, s.YearMonth, TGetujiSeen{}, dataVersion()};
         for (const QString &c : ownColumns())
             m_seen.Row.Values.insert(c, QVariant());
     } else {
@@ -494,7 +566,7 @@ TSinryoGetuji::SummaryWrite TSinryoGetuji::Save(TSeikyu &s, const TSummaryFromRo
         now.Exists = existed || !set.isEmpty();
         for (const QString &c : ownColumns())
             now.Values.insert(c, set.contains(c) ? set.value(c) : stored.value(c));
-        m_seen = {true, s.PatientID, s.YearMonth, now};
+        m_seen = {true, s.PatientID, s.YearMonth, now, dataVersion()};
     }
     return result;
 }

@@ -97,11 +97,14 @@ bool TSinryoStore::finish(TWriteTransaction &t, bool ok)
 {
     // Rolled back before any message is shown: no other program waits on
     // the lock while a box is open.
-    if (ok && t.commit())
+    if (ok && t.commit()) {
+        m_getuji.FiguresCommitted();
         return true;
+    }
     if (ok && m_lastError.isEmpty())
         m_lastError = t.lastError();
     t.rollback();
+    m_getuji.FiguresRolledBack();
     return false;
 }
 
@@ -660,7 +663,16 @@ bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryo
         }
         ok = ok && writeChangedPoints(patientID, yearMonth, day, ofTouched(stored, true), points, pair.second);
     }
-    ok = ok && writeMonthFigures(patientID, yearMonth)
+    // While the day is as this store last wrote it, nothing else wrote to
+    // the file: the month's figures follow from the points rows replaced.
+    TDayPointsMove move;
+    if (asWritten) {
+        for (const TPointsRow &p : ofTouched(stored, true))
+            move.Before.append({p.Code, p.Points, p.Count, p.AddedPoints});
+        for (const TPointsRow &p : points)
+            move.After.append({p.Code, p.Points, p.Count, p.AddedPoints});
+    }
+    ok = ok && writeMonthFigures(patientID, yearMonth, asWritten ? &move : nullptr)
          && rememberDay(patientID, yearMonth, day, numbers, ofTouched(stored, false) + points);
     ok = finish(t, ok);
     if (!ok) {
@@ -750,23 +762,12 @@ void TSinryoStore::SetMonthFigureRules(const TMonthFigureRules &rules)
     m_getuji.SetFigureRules(rules);
 }
 
-bool TSinryoStore::writeMonthFigures(int patientID, int yearMonth)
+bool TSinryoStore::writeMonthFigures(int patientID, int yearMonth, const TDayPointsMove *move)
 {
-    if (m_getuji.WriteFigures(patientID, yearMonth))
+    if (m_getuji.WriteFigures(patientID, yearMonth, move))
         return true;
     m_lastError = m_getuji.LastError();
     return false;
-}
-
-bool TSinryoStore::RepairMonthFigures(int patientID, int yearMonth)
-{
-    m_lastError.clear();
-    m_refusal = Refusal::None;
-    TWriteTransaction t(m_iryo, &m_transaction);
-    bool ok = begun(t) && writeMonthFigures(patientID, yearMonth);
-    if (!finish(t, ok))
-        return fail(TSinryoGetuji::FailedText(), m_lastError);
-    return true;
 }
 
 std::optional<TSeikyu> TSinryoStore::LoadMonthSummary(int patientID, int yearMonth, bool shown)
@@ -792,9 +793,15 @@ TSinryoStore::SummaryWrite TSinryoStore::saveSummary(TSeikyu &s, const TSummaryF
     const SummaryWrite written = m_getuji.Save(s, from);
     if (written == SummaryWrite::Failed)
         fail(TSinryoGetuji::FailedText(), m_getuji.LastError());
-    else if (written == SummaryWrite::Refused)
-        refused(m_getuji.LastRefusal() == TGetujiWriter::Outcome::PatientGone ? Refusal::PatientGone
-                                                                              : Refusal::Changed);
+    else if (written == SummaryWrite::Refused && m_getuji.LastRefusal() == TGetujiWriter::Outcome::PatientGone)
+        refused(Refusal::PatientGone);
+    else if (written == SummaryWrite::Refused) {
+        // The day's rows went with their own writes: only the summary is
+        // read again, and the words say who changed it.
+        m_refusal = Refusal::Changed;
+        m_lastError = SummaryChangedMessage(m_getuji.RefusedOverThisProgram());
+        Messages::warning(m_lastError);
+    }
     return written;
 }
 

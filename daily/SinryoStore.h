@@ -95,14 +95,13 @@ public:
 
     // Every write of a day (SavePage, SaveRows, DeleteDay) also writes, in
     // its transaction, the month record's cost and public-expense points
-    // from the stored rows, and the copay unless it was typed by hand
-    // (here or in another window); a month without a record gets one when
-    // it has a cost. It never deletes the record.
+    // from the stored rows, the copay unless it was typed by hand (here or
+    // in another window) and the treatment days moved by its own change; a
+    // month without a record gets one when it has a cost. It never deletes
+    // the record.
     void SetMonthFigureRules(const TMonthFigureRules &rules);
-    // The same write alone: a month whose record disagrees with its rows
-    // (a stop between a row save and the summary in older versions) is put
-    // right when it is opened.
-    bool RepairMonthFigures(int patientID, int yearMonth);
+    // The treatment days the last write of a day left in the month record.
+    TMonthDaysWritten MonthDaysWritten() const { return m_getuji.DaysWritten(); }
 
     using SummaryWrite = TSinryoGetuji::SummaryWrite;
     // Writes the summary's columns that this window changed since it read
@@ -210,7 +209,7 @@ private:
                       const TSinryoSections &sections, const QString &table);
     bool execBound(const QString &sql, const QVariantList &values);
     // Inside the write of a day: the month record's figures from the rows.
-    bool writeMonthFigures(int patientID, int yearMonth);
+    bool writeMonthFigures(int patientID, int yearMonth, const TDayPointsMove *move = nullptr);
     // The summary's write, said to the clerk when it fails or is refused.
     SummaryWrite saveSummary(TSeikyu &seikyu, const TSummaryFromRows *from);
 
