@@ -7,6 +7,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
 const QString Table = QStringLiteral("T_月次診療");
@@ -164,32 +166,36 @@ bool TGetujiWriter::Write(int patientID, int yearMonth, bool exists, const QMap<
     m_lastError.clear();
     if (columns.isEmpty())
         return true;
-    QStringList names = columns.keys();
-    QVariantList values = columns.values();
-    QString sql;
-    if (exists) {
-        QStringList sets;
-        for (const QString &n : names)
-            sets << n + QStringLiteral("=?");
-        sql = QStringLiteral("UPDATE T_月次診療 SET %1 WHERE 患者ID=? AND 診療年月=?").arg(sets.join(QLatin1Char(',')));
-        values << patientID << yearMonth;
-    } else {
-        names.prepend(QStringLiteral("診療年月"));
-        names.prepend(QStringLiteral("患者ID"));
-        values.prepend(yearMonth);
-        values.prepend(patientID);
-        sql = QStringLiteral("INSERT INTO T_月次診療 (%1) VALUES (%2)")
-                  .arg(names.join(QLatin1Char(',')), QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    // Kept prepared for each list of columns: treatment entry writes the
+    // figures with every edit, mostly the same columns.
+    const QStringList names = columns.keys();
+    auto kept = std::find_if(m_writes.begin(), m_writes.end(),
+                             [&](const TKeptWrite &w) { return w.Exists == exists && w.Columns == names; });
+    if (kept == m_writes.end()) {
+        QString sql;
+        if (exists) {
+            QStringList sets;
+            for (const QString &n : names)
+                sets << n + QStringLiteral("=?");
+            sql = QStringLiteral("UPDATE T_月次診療 SET %1 WHERE 患者ID=? AND 診療年月=?").arg(sets.join(QLatin1Char(',')));
+        } else {
+            sql = QStringLiteral("INSERT INTO T_月次診療 (%1,患者ID,診療年月) VALUES (%2?,?)")
+                      .arg(names.join(QLatin1Char(',')), QString(QStringLiteral("?,")).repeated(names.size()));
+        }
+        auto q = std::make_shared<SqliteStatement>(m_db);
+        if (!q->prepare(sql))
+            return fail(DatabaseErrorText(q->lastError()));
+        m_writes.append({exists, names, std::move(q)});
+        kept = m_writes.end() - 1;
     }
-    // Kept prepared: treatment entry writes the figures with every edit.
-    SqliteStatement *q = statement(sql);
-    if (!q)
-        return false;
-    for (const QVariant &v : values)
-        q->addBindValue(v);
+    SqliteStatement *q = kept->Statement.get();
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+        q->addBindValue(it.value());
+    q->addBindValue(patientID);
+    q->addBindValue(yearMonth);
     if (!q->exec()) {
         const QString error = DatabaseErrorText(q->lastError());
-        m_statements.remove(sql); // prepared again next time
+        m_writes.erase(kept); // prepared again next time
         return fail(error);
     }
     return true;

@@ -112,6 +112,13 @@ private:
     QString m_lastError;
     std::unique_ptr<SqliteStatement> m_getuji, m_details, m_points;
     QMap<QString, std::shared_ptr<SqliteStatement>> m_statements;
+    // The writes of each list of columns, prepared once.
+    struct TKeptWrite {
+        bool Exists = false;
+        QStringList Columns;
+        std::shared_ptr<SqliteStatement> Statement;
+    };
+    QList<TKeptWrite> m_writes;
 };
 
 // The messages of a write refused over another program's change, and over

@@ -359,12 +359,11 @@ bool TSinryoGetuji::WriteFigures(int patientID, int yearMonth, const TDayPointsM
         if (after != before)
             set.insert(daysColumn, after);
         days = {true, false, before, after};
-        const QMap<QString, QVariant> wanted = {{QStringLiteral("保険請求点"), cost},
-                                                {QStringLiteral("公費①請求点"), 0},
-                                                {QStringLiteral("公費②請求点"), 0}};
-        for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
-            if (!TGetujiWriter::SameValue(stored.value(it.key()), it.value()))
-                set.insert(it.key(), it.value());
+        for (const auto &[column, value] : {std::pair{QStringLiteral("保険請求点"), cost},
+                                            std::pair{QStringLiteral("公費①請求点"), 0},
+                                            std::pair{QStringLiteral("公費②請求点"), 0}})
+            if (!TGetujiWriter::SameValue(stored.value(column), value))
+                set.insert(column, value);
         if (automatic && !TGetujiWriter::SameValue(stored.value(QStringLiteral("保険一部負担金額")), copay))
             set.insert(QStringLiteral("保険一部負担金額"), copay);
     }

@@ -286,6 +286,14 @@ void TSinryoModel::prepareDayWrite(int daysChange)
     m_store.SetMonthFigureRules(rules);
 }
 
+int TSinryoModel::pageDaysNow()
+{
+    // Counted once for the write and what follows it: the page does not
+    // change in between.
+    m_writeDays = CountTreatmentDays(Page.Rows);
+    return m_writeDays;
+}
+
 void TSinryoModel::dayWritten(int daysChange)
 {
     // The month record took the day's change of treatment days with the
@@ -428,7 +436,7 @@ void TSinryoModel::RecalcPage()
     Page.RowsToRewrite.clear();
     // Points rows were written: the month's sums follow them.
     if (rewrite)
-        prepareDayWrite(CountTreatmentDays(Page.Rows) - m_pageDays);
+        prepareDayWrite(pageDaysNow() - m_pageDays);
     if (rewrite && afterWrite(m_store.SaveRows(m_patientID, CurrentYearMonth(), Day(), Page, rows, m_sections)))
         SumMonthAfterDayWrite();
 }
@@ -436,7 +444,9 @@ void TSinryoModel::RecalcPage()
 bool TSinryoModel::afterWrite(bool ok)
 {
     if (ok) {
-        const int days = CountTreatmentDays(Page.Rows);
+        // The page's days as counted for the write (every successful write
+        // of a day was prepared with them).
+        const int days = m_writeDays;
         dayWritten(days - m_pageDays);
         m_pageDays = days;
         return true;
@@ -505,7 +515,7 @@ bool TSinryoModel::SavePage()
         return refuseReadOnly();
     Page.RecalcPage(m_sections);
     Page.RowsToRewrite.clear();
-    prepareDayWrite(CountTreatmentDays(Page.Rows) - m_pageDays);
+    prepareDayWrite(pageDaysNow() - m_pageDays);
     if (!afterWrite(m_store.SavePage(m_patientID, CurrentYearMonth(), Day(), Page, m_sections)))
         return false;
     SumMonthAfterDayWrite();
@@ -523,7 +533,7 @@ bool TSinryoModel::SaveEditedRow(int gridRow)
     if (!rows.contains(gridRow))
         rows.prepend(gridRow);
     Page.RowsToRewrite.clear();
-    prepareDayWrite(CountTreatmentDays(Page.Rows) - m_pageDays);
+    prepareDayWrite(pageDaysNow() - m_pageDays);
     if (!afterWrite(m_store.SaveRows(m_patientID, CurrentYearMonth(), Day(), Page, rows, m_sections)))
         return false;
     SumMonthAfterDayWrite();

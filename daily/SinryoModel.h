@@ -217,6 +217,9 @@ private:
     // After a write of the day: the days it changed are in the record, or
     // still this window's to write.
     void dayWritten(int daysChange);
+    // The treatment days of the page about to be written, kept for the
+    // bookkeeping after the write.
+    int pageDaysNow();
 
     QSqlDatabase m_iryo;
     TSinryoStore m_store;
@@ -244,4 +247,5 @@ private:
     // counted when it was last read or written.
     int m_daysPending = 0;
     int m_pageDays = 0;
+    int m_writeDays = 0;
 };
