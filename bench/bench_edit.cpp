@@ -94,9 +94,9 @@ public:
         // The month record's figures: what is stored, the month's points
         // from the stored rows, and the patient's share and subsidy.
         m_figures = prepare("SELECT 保険請求点, 公費①請求点, 公費②請求点, 保険薬剤一部負担金額, 保険一部負担金額, "
-                            "保険一部負担金額修正 FROM main.T_月次診療 WHERE 患者ID=? AND 診療年月=?");
-        m_monthPoints = prepare("SELECT Ｐコード, Sum(点数) FROM main.T_月次診療点数 "
-                                "WHERE 患者ID=? AND 診療年月=? AND ページ日>0 GROUP BY Ｐコード");
+                            "保険一部負担金額修正, 保険診療日数 FROM main.T_月次診療 WHERE 患者ID=? AND 診療年月=?");
+        m_monthPoints = prepare("SELECT Ｐコード, 点数 FROM main.T_月次診療点数 "
+                                "WHERE 患者ID=? AND 診療年月=? AND ページ日>0");
         m_share = prepare("SELECT 保険者外来負担割合, 補助割合 FROM T_患者 WHERE 患者ID=?");
         for (int day = 1; day <= 31; ++day)
             readDay(day);
@@ -108,12 +108,24 @@ public:
         sqlite3_close(m_db);
     }
 
-    // The section totals stored for the day, as the page was loaded.
-    void setStoredTotals(const TSinryoPage &page) { m_stored = page.SectionTotals; }
+    // The section totals and treatment days stored for the day, as the
+    // page was loaded.
+    void setStoredTotals(const TSinryoPage &page)
+    {
+        m_stored = page.SectionTotals;
+        m_pageDays = CountTreatmentDays(page.Rows);
+    }
 
-    bool save(const TSinryoPage &page, const QList<int> &gridRows, const TSinryoSections &sections)
+    // pageDays: the page's treatment days, counted by the caller as
+    // treatment entry counts them before its store's save.
+    bool save(const TSinryoPage &page, const QList<int> &gridRows, const TSinryoSections &sections, int pageDays)
     {
         bool ok = step(m_begin) && readOne(m_patient, {Patient}) > 0 && countersUnchanged();
+        // The month's points move by what the save changes in the day's
+        // sections.
+        sqlite3_int64 pointsChange = 0;
+        for (int sec = 0; sec < TSinryoSections::Count; ++sec)
+            pointsChange += page.SectionTotals[sec].Points - m_stored[sec].Points;
         for (int gridRow : gridRows)
             ok = ok && readOne(m_oldCode, {Patient, Month, Day, gridRow}) >= 0;
         for (int t = 0; t < 2 && ok; ++t) {
@@ -156,12 +168,14 @@ public:
                     ok = step(m_updPts[t], {now.Points, now.Count, now.AddedPoints, Patient, Month, Day, code});
             }
         }
-        ok = ok && writeFigures(sections) && readCounters() && step(m_commit);
+        ok = ok && writeFigures(sections, pointsChange, pageDays - m_pageDays) && readCounters() && step(m_commit);
         if (!ok) {
             exec("ROLLBACK");
+            m_follow = {};
             return false;
         }
         m_stored = page.SectionTotals;
+        m_pageDays = pageDays;
         return true;
     }
 
@@ -178,28 +192,37 @@ public:
     const TMonthSum &month() const { return m_month; }
 
 private:
-    // Inside the save's transaction: the month record's figures that
-    // follow from the stored rows, only the columns that changed.
-    bool writeFigures(const TSinryoSections &sections)
+    enum { Cost, Public1, Public2, DrugCopay, Copay, Typed, Days, Columns };
+    // What the last commit left: the month's points, the record's figures
+    // and the patient's rates. The counters checked at every save say that
+    // nothing else wrote since, so they hold until a save fails.
+    struct Follow {
+        bool known = false;
+        sqlite3_int64 points = 0;
+        sqlite3_int64 stored[Columns] = {};
+        sqlite3_int64 share = 0, subsidy = 0;
+    } m_follow;
+
+    // The month as stored: its record's figures, its points (a plain sum
+    // of the rows of known sections) and the patient's rates.
+    bool readMonth(const TSinryoSections &sections)
     {
-        enum { Cost, Public1, Public2, DrugCopay, Copay, Typed };
-        sqlite3_int64 stored[6] = {};
+        m_follow = {};
         sqlite3_bind_int(m_figures, 1, Patient);
         sqlite3_bind_int(m_figures, 2, Month);
         const int found = sqlite3_step(m_figures);
-        for (int c = 0; c < 6 && found == SQLITE_ROW; ++c)
-            stored[c] = sqlite3_column_int64(m_figures, c); // NULL reads as 0
+        for (int c = 0; c < Columns && found == SQLITE_ROW; ++c)
+            m_follow.stored[c] = sqlite3_column_int64(m_figures, c); // NULL reads as 0
         sqlite3_reset(m_figures);
         if (found != SQLITE_ROW) // the bench's month has its record
             return false;
-        sqlite3_int64 points = 0;
         sqlite3_bind_int(m_monthPoints, 1, Patient);
         sqlite3_bind_int(m_monthPoints, 2, Month);
         int rc;
         while ((rc = sqlite3_step(m_monthPoints)) == SQLITE_ROW) {
             const int section = sections.IndexOf(sqlite3_column_int(m_monthPoints, 0));
             if (section >= 0 && section < TSinryoSections::Count)
-                points += sqlite3_column_int64(m_monthPoints, 1);
+                m_follow.points += sqlite3_column_int64(m_monthPoints, 1);
         }
         sqlite3_reset(m_monthPoints);
         if (rc != SQLITE_DONE)
@@ -209,8 +232,25 @@ private:
             sqlite3_reset(m_share);
             return false;
         }
-        const sqlite3_int64 share = sqlite3_column_int64(m_share, 0), subsidy = sqlite3_column_int64(m_share, 1);
+        m_follow.share = sqlite3_column_int64(m_share, 0);
+        m_follow.subsidy = sqlite3_column_int64(m_share, 1);
         sqlite3_reset(m_share);
+        m_follow.known = true;
+        return true;
+    }
+
+    // Inside the save's transaction: the month record's figures that
+    // follow from the stored rows, only the columns that changed. The
+    // month is read once; after that its points follow from the day's
+    // section totals the save replaced.
+    bool writeFigures(const TSinryoSections &sections, sqlite3_int64 pointsChange, int daysChange)
+    {
+        if (m_follow.known)
+            m_follow.points += pointsChange;
+        else if (!readMonth(sections))
+            return false;
+        sqlite3_int64 *stored = m_follow.stored;
+        const sqlite3_int64 points = m_follow.points, share = m_follow.share, subsidy = m_follow.subsidy;
         const sqlite3_int64 cost = points * 10;
         if (cost < 0 || cost > MaxPoints * 10)
             return false;
@@ -220,19 +260,28 @@ private:
         const sqlite3_int64 copay = automatic ? (points * share + 5) / 10 * 10 : stored[Copay];
 
         unsigned changed = 0;
-        sqlite3_int64 values[5] = {};
+        sqlite3_int64 values[6] = {};
         int n = 0;
         const auto set = [&](int column, sqlite3_int64 value) {
             changed |= 1u << column;
             values[n++] = value;
         };
-        if (stored[Cost] != cost)
+        sqlite3_int64 was[Columns];
+        std::copy(stored, stored + Columns, was);
+        // The days go with the rows: the stored count moved by the day's
+        // change, held to the month's 31 days.
+        stored[Days] = std::clamp<sqlite3_int64>(was[Days] + daysChange, 0, 31);
+        stored[Cost] = cost;
+        stored[Public1] = stored[Public2] = 0;
+        if (automatic)
+            stored[Copay] = copay;
+        if (was[Cost] != cost)
             set(0, cost);
-        if (stored[Public1] != 0)
+        if (was[Public1] != 0)
             set(1, 0);
-        if (stored[Public2] != 0)
+        if (was[Public2] != 0)
             set(2, 0);
-        if (automatic && stored[Copay] != copay) {
+        if (automatic && was[Copay] != copay) {
             set(3, copay);
             // The subsidy's share of the copayments, halves to even.
             const sqlite3_int64 x = (stored[DrugCopay] + copay) * subsidy;
@@ -241,14 +290,16 @@ private:
                 ++deduction;
             set(4, cost > 0 ? deduction : 0);
         }
+        if (stored[Days] != was[Days])
+            set(5, stored[Days]);
         if (changed == 0)
             return true;
         sqlite3_stmt *&s = m_updFigures[changed];
         if (!s) {
             static const char *const columns[] = {"保険請求点", "公費①請求点", "公費②請求点", "保険一部負担金額",
-                                                  "控除金額"};
+                                                  "控除金額", "保険診療日数"};
             QByteArray sql = "UPDATE main.T_月次診療 SET ";
-            for (int c = 0; c < 5; ++c)
+            for (int c = 0; c < 6; ++c)
                 if (changed & (1u << c))
                     sql += QByteArray(columns[c]) + "=?,";
             sql += "レセプト発行済=0,請求書発行済=0,領収書発行済=0,修正=1 WHERE 患者ID=? AND 診療年月=?";
@@ -345,7 +396,8 @@ private:
     sqlite3_stmt *m_dayPoints = nullptr;
     sqlite3_stmt *m_patient = nullptr, *m_counters = nullptr, *m_oldCode = nullptr;
     sqlite3_stmt *m_figures = nullptr, *m_monthPoints = nullptr, *m_share = nullptr;
-    std::array<sqlite3_stmt *, 32> m_updFigures{}; // by the columns written
+    std::array<sqlite3_stmt *, 64> m_updFigures{}; // by the columns written
+    int m_pageDays = 0;
     sqlite3_int64 m_changes = -1, m_version = -1;
     QVector<sqlite3_stmt *> m_all;
     std::array<TSectionTotal, TSinryoSections::Count> m_stored{};
@@ -513,14 +565,25 @@ int main(int argc, char **argv)
 
     // The save alone.
     QList<int> gridRows;
+    int pageDays = 0;
     bench::Times saveProject, saveBare;
     bool saved = true;
     bench::interleave(
-        runs, saveProject, saveBare, [&](int i) { gridRows = rowsToWrite(page, edit(i, page)); },
+        runs, saveProject, saveBare,
+        [&](int i) {
+            // The rules treatment entry sets before the write: with the
+            // treatment days the edit moves.
+            const int days = CountTreatmentDays(page.Rows);
+            gridRows = rowsToWrite(page, edit(i, page));
+            pageDays = CountTreatmentDays(page.Rows);
+            rules.DaysChange = pageDays - days;
+            store.SetMonthFigureRules(rules);
+        },
         [&] { saved = store.SaveRows(Patient, Month, Day, page, gridRows, sections) && saved; },
-        [&] { saved = bare.save(page, gridRows, sections) && saved; });
+        [&] { saved = bare.save(page, gridRows, sections, pageDays) && saved; });
 
-    // The whole edit as the grid calls it.
+    // The whole edit as the grid calls it, on the page as now stored.
+    model.LoadPage(true);
     model.Page = page;
     model.SumMonthBySection();
     int gridRow = 0;
@@ -533,7 +596,7 @@ int main(int argc, char **argv)
         },
         [&] { saved = model.SaveEditedRow(gridRow) && saved; },
         [&] {
-            saved = bare.save(page, rowsToWrite(page, gridRow), sections) && saved;
+            saved = bare.save(page, rowsToWrite(page, gridRow), sections, CountTreatmentDays(page.Rows)) && saved;
             bare.sumMonthAfterDay(Day, sections);
         });
 
@@ -552,6 +615,11 @@ int main(int argc, char **argv)
     const QStringList bareRows = dump(check);
     if (!saved || projectRows != bareRows) {
         std::printf("RESULTS DIFFER (saved %d)\n", int(saved));
+        for (qsizetype i = 0; i < std::min(projectRows.size(), bareRows.size()); ++i)
+            if (projectRows[i] != bareRows[i]) {
+                std::printf("project: %s\nbare:    %s\n", qPrintable(projectRows[i]), qPrintable(bareRows[i]));
+                break;
+            }
         return 1;
     }
     if (!store.WorkCopyCurrent(Patient, Month)) {

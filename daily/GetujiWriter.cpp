@@ -7,6 +7,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
 const QString Table = QStringLiteral("T_月次診療");
@@ -59,7 +61,9 @@ bool TGetujiWriter::fail(const QString &error)
 
 bool TGetujiWriter::SameValue(const QVariant &a, const QVariant &b)
 {
-    // NULL is no figure and no text: 0, or an empty text.
+    // NULL, an empty text and blanks are one value: no figure (0) and no
+    // text. Only a number column holds a figure, so a blank text beside a
+    // figure is a number column's blank: 0.
     const auto empty = [](const QVariant &v) {
         return v.isNull() || (isText(v) ? v.toString().trimmed().isEmpty() : v.toDouble() == 0);
     };
@@ -71,49 +75,71 @@ bool TGetujiWriter::SameValue(const QVariant &a, const QVariant &b)
         // A figure stored as text is still the same figure.
         const QVariant &text = isText(a) ? a : b;
         const QVariant &number = isText(a) ? b : a;
+        const QString t = text.toString().trimmed();
+        if (t.isEmpty())
+            return number.toDouble() == 0;
         bool ok = false;
-        const double x = text.toString().trimmed().toDouble(&ok);
+        const double x = t.toDouble(&ok);
         return ok && x == number.toDouble();
     }
     return a.toDouble() == b.toDouble();
+}
+
+SqliteStatement *TGetujiWriter::statement(const QString &sql)
+{
+    if (const auto it = m_statements.constFind(sql); it != m_statements.cend())
+        return it->get();
+    auto q = std::make_shared<SqliteStatement>(m_db);
+    if (!q->prepare(sql)) {
+        fail(DatabaseErrorText(q->lastError()));
+        return nullptr;
+    }
+    return m_statements.insert(sql, std::move(q))->get();
 }
 
 bool TGetujiWriter::Read(int patientID, int yearMonth, const QStringList &columns, TGetujiSeen *seen)
 {
     *seen = TGetujiSeen{};
     m_lastError.clear();
-    QSqlQuery q(m_db);
     const QString list = columns.isEmpty() ? QStringLiteral("患者ID") : columns.join(QLatin1Char(','));
-    if (!q.prepare(QStringLiteral("SELECT %1 FROM T_月次診療 WHERE 患者ID=? AND 診療年月=?").arg(list)))
-        return fail(DatabaseErrorText(q.lastError()));
-    q.addBindValue(patientID);
-    q.addBindValue(yearMonth);
-    if (!q.exec())
-        return fail(DatabaseErrorText(q.lastError()));
-    if (q.next()) {
+    SqliteStatement *q = statement(QStringLiteral("SELECT %1 FROM T_月次診療 WHERE 患者ID=? AND 診療年月=?").arg(list));
+    if (!q)
+        return false;
+    q->addBindValue(patientID);
+    q->addBindValue(yearMonth);
+    if (!q->exec())
+        return fail(DatabaseErrorText(q->lastError()));
+    const bool found = q->next();
+    const QSqlError error = q->lastError();
+    if (found) {
         seen->Exists = true;
         for (int c = 0; c < columns.size(); ++c)
-            seen->Values.insert(columns[c], q.value(c));
-    } else if (q.lastError().isValid()) {
+            seen->Values.insert(columns[c], q->value(c));
+    }
+    q->finish();
+    if (!found && error.isValid()) {
         *seen = TGetujiSeen{};
-        return fail(DatabaseErrorText(q.lastError()));
-    } else {
+        return fail(DatabaseErrorText(error));
+    }
+    if (!found)
         for (const QString &c : columns)
             seen->Values.insert(c, QVariant());
-    }
     return true;
 }
 
 bool TGetujiWriter::patientExists(int patientID, bool *exists)
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT 1 FROM T_患者 WHERE 患者ID=?"));
-    q.addBindValue(patientID);
-    if (!q.exec())
-        return fail(DatabaseErrorText(q.lastError()));
-    *exists = q.next();
-    if (!*exists && q.lastError().isValid())
-        return fail(DatabaseErrorText(q.lastError()));
+    SqliteStatement *q = statement(QStringLiteral("SELECT 1 FROM T_患者 WHERE 患者ID=?"));
+    if (!q)
+        return false;
+    q->addBindValue(patientID);
+    if (!q->exec())
+        return fail(DatabaseErrorText(q->lastError()));
+    *exists = q->next();
+    const QSqlError error = q->lastError();
+    q->finish();
+    if (!*exists && error.isValid())
+        return fail(DatabaseErrorText(error));
     return true;
 }
 
@@ -140,30 +166,38 @@ bool TGetujiWriter::Write(int patientID, int yearMonth, bool exists, const QMap<
     m_lastError.clear();
     if (columns.isEmpty())
         return true;
-    QSqlQuery q(m_db);
-    QStringList names = columns.keys();
-    QVariantList values = columns.values();
-    QString sql;
-    if (exists) {
-        QStringList sets;
-        for (const QString &n : names)
-            sets << n + QStringLiteral("=?");
-        sql = QStringLiteral("UPDATE T_月次診療 SET %1 WHERE 患者ID=? AND 診療年月=?").arg(sets.join(QLatin1Char(',')));
-        values << patientID << yearMonth;
-    } else {
-        names.prepend(QStringLiteral("診療年月"));
-        names.prepend(QStringLiteral("患者ID"));
-        values.prepend(yearMonth);
-        values.prepend(patientID);
-        sql = QStringLiteral("INSERT INTO T_月次診療 (%1) VALUES (%2)")
-                  .arg(names.join(QLatin1Char(',')), QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    // Kept prepared for each list of columns: treatment entry writes the
+    // figures with every edit, mostly the same columns.
+    const QStringList names = columns.keys();
+    auto kept = std::find_if(m_writes.begin(), m_writes.end(),
+                             [&](const TKeptWrite &w) { return w.Exists == exists && w.Columns == names; });
+    if (kept == m_writes.end()) {
+        QString sql;
+        if (exists) {
+            QStringList sets;
+            for (const QString &n : names)
+                sets << n + QStringLiteral("=?");
+            sql = QStringLiteral("UPDATE T_月次診療 SET %1 WHERE 患者ID=? AND 診療年月=?").arg(sets.join(QLatin1Char(',')));
+        } else {
+            sql = QStringLiteral("INSERT INTO T_月次診療 (%1,患者ID,診療年月) VALUES (%2?,?)")
+                      .arg(names.join(QLatin1Char(',')), QString(QStringLiteral("?,")).repeated(names.size()));
+        }
+        auto q = std::make_shared<SqliteStatement>(m_db);
+        if (!q->prepare(sql))
+            return fail(DatabaseErrorText(q->lastError()));
+        m_writes.append({exists, names, std::move(q)});
+        kept = m_writes.end() - 1;
     }
-    if (!q.prepare(sql))
-        return fail(DatabaseErrorText(q.lastError()));
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        return fail(DatabaseErrorText(q.lastError()));
+    SqliteStatement *q = kept->Statement.get();
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+        q->addBindValue(it.value());
+    q->addBindValue(patientID);
+    q->addBindValue(yearMonth);
+    if (!q->exec()) {
+        const QString error = DatabaseErrorText(q->lastError());
+        m_writes.erase(kept); // prepared again next time
+        return fail(error);
+    }
     return true;
 }
 

@@ -91,14 +91,18 @@ public:
     bool MarkIssued(const QList<TGetujiPrinted> &printed, const QStringList &flags,
                     QList<TGetujiChangedPatient> *changed);
 
-    // Whether two stored values count as the same figure or text: NULL is
-    // 0 for numbers and an empty text; texts compare without the blanks
-    // around them.
+    // Whether two stored values count as the same figure or text: NULL, an
+    // empty text and blanks count 0 beside a figure and are one empty text
+    // beside a text; a figure stored as text is that figure; texts compare
+    // without the blanks around them.
     static bool SameValue(const QVariant &a, const QVariant &b);
 
     QString LastError() const { return m_lastError; }
 
 private:
+    // A statement prepared once and kept for the writer's life; nullptr
+    // (with the error) when it cannot be prepared.
+    SqliteStatement *statement(const QString &sql);
     bool patientExists(int patientID, bool *exists);
     bool fail(const QString &error);
     bool digestTable(SqliteStatement &q, const QString &sql, int patientID, int yearMonth, bool skipFlags,
@@ -107,6 +111,14 @@ private:
     QSqlDatabase m_db;
     QString m_lastError;
     std::unique_ptr<SqliteStatement> m_getuji, m_details, m_points;
+    QMap<QString, std::shared_ptr<SqliteStatement>> m_statements;
+    // The writes of each list of columns, prepared once.
+    struct TKeptWrite {
+        bool Exists = false;
+        QStringList Columns;
+        std::shared_ptr<SqliteStatement> Statement;
+    };
+    QList<TKeptWrite> m_writes;
 };
 
 // The messages of a write refused over another program's change, and over

@@ -4,11 +4,45 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace SinryoCalc {
 
+namespace {
+
+// A cell of plain digits (blanks around, a sign before), read in place:
+// the store reads every row's cells at every save. None for anything
+// else, which takes the general reading.
+std::optional<qint64> plainInteger(QStringView t)
+{
+    t = t.trimmed();
+    if (t.isEmpty() || t.size() > 18)
+        return std::nullopt;
+    qsizetype i = 0;
+    const bool negative = t[0] == QLatin1Char('-');
+    if (negative || t[0] == QLatin1Char('+'))
+        ++i;
+    if (i == t.size())
+        return std::nullopt;
+    qint64 v = 0;
+    for (; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        v = v * 10 + (c - u'0');
+    }
+    return negative ? -v : v;
+}
+
+} // namespace
+
 qint64 CellId(const QString &text, qint64 def, bool *ok)
 {
+    if (const std::optional<qint64> v = plainInteger(text)) {
+        if (ok)
+            *ok = true;
+        return *v;
+    }
     bool good = false;
     const qint64 v = text.trimmed().toLongLong(&good);
     if (ok)
@@ -95,8 +129,8 @@ QString PointsRefusal()
 
 std::optional<qint64> CellDecimal(const QString &text)
 {
-    const QString t = text.trimmed();
-    int i = 0;
+    const QStringView t = QStringView(text).trimmed();
+    qsizetype i = 0;
     bool negative = false;
     if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) {
         negative = t[i] == QLatin1Char('-');

@@ -92,7 +92,6 @@ void TSinryoModel::LoadPatient(int patientID)
     LoadPage(true);
     RecalcPage();
     SumMonthBySection();
-    RepairMonthFigures();
     MarkTreatmentDays();
 }
 
@@ -125,7 +124,6 @@ void TSinryoModel::SetCalendarDate(const QDate &date)
         LoadMonthSummary();
         CopyMonthToWork();
         SumMonthBySection();
-        RepairMonthFigures();
         MarkTreatmentDays();
     }
     LoadedYearMonth = CurrentYearMonth();
@@ -226,7 +224,6 @@ bool TSinryoModel::RefillIfChanged()
 bool TSinryoModel::LoadMonthSummary(bool checkCopay)
 {
     const std::optional<TSeikyu> row = m_store.LoadMonthSummary(m_patientID, CurrentYearMonth());
-    m_storedSummary = row;
     Seikyu = row.value_or(TSeikyu{});
     Seikyu.PatientID = m_patientID;
     Seikyu.YearMonth = CurrentYearMonth();
@@ -273,23 +270,7 @@ bool TSinryoModel::SaveMonthSummary()
     return true;
 }
 
-void TSinryoModel::RepairMonthFigures()
-{
-    if (!HasPatient() || ReadOnly())
-        return;
-    // The figures the rows give against those stored: a month left behind
-    // its rows is written as the rows say. The treatment days stay.
-    const bool behind = m_storedSummary
-                        && (m_storedSummary->MedicalCost != Seikyu.MedicalCost
-                            || (Seikyu.ManualCopay != 1 && m_storedSummary->Copay != Seikyu.Copay));
-    if (!behind)
-        return;
-    prepareDayWrite();
-    if (m_store.RepairMonthFigures(m_patientID, CurrentYearMonth()))
-        m_storedSummary = m_store.LoadMonthSummary(m_patientID, CurrentYearMonth(), false);
-}
-
-void TSinryoModel::prepareDayWrite()
+void TSinryoModel::prepareDayWrite(int daysChange)
 {
     TMonthFigureRules rules;
     rules.Sections = &m_sections;
@@ -297,7 +278,33 @@ void TSinryoModel::prepareDayWrite()
     rules.Seikyu = Seikyu;
     rules.Seikyu.PatientID = m_patientID;
     rules.Seikyu.YearMonth = CurrentYearMonth();
+    rules.DaysChange = daysChange;
+    // The days the window holds once the day is written: a typed count as
+    // typed, else the stored days with this window's changes.
+    rules.WindowDays = m_daysTyped ? Seikyu.TreatmentDays : m_daysBase + m_daysPending + daysChange;
+    rules.MonthDays = GetMonthDays(CurrentYearMonth());
     m_store.SetMonthFigureRules(rules);
+}
+
+int TSinryoModel::pageDaysNow()
+{
+    // Counted once for the write and what follows it: the page does not
+    // change in between.
+    m_writeDays = CountTreatmentDays(Page.Rows);
+    return m_writeDays;
+}
+
+void TSinryoModel::dayWritten(int daysChange)
+{
+    // The month record took the day's change of treatment days with the
+    // rows; else it is still this window's to write.
+    const TMonthDaysWritten days = m_store.MonthDaysWritten();
+    if (!days.Written)
+        m_daysPending += daysChange;
+    else if (days.Made)
+        m_daysBase = days.After;
+    else
+        m_daysBase += days.After - days.Before;
 }
 
 void TSinryoModel::MarkTreatmentDays()
@@ -429,7 +436,7 @@ void TSinryoModel::RecalcPage()
     Page.RowsToRewrite.clear();
     // Points rows were written: the month's sums follow them.
     if (rewrite)
-        prepareDayWrite();
+        prepareDayWrite(pageDaysNow() - m_pageDays);
     if (rewrite && afterWrite(m_store.SaveRows(m_patientID, CurrentYearMonth(), Day(), Page, rows, m_sections)))
         SumMonthAfterDayWrite();
 }
@@ -437,8 +444,10 @@ void TSinryoModel::RecalcPage()
 bool TSinryoModel::afterWrite(bool ok)
 {
     if (ok) {
-        const int days = CountTreatmentDays(Page.Rows);
-        m_daysPending += days - m_pageDays;
+        // The page's days as counted for the write (every successful write
+        // of a day was prepared with them).
+        const int days = m_writeDays;
+        dayWritten(days - m_pageDays);
         m_pageDays = days;
         return true;
     }
@@ -506,7 +515,7 @@ bool TSinryoModel::SavePage()
         return refuseReadOnly();
     Page.RecalcPage(m_sections);
     Page.RowsToRewrite.clear();
-    prepareDayWrite();
+    prepareDayWrite(pageDaysNow() - m_pageDays);
     if (!afterWrite(m_store.SavePage(m_patientID, CurrentYearMonth(), Day(), Page, m_sections)))
         return false;
     SumMonthAfterDayWrite();
@@ -524,7 +533,7 @@ bool TSinryoModel::SaveEditedRow(int gridRow)
     if (!rows.contains(gridRow))
         rows.prepend(gridRow);
     Page.RowsToRewrite.clear();
-    prepareDayWrite();
+    prepareDayWrite(pageDaysNow() - m_pageDays);
     if (!afterWrite(m_store.SaveRows(m_patientID, CurrentYearMonth(), Day(), Page, rows, m_sections)))
         return false;
     SumMonthAfterDayWrite();
@@ -538,12 +547,12 @@ bool TSinryoModel::DeleteDay()
     if (ReadOnly())
         return refuseReadOnly();
     const int before = CountTreatmentDays(Page.Rows);
-    prepareDayWrite();
+    prepareDayWrite(-m_pageDays);
     if (!m_store.DeleteDay(m_patientID, CurrentYearMonth(), Day()))
         return afterWrite(false);
     Page = TSinryoPage{};
     Page.Rows.append(TSinryoRow{});
-    m_daysPending -= m_pageDays;
+    dayWritten(-m_pageDays);
     m_pageDays = 0;
     SumMonthAfterDayWrite();
     SetTreatmentDays(TreatmentDays() - before);

@@ -127,9 +127,6 @@ public:
     // checkCopay: a stored copay that is not the one its cost gives counts
     // as typed by hand (on opening a patient-month).
     bool LoadMonthSummary(bool checkCopay = true);
-    // Writes the figures the stored rows give when the month's record
-    // disagrees with them.
-    void RepairMonthFigures();
     bool SaveMonthSummary();
     void MarkTreatmentDays();
     void LoadDiseases();
@@ -214,8 +211,15 @@ private:
     void SumMonthAfterDayWrite();
     void showMonthSums();
     // Before a write of the day: what the store needs to write the month
-    // record's figures with it.
-    void prepareDayWrite();
+    // record's figures and days with it; daysChange is what the write adds
+    // to or takes from the treatment days.
+    void prepareDayWrite(int daysChange);
+    // After a write of the day: the days it changed are in the record, or
+    // still this window's to write.
+    void dayWritten(int daysChange);
+    // The treatment days of the page about to be written, kept for the
+    // bookkeeping after the write.
+    int pageDaysNow();
 
     QSqlDatabase m_iryo;
     TSinryoStore m_store;
@@ -229,18 +233,19 @@ private:
     QList<int> m_list;
     int m_listIndex = -1;
     int m_pagePatient = -1, m_pageMonth = 0, m_pageDay = 0;
-    // The stored treatment days the shown count started from, and whether
-    // the count was typed since.
+    // The stored treatment days the shown count started from (moved by
+    // the days this window's day writes stored), and whether the count was
+    // typed since.
     int m_daysBase = 0;
     bool m_daysTyped = false;
     // The database's data version when the work copy was made.
     qint64 m_dataVersion = -1;
     TPatientHold m_hold;
-    // The summary as last read from the file; none without a row.
-    std::optional<TSeikyu> m_storedSummary;
     // Treatment days that this program's row writes added since the
-    // summary was last read or written, and the days the shown page
+    // summary was last read or written and that no month record took with
+    // them (a month still without cost), and the days the shown page
     // counted when it was last read or written.
     int m_daysPending = 0;
     int m_pageDays = 0;
+    int m_writeDays = 0;
 };

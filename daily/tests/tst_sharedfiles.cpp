@@ -610,9 +610,11 @@ void TestSharedFiles::treatmentDaysFollowTheStoredRows()
                                   QStringLiteral("1"), 0, 1, 1));
     QVERIFY(a.SavePage());
     a.SetTreatmentDays(a.TreatmentDays() + 1);
-    // ...the other program takes the revisit off day 8 and writes its summary...
+    // The days went with the rows.
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 保険診療日数 FROM T_月次診療 WHERE 患者ID=101 AND 診療年月=200210")).toInt(), 3);
+    // ...the other program takes the revisit off day 8, its days with it...
     QVERIFY(otherChangesDay(8, [](TSinryoPage &page) { page.Rows.removeFirst(); }));
-    QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET 保険診療日数=1 WHERE 患者ID=101 AND 診療年月=200210")));
+    QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET 保険診療日数=保険診療日数-1 WHERE 患者ID=101 AND 診療年月=200210")));
     // ...and takes day 15's revisit count to 2, which this one then edits
     // on its old page.
     QVERIFY(otherChangesDay(15, [](TSinryoPage &page) { page.Rows[0][ColKaisu] = QStringLiteral("2"); }));
@@ -620,8 +622,8 @@ void TestSharedFiles::treatmentDaysFollowTheStoredRows()
     a.Page.Rows[0][ColKaisu] = QStringLiteral("3");
     a.SetTreatmentDays(a.TreatmentDays() + 2);
     QVERIFY(!a.SaveEditedRow(1));
-    // Read again: the stored 2 and this program's own day 15 not yet in
-    // the summary.
+    // Read again: the stored 3, which holds this program's day 15 and the
+    // other program's changes.
     QCOMPARE(a.TreatmentDays(), 3);
     a.SetFocusArea(TSinryoModel::AreaPatient);
     // Day 1 (1) and day 15 (2): 3 days, as the rows say.
@@ -758,7 +760,7 @@ void TestSharedFiles::copayFollowsAShareChangedElsewhere()
     // Back at the calendar, the summary is refused, read again with the
     // share as stored, and written so.
     a.SetFocusArea(TSinryoModel::AreaPatient);
-    QCOMPARE(env->messages.lastText(), ChangedElsewhereMessage());
+    QCOMPARE(env->messages.lastText(), SummaryChangedMessage(false));
     QCOMPARE(a.OutpatientShare, 1);
     QCOMPARE(scalar(db, QStringLiteral("SELECT 保険一部負担金額 FROM T_月次診療 WHERE 患者ID=101 AND 診療年月=200210")).toInt(),
              SinryoCalc::AutoCopay(237, 1));

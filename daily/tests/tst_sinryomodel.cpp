@@ -6,6 +6,8 @@
 #include "core/HoubetuBango.h"
 #include "testsupport/TestSupport.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -35,8 +37,8 @@ private slots:
     void diseaseDates();
     void diseasesSavedWhenLeavingTheirArea();
     void rowSavesKeepTheMonthRecordWithTheRows();
-    void monthBehindItsRowsPutRightOnOpening_data();
-    void monthBehindItsRowsPutRightOnOpening();
+    void viewingWritesNoMonthRecord_data();
+    void viewingWritesNoMonthRecord();
     void monthRecordTwoWriters_data();
     void monthRecordTwoWriters();
 
@@ -334,7 +336,7 @@ void TestSinryoModel::summaryCountsWhatAnotherProgramStored()
         };
         typeAmounts();
         model->SetFocusArea(TSinryoModel::AreaPatient);
-        QCOMPARE(env->messages.lastText(), ChangedElsewhereMessage());
+        QCOMPARE(env->messages.lastText(), SummaryChangedMessage(false));
         QCOMPARE(summaryValue(QStringLiteral("保険診療日数")).toInt(), 1);
         QCOMPARE(summaryValue(QStringLiteral("保険一部負担金額")).toInt(), 710);
         QCOMPARE(model->Seikyu.Copay, 710);
@@ -359,7 +361,7 @@ void TestSinryoModel::summaryCountsWhatAnotherProgramStored()
         QVERIFY(otherSummary(1));
         QCOMPARE(summaryValue(QStringLiteral("保険診療日数")).toInt(), 3);
         model->SetFocusArea(TSinryoModel::AreaPatient);
-        QCOMPARE(env->messages.lastText(), ChangedElsewhereMessage());
+        QCOMPARE(env->messages.lastText(), SummaryChangedMessage(false));
         QCOMPARE(summaryValue(QStringLiteral("保険診療日数")).toInt(), 3);
         QCOMPARE(model->TreatmentDays(), 3);
         model->SetFocusArea(TSinryoModel::AreaBilling);
@@ -568,7 +570,10 @@ void TestSinryoModel::rowSavesKeepTheMonthRecordWithTheRows()
     QVERIFY(model->DeleteDay());
     model->SetCalendarDate(QDate(2002, 10, 8));
     QVERIFY(model->DeleteDay());
-    QCOMPARE(summaryValue(QStringLiteral("保険請求点 || '/' || 保険一部負担金額")).toString(), QStringLiteral("0/0"));
+    // A stop here leaves the days with the points, as the window shows them.
+    QCOMPARE(summaryValue(QStringLiteral("保険請求点 || '/' || 保険一部負担金額 || '/' || 保険診療日数")).toString(),
+             QStringLiteral("0/0/0"));
+    QCOMPARE(model->TreatmentDays(), 0);
     model->SetFocusArea(TSinryoModel::AreaPatient);
     QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT count(*) FROM T_月次診療 WHERE 診療年月=200210")).toInt(), 0);
 
@@ -579,37 +584,90 @@ void TestSinryoModel::rowSavesKeepTheMonthRecordWithTheRows()
                                        QStringLiteral("1"), 0, 1, 1));
     QVERIFY(model->SavePage());
     model->SetTreatmentDays(model->TreatmentDays() + 1);
-    QCOMPARE(summaryValue(QStringLiteral("保険請求点 || '/' || 保険一部負担金額"), 101, 200211).toString(),
-             QStringLiteral("720/220"));
+    // Its days with it: a stop after the first day save leaves 1 day.
+    const auto november = [this] {
+        return summaryValue(QStringLiteral("保険請求点 || '/' || 保険一部負担金額 || '/' || 保険診療日数"), 101, 200211).toString();
+    };
+    QCOMPARE(november(), QStringLiteral("720/220/1"));
+    // A second day, and one of them taken away again.
+    model->SetCalendarDate(QDate(2002, 11, 12));
+    model->Page.Rows.insert(0, makeRow(QStringLiteral("1210"), 1, QStringLiteral("72"), QStringLiteral("-"),
+                                       QStringLiteral("1"), 0, 1, 1));
+    QVERIFY(model->SavePage());
+    model->SetTreatmentDays(model->TreatmentDays() + 1);
+    QCOMPARE(november(), QStringLiteral("1440/430/2"));
+    QVERIFY(model->DeleteDay());
+    QCOMPARE(november(), QStringLiteral("720/220/1"));
+    QCOMPARE(model->TreatmentDays(), 1);
     model->SetFocusArea(TSinryoModel::AreaPatient);
-    QCOMPARE(summaryValue(QStringLiteral("保険請求点 || '/' || 保険一部負担金額 || '/' || 保険診療日数"), 101, 200211).toString(),
-             QStringLiteral("720/220/1"));
+    QCOMPARE(november(), QStringLiteral("720/220/1"));
     QVERIFY(env->messages.shown.isEmpty());
 }
 
-void TestSinryoModel::monthBehindItsRowsPutRightOnOpening_data()
+void TestSinryoModel::viewingWritesNoMonthRecord_data()
 {
-    QTest::addColumn<QString>("stored");   // 保険請求点, 保険一部負担金額, 保険一部負担金額修正
-    QTest::addColumn<QString>("expected"); // the same after opening, with 保険診療日数
-    // Left behind by a stop between a row save and the patient area: the
-    // rows hold 165 points, the record the 142 of before.
-    QTest::newRow("computed copay") << "1420, 430, 0" << "1650/500/0/2";
-    QTest::newRow("copay typed in the list") << "1420, 777, 1" << "1650/777/1/2";
-    QTest::newRow("in agreement") << "1650, 500, 0" << "1650/500/0/2";
+    QTest::addColumn<QString>("stored");   // 保険請求点, 保険一部負担金額, 保険一部負担金額修正 of October
+    QTest::addColumn<QString>("expected"); // the same after the next day save, with 保険診療日数 and the flags
+    // Left behind by a stop between a row save and the patient area in an
+    // older version: the rows hold 165 points, the record the 142 of before.
+    QTest::newRow("behind its rows, computed copay") << "1420, 430, 0" << "1650/500/0/2/000";
+    // Corrected in the copay list after an assessment, and printed.
+    QTest::newRow("cost and copay typed in the copay list") << "1340, 777, 1" << "1650/777/1/2/000";
+    QTest::newRow("in agreement") << "1650, 500, 0" << "1650/500/0/2/111";
 }
 
-void TestSinryoModel::monthBehindItsRowsPutRightOnOpening()
+// Opening a patient, moving through months and the receipt preview's call
+// read and sum in memory: the month record stays as stored, flags and all,
+// until a day of the month is saved.
+void TestSinryoModel::viewingWritesNoMonthRecord()
 {
     QFETCH(QString, stored);
     QFETCH(QString, expected);
-    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, 保険一部負担金額, "
-                                                "保険一部負担金額修正, 控除金額) VALUES (101, 200210, 2, %1, 0)").arg(stored)));
-    model->SetCalendarDate(QDate(2002, 10, 8));
+    QSqlDatabase db = TDM1::DBIryo();
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, 保険一部負担金額, "
+                                    "保険一部負担金額修正, 控除金額, 修正, レセプト発行済, 請求書発行済, 領収書発行済) "
+                                    "VALUES (101, 200210, 2, %1, 37, 1, 1, 1, 1)").arg(stored)));
+    // September typed in the copay list too: 72 points give 720 yen.
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, 保険一部負担金額, "
+                                    "保険一部負担金額修正, 控除金額, 修正, レセプト発行済, 請求書発行済, 領収書発行済) "
+                                    "VALUES (101, 200209, 1, 1380, 410, 1, 0, 1, 1, 1, 1)")));
+    const auto records = [&db] {
+        QStringList out;
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT * FROM T_月次診療 ORDER BY 患者ID, 診療年月")))
+            return QStringList{QStringLiteral("error")};
+        while (q.next()) {
+            QStringList values;
+            for (int c = 0; c < q.record().count(); ++c)
+                values << (q.value(c).isNull() ? QStringLiteral("NULL") : q.value(c).toString());
+            out << values.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    const QStringList before = records();
+    model->SetFocusArea(TSinryoModel::AreaPatient);
+    model->SetCalendarDate(QDate(2002, 11, 5));
     model->LoadPatient(101);
-    QCOMPARE(summaryValue(QStringLiteral("保険請求点 || '/' || 保険一部負担金額 || '/' || 保険一部負担金額修正 || '/' || 保険診療日数"))
+    model->SetCalendarDate(QDate(2002, 10, 8));
+    QCOMPARE(model->Seikyu.MedicalCost, 1650); // summed in memory
+    model->SetCalendarDate(QDate(2002, 9, 3));
+    QCOMPARE(model->Seikyu.MedicalCost, 720);
+    model->SetCalendarDate(QDate(2002, 11, 5));
+    model->ShowPatientMonth(101, 200210);
+    model->SetCalendarDate(QDate(2002, 10, 8));
+    QCOMPARE(records(), before);
+    QVERIFY(env->messages.shown.isEmpty());
+
+    // The next day save of the month puts its figures right with its rows.
+    model->SetFocusArea(TSinryoModel::AreaItems);
+    QVERIFY(model->SavePage());
+    QCOMPARE(summaryValue(QStringLiteral("保険請求点 || '/' || 保険一部負担金額 || '/' || 保険一部負担金額修正 || '/' "
+                                         "|| 保険診療日数 || '/' || レセプト発行済 || 請求書発行済 || 領収書発行済"))
                  .toString(),
              expected);
-    QCOMPARE(model->Seikyu.MedicalCost, 1650);
+    // September, not saved, stays as typed.
+    QCOMPARE(summaryValue(QStringLiteral("保険請求点 || '/' || 保険一部負担金額"), 101, 200209).toString(),
+             QStringLiteral("1380/410"));
     QVERIFY(env->messages.shown.isEmpty());
 }
 
@@ -618,17 +676,20 @@ void TestSinryoModel::monthRecordTwoWriters_data()
     QTest::addColumn<QString>("other");    // what the other writer does after treatment entry read the month
     QTest::addColumn<bool>("edit");        // treatment entry then changes an item of day 1
     QTest::addColumn<QString>("expected"); // 保険請求点/保険一部負担金額/保険一部負担金額修正/生保受給者番号
-    QTest::addColumn<int>("messages");     // ChangedElsewhereMessage shown
+    QTest::addColumn<int>("messages");     // SummaryChangedMessage shown
+    QTest::addColumn<bool>("thisProgram"); // the other writer is a window of this program
     const QString copayList = QStringLiteral("UPDATE T_月次診療 SET 保険一部負担金額=777, 保険一部負担金額修正=1");
-    QTest::newRow("copay list, no edit") << copayList << false << "1650/777/1/" << 0;
-    QTest::newRow("copay list, then an edit") << copayList << true << "1860/777/1/" << 1;
+    QTest::newRow("copay list, no edit") << copayList << false << "1650/777/1/" << 0 << false;
+    QTest::newRow("copay list, then an edit") << copayList << true << "1860/777/1/" << 1 << false;
+    QTest::newRow("copay list of this program, then an edit") << copayList << true << "1860/777/1/" << 1 << true;
     const QString welfare = QStringLiteral("UPDATE T_月次診療 SET 生保受給者番号='  34567'");
-    QTest::newRow("print program's number") << welfare << false << "1650/500/0/34567" << 0;
-    QTest::newRow("print program's number, then an edit") << welfare << true << "1860/560/0/34567" << 0;
+    QTest::newRow("print program's number") << welfare << false << "1650/500/0/34567" << 0 << false;
+    QTest::newRow("print program's number, then an edit") << welfare << true << "1860/560/0/34567" << 0 << false;
     // The register changes the share from 3 to 1: the copay stays computed,
     // now with share 1.
     const QString share = QStringLiteral("UPDATE T_患者 SET 保険者外来負担割合=1 WHERE 患者ID=101");
-    QTest::newRow("register's share, then an edit") << share << true << "1860/190/0/" << 1;
+    QTest::newRow("register's share, then an edit") << share << true << "1860/190/0/" << 1 << false;
+    QTest::newRow("register of this program, then an edit") << share << true << "1860/190/0/" << 1 << true;
 }
 
 void TestSinryoModel::monthRecordTwoWriters()
@@ -637,17 +698,23 @@ void TestSinryoModel::monthRecordTwoWriters()
     QFETCH(bool, edit);
     QFETCH(QString, expected);
     QFETCH(int, messages);
+    QFETCH(bool, thisProgram);
     QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, 保険一部負担金額, "
                                                 "保険一部負担金額修正, 控除金額) VALUES (101, 200210, 2, 1650, 500, 0, 0)")));
     model->SetCalendarDate(QDate(2002, 10, 1));
     model->LoadPatient(101);
     model->SetFocusArea(TSinryoModel::AreaItems);
-    // Another program's connection to the same file.
-    const QString otherName = QStringLiteral("another writer");
-    QVERIFY(TDM1::OpenDatabase(otherName, env->path(QStringLiteral("IryoData.Mdb")), TDM1::IryoTables()).ok());
-    QVERIFY(exec(QSqlDatabase::database(otherName, false), other));
-    QSqlDatabase::database(otherName, false).close();
-    QSqlDatabase::removeDatabase(otherName);
+    if (thisProgram) {
+        // A window of this program writes through its connection.
+        QVERIFY(exec(TDM1::DBIryo(), other));
+    } else {
+        // Another program's connection to the same file.
+        const QString otherName = QStringLiteral("another writer");
+        QVERIFY(TDM1::OpenDatabase(otherName, env->path(QStringLiteral("IryoData.Mdb")), TDM1::IryoTables()).ok());
+        QVERIFY(exec(QSqlDatabase::database(otherName, false), other));
+        QSqlDatabase::database(otherName, false).close();
+        QSqlDatabase::removeDatabase(otherName);
+    }
     if (edit) {
         model->Page.Rows[2][ColKaisu] = QStringLiteral("14");
         QVERIFY(model->SaveEditedRow(3));
@@ -658,8 +725,9 @@ void TestSinryoModel::monthRecordTwoWriters()
                  .toString(),
              expected);
     QCOMPARE(int(env->messages.shown.size()), messages);
+    // The row edit was saved: the words say so, and who changed the month.
     if (messages)
-        QCOMPARE(env->messages.lastText(), ChangedElsewhereMessage());
+        QCOMPARE(env->messages.lastText(), SummaryChangedMessage(thisProgram));
     // What treatment entry shows is what is stored, and the next return
     // to the patient area writes nothing over it.
     const QStringList parts = expected.split(QLatin1Char('/'));

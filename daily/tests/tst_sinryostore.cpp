@@ -41,6 +41,9 @@ private slots:
     void summaryDeductionFollowsNewCopays_data();
     void summaryDeductionFollowsNewCopays();
     void summaryFailureRollsBack();
+    void figuresOfARolledBackDaySaveAreNotTakenAsStored();
+    void storedValuesCompared_data();
+    void storedValuesCompared();
     void diseasesKeepRowNumbersAndMainMark();
     void damagedPageRefusesTheWritesThatReadIt_data();
     void damagedPageRefusesTheWritesThatReadIt();
@@ -635,6 +638,78 @@ void TestSinryoStore::summaryFailureRollsBack()
     QCOMPARE(store->SaveMonthSummary(summary(2160, 650)), TSinryoStore::SummaryWrite::Failed);
     QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT 保険請求点 FROM T_月次診療")).toInt(), 1440);
     QCOMPARE(env->messages.shown.size(), 1);
+}
+
+// The figures a day save wrote count as what the window last wrote only
+// once its transaction committed: after a rollback, the summary the
+// window then writes is compared with what is really stored.
+void TestSinryoStore::figuresOfARolledBackDaySaveAreNotTakenAsStored()
+{
+    QSqlDatabase db = TDM1::DBIryo();
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, 保険一部負担金額, "
+                                    "保険一部負担金額修正, 控除金額) VALUES (101, 200210, 2, 1650, 500, 0, 0)")));
+    QVERIFY(store->CopyMonthToWork(101, 200210));
+    QVERIFY(store->LoadMonthSummary(101, 200210));
+    TMonthFigureRules rules;
+    rules.Sections = &sections;
+    rules.OutpatientShare = 3;
+    rules.Seikyu = summary(1650, 500);
+    store->SetMonthFigureRules(rules);
+    // The commit fails after the figures were written: the month record's
+    // update leaves a row that breaks a rule checked at the commit.
+    QVERIFY(exec(db, QStringLiteral("PRAGMA foreign_keys=ON")));
+    QVERIFY(exec(db, QStringLiteral("CREATE TEMP TABLE commit_parent (id INTEGER PRIMARY KEY)")));
+    QVERIFY(exec(db, QStringLiteral("CREATE TEMP TABLE commit_child (id INTEGER REFERENCES commit_parent(id) "
+                                    "DEFERRABLE INITIALLY DEFERRED)")));
+    QVERIFY(exec(db, QStringLiteral("CREATE TEMP TRIGGER fail_commit AFTER UPDATE ON main.T_月次診療 "
+                                    "BEGIN INSERT INTO commit_child VALUES (1); END")));
+    TSinryoPage page;
+    page.Rows = store->LoadPage(101, 200210, 1);
+    page.Rows[0][ColKaisu] = QStringLiteral("2"); // 72 points more: 2370 yen, copay 710
+    page.RecalcPage(sections);
+    QVERIFY(!store->SavePage(101, 200210, 1, page, sections));
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 保険請求点 || '/' || 保険一部負担金額 FROM T_月次診療")).toString(),
+             QStringLiteral("1650/500"));
+    QVERIFY(exec(db, QStringLiteral("DROP TRIGGER temp.fail_commit")));
+    env->messages.clear();
+    // The window's cost of 2370 is not taken as stored already: written.
+    QCOMPARE(store->SaveMonthSummary(summary(2370, 710)), TSinryoStore::SummaryWrite::Updated);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT 保険請求点 || '/' || 保険一部負担金額 FROM T_月次診療")).toString(),
+             QStringLiteral("2370/710"));
+    QVERIFY(env->messages.shown.isEmpty());
+}
+
+void TestSinryoStore::storedValuesCompared_data()
+{
+    QTest::addColumn<QVariant>("a");
+    QTest::addColumn<QVariant>("b");
+    QTest::addColumn<bool>("same");
+    const QVariant null;
+    QTest::newRow("NULL and 0") << null << QVariant(0) << true;
+    QTest::newRow("NULL and empty text") << null << QVariant(QString()) << true;
+    QTest::newRow("NULL and blanks") << null << QVariant(QStringLiteral("  ")) << true;
+    QTest::newRow("empty text and 0") << QVariant(QStringLiteral("")) << QVariant(0) << true;
+    QTest::newRow("blanks and 0") << QVariant(QStringLiteral(" ")) << QVariant(0) << true;
+    QTest::newRow("blanks and 0.0") << QVariant(QStringLiteral("  ")) << QVariant(0.0) << true;
+    QTest::newRow("empty text and blanks") << QVariant(QStringLiteral("")) << QVariant(QStringLiteral("   ")) << true;
+    QTest::newRow("NULL and a figure") << null << QVariant(430) << false;
+    QTest::newRow("empty text and a figure") << QVariant(QStringLiteral("")) << QVariant(430) << false;
+    QTest::newRow("figure as text") << QVariant(QStringLiteral(" 430 ")) << QVariant(430) << true;
+    QTest::newRow("other figure as text") << QVariant(QStringLiteral("431")) << QVariant(430) << false;
+    QTest::newRow("a word and 0") << QVariant(QStringLiteral("abc")) << QVariant(0) << false;
+    QTest::newRow("figures") << QVariant(1650) << QVariant(1650.0) << true;
+    QTest::newRow("texts with blanks around") << QVariant(QStringLiteral("  123")) << QVariant(QStringLiteral("123")) << true;
+    QTest::newRow("texts") << QVariant(QStringLiteral("123")) << QVariant(QStringLiteral("124")) << false;
+    QTest::newRow("NULL and a text") << null << QVariant(QStringLiteral("  123")) << false;
+}
+
+void TestSinryoStore::storedValuesCompared()
+{
+    QFETCH(QVariant, a);
+    QFETCH(QVariant, b);
+    QFETCH(bool, same);
+    QCOMPARE(TGetujiWriter::SameValue(a, b), same);
+    QCOMPARE(TGetujiWriter::SameValue(b, a), same);
 }
 
 void TestSinryoStore::diseasesKeepRowNumbersAndMainMark()
