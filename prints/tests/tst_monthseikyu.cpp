@@ -174,7 +174,7 @@ void TestMonthSeikyu::markIssuedIsAllOrNothing()
     QVERIFY(TMonthSeikyu::LoadForPrint(db, 202404, 0, false, &rows, &error));
     QHash<int, TGetujiPrinted> printed;
     for (const TMonthSeikyuRow &r : rows)
-        printed.insert(r.KanjaID, {r.KanjaID, r.Month, r.Digest});
+        printed.insert(r.KanjaID, r.Printed);
     QList<TGetujiChangedPatient> changed;
     QVERIFY2(TMonthSeikyu::MarkIssued(db, {printed.value(1), printed.value(2)}, &changed, &error), qPrintable(error));
     QCOMPARE(scalar(db, marked).toString(), QStringLiteral("1:202404,2:202404"));
@@ -187,7 +187,7 @@ void TestMonthSeikyu::markIssuedIsAllOrNothing()
     QList<TMonthSeikyuRow> other;
     QVERIFY(TMonthSeikyu::LoadForPrint(db, 202404, 1, false, &other, &error));
     QCOMPARE(other.size(), 1);
-    QVERIFY(!TMonthSeikyu::MarkIssued(db, {printed.value(4), {6, 202404, other.at(0).Digest}}, &changed, &error));
+    QVERIFY(!TMonthSeikyu::MarkIssued(db, {printed.value(4), other.at(0).Printed}, &changed, &error));
     QVERIFY(error.contains(QStringLiteral("refused")));
     QCOMPARE(scalar(db, marked).toString(), QStringLiteral("1:202404,2:202404"));
 }
