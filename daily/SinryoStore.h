@@ -1,5 +1,6 @@
 #pragma once
 #include "daily/GetujiWriter.h"
+#include "daily/SinryoGetuji.h"
 #include "daily/MonthSum.h"
 #include "daily/Seikyu.h"
 #include "daily/SinryoPage.h"
@@ -16,30 +17,6 @@
 #include <optional>
 
 class TWriteTransaction;
-
-// How the month summary takes its derived values when it is written: from
-// the rows stored at that moment, read inside the writing transaction, so
-// that days another program saved meanwhile are counted.
-struct TSummaryFromRows {
-    const TSinryoSections *Sections = nullptr; // sums the stored points rows
-    int OutpatientShare = 0;                   // for the automatic copay
-    int DaysBase = 0;       // the stored treatment days the shown count started from
-    bool DaysTyped = false; // the count was typed: it is written as it stands
-    int MonthDays = 31;     // the most days the month can have
-    // The copay was computed with OutpatientShare: the write is refused
-    // when the patient's stored share is another one.
-    bool CheckShare = false;
-};
-
-// What a write of a day needs to write the month record's figures that
-// follow from the rows in the same transaction: the shown summary (its
-// copay typed or not, and the columns of a row made by that write) and
-// the patient's share.
-struct TMonthFigureRules {
-    const TSinryoSections *Sections = nullptr; // none: the figures are not written
-    int OutpatientShare = 0;
-    TSeikyu Seikyu;
-};
 
 // Reads and writes of treatment entry: the work copies of one
 // patient-month, day pages, the day points rows, the month summary row of
@@ -127,7 +104,7 @@ public:
     // right when it is opened.
     bool RepairMonthFigures(int patientID, int yearMonth);
 
-    enum class SummaryWrite { Failed, Unchanged, Inserted, Updated, Deleted, Refused };
+    using SummaryWrite = TSinryoGetuji::SummaryWrite;
     // Writes the summary's columns that this window changed since it read
     // them (LoadMonthSummary, or its last write), and only when the stored
     // row still holds what it read in them: else the write is refused
@@ -226,28 +203,16 @@ private:
     bool begun(const TWriteTransaction &t);
     // Commits when ok, else rolls back; false when nothing was written.
     bool finish(TWriteTransaction &t, bool ok);
-    SummaryWrite SaveMonthSummary(TSeikyu &seikyu, const TSummaryFromRows *from);
     QVector<TPointsSumRow> pointsRows(const QString &table, int patientID, int yearMonth);
-    // The month's points from the stored points rows, as the month sums
-    // count them: for the month record's cost and copay.
-    bool storedMonthPoints(int patientID, int yearMonth, const TSinryoSections &sections, qint64 *points);
     bool insertRows(int patientID, int yearMonth, int day, const TSinryoPage &page, const QList<int> &gridRows,
                     const QString &table);
     bool insertPoints(int patientID, int yearMonth, int day, const TSinryoPage &page,
                       const TSinryoSections &sections, const QString &table);
     bool execBound(const QString &sql, const QVariantList &values);
-    // The summary's own columns of the stored row.
-    bool readSummaryRow(int patientID, int yearMonth, TGetujiSeen *row);
-    bool issuedFlagDefaults(QMap<QString, QVariant> *flags);
-    bool deductionOf(int patientID, qint64 copays, qint64 *deduction);
-    // Inside a write transaction: the columns of set, with the deduction,
-    // 修正 and the issued flags that go with them.
-    bool writeSummaryColumns(int patientID, int yearMonth, bool existed, const TGetujiSeen &stored,
-                             QMap<QString, QVariant> set);
-    void noteSummaryWritten(int patientID, int yearMonth, const TGetujiSeen &stored,
-                            const QMap<QString, QVariant> &set);
     // Inside the write of a day: the month record's figures from the rows.
     bool writeMonthFigures(int patientID, int yearMonth);
+    // The summary's write, said to the clerk when it fails or is refused.
+    SummaryWrite saveSummary(TSeikyu &seikyu, const TSummaryFromRows *from);
 
     QSqlDatabase m_iryo;
     QSqlDatabase m_yakuzai;
@@ -270,15 +235,7 @@ private:
         QString Error;
     } m_unreadPage;
     TWriteTransaction::Statements m_transaction;
-    // The summary's own columns as the window last read or wrote them.
-    struct TSummarySeen {
-        bool Known = false;
-        int PatientID = 0;
-        int YearMonth = 0;
-        TGetujiSeen Row;
-    } m_summarySeen;
-    TMonthFigureRules m_figures;
-    QMap<QString, QVariant> m_flagDefaults;
-    bool m_flagDefaultsRead = false;
     Refusal m_refusal = Refusal::None;
+    // The month record: the summary as shown, its write and the figures.
+    TSinryoGetuji m_getuji;
 };

@@ -1,0 +1,500 @@
+#include "daily/SinryoGetuji.h"
+
+#include "daily/Futankin.h"
+#include "daily/MonthSum.h"
+#include "daily/SinryoCalc.h"
+
+#include "core/DatabaseError.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+using namespace SinryoCalc;
+
+namespace {
+
+int intOf(const QVariant &v) { return v.isNull() ? 0 : v.toInt(); }
+
+// Treatment entry's own columns of the month record, in the stored order,
+// from 保険診療日数 to 全額自己負担 without 修正, which says whether the row
+// was rewritten.
+const QStringList &ownColumns()
+{
+    static const QStringList own = {QStringLiteral("保険診療日数"), QStringLiteral("公費①診療日数"), QStringLiteral("公費②診療日数"),
+                                    QStringLiteral("保険請求点"), QStringLiteral("保険薬剤一部負担金額"),
+                                    QStringLiteral("保険一部負担金額"), QStringLiteral("公費①請求点"),
+                                    QStringLiteral("公費①薬剤一部負担金額"), QStringLiteral("公費①一部負担金額"),
+                                    QStringLiteral("公費②請求点"), QStringLiteral("公費②薬剤一部負担金額"),
+                                    QStringLiteral("公費②一部負担金額"), QStringLiteral("生保受給者番号"),
+                                    QStringLiteral("保険一部負担金額修正"), QStringLiteral("全額自己負担")};
+    return own;
+}
+
+// The welfare number as stored: right-aligned in 7 characters.
+QString storedWelfareNumber(const QString &number)
+{
+    return number.left(7).rightJustified(7, QLatin1Char(' '));
+}
+
+// The summary's own columns as the row stores them.
+QMap<QString, QVariant> ownValues(const TSeikyu &s)
+{
+    const QStringList &own = ownColumns();
+    const QVariantList values = {s.TreatmentDays, 0, 0, s.MedicalCost, s.DrugCopay, s.Copay, 0, 0, 0, 0, 0, 0,
+                                 storedWelfareNumber(s.WelfareNumber), s.ManualCopay, s.FullSelfPay};
+    QMap<QString, QVariant> out;
+    for (int c = 0; c < own.size(); ++c)
+        out.insert(own[c], values[c]);
+    return out;
+}
+
+// The summary as the row holds it.
+TSeikyu seikyuOf(int patientID, int yearMonth, const TGetujiSeen &row)
+{
+    TSeikyu s;
+    s.PatientID = patientID;
+    s.YearMonth = yearMonth;
+    s.TreatmentDays = intOf(row.value(QStringLiteral("保険診療日数")));
+    s.MedicalCost = intOf(row.value(QStringLiteral("保険請求点")));
+    s.DrugCopay = intOf(row.value(QStringLiteral("保険薬剤一部負担金額")));
+    s.Copay = intOf(row.value(QStringLiteral("保険一部負担金額")));
+    s.WelfareNumber = row.value(QStringLiteral("生保受給者番号")).toString().left(7);
+    s.ManualCopay = intOf(row.value(QStringLiteral("保険一部負担金額修正")));
+    s.FullSelfPay = intOf(row.value(QStringLiteral("全額自己負担")));
+    return s;
+}
+
+constexpr int MaxYen = int(SinryoCalc::MaxPoints * 10);
+
+// Values the month's row and the receipt cannot hold are never written (a
+// negative cost would even delete the row).
+bool outOfRange(const TSeikyu &v)
+{
+    const auto held = [](int x, int most) { return x >= 0 && x <= most; };
+    return !held(v.TreatmentDays, 31) || !held(v.MedicalCost, MaxYen) || !held(v.DrugCopay, MaxYen)
+           || !held(v.Copay, MaxYen);
+}
+
+// A column default from the schema, as a value to bind.
+QVariant defaultValue(const QVariant &dflt)
+{
+    if (dflt.isNull())
+        return QVariant();
+    QString t = dflt.toString().trimmed();
+    if (t.size() >= 2 && t.startsWith(QLatin1Char('\'')) && t.endsWith(QLatin1Char('\'')))
+        return t.mid(1, t.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    bool ok = false;
+    const qlonglong n = t.toLongLong(&ok);
+    if (ok)
+        return n;
+    const double d = t.toDouble(&ok);
+    if (ok)
+        return d;
+    if (t.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+        return QVariant();
+    return t;
+}
+
+} // namespace
+
+QString TSinryoGetuji::FailedText()
+{
+    return QStringLiteral("月次データの保存に失敗しました。");
+}
+
+QString TSinryoGetuji::RangeText()
+{
+    return QStringLiteral("診療日数または金額が範囲外です。");
+}
+
+TSinryoGetuji::TSinryoGetuji(const QSqlDatabase &iryo) : m_iryo(iryo), m_writer(iryo) {}
+
+SqliteStatement *TSinryoGetuji::statement(const QString &sql)
+{
+    if (const auto it = m_statements.constFind(sql); it != m_statements.cend())
+        return it->get();
+    auto q = std::make_shared<SqliteStatement>(m_iryo);
+    if (!q->prepare(sql)) {
+        m_lastError = DatabaseErrorText(q->lastError());
+        return nullptr;
+    }
+    return m_statements.insert(sql, std::move(q))->get();
+}
+
+bool TSinryoGetuji::readRow(int patientID, int yearMonth, TGetujiSeen *row)
+{
+    if (m_writer.Read(patientID, yearMonth, ownColumns(), row))
+        return true;
+    m_lastError = m_writer.LastError();
+    return false;
+}
+
+bool TSinryoGetuji::storedMonthPoints(int patientID, int yearMonth, const TSinryoSections &sections, qint64 *points)
+{
+    // The points alone, grouped once: summing the counts and surcharges
+    // and sorting a second time cost as much again inside every row save.
+    SqliteStatement *q = statement(QStringLiteral("SELECT Ｐコード, Sum(点数) FROM main.T_月次診療点数 "
+                                                  "WHERE 患者ID=? AND 診療年月=? AND ページ日>0 GROUP BY Ｐコード"));
+    if (!q)
+        return false;
+    q->addBindValue(patientID);
+    q->addBindValue(yearMonth);
+    QVector<TPointsSumRow> rows;
+    if (q->exec())
+        while (q->next())
+            rows.append({q->intValue(0), q->int64Value(1), 0, 0});
+    const bool ended = RowsEnded(*q, &m_lastError);
+    q->finish();
+    if (!ended)
+        return false;
+    TMonthSum month;
+    month.Sum(rows, sections);
+    *points = month.MonthPoints;
+    return true;
+}
+
+bool TSinryoGetuji::readShare(int patientID, bool *found, int *share)
+{
+    SqliteStatement *q = statement(QStringLiteral("SELECT 保険者外来負担割合 FROM T_患者 WHERE 患者ID=?"));
+    if (!q)
+        return false;
+    q->addBindValue(patientID);
+    if (!q->exec()) {
+        m_lastError = DatabaseErrorText(q->lastError());
+        return false;
+    }
+    *found = q->next();
+    const QSqlError error = q->lastError();
+    if (*found)
+        *share = intOf(q->value(0));
+    q->finish();
+    if (!*found && error.isValid()) {
+        m_lastError = DatabaseErrorText(error);
+        return false;
+    }
+    return true;
+}
+
+bool TSinryoGetuji::issuedFlagDefaults(QMap<QString, QVariant> *flags)
+{
+    if (!m_flagDefaultsRead) {
+        QSqlQuery info(m_iryo);
+        if (!info.exec(QStringLiteral("PRAGMA main.table_info(T_月次診療)"))) {
+            m_lastError = DatabaseErrorText(info.lastError());
+            return false;
+        }
+        QMap<QString, QVariant> defaults;
+        while (info.next())
+            defaults.insert(info.value(1).toString(), info.value(4));
+        if (info.lastError().isValid()) {
+            m_lastError = DatabaseErrorText(info.lastError());
+            return false;
+        }
+        m_flagDefaults.clear();
+        for (const QString &flag : {QStringLiteral("レセプト発行済"), QStringLiteral("請求書発行済"), QStringLiteral("領収書発行済")})
+            if (defaults.contains(flag))
+                m_flagDefaults.insert(flag, defaultValue(defaults.value(flag)));
+        m_flagDefaultsRead = true;
+    }
+    *flags = m_flagDefaults;
+    return true;
+}
+
+bool TSinryoGetuji::deductionOf(int patientID, qint64 copays, qint64 *deduction)
+{
+    SqliteStatement *rate = statement(QStringLiteral("SELECT 補助割合 FROM T_患者 WHERE 患者ID=?"));
+    if (!rate)
+        return false;
+    rate->addBindValue(patientID);
+    if (!rate->exec()) {
+        m_lastError = DatabaseErrorText(rate->lastError());
+        return false;
+    }
+    const bool found = rate->next();
+    const QSqlError error = rate->lastError();
+    const int percent = found ? intOf(rate->value(0)) : 0;
+    rate->finish();
+    if (!found && error.isValid()) {
+        m_lastError = DatabaseErrorText(error);
+        return false;
+    }
+    *deduction = Futankin::DeductionYen(copays, percent);
+    return true;
+}
+
+bool TSinryoGetuji::writeColumns(int patientID, int yearMonth, bool existed, const TGetujiSeen &stored,
+                                 QMap<QString, QVariant> set)
+{
+    if (set.isEmpty())
+        return true;
+    const QString drug = QStringLiteral("保険薬剤一部負担金額"), copay = QStringLiteral("保険一部負担金額");
+    // The deduction follows the copayments: it is kept while they stay as
+    // stored and computed again from the patient's subsidy when they are new.
+    if (!existed || set.contains(drug) || set.contains(copay)) {
+        const qint64 copays = intOf(set.value(drug, stored.value(drug))) + qint64(intOf(set.value(copay, stored.value(copay))));
+        qint64 deduction = 0;
+        if (intOf(set.value(QStringLiteral("保険請求点"), stored.value(QStringLiteral("保険請求点")))) > 0
+            && !deductionOf(patientID, copays, &deduction))
+            return false;
+        set.insert(QStringLiteral("控除金額"), deduction);
+    }
+    if (existed) {
+        // The data changed after any print: the issued flags start again.
+        QMap<QString, QVariant> flags;
+        if (!issuedFlagDefaults(&flags))
+            return false;
+        for (auto it = flags.cbegin(); it != flags.cend(); ++it)
+            set.insert(it.key(), it.value());
+        set.insert(QStringLiteral("修正"), 1);
+    } else {
+        set.insert(QStringLiteral("修正"), 0);
+    }
+    if (!m_writer.Write(patientID, yearMonth, existed, set)) {
+        m_lastError = m_writer.LastError();
+        return false;
+    }
+    return true;
+}
+
+void TSinryoGetuji::noteWritten(int patientID, int yearMonth, const TGetujiSeen &stored,
+                                const QMap<QString, QVariant> &set)
+{
+    // What treatment entry read stays what it read for the columns others
+    // wrote meanwhile: a later write of one of them is still checked.
+    if (!m_seen.Known || m_seen.PatientID != patientID || m_seen.YearMonth != yearMonth)
+        m_seen = {true, patientID, yearMonth, stored};
+    if (!m_seen.Row.Exists && !set.isEmpty()) {
+        m_seen.Row.Exists = true;
+        for (const QString &c : ownColumns())
+            m_seen.Row.Values.insert(c, stored.value(c));
+    }
+    for (auto it = set.cbegin(); it != set.cend(); ++it)
+        if (ownColumns().contains(it.key()))
+            m_seen.Row.Values.insert(it.key(), it.value());
+}
+
+bool TSinryoGetuji::WriteFigures(int patientID, int yearMonth)
+{
+    // Inside the write of a day: the figures that follow from the rows go
+    // with them, so that no stop leaves the month record behind its rows.
+    m_lastError.clear();
+    if (!m_figures.Sections || m_figures.Seikyu.PatientID != patientID || m_figures.Seikyu.YearMonth != yearMonth)
+        return true;
+    TGetujiSeen stored;
+    if (!readRow(patientID, yearMonth, &stored))
+        return false;
+    qint64 points = 0;
+    if (!storedMonthPoints(patientID, yearMonth, *m_figures.Sections, &points))
+        return false;
+    const int cost = TruncToInt(static_cast<long double>(points) * 10);
+    if (cost < 0 || cost > MaxYen) {
+        m_lastError = RangeText();
+        return false;
+    }
+    // A copay typed by hand, here or in another window, stays as typed; a
+    // computed one takes the patient's share as stored now.
+    const bool automatic = m_figures.Seikyu.ManualCopay != 1 && intOf(stored.value(QStringLiteral("保険一部負担金額修正"))) != 1;
+    int share = m_figures.OutpatientShare;
+    bool found = false;
+    if (automatic && !readShare(patientID, &found, &share))
+        return false;
+    const int copay = automatic ? AutoCopay(points, share) : m_figures.Seikyu.Copay;
+    QMap<QString, QVariant> set;
+    if (!stored.Exists) {
+        // A row save never deletes the month record, and makes one only
+        // for a cost; its treatment days are written on the way back to
+        // the patient number, as before.
+        if (cost <= 0)
+            return true;
+        TSeikyu s = m_figures.Seikyu;
+        s.MedicalCost = cost;
+        s.Copay = copay;
+        s.TreatmentDays = 0;
+        if (outOfRange(s)) {
+            m_lastError = RangeText();
+            return false;
+        }
+        set = ownValues(s);
+    } else {
+        const QMap<QString, QVariant> wanted = {{QStringLiteral("保険請求点"), cost},
+                                                {QStringLiteral("公費①請求点"), 0},
+                                                {QStringLiteral("公費②請求点"), 0}};
+        for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
+            if (!TGetujiWriter::SameValue(stored.value(it.key()), it.value()))
+                set.insert(it.key(), it.value());
+        if (automatic && !TGetujiWriter::SameValue(stored.value(QStringLiteral("保険一部負担金額")), copay))
+            set.insert(QStringLiteral("保険一部負担金額"), copay);
+    }
+    if (!writeColumns(patientID, yearMonth, stored.Exists, stored, set))
+        return false;
+    noteWritten(patientID, yearMonth, stored, set);
+    return true;
+}
+
+std::optional<TSeikyu> TSinryoGetuji::Load(int patientID, int yearMonth, bool shown)
+{
+    m_lastError.clear();
+    if (shown)
+        m_seen = {};
+    TGetujiSeen row;
+    if (!readRow(patientID, yearMonth, &row))
+        return std::nullopt;
+    if (shown)
+        m_seen = {true, patientID, yearMonth, row};
+    if (!row.Exists)
+        return std::nullopt;
+    return seikyuOf(patientID, yearMonth, row);
+}
+
+TSinryoGetuji::SummaryWrite TSinryoGetuji::Save(TSeikyu &s, const TSummaryFromRows *from)
+{
+    m_lastError.clear();
+    m_refusal = TGetujiWriter::Outcome::Unchanged;
+    const auto refuse = [this](TGetujiWriter::Outcome why) {
+        m_refusal = why;
+        return SummaryWrite::Refused;
+    };
+    const auto failed = [this](const QString &error) {
+        m_lastError = error;
+        return SummaryWrite::Failed;
+    };
+    if (s.PatientID <= 0)
+        return SummaryWrite::Unchanged;
+    if (outOfRange(s))
+        return failed(RangeText());
+    TWriteTransaction t(m_iryo, &m_transaction);
+    if (!t.isOpen())
+        return failed(t.lastError());
+    TGetujiSeen stored;
+    if (!readRow(s.PatientID, s.YearMonth, &stored))
+        return SummaryWrite::Failed;
+    const bool existed = stored.Exists;
+    // What this window read of the row: a column is written only when the
+    // window changed it, and only over the value it read.
+    const bool seenKnown = m_seen.Known && m_seen.PatientID == s.PatientID && m_seen.YearMonth == s.YearMonth;
+    const TGetujiSeen seen = seenKnown ? m_seen.Row : stored;
+    if (from && from->Sections) {
+        // What the stored rows give now: another program may have saved
+        // days of this month since they were read into the work copy.
+        qint64 points = 0;
+        if (!storedMonthPoints(s.PatientID, s.YearMonth, *from->Sections, &points))
+            return SummaryWrite::Failed;
+        const int cost = TruncToInt(static_cast<long double>(points) * 10);
+        // The automatic copay follows a cost that moved, as the month sums
+        // would have done; a copay typed on the same cost stays as typed.
+        if (s.ManualCopay != 1 && cost != s.MedicalCost)
+            s.Copay = AutoCopay(points, from->OutpatientShare);
+        s.MedicalCost = cost;
+        if (!from->DaysTyped) {
+            // The days this program added or took away, on top of what is
+            // stored now.
+            const int storedDays = intOf(stored.value(QStringLiteral("保険診療日数")));
+            s.TreatmentDays = ClampTreatmentDays(storedDays + s.TreatmentDays - from->DaysBase, from->MonthDays);
+        }
+        // The stored rows may hold more than this program's copy did.
+        if (outOfRange(s))
+            return failed(RangeText());
+    }
+    const QString daysColumn = QStringLiteral("保険診療日数");
+    const bool daysCounted = from && !from->DaysTyped;
+    const QMap<QString, QVariant> wanted = ownValues(s);
+    // The columns this window changed; counted days follow what is stored now.
+    QMap<QString, QVariant> set;
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+        const QString &c = it.key();
+        const bool days = c == daysColumn && daysCounted;
+        const QVariant &mine = days ? QVariant(from->DaysBase) : seen.value(c);
+        if (!existed || (!TGetujiWriter::SameValue(it.value(), mine) && !TGetujiWriter::SameValue(it.value(), stored.value(c))))
+            set.insert(c, it.value());
+        else if (days && !TGetujiWriter::SameValue(it.value(), stored.value(c)))
+            set.insert(c, it.value());
+    }
+    const bool removes = existed && s.MedicalCost <= 0;
+    const bool writes = removes || (s.MedicalCost > 0 && !set.isEmpty());
+    if (from || writes) {
+        // Each column written must be stored as this window read it, and
+        // the row must not have been made or removed elsewhere meanwhile;
+        // the patient must still be registered.
+        TGetujiSeen asRead;
+        asRead.Exists = writes ? seen.Exists : existed;
+        if (!removes)
+            for (auto it = set.cbegin(); it != set.cend(); ++it)
+                if (!(it.key() == daysColumn && daysCounted))
+                    asRead.Values.insert(it.key(), seen.value(it.key()));
+        switch (m_writer.Compare(s.PatientID, s.YearMonth, asRead)) {
+        case TGetujiWriter::Outcome::Unchanged:
+            break;
+        case TGetujiWriter::Outcome::PatientGone:
+            return refuse(TGetujiWriter::Outcome::PatientGone);
+        case TGetujiWriter::Outcome::Failed:
+            return failed(m_writer.LastError());
+        default:
+            return refuse(TGetujiWriter::Outcome::Changed);
+        }
+    }
+    if (from) {
+        // Written over what another program stored since it was read:
+        // refused. The copay computed with a share that was changed; typed
+        // days over days that were changed.
+        if (from->CheckShare) {
+            bool found = false;
+            int share = 0;
+            if (!readShare(s.PatientID, &found, &share))
+                return SummaryWrite::Failed;
+            if (!found)
+                return refuse(TGetujiWriter::Outcome::PatientGone);
+            if (share != from->OutpatientShare)
+                return refuse(TGetujiWriter::Outcome::Changed);
+        }
+        if (from->DaysTyped && intOf(stored.value(daysColumn)) != from->DaysBase)
+            return refuse(TGetujiWriter::Outcome::Changed);
+    }
+    // Columns the window did not change take what is stored now.
+    if (existed) {
+        const TSeikyu now = seikyuOf(s.PatientID, s.YearMonth, stored);
+        if (!set.contains(QStringLiteral("保険薬剤一部負担金額")))
+            s.DrugCopay = now.DrugCopay;
+        if (!set.contains(QStringLiteral("保険一部負担金額")))
+            s.Copay = now.Copay;
+        if (!set.contains(QStringLiteral("生保受給者番号")))
+            s.WelfareNumber = now.WelfareNumber;
+        if (!set.contains(QStringLiteral("保険一部負担金額修正")))
+            s.ManualCopay = now.ManualCopay;
+        if (!set.contains(QStringLiteral("全額自己負担")))
+            s.FullSelfPay = now.FullSelfPay;
+        if (!set.contains(QStringLiteral("保険請求点")))
+            s.MedicalCost = now.MedicalCost;
+        if (!set.contains(daysColumn))
+            s.TreatmentDays = now.TreatmentDays;
+    }
+
+    SummaryWrite result = SummaryWrite::Unchanged;
+    if (s.MedicalCost <= 0) {
+        // A month without cost keeps no row.
+        if (existed) {
+            if (!m_writer.Delete(s.PatientID, s.YearMonth))
+                return failed(m_writer.LastError());
+            result = SummaryWrite::Deleted;
+        }
+        set.clear();
+    } else if (!set.isEmpty()) {
+        if (!writeColumns(s.PatientID, s.YearMonth, existed, stored, set))
+            return SummaryWrite::Failed;
+        result = existed ? SummaryWrite::Updated : SummaryWrite::Inserted;
+    }
+    if (!t.commit())
+        return failed(t.lastError());
+    if (result == SummaryWrite::Deleted) {
+        m_seen = {true, s.PatientID, s.YearMonth, TGetujiSeen{}};
+        for (const QString &c : ownColumns())
+            m_seen.Row.Values.insert(c, QVariant());
+    } else {
+        // The row as it is now is what the window shows from here on.
+        TGetujiSeen now = stored;
+        now.Exists = existed || !set.isEmpty();
+        for (const QString &c : ownColumns())
+            now.Values.insert(c, set.contains(c) ? set.value(c) : stored.value(c));
+        m_seen = {true, s.PatientID, s.YearMonth, now};
+    }
+    return result;
+}
