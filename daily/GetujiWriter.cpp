@@ -127,14 +127,25 @@ TGetujiWriter::Outcome TGetujiWriter::Compare(int patientID, int yearMonth, cons
     return Outcome::Unchanged;
 }
 
-bool TGetujiWriter::Write(int patientID, int yearMonth, bool exists, const QMap<QString, QVariant> &columns)
+bool TGetujiWriter::Write(int patientID, int yearMonth, bool exists, const QMap<QString, QVariant> &columns,
+                          const TGetujiSeen *stored)
 {
     m_lastError.clear();
     if (columns.isEmpty())
         return true;
+    QMap<QString, QVariant> written = columns;
+    if (exists) {
+        QStringList changed;
+        for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+            if (!stored || !stored->Values.contains(it.key()) || !SameValue(stored->Values.value(it.key()), it.value()))
+                changed << it.key();
+        for (const QString &flag : GetujiFlagsClearedBy(changed))
+            if (!written.contains(flag))
+                written.insert(flag, 0);
+    }
     QSqlQuery q(m_db);
-    QStringList names = columns.keys();
-    QVariantList values = columns.values();
+    QStringList names = written.keys();
+    QVariantList values = written.values();
     QString sql;
     if (exists) {
         QStringList sets;
@@ -199,7 +210,7 @@ TGetujiWriter::Outcome TGetujiWriter::Save(int patientID, int yearMonth, const T
     const Outcome compared = Compare(patientID, yearMonth, seen);
     if (compared != Outcome::Unchanged)
         return compared;
-    if (!Write(patientID, yearMonth, seen.Exists, columns))
+    if (!Write(patientID, yearMonth, seen.Exists, columns, &seen))
         return Outcome::Failed;
     if (!t.commit()) {
         fail(t.lastError());

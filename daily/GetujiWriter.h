@@ -75,8 +75,14 @@ public:
     Outcome Compare(int patientID, int yearMonth, const TGetujiSeen &seen);
 
     // Inside the caller's write transaction: writes these columns and no
-    // others, to the existing row, or to a new row of the key and them.
-    bool Write(int patientID, int yearMonth, bool exists, const QMap<QString, QVariant> &columns);
+    // others, to the existing row, or to a new row of the key and them. A
+    // column of an existing row written with another value than stored
+    // (every column that stored, when given, does not hold) clears the
+    // issued flags of the sheets printing it (GetujiFlagsClearedBy), unless
+    // the columns set that flag themselves: a flag says the sheet, as it
+    // stands, was issued.
+    bool Write(int patientID, int yearMonth, bool exists, const QMap<QString, QVariant> &columns,
+               const TGetujiSeen *stored = nullptr);
     // Inside the caller's write transaction: deletes the patient-month's
     // row; every month of the patient with yearMonth 0.
     bool Delete(int patientID, int yearMonth);

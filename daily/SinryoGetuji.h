@@ -86,10 +86,9 @@ private:
     // count them: for the month record's cost and copay.
     bool storedMonthPoints(int patientID, int yearMonth, const TSinryoSections &sections, qint64 *points);
     bool readShare(int patientID, bool *found, int *share);
-    bool issuedFlagDefaults(QMap<QString, QVariant> *flags);
     bool deductionOf(int patientID, qint64 copays, qint64 *deduction);
-    // Inside a write transaction: the columns of set, with the deduction,
-    // 修正 and the issued flags that go with them.
+    // Inside a write transaction: the columns of set, with the deduction
+    // and 修正 that go with them (the writer clears the issued flags).
     bool writeColumns(int patientID, int yearMonth, bool existed, const TGetujiSeen &stored,
                       QMap<QString, QVariant> set);
     void noteWritten(int patientID, int yearMonth, const TGetujiSeen &stored, const QMap<QString, QVariant> &set);
@@ -108,6 +107,4 @@ private:
         TGetujiSeen Row;
     } m_seen;
     TMonthFigureRules m_figures;
-    QMap<QString, QVariant> m_flagDefaults;
-    bool m_flagDefaultsRead = false;
 };
