@@ -6,10 +6,12 @@
 // engine reading each patient from the database, a new job every 300
 // sheets and the issued flags. The bare program reads and writes what the
 // project does with plain SQLite on its own connections (the patient list
-// in its ICU order, the drug master, each patient's five reads and the
-// digest of his month in one read transaction, the issued flags of a
-// file's patients in one write transaction after the file is closed, each
-// set only where the month's digest read again is still the one printed)
+// in its ICU order, the drug master, each patient's five reads in one read
+// transaction, with a 64-bit hash of the values the receipt prints taken as
+// they are read and the file's data_version and total_changes; the issued
+// flags of a file's patients in one write transaction after the file is
+// closed, each set where nothing was written to the file since its patient
+// was read, or else where his five reads taken again hash the same)
 // and paints the same page models
 // (kept from a first run) straight onto a QPdfWriter, a new file every 300
 // sheets, with no engine and no report frame.
@@ -42,7 +44,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -61,6 +62,7 @@
 #include <unicode/stringpiece.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -293,7 +295,7 @@ public:
             " ORDER BY T_患者.フリカナ COLLATE JAPANESE, T_月次診療.患者ID",
             "BEGIN",
             "SELECT * FROM T_月次診療 WHERE 患者ID=? AND 診療年月=?",
-            "SELECT * FROM T_患者 WHERE 患者ID=?",
+            "SELECT rowid, * FROM T_患者 WHERE 患者ID=?",
             "SELECT 行, 傷病名, 診療開始日, 転帰, 転帰年月日 FROM T_傷病名 WHERE 患者ID=? ORDER BY 行",
             "SELECT Ｐコード, Sum(点数), Sum(回数), IFNULL(Sum(内加算点数), 0) FROM T_月次診療点数"
             " WHERE 患者ID=? AND 診療年月=? GROUP BY Ｐコード ORDER BY Ｐコード",
@@ -305,12 +307,8 @@ public:
             "COMMIT",
             "SELECT 表示名称, 名称１, 名称２, 郵便番号, 住所１, 住所２, 電話番号, 県番号, 機関コード"
             " FROM T_医療機関マスター LIMIT 1",
-            // The state of the month a sheet is printed from: its record
-            // (but for the issued flags), its detail and points rows.
-            "SELECT * FROM T_月次診療 WHERE 患者ID=? AND 診療年月=? ORDER BY rowid",
-            "SELECT * FROM T_月次診療明細 WHERE 患者ID=? AND 診療年月=? ORDER BY rowid",
-            "SELECT * FROM T_月次診療点数 WHERE 患者ID=? AND 診療年月=? ORDER BY rowid",
-            "SELECT 氏名 FROM T_患者 WHERE 患者ID=?",
+            "SELECT (SELECT data_version FROM pragma_data_version), total_changes()",
+            "SELECT 患者ID, 氏名 FROM T_患者 WHERE rowid=?",
         };
         for (const char *q : sql) {
             sqlite3_stmt *st = nullptr;
@@ -321,9 +319,12 @@ public:
              && sqlite3_prepare_v3(m_yakuzai, "SELECT ID, 単位, 明細区分 FROM T_薬剤", -1, SQLITE_PREPARE_PERSISTENT,
                                    &m_master, nullptr)
                     == SQLITE_OK;
-        for (int c = 0, n = ok ? sqlite3_column_count(m_st[DigestGetuji]) : 0; c < n; ++c) {
-            const QByteArray name = sqlite3_column_name(m_st[DigestGetuji], c);
-            m_flagColumn.push_back(name == "レセプト発行済" || name == "請求書発行済" || name == "領収書発行済");
+        // The columns of the two rows the receipt prints.
+        const TGetujiSheet &sheet = GetujiSheet(TGetujiSheetKind::Receipt);
+        for (int k : {Getuji, Kanja}) {
+            const QStringList &names = k == Getuji ? sheet.MonthColumns : sheet.PatientColumns;
+            for (int c = 0, n = ok ? sqlite3_column_count(m_st[k]) : 0; c < n; ++c)
+                m_printedColumn[k].push_back(names.contains(QString::fromUtf8(sqlite3_column_name(m_st[k], c))));
         }
         if (!ok)
             std::fprintf(stderr, "bare: %s\n", sqlite3_errmsg(m_iryo));
@@ -362,53 +363,69 @@ public:
         return ids;
     }
 
-    // The patient's five reads and the digest of his month in one read
-    // transaction.
-    bool read(int id, int month, QByteArray *digest)
+    // What the run keeps of a printed patient to mark him.
+    struct Printed {
+        int id = 0;
+        quint64 state = 0;
+        sqlite3_int64 row = 0;  // his row of T_患者, which a new number keeps
+        sqlite3_int64 version = -1, changes = -1;
+    };
+
+    // The patient's five reads in one read transaction, the printed values
+    // hashed as they are read, and the file's stamp.
+    bool read(int id, int month, Printed *p)
     {
         m_values.clear();
         m_texts.clear();
-        bool done = step(m_st[Begin]);
-        for (int k = Getuji; done && k <= Details; ++k) {
-            sqlite3_stmt *st = m_st[k];
-            sqlite3_bind_int(st, 1, id);
-            if (k != Kanja && k != Diseases)
-                sqlite3_bind_int(st, 2, month);
-            int rc;
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-                keepRow(st);
-            done = rc == SQLITE_DONE;
-            sqlite3_reset(st);
+        p->id = id;
+        bool done = step(m_st[Begin]) && fiveReads(id, month, p);
+        sqlite3_stmt *st = m_st[Stamp];
+        done = done && sqlite3_step(st) == SQLITE_ROW;
+        if (done) {
+            p->version = sqlite3_column_int64(st, 0);
+            p->changes = sqlite3_column_int64(st, 1);
         }
-        done = done && monthDigest(id, month, digest);
+        sqlite3_reset(st);
         return step(m_st[Rollback]) && done;
     }
 
     // The issued flags of a file's patients, in one write transaction: a
-    // patient whose month no longer has the digest it was printed with is
-    // left unissued and named.
-    bool markIssued(const QList<std::pair<int, QByteArray>> &printed, int month, QStringList *changed)
+    // patient read before another write to the file is read again, and one
+    // whose sheet would print otherwise now is left unissued and named.
+    bool markIssued(const QList<Printed> &printed, int month, QStringList *changed)
     {
         if (printed.isEmpty())
             return true;
         if (!step(m_st[BeginWrite]))
             return false;
+        sqlite3_stmt *stamp = m_st[Stamp];
+        bool done = sqlite3_step(stamp) == SQLITE_ROW;
+        const sqlite3_int64 version = done ? sqlite3_column_int64(stamp, 0) : -1;
+        const sqlite3_int64 changes = done ? sqlite3_column_int64(stamp, 1) : -1;
+        sqlite3_reset(stamp);
         sqlite3_stmt *st = m_st[Issue];
-        for (const auto &[id, digest] : printed) {
-            QByteArray now;
-            bool done = monthDigest(id, month, &now);
-            if (done && now != digest) {
+        for (const Printed &p : printed) {
+            bool same = done && p.version == version && p.changes == changes;
+            if (done && !same) {
+                Printed now;
+                m_values.clear();
+                m_texts.clear();
+                done = fiveReads(p.id, month, &now);
+                same = done && now.state == p.state;
+            }
+            if (done && !same) {
                 sqlite3_stmt *name = m_st[Name];
-                sqlite3_bind_int(name, 1, id);
+                sqlite3_bind_int64(name, 1, p.row);
                 const int rc = sqlite3_step(name);
-                changed->append(QString::number(id) + QStringLiteral("　")
+                changed->append(QString::number(rc == SQLITE_ROW ? sqlite3_column_int(name, 0) : p.id)
+                                + QStringLiteral("　")
                                 + (rc == SQLITE_ROW ? QString::fromUtf8(reinterpret_cast<const char *>(
-                                                                            sqlite3_column_text(name, 0)))
+                                                                            sqlite3_column_text(name, 1)))
                                                     : QString()));
                 sqlite3_reset(name);
                 done = rc == SQLITE_ROW || rc == SQLITE_DONE;
             } else if (done) {
-                sqlite3_bind_int(st, 1, id);
+                sqlite3_bind_int(st, 1, p.id);
                 sqlite3_bind_int(st, 2, month);
                 done = step(st);
             }
@@ -424,49 +441,73 @@ public:
 
 private:
     enum {
-        List, Begin, Getuji, Kanja, Diseases, Sums, Details, Rollback, BeginWrite, Issue, Commit, Clinic,
-        DigestGetuji, DigestDetails, DigestPoints, Name
+        List, Begin, Getuji, Kanja, Diseases, Sums, Details, Rollback, BeginWrite, Issue, Commit, Clinic, Stamp, Name
     };
 
-    // The SHA-256 of the month record's columns but the issued flags and
-    // of every detail and points row of the patient-month, each value with
-    // its type.
-    bool monthDigest(int id, int month, QByteArray *digest)
+    // The five reads, each value kept, and those the receipt prints hashed
+    // (the month record's and the patient's printed columns, the diseases,
+    // sums and details whole): no row, or a failed read, is false.
+    bool fiveReads(int id, int month, Printed *p)
     {
-        m_state.clear();
-        for (int k = DigestGetuji; k <= DigestPoints; ++k) {
+        quint64 h = 0x243F6A8885A308D3ull;
+        bool done = true;
+        for (int k = Getuji; done && k <= Details; ++k) {
             sqlite3_stmt *st = m_st[k];
             sqlite3_bind_int(st, 1, id);
-            sqlite3_bind_int(st, 2, month);
+            if (k != Kanja && k != Diseases)
+                sqlite3_bind_int(st, 2, month);
             int rc, rows = 0;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                 ++rows;
-                for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
-                    if (k == DigestGetuji && m_flagColumn[size_t(c)])
-                        continue;
-                    const int type = sqlite3_column_type(st, c);
-                    m_state.append(char(type));
-                    if (type == SQLITE_INTEGER) {
-                        const sqlite3_int64 v = sqlite3_column_int64(st, c);
-                        m_state.append(reinterpret_cast<const char *>(&v), sizeof v);
-                    } else if (type == SQLITE_FLOAT) {
-                        const double v = sqlite3_column_double(st, c);
-                        m_state.append(reinterpret_cast<const char *>(&v), sizeof v);
-                    } else if (type != SQLITE_NULL) {
-                        m_state.append(static_cast<const char *>(sqlite3_column_blob(st, c)),
-                                       sqlite3_column_bytes(st, c));
-                        m_state.append('\x1f');
-                    }
-                }
-                m_state.append('\x1e');
+                if (k == Kanja)
+                    p->row = sqlite3_column_int64(st, 0);
+                hashRow(st, k, &h);
+                keepRow(st);
             }
+            mix(&h, quint64(rows));
+            done = rc == SQLITE_DONE && (rows > 0 || (k != Getuji && k != Kanja));
             sqlite3_reset(st);
-            if (rc != SQLITE_DONE)
-                return false;
-            m_state.append(reinterpret_cast<const char *>(&rows), sizeof rows);
         }
-        *digest = QCryptographicHash::hash(m_state, QCryptographicHash::Sha256);
-        return true;
+        p->state = h;
+        return done;
+    }
+    static void mix(quint64 *h, quint64 v)
+    {
+        *h = (*h ^ v) * 0x9E3779B97F4A7C15ull;
+        *h ^= *h >> 32;
+    }
+    void hashRow(sqlite3_stmt *st, int k, quint64 *h) const
+    {
+        const std::vector<bool> &printed = m_printedColumn[k];
+        for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
+            if (!printed.empty() && !printed[size_t(c)])
+                continue;
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER:
+                mix(h, quint64(sqlite3_column_int64(st, c)));
+                break;
+            case SQLITE_FLOAT: {
+                const double v = sqlite3_column_double(st, c);
+                quint64 bits;
+                std::memcpy(&bits, &v, sizeof bits);
+                mix(h, bits);
+                break;
+            }
+            case SQLITE_NULL:
+                mix(h, 0);
+                break;
+            default: {
+                const unsigned char *t = sqlite3_column_text(st, c);
+                const int bytes = sqlite3_column_bytes(st, c);
+                mix(h, quint64(bytes) << 32);
+                for (int i = 0; i < bytes; i += 8) {
+                    quint64 word = 0;
+                    std::memcpy(&word, t + i, size_t(std::min(8, bytes - i)));
+                    mix(h, word);
+                }
+            }
+            }
+        }
     }
 
     static bool open(const QString &file, sqlite3 **db)
@@ -517,8 +558,7 @@ private:
     sqlite3_stmt *m_master = nullptr;
     std::vector<double> m_values;
     std::vector<QString> m_texts;
-    std::vector<bool> m_flagColumn; // of the month record's digest read
-    QByteArray m_state;
+    std::vector<bool> m_printedColumn[Details + 1]; // of the month record and the patient, by statement
 };
 
 // The pages of one patient among the kept pages.
@@ -536,7 +576,7 @@ QStringList bareRun(BareDb &db, const std::vector<ReportPage> &pages, const QHas
     QStringList files;
     std::unique_ptr<QPdfWriter> writer;
     std::unique_ptr<QPainter> painter;
-    QList<std::pair<int, QByteArray>> finished;
+    QList<BareDb::Printed> finished;
     QStringList changed;
     int printed = 0;
     bool ok = true;
@@ -547,8 +587,8 @@ QStringList bareRun(BareDb &db, const std::vector<ReportPage> &pages, const QHas
         finished.clear();
     };
     for (int id : db.patients(Month)) {
-        QByteArray digest;
-        if (!db.read(id, Month, &digest))
+        BareDb::Printed read;
+        if (!db.read(id, Month, &read))
             return {};
         const BareSheets s = sheets.value(id);
         for (int k = 0; k < s.count; ++k) {
@@ -565,7 +605,7 @@ QStringList bareRun(BareDb &db, const std::vector<ReportPage> &pages, const QHas
             }
             pages[s.first + k].paint(*painter, writer->resolution() / PageSetup::UnitsPerInch);
             if (k + 1 == s.count)
-                finished.append({id, digest});
+                finished.append(read);
             if (++printed % ReceiptSheetsPerJob() == 0)
                 endFile();
         }

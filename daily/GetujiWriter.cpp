@@ -3,7 +3,6 @@
 #include "core/DatabaseError.h"
 #include "core/WriteTransaction.h"
 
-#include <QCryptographicHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -12,13 +11,6 @@
 namespace {
 
 const QString Table = QStringLiteral("T_月次診療");
-
-bool isIssuedFlag(const QString &column)
-{
-    // Not QLatin1String: the names are not Latin-1.
-    return column == QStringLiteral("レセプト発行済") || column == QStringLiteral("請求書発行済")
-           || column == QStringLiteral("領収書発行済");
-}
 
 bool isText(const QVariant &v)
 {
@@ -161,14 +153,27 @@ TGetujiWriter::Outcome TGetujiWriter::Compare(int patientID, int yearMonth, cons
     return Outcome::Unchanged;
 }
 
-bool TGetujiWriter::Write(int patientID, int yearMonth, bool exists, const QMap<QString, QVariant> &columns)
+bool TGetujiWriter::Write(int patientID, int yearMonth, bool exists, const QMap<QString, QVariant> &columns,
+                          const TGetujiSeen *stored)
 {
     m_lastError.clear();
     if (columns.isEmpty())
         return true;
+    // A printed column that changes clears the issued flags of the sheets
+    // that print it, for every writer alike.
+    QMap<QString, QVariant> written = columns;
+    if (exists) {
+        QStringList changed;
+        for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+            if (!stored || !stored->Values.contains(it.key()) || !SameValue(stored->Values.value(it.key()), it.value()))
+                changed << it.key();
+        for (const QString &flag : GetujiFlagsClearedBy(changed))
+            if (!written.contains(flag))
+                written.insert(flag, 0);
+    }
     // Kept prepared for each list of columns: treatment entry writes the
     // figures with every edit, mostly the same columns.
-    const QStringList names = columns.keys();
+    const QStringList names = written.keys();
     auto kept = std::find_if(m_writes.begin(), m_writes.end(),
                              [&](const TKeptWrite &w) { return w.Exists == exists && w.Columns == names; });
     if (kept == m_writes.end()) {
@@ -189,7 +194,7 @@ bool TGetujiWriter::Write(int patientID, int yearMonth, bool exists, const QMap<
         kept = m_writes.end() - 1;
     }
     SqliteStatement *q = kept->Statement.get();
-    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+    for (auto it = written.cbegin(); it != written.cend(); ++it)
         q->addBindValue(it.value());
     q->addBindValue(patientID);
     q->addBindValue(yearMonth);
@@ -241,7 +246,7 @@ TGetujiWriter::Outcome TGetujiWriter::Save(int patientID, int yearMonth, const T
     const Outcome compared = Compare(patientID, yearMonth, seen);
     if (compared != Outcome::Unchanged)
         return compared;
-    if (!Write(patientID, yearMonth, seen.Exists, columns))
+    if (!Write(patientID, yearMonth, seen.Exists, columns, &seen))
         return Outcome::Failed;
     if (!t.commit()) {
         fail(t.lastError());
@@ -250,63 +255,8 @@ TGetujiWriter::Outcome TGetujiWriter::Save(int patientID, int yearMonth, const T
     return Outcome::Written;
 }
 
-bool TGetujiWriter::digestTable(SqliteStatement &q, const QString &sql, int patientID, int yearMonth, bool skipFlags,
-                                QByteArray *out)
-{
-    if (!q.prepare(sql))
-        return fail(DatabaseErrorText(q.lastError()));
-    q.addBindValue(patientID);
-    q.addBindValue(yearMonth);
-    if (!q.exec())
-        return fail(DatabaseErrorText(q.lastError()));
-    const int columns = q.columnCount();
-    int rows = 0;
-    while (q.next()) {
-        ++rows;
-        for (int c = 0; c < columns; ++c) {
-            if (skipFlags && isIssuedFlag(q.columnName(c)))
-                continue;
-            const QVariant v = q.value(c);
-            out->append(char(v.isNull() ? 0 : v.typeId() == QMetaType::QString ? 1 : 2));
-            out->append(v.toString().toUtf8());
-            out->append('\x1f');
-        }
-        out->append('\x1e');
-    }
-    const QSqlError error = q.lastError();
-    q.finish();
-    if (error.isValid())
-        return fail(DatabaseErrorText(error));
-    out->append(QByteArray::number(rows));
-    out->append('\x1d');
-    return true;
-}
-
-bool TGetujiWriter::Digest(int patientID, int yearMonth, QByteArray *digest)
-{
-    digest->clear();
-    m_lastError.clear();
-    if (!m_getuji) {
-        m_getuji = std::make_unique<SqliteStatement>(m_db);
-        m_details = std::make_unique<SqliteStatement>(m_db);
-        m_points = std::make_unique<SqliteStatement>(m_db);
-    }
-    QByteArray state;
-    if (!digestTable(*m_getuji, QStringLiteral("SELECT * FROM T_月次診療 WHERE 患者ID=? AND 診療年月=? ORDER BY rowid"),
-                     patientID, yearMonth, true, &state)
-        || !digestTable(*m_details,
-                        QStringLiteral("SELECT * FROM T_月次診療明細 WHERE 患者ID=? AND 診療年月=? ORDER BY rowid"),
-                        patientID, yearMonth, false, &state)
-        || !digestTable(*m_points,
-                        QStringLiteral("SELECT * FROM T_月次診療点数 WHERE 患者ID=? AND 診療年月=? ORDER BY rowid"),
-                        patientID, yearMonth, false, &state))
-        return false;
-    *digest = QCryptographicHash::hash(state, QCryptographicHash::Sha256);
-    return true;
-}
-
 bool TGetujiWriter::MarkIssued(const QList<TGetujiPrinted> &printed, const QStringList &flags,
-                               QList<TGetujiChangedPatient> *changed)
+                               const TGetujiStateReader &reread, QList<TGetujiChangedPatient> *changed)
 {
     m_lastError.clear();
     if (printed.isEmpty() || flags.isEmpty())
@@ -314,29 +264,47 @@ bool TGetujiWriter::MarkIssued(const QList<TGetujiPrinted> &printed, const QStri
     TWriteTransaction t(m_db);
     if (!t.isOpen())
         return fail(t.lastError());
+    // What the file is now, as this connection sees it inside the write
+    // transaction: a sheet read at this very stamp cannot have changed.
+    SqliteStatement stampQuery(m_db);
+    TFileStamp now;
+    QString error;
+    if (!ReadFileStamp(stampQuery, &now, &error))
+        return fail(error);
     QStringList sets;
     for (const QString &f : flags)
         sets << f + QStringLiteral("=1");
-    QSqlQuery w(m_db);
+    SqliteStatement w(m_db);
     if (!w.prepare(QStringLiteral("UPDATE T_月次診療 SET %1 WHERE 患者ID=? AND 診療年月=?").arg(sets.join(QLatin1Char(',')))))
         return fail(DatabaseErrorText(w.lastError()));
-    QSqlQuery name(m_db);
-    if (!name.prepare(QStringLiteral("SELECT 氏名 FROM T_患者 WHERE 患者ID=?")))
+    // A patient renumbered meanwhile is found by his row, which keeps it.
+    SqliteStatement name(m_db);
+    if (!name.prepare(QStringLiteral("SELECT 患者ID, 氏名 FROM T_患者 WHERE rowid=? OR 患者ID=? "
+                                     "ORDER BY rowid=? DESC LIMIT 1")))
         return fail(DatabaseErrorText(name.lastError()));
     QList<TGetujiChangedPatient> left;
     for (const TGetujiPrinted &p : printed) {
-        QByteArray now;
-        if (!Digest(p.PatientID, p.YearMonth, &now))
-            return false;
-        if (now != p.Digest) {
+        bool same = p.Stamp.isValid() && p.Stamp == now;
+        if (!same) {
+            quint64 state = 0;
+            bool found = false;
+            if (!reread(p, &state, &found, &error))
+                return fail(error);
+            same = found && state == p.State;
+        }
+        if (!same) {
             TGetujiChangedPatient c{p.PatientID, QString()};
+            name.addBindValue(p.PatientRow);
             name.addBindValue(p.PatientID);
+            name.addBindValue(p.PatientRow);
             if (!name.exec())
                 return fail(DatabaseErrorText(name.lastError()));
-            if (name.next())
-                c.Name = name.value(0).toString();
-            else if (name.lastError().isValid())
+            if (name.next()) {
+                c.PatientID = name.intValue(0);
+                c.Name = name.textValue(1);
+            } else if (name.lastError().isValid()) {
                 return fail(DatabaseErrorText(name.lastError()));
+            }
             name.finish();
             left.append(c);
             continue;
@@ -345,6 +313,7 @@ bool TGetujiWriter::MarkIssued(const QList<TGetujiPrinted> &printed, const QStri
         w.addBindValue(p.YearMonth);
         if (!w.exec())
             return fail(DatabaseErrorText(w.lastError()));
+        w.finish();
     }
     if (!t.commit())
         return fail(t.lastError());

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/SqliteStatement.h"
+#include "daily/GetujiSheets.h"
 
 #include <QByteArray>
 #include <QList>
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 // One patient-month's row of T_月次診療 as a writer read it: whether the
@@ -19,13 +21,21 @@ struct TGetujiSeen {
     QVariant value(const QString &column) const { return Values.value(column); }
 };
 
-// A sheet printed from a patient-month, with the state of the month it was
-// printed from (TGetujiWriter::Digest).
+// A sheet printed from a patient-month, with the state of what it printed
+// (TSheetState) and the connection's stamp when it was read.
 struct TGetujiPrinted {
     int PatientID = 0;
     int YearMonth = 0;
-    QByteArray Digest;
+    quint64 State = 0;
+    qint64 PatientRow = 0;  // the patient's row of T_患者 (rowid), kept by a new number
+    TFileStamp Stamp;
 };
+
+// Reads a printed sheet's state again inside the flags' write transaction:
+// found false when its patient-month is gone. False with the reason on a
+// failure.
+using TGetujiStateReader = std::function<bool(const TGetujiPrinted &printed, quint64 *state, bool *found,
+                                              QString *error)>;
 
 // A patient whose month changed while its sheet was printed.
 struct TGetujiChangedPatient {
@@ -65,8 +75,14 @@ public:
     Outcome Compare(int patientID, int yearMonth, const TGetujiSeen &seen);
 
     // Inside the caller's write transaction: writes these columns and no
-    // others, to the existing row, or to a new row of the key and them.
-    bool Write(int patientID, int yearMonth, bool exists, const QMap<QString, QVariant> &columns);
+    // others, to the existing row, or to a new row of the key and them. A
+    // column of an existing row written with another value than stored
+    // (every column that stored, when given, does not hold) clears the
+    // issued flags of the sheets printing it (GetujiFlagsClearedBy), unless
+    // the columns set that flag themselves: a flag says the sheet, as it
+    // stands, was issued.
+    bool Write(int patientID, int yearMonth, bool exists, const QMap<QString, QVariant> &columns,
+               const TGetujiSeen *stored = nullptr);
     // Inside the caller's write transaction: deletes the patient-month's
     // row; every month of the patient with yearMonth 0.
     bool Delete(int patientID, int yearMonth);
@@ -79,17 +95,14 @@ public:
     // row must have existed when seen unless the columns make a new one.
     Outcome Save(int patientID, int yearMonth, const TGetujiSeen &seen, const QMap<QString, QVariant> &columns);
 
-    // The state of the patient-month a sheet is printed from: its month
-    // record but for the issued flags, and its detail and points rows.
-    // Read inside the read of the sheet, so that both see one state.
-    bool Digest(int patientID, int yearMonth, QByteArray *digest);
-
     // Sets the flag columns to 1 for the printed patient-months, in one
-    // transaction: those whose month changed since their sheet was read
-    // (another digest now, or no row) are left unissued and listed in
-    // changed. False (nothing marked) on a failure.
+    // transaction: those whose sheet would print otherwise now (another
+    // state read again, or no patient-month) are left unissued and listed
+    // in changed, under the patient's number now and with his name. A
+    // sheet read since the last write to the file is not read again.
+    // False (nothing marked) on a failure.
     bool MarkIssued(const QList<TGetujiPrinted> &printed, const QStringList &flags,
-                    QList<TGetujiChangedPatient> *changed);
+                    const TGetujiStateReader &reread, QList<TGetujiChangedPatient> *changed);
 
     // Whether two stored values count as the same figure or text: NULL, an
     // empty text and blanks count 0 beside a figure and are one empty text
@@ -105,12 +118,8 @@ private:
     SqliteStatement *statement(const QString &sql);
     bool patientExists(int patientID, bool *exists);
     bool fail(const QString &error);
-    bool digestTable(SqliteStatement &q, const QString &sql, int patientID, int yearMonth, bool skipFlags,
-                     QByteArray *out);
-
     QSqlDatabase m_db;
     QString m_lastError;
-    std::unique_ptr<SqliteStatement> m_getuji, m_details, m_points;
     QMap<QString, std::shared_ptr<SqliteStatement>> m_statements;
     // The writes of each list of columns, prepared once.
     struct TKeptWrite {

@@ -75,26 +75,6 @@ bool outOfRange(const TSeikyu &v)
            || !held(v.Copay, MaxYen);
 }
 
-// A column default from the schema, as a value to bind.
-QVariant defaultValue(const QVariant &dflt)
-{
-    if (dflt.isNull())
-        return QVariant();
-    QString t = dflt.toString().trimmed();
-    if (t.size() >= 2 && t.startsWith(QLatin1Char('\'')) && t.endsWith(QLatin1Char('\'')))
-        return t.mid(1, t.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
-    bool ok = false;
-    const qlonglong n = t.toLongLong(&ok);
-    if (ok)
-        return n;
-    const double d = t.toDouble(&ok);
-    if (ok)
-        return d;
-    if (t.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
-        return QVariant();
-    return t;
-}
-
 } // namespace
 
 QString SummaryChangedMessage(bool byThisProgram)
@@ -193,31 +173,6 @@ bool TSinryoGetuji::readRates(int patientID, int *share, int *subsidy)
     return true;
 }
 
-bool TSinryoGetuji::issuedFlagDefaults(QMap<QString, QVariant> *flags)
-{
-    if (!m_flagDefaultsRead) {
-        QSqlQuery info(m_iryo);
-        if (!info.exec(QStringLiteral("PRAGMA main.table_info(T_月次診療)"))) {
-            m_lastError = DatabaseErrorText(info.lastError());
-            return false;
-        }
-        QMap<QString, QVariant> defaults;
-        while (info.next())
-            defaults.insert(info.value(1).toString(), info.value(4));
-        if (info.lastError().isValid()) {
-            m_lastError = DatabaseErrorText(info.lastError());
-            return false;
-        }
-        m_flagDefaults.clear();
-        for (const QString &flag : {QStringLiteral("レセプト発行済"), QStringLiteral("請求書発行済"), QStringLiteral("領収書発行済")})
-            if (defaults.contains(flag))
-                m_flagDefaults.insert(flag, defaultValue(defaults.value(flag)));
-        m_flagDefaultsRead = true;
-    }
-    *flags = m_flagDefaults;
-    return true;
-}
-
 bool TSinryoGetuji::deductionOf(int patientID, qint64 copays, qint64 *deduction)
 {
     SqliteStatement *rate = statement(QStringLiteral("SELECT 補助割合 FROM T_患者 WHERE 患者ID=?"));
@@ -259,18 +214,10 @@ bool TSinryoGetuji::writeColumns(int patientID, int yearMonth, bool existed, con
         }
         set.insert(QStringLiteral("控除金額"), deduction);
     }
-    if (existed) {
-        // The data changed after any print: the issued flags start again.
-        QMap<QString, QVariant> flags;
-        if (!issuedFlagDefaults(&flags))
-            return false;
-        for (auto it = flags.cbegin(); it != flags.cend(); ++it)
-            set.insert(it.key(), it.value());
-        set.insert(QStringLiteral("修正"), 1);
-    } else {
-        set.insert(QStringLiteral("修正"), 0);
-    }
-    if (!m_writer.Write(patientID, yearMonth, existed, set)) {
+    // The writer clears the issued flags of the sheets printing a column
+    // that changed.
+    set.insert(QStringLiteral("修正"), existed ? 1 : 0);
+    if (!m_writer.Write(patientID, yearMonth, existed, set, &stored)) {
         m_lastError = m_writer.LastError();
         return false;
     }

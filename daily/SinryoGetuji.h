@@ -132,10 +132,9 @@ private:
     // The patient's share and subsidy rate (none found: the window's
     // share and no subsidy).
     bool readRates(int patientID, int *share, int *subsidy);
-    bool issuedFlagDefaults(QMap<QString, QVariant> *flags);
     bool deductionOf(int patientID, qint64 copays, qint64 *deduction);
-    // Inside a write transaction: the columns of set, with the deduction,
-    // 修正 and the issued flags that go with them.
+    // Inside a write transaction: the columns of set, with the deduction
+    // and 修正 that go with them (the writer clears the issued flags).
     // subsidy: the patient's subsidy rate when known, else it is read.
     bool writeColumns(int patientID, int yearMonth, bool existed, const TGetujiSeen &stored,
                       QMap<QString, QVariant> set, const int *subsidy = nullptr);
@@ -180,6 +179,4 @@ private:
         int Share = 0;
         int Subsidy = 0;
     } m_followed, m_pendingFollowed;
-    QMap<QString, QVariant> m_flagDefaults;
-    bool m_flagDefaultsRead = false;
 };

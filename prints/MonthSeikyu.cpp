@@ -10,6 +10,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 
 namespace {
@@ -21,6 +22,32 @@ void fail(const QSqlQuery &q, QString *error)
 }
 
 QString wide(qint64 n) { return StrConv(QString::number(n), scWide); }
+
+// The columns the bill prints (the sheet table's), then the patient's row.
+QString printedColumns()
+{
+    const TGetujiSheet &sheet = GetujiSheet(TGetujiSheetKind::Bill);
+    QStringList columns;
+    for (const QString &c : sheet.MonthColumns)
+        columns << QStringLiteral("g.") + c;
+    for (const QString &c : sheet.PatientColumns)
+        columns << QStringLiteral("k.") + c;
+    columns << QStringLiteral("k.rowid");
+    return columns.join(QLatin1String(", "));
+}
+
+// The state of the bill from printedColumns(), read from column first on.
+template <typename Query>
+quint64 printedState(const Query &q, int first)
+{
+    const TGetujiSheet &sheet = GetujiSheet(TGetujiSheetKind::Bill);
+    TSheetState s;
+    s.add(q.value(first));  // 診療年月
+    const int n = int(sheet.MonthColumns.size() + sheet.PatientColumns.size());
+    for (int i = 1; i <= n; ++i)
+        s.add(q.value(first + i));
+    return s.value();
+}
 
 } // namespace
 
@@ -34,9 +61,9 @@ bool TMonthSeikyu::Load(const QSqlDatabase &iryo, int month, int receptType, boo
         "SELECT g.患者ID, g.診療年月, k.氏名, k.フリカナ, k.性別, k.保険者番号, k.保険者記号・番号,"
         " k.レセプト様式, k.公費①法別番号, k.公費②法別番号, k.補助割合,"
         " COALESCE(g.保険請求点, 0), g.保険薬剤一部負担金額, g.保険一部負担金額,"
-        " g.控除金額, COALESCE(g.請求書発行済, 0), COALESCE(g.領収書発行済, 0)"
+        " g.控除金額, COALESCE(g.請求書発行済, 0), COALESCE(g.領収書発行済, 0), g.診療年月, %1"
         " FROM T_月次診療 g INNER JOIN T_患者 k ON g.患者ID = k.患者ID"
-        " WHERE g.診療年月 = ? AND k.レセプト様式 = ?");
+        " WHERE g.診療年月 = ? AND k.レセプト様式 = ?").arg(printedColumns());
     if (select == TMonthSeikyuSelect::Claims)
         sql += QStringLiteral(" AND %1 > 0").arg(SeikyuGaku::Sql(QStringLiteral("g")));
     if (newOnly)
@@ -73,6 +100,10 @@ bool TMonthSeikyu::Load(const QSqlDatabase &iryo, int month, int receptType, boo
         r.Kojo = SeikyuGaku::Amount(q.value(14));
         r.SeikyuIssued = q.value(15).toLongLong() != 0;
         r.RyosyuIssued = q.value(16).toLongLong() != 0;
+        r.Printed.PatientID = r.KanjaID;
+        r.Printed.YearMonth = r.Month;
+        r.Printed.State = printedState(q, 17);
+        r.Printed.PatientRow = q.value(q.record().count() - 1).toLongLong();
         rows->append(r);
     }
     if (!RowsEnded(q, error)) {
@@ -94,15 +125,12 @@ bool TMonthSeikyu::LoadForPrint(const QSqlDatabase &iryo, int month, int receptT
         return false;
     }
     bool ok = Load(iryo, month, receptType, newOnly, rows, error, select);
-    TGetujiWriter writer(iryo);
-    for (int i = 0; ok && i < rows->size(); ++i) {
-        TMonthSeikyuRow &r = (*rows)[i];
-        if (!writer.Digest(r.KanjaID, r.Month, &r.Digest)) {
-            if (error)
-                *error = writer.LastError();
-            ok = false;
-        }
-    }
+    SqliteStatement stampQuery(iryo);
+    TFileStamp stamp;
+    if (ok && !ReadFileStamp(stampQuery, &stamp, error))
+        ok = false;
+    for (TMonthSeikyuRow &r : *rows)
+        r.Printed.Stamp = stamp;
     if (own && !t.exec(QStringLiteral("ROLLBACK")) && ok) {
         fail(t, error);
         ok = false;
@@ -168,8 +196,30 @@ QString TMonthSeikyu::ClinicBlock(const QSqlDatabase &iryo)
 bool TMonthSeikyu::MarkIssued(const QSqlDatabase &iryo, const QList<TGetujiPrinted> &printed,
                               QList<TGetujiChangedPatient> *changed, QString *error)
 {
+    // Inside the write transaction: the bill as it would print now.
+    SqliteStatement q(iryo);
+    const auto reread = [&q](const TGetujiPrinted &p, quint64 *state, bool *found, QString *why) {
+        if (!q.prepare(QStringLiteral("SELECT g.診療年月, %1 FROM T_月次診療 g INNER JOIN T_患者 k ON g.患者ID = k.患者ID"
+                                      " WHERE g.患者ID = ? AND g.診療年月 = ?")
+                           .arg(printedColumns()))) {
+            *why = DatabaseErrorText(q.lastError());
+            return false;
+        }
+        q.addBindValue(p.PatientID);
+        q.addBindValue(p.YearMonth);
+        if (!q.exec()) {
+            *why = DatabaseErrorText(q.lastError());
+            return false;
+        }
+        *found = q.next();
+        if (*found)
+            *state = printedState(q, 0);
+        const bool ended = *found || RowsEnded(q, why);
+        q.finish();
+        return ended;
+    };
     TGetujiWriter writer(iryo);
-    if (writer.MarkIssued(printed, {QStringLiteral("請求書発行済"), QStringLiteral("領収書発行済")}, changed))
+    if (writer.MarkIssued(printed, GetujiSheet(TGetujiSheetKind::Bill).Flags, reread, changed))
         return true;
     if (error)
         *error = writer.LastError();

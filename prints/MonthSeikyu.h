@@ -30,7 +30,7 @@ struct TMonthSeikyuRow {
     qint64 Kojo = 0;             // 控除金額
     bool SeikyuIssued = false;   // 請求書発行済
     bool RyosyuIssued = false;   // 領収書発行済
-    QByteArray Digest;           // the state of the month read with it (LoadForPrint)
+    TGetujiPrinted Printed;      // what the bill prints, as read (the stamp by LoadForPrint)
 
     qint64 Sum() const { return YakuzaiFutan + ItibuFutan; }
     // The amount to claim, by the rule the copayment list uses too.
@@ -82,15 +82,15 @@ public:
     // own; empty without a clinic row.
     static QString ClinicBlock(const QSqlDatabase &iryo);
 
-    // As Load, with each row's Digest (TGetujiWriter::Digest) read in the
-    // same read of the file, for a print run that marks what it printed.
+    // As Load, in one read of the file whose stamp each row's Printed
+    // keeps, for a print run that marks what it printed.
     static bool LoadForPrint(const QSqlDatabase &iryo, int month, int receptType, bool newOnly,
                              QList<TMonthSeikyuRow> *rows, QString *error = nullptr,
                              TMonthSeikyuSelect select = TMonthSeikyuSelect::Claims);
 
     // Marks the bills and receipts of the printed patient months as
-    // issued, all in one transaction; a month changed since its row was
-    // read is left unissued and added to changed. False with the error
+    // issued, all in one transaction; one whose bill would print otherwise
+    // now is left unissued and added to changed. False with the error
     // text when it failed (nothing is marked then).
     static bool MarkIssued(const QSqlDatabase &iryo, const QList<TGetujiPrinted> &printed,
                            QList<TGetujiChangedPatient> *changed, QString *error = nullptr);

@@ -34,16 +34,17 @@ bool run(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *
 
 // The row by column name. The names are those of the statement's columns,
 // the same for every row it gives: they are taken once.
-QHash<QString, QVariant> rowOf(const SqliteStatement &q, QStringList *names)
+// The columns from first on.
+QHash<QString, QVariant> rowOf(const SqliteStatement &q, QStringList *names, int first = 0)
 {
     if (names->isEmpty()) {
-        for (int i = 0; i < q.columnCount(); ++i)
+        for (int i = first; i < q.columnCount(); ++i)
             names->append(q.columnName(i));
     }
     QHash<QString, QVariant> row;
     row.reserve(names->size());
     for (int i = 0; i < names->size(); ++i)
-        row.insert(names->at(i), q.value(i));
+        row.insert(names->at(i), q.value(first + i));
     return row;
 }
 
@@ -160,9 +161,10 @@ bool TReceiptReader::readPatient(int kanjaId, int month, int printMode, TReceipt
         return false;
     d.Getuji = rowOf(g, &m_getujiNames);
     SqliteStatement &k = m_kanja;
-    if (!exec(k, QStringLiteral("SELECT * FROM T_患者 WHERE 患者ID=?"), {kanjaId}, error) || !k.next())
+    if (!exec(k, QStringLiteral("SELECT rowid, * FROM T_患者 WHERE 患者ID=?"), {kanjaId}, error) || !k.next())
         return false;
-    d.Kanja = rowOf(k, &m_kanjaNames);
+    d.KanjaRow = k.int64Value(0);
+    d.Kanja = rowOf(k, &m_kanjaNames, 1);
 
     // Diseases listed in the month, as the rules say.
     static const TMainReceiptRules mainRules;

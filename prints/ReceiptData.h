@@ -70,6 +70,7 @@ public:
     // The month summary (T_月次診療) and the patient (T_患者), by column.
     QHash<QString, QVariant> Getuji;
     QHash<QString, QVariant> Kanja;
+    qint64 KanjaRow = 0;  // the patient's row of T_患者 (rowid)
 
     std::vector<TReceiptDisease> Diseases;  // listed in the month (as the rules say), by 行
     std::vector<TReceiptSum> Sums;          // by receipt code, ascending

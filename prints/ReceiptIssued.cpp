@@ -7,18 +7,59 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-TReceiptJobReader::TReceiptJobReader(const QSqlDatabase &db) : m_db(db), m_reader(db), m_writer(db), m_begin(db), m_end(db)
+TReceiptJobReader::TReceiptJobReader(const QSqlDatabase &db)
+    : m_db(db), m_reader(db), m_writer(db), m_begin(db), m_end(db), m_stamp(db)
 {
 }
 
-bool TReceiptJobReader::Read(int kanjaId, int month, int printMode, TReceiptData *out, QByteArray *digest,
+quint64 ReceiptState(const TReceiptData &d)
+{
+    const TGetujiSheet &sheet = GetujiSheet(TGetujiSheetKind::Receipt);
+    TSheetState s;
+    for (const QString &c : sheet.PatientColumns)
+        s.add(d.kanja(c));
+    for (const QString &c : sheet.MonthColumns)
+        s.add(d.getuji(c));
+    s.add(d.PrintMode);
+    s.count(qsizetype(d.Diseases.size()));
+    for (const TReceiptDisease &x : d.Diseases) {
+        s.add(x.Name);
+        s.add(x.Start.isValid() ? x.Start.toJulianDay() : 0);
+        s.add(x.Outcome);
+        s.add(x.OutcomeDate.isValid() ? x.OutcomeDate.toJulianDay() : 0);
+    }
+    s.count(qsizetype(d.Sums.size()));
+    for (const TReceiptSum &x : d.Sums) {
+        s.add(x.Code);
+        s.add(x.Points);
+        s.add(x.Count);
+        s.add(x.Inner);
+    }
+    s.count(qsizetype(d.Details.size()));
+    for (const TReceiptDetail &x : d.Details) {
+        s.add(x.Code);
+        s.add(x.PageDay);
+        s.add(x.Row);
+        s.add(x.IjiID);
+        s.add(x.Keisan);
+        s.add(x.Name);
+        s.add(x.Quantity);
+        s.add(x.Count);
+        s.add(x.Points);
+        s.add(x.SetKensa);
+    }
+    return s.value();
+}
+
+bool TReceiptJobReader::Read(int kanjaId, int month, int printMode, TReceiptData *out, TGetujiPrinted *printed,
                              QString *error)
 {
-    if (digest)
-        digest->clear();
+    if (printed)
+        *printed = TGetujiPrinted{};
     if (error)
         error->clear();
-    // The sheet and the state its flag is checked against come from one
+    m_printMode = printMode;
+    // The sheet and the stamp of the file it was read from come from one
     // state of the file; nothing is written in it, so it ends in ROLLBACK.
     const bool own = !SqliteStatement::inTransaction(m_db);
     if (own && (!m_begin.prepare(QStringLiteral("BEGIN")) || !m_begin.exec())) {
@@ -26,42 +67,69 @@ bool TReceiptJobReader::Read(int kanjaId, int month, int printMode, TReceiptData
             *error = DatabaseErrorText(m_begin.lastError());
         return false;
     }
+    TFileStamp stamp;
     bool ok = m_reader.Read(kanjaId, month, printMode, out, error);
-    if (ok && digest && !m_writer.Digest(kanjaId, month, digest)) {
-        if (error)
-            *error = m_writer.LastError();
+    if (ok && printed && !ReadFileStamp(m_stamp, &stamp, error))
         ok = false;
-    }
     if (own && (!m_end.prepare(QStringLiteral("ROLLBACK")) || !m_end.exec())) {
         if (error && ok)
             *error = DatabaseErrorText(m_end.lastError());
         return false;
     }
+    if (ok && printed)
+        *printed = TGetujiPrinted{kanjaId, month, ReceiptState(*out), out->KanjaRow, stamp};
     return ok;
 }
 
 bool TReceiptJobReader::MarkIssued(const QList<TGetujiPrinted> &printed, QList<TGetujiChangedPatient> *changed,
                                    QString *error)
 {
-    if (m_writer.MarkIssued(printed, {QStringLiteral("レセプト発行済")}, changed))
+    // Inside the write transaction: the receipt as it would print now.
+    const auto reread = [this](const TGetujiPrinted &p, quint64 *state, bool *found, QString *why) {
+        TReceiptData now;
+        *found = m_reader.Read(p.PatientID, p.YearMonth, m_printMode, &now, why);
+        if (!*found && !why->isEmpty())
+            return false;
+        *state = *found ? ReceiptState(now) : 0;
+        return true;
+    };
+    const QStringList flags = GetujiSheet(TGetujiSheetKind::Receipt).Flags;
+    if (m_writer.MarkIssued(printed, flags, reread, changed))
         return true;
     if (error)
         *error = m_writer.LastError();
     return false;
 }
 
-QList<TPreviewSinryoCandidate> ReceiptCandidates(const QSqlDatabase &db, const QList<int> &kanjaIds)
+bool ReceiptCandidates(const QSqlDatabase &db, const QList<int> &kanjaIds, QList<TPreviewSinryoCandidate> *out,
+                       QString *error)
 {
-    QList<TPreviewSinryoCandidate> out;
+    out->clear();
     QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("SELECT 氏名, フリカナ FROM T_患者 WHERE 患者ID=?")))
-        return out;
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT 氏名, フリカナ FROM T_患者 WHERE 患者ID=?"))) {
+        if (error)
+            *error = DatabaseErrorText(q.lastError());
+        return false;
+    }
     for (int id : kanjaIds) {
         q.addBindValue(id);
-        if (q.exec() && q.next())
-            out.append({id, q.value(1).toString(), q.value(0).toString()});
+        if (!q.exec()) {
+            if (error)
+                *error = DatabaseErrorText(q.lastError());
+            out->clear();
+            return false;
+        }
+        // A patient deleted since the run read its list is left out.
+        if (q.next()) {
+            out->append({id, q.value(1).toString(), q.value(0).toString()});
+        } else if (!RowsEnded(q, error)) {
+            out->clear();
+            return false;
+        }
+        q.finish();
     }
-    return out;
+    return true;
 }
 
 bool LoadReceiptList(const QSqlDatabase &db, int month, int receiptType, int group, QList<TReceiptListRow> *rows,
@@ -74,9 +142,15 @@ bool LoadReceiptList(const QSqlDatabase &db, int month, int receiptType, int gro
     choice.Group = group;
     choice.PrintMode = 2;  // issued or not
     QList<int> ids;
-    if (!ReceiptPatients(db, choice, &ids, error))
-        return false;
+    return ReceiptPatients(db, choice, &ids, error) && ReceiptListRows(db, month, ids, rows, error);
+}
+
+bool ReceiptListRows(const QSqlDatabase &db, int month, const QList<int> &ids, QList<TReceiptListRow> *rows,
+                     QString *error)
+{
+    rows->clear();
     QSqlQuery q(db);
+    q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral("SELECT T_患者.氏名, T_患者.性別, T_患者.保険者番号, T_患者.保険者記号・番号,"
                                   " IFNULL(T_月次診療.レセプト発行済, 0) FROM T_月次診療 INNER JOIN T_患者"
                                   " ON T_月次診療.患者ID = T_患者.患者ID WHERE T_月次診療.患者ID=? AND T_月次診療.診療年月=?"))) {
@@ -90,10 +164,17 @@ bool LoadReceiptList(const QSqlDatabase &db, int month, int receiptType, int gro
         if (!q.exec()) {
             if (error)
                 *error = DatabaseErrorText(q.lastError());
+            rows->clear();
             return false;
         }
-        if (!q.next())
+        if (!q.next()) {
+            // A patient-month deleted since the list of patients was read.
+            if (!RowsEnded(q, error)) {
+                rows->clear();
+                return false;
+            }
             continue;
+        }
         TReceiptListRow r;
         r.KanjaID = id;
         r.Simei = q.value(0).toString();

@@ -9,22 +9,23 @@
 #include <QString>
 
 // The reads and the issued flags of a receipt print job. Each patient's
-// receipt is read together with the state of his month (one read
-// transaction), and a receipt is marked issued only while its month is
-// still in that state: a month changed while its sheet was printed stays
-// unissued, and is listed.
+// receipt is read in one read transaction, and the state of what it
+// prints is taken from what was read; a receipt is marked issued only
+// while it would still print so: one whose patient, diseases, month
+// record or rows changed in what it prints stays unissued, and is listed.
 class TReceiptJobReader {
 public:
     explicit TReceiptJobReader(const QSqlDatabase &db);
 
-    // As TReceiptReader::Read; digest (unless null) receives the state of
-    // the patient-month the receipt was read from.
-    bool Read(int kanjaId, int month, int printMode, TReceiptData *out, QByteArray *digest, QString *error = nullptr);
+    // As TReceiptReader::Read; printed (unless null) receives the sheet's
+    // patient-month, the state of what it prints and the file's stamp.
+    bool Read(int kanjaId, int month, int printMode, TReceiptData *out, TGetujiPrinted *printed,
+              QString *error = nullptr);
 
     // Marks the printed receipts as issued (T_月次診療.レセプト発行済), all
-    // in one transaction; those whose month changed since they were read
-    // are left and added to changed. False (nothing marked) with the
-    // database's reason on a failure.
+    // in one transaction; those that would print otherwise now are left
+    // and added to changed. False (nothing marked) with the database's
+    // reason on a failure.
     bool MarkIssued(const QList<TGetujiPrinted> &printed, QList<TGetujiChangedPatient> *changed,
                     QString *error = nullptr);
 
@@ -32,8 +33,14 @@ private:
     QSqlDatabase m_db;
     TReceiptReader m_reader;
     TGetujiWriter m_writer;
-    SqliteStatement m_begin, m_end;
+    SqliteStatement m_begin, m_end, m_stamp;
+    int m_printMode = 1;
 };
+
+// The state of what the main program's receipt prints from the data read:
+// the patient's and the month record's printed columns, the diseases it
+// lists, the sums and the detail rows in their printed order.
+quint64 ReceiptState(const TReceiptData &d);
 
 // Sheets per print job: a long run is split into jobs of this many sheets
 // (300; a test sets fewer, and a value below 1 sets 300 again).
@@ -60,8 +67,10 @@ QString ReceiptRunStoppedText(const QList<TReceiptJobDone> &done, int cancelledS
 #include "prints/PreviewSinryoOwner.h"
 
 // The patients of a receipt run as the patient jump offers them, in the
-// run's order.
-QList<TPreviewSinryoCandidate> ReceiptCandidates(const QSqlDatabase &db, const QList<int> &kanjaIds);
+// run's order (a patient deleted meanwhile left out). False, with the
+// database's reason and no patients, when a read fails.
+bool ReceiptCandidates(const QSqlDatabase &db, const QList<int> &kanjaIds, QList<TPreviewSinryoCandidate> *out,
+                       QString *error = nullptr);
 
 // A row of the receipt selection window's patient list.
 struct TReceiptListRow {
@@ -76,6 +85,10 @@ struct TReceiptListRow {
 // Every patient of the month and receipt type (receiptType 0..10) or group
 // (receiptType -1; group 1 social, 2 national), issued or not, by reading.
 bool LoadReceiptList(const QSqlDatabase &db, int month, int receiptType, int group, QList<TReceiptListRow> *rows,
+                     QString *error = nullptr);
+// The rows of those patients' months (a month deleted meanwhile left out).
+// False, with no rows and the database's reason, when a read fails.
+bool ReceiptListRows(const QSqlDatabase &db, int month, const QList<int> &ids, QList<TReceiptListRow> *rows,
                      QString *error = nullptr);
 // Sets or clears the issued flag of one patient-month, when the stored
 // flag is still the one shown (NULL counts as not issued). Written, or

@@ -212,8 +212,9 @@ SaveResult SaveRow(const QSqlDatabase &db, int yearMonth, const TFutankinRow &ro
     bool holdsMore = false;
     if (allZero) {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT 保険診療日数, 全額自己負担, レセプト発行済, 請求書発行済, 領収書発行済 "
-                                 "FROM T_月次診療 WHERE 患者ID=? AND 診療年月=?"));
+        // Days or an issued mark keep the row.
+        q.prepare(QStringLiteral("SELECT 保険診療日数, 全額自己負担, %1 FROM T_月次診療 WHERE 患者ID=? AND 診療年月=?")
+                      .arg(GetujiIssuedFlags().join(QLatin1Char(','))));
         q.addBindValue(patient);
         q.addBindValue(yearMonth);
         if (!q.exec()) {
@@ -245,18 +246,9 @@ SaveResult SaveRow(const QSqlDatabase &db, int yearMonth, const TFutankinRow &ro
         QMap<QString, QVariant> values = changed;
         if (copayEdited && changed.contains(copay))
             values.insert(QStringLiteral("保険一部負担金額修正"), 1);
-        // A bill or payment receipt printed for another amount is to be
-        // issued again.
-        const qint64 oldClaim =
-            SeikyuGaku::Yen(row.Seen.value(columns[1]), row.Seen.value(columns[2]), row.Seen.value(columns[3]));
-        if (amounts[1] + amounts[2] - amounts[3] != oldClaim) {
-            values.insert(QStringLiteral("請求書発行済"), 0);
-            values.insert(QStringLiteral("領収書発行済"), 0);
-        }
-        // So is a receipt printed with another cost or copayment.
-        if (changed.contains(columns[0]) || changed.contains(columns[1]) || changed.contains(columns[2]))
-            values.insert(QStringLiteral("レセプト発行済"), 0);
-        ok = writer.Write(patient, yearMonth, true, values);
+        // A sheet printed with another amount is to be issued again: the
+        // writer clears its flag.
+        ok = writer.Write(patient, yearMonth, true, values, &row.Seen);
     }
     if (!ok) {
         setError(error, writer.LastError());
@@ -299,14 +291,11 @@ bool Recalculate(const QSqlDatabase &db, int yearMonth, int *rows, QString *erro
         return false;
     q.finish();
     // Read and written in this one transaction: nothing to compare. A new
-    // deduction is a new amount to claim: a bill or payment receipt
-    // printed for the old one is to be issued again.
+    // deduction is a new amount to claim: the writer clears the flags of
+    // the sheets printed with the old one.
     TGetujiWriter writer(db);
     for (const auto &[patient, deduction] : deductions) {
-        if (!writer.Write(patient, yearMonth, true,
-                          {{QStringLiteral("控除金額"), deduction},
-                           {QStringLiteral("請求書発行済"), 0},
-                           {QStringLiteral("領収書発行済"), 0}})) {
+        if (!writer.Write(patient, yearMonth, true, {{QStringLiteral("控除金額"), deduction}})) {
             setError(error, writer.LastError());
             return false;
         }

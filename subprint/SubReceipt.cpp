@@ -149,12 +149,10 @@ TGetujiWriter::Outcome SaveRecipientNumber(const QSqlDatabase &db, int month, in
     TGetujiSeen seen;
     seen.Exists = true;
     seen.Values.insert(column, stored);
-    QMap<QString, QVariant> columns{{column, text}};
-    // A receipt printed with another number is to be issued again.
-    if (!TGetujiWriter::SameValue(text, stored))
-        columns.insert(QStringLiteral("レセプト発行済"), 0);
+    // A receipt printed with another number is to be issued again: the
+    // writer clears its flag.
     TGetujiWriter writer(db);
-    const TGetujiWriter::Outcome outcome = writer.Save(kanjaId, month, seen, columns);
+    const TGetujiWriter::Outcome outcome = writer.Save(kanjaId, month, seen, {{column, text}});
     if (outcome == TGetujiWriter::Outcome::Changed)
         fail(ChangedElsewhereMessage(), error);
     else if (outcome == TGetujiWriter::Outcome::PatientGone)

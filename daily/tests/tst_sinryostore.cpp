@@ -1,3 +1,4 @@
+#include "daily/GetujiWriter.h"
 #include "daily/SinryoCalc.h"
 #include "daily/SinryoStore.h"
 #include "sinryo_support.h"
@@ -38,6 +39,8 @@ private slots:
     void summaryRefusesStoredRowsBeyondTheReceipt();
     void summaryUpdateKeepsOtherColumns_data();
     void summaryUpdateKeepsOtherColumns();
+    void issuedFlagsFollowThePrintedColumns_data();
+    void issuedFlagsFollowThePrintedColumns();
     void summaryDeductionFollowsNewCopays_data();
     void summaryDeductionFollowsNewCopays();
     void summaryFailureRollsBack();
@@ -588,6 +591,70 @@ void TestSinryoStore::summaryUpdateKeepsOtherColumns()
     QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET レセプト発行済=1")));
     QCOMPARE(store->SaveMonthSummary(summary(2160, 430)), TSinryoStore::SummaryWrite::Unchanged);
     QCOMPARE(scalar(db, QStringLiteral("SELECT レセプト発行済 FROM T_月次診療")).toInt(), 1);
+}
+
+void TestSinryoStore::issuedFlagsFollowThePrintedColumns_data()
+{
+    // A column written with another value clears the flags of the sheets
+    // that print it: the receipts (レセプト発行済), the bill and payment
+    // receipt (請求書発行済, 領収書発行済), flags in that order.
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("flags");
+    QTest::newRow("days: receipts") << QStringLiteral("保険診療日数") << QVariant(3) << QStringLiteral("011");
+    QTest::newRow("cost: every sheet") << QStringLiteral("保険請求点") << QVariant(2160) << QStringLiteral("000");
+    QTest::newRow("drug copay: every sheet") << QStringLiteral("保険薬剤一部負担金額") << QVariant(120) << QStringLiteral("000");
+    QTest::newRow("copay: every sheet") << QStringLiteral("保険一部負担金額") << QVariant(650) << QStringLiteral("000");
+    QTest::newRow("welfare number: receipts") << QStringLiteral("生保受給者番号") << QVariant(QStringLiteral("456"))
+                                              << QStringLiteral("011");
+    QTest::newRow("public days: the print program's receipt") << QStringLiteral("公費①診療日数") << QVariant(1)
+                                                               << QStringLiteral("011");
+    QTest::newRow("deduction: bills") << QStringLiteral("控除金額") << QVariant(86) << QStringLiteral("100");
+    QTest::newRow("corrected mark: none") << QStringLiteral("修正") << QVariant(0) << QStringLiteral("111");
+    QTest::newRow("typed copay mark: none") << QStringLiteral("保険一部負担金額修正") << QVariant(1) << QStringLiteral("111");
+    QTest::newRow("public cost, printed by none") << QStringLiteral("公費①請求点") << QVariant(300) << QStringLiteral("111");
+    QTest::newRow("cost as stored: none") << QStringLiteral("保険請求点") << QVariant(1440) << QStringLiteral("111");
+    QTest::newRow("days as stored, stored as text") << QStringLiteral("保険診療日数") << QVariant(QStringLiteral(" 2 "))
+                                                    << QStringLiteral("111");
+}
+
+void TestSinryoStore::issuedFlagsFollowThePrintedColumns()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    QFETCH(QString, flags);
+    QSqlDatabase db = TDM1::DBIryo();
+    const QString stored = QStringLiteral("SELECT レセプト発行済 || 請求書発行済 || 領収書発行済 FROM T_月次診療");
+    QCOMPARE(store->SaveMonthSummary(summary(1440, 430)), TSinryoStore::SummaryWrite::Inserted);
+    const QString issued = QStringLiteral("UPDATE T_月次診療 SET レセプト発行済=1, 請求書発行済=1, 領収書発行済=1");
+
+    // The one writer, as every program writes through it.
+    QVERIFY(exec(db, issued));
+    TGetujiWriter writer(db);
+    TGetujiSeen seen;
+    QVERIFY(writer.Read(101, 200210, {column}, &seen));
+    QVERIFY(db.transaction());
+    QVERIFY2(writer.Write(101, 200210, true, {{column, value}}, &seen), qPrintable(writer.LastError()));
+    QVERIFY(db.commit());
+    QCOMPARE(scalar(db, stored).toString(), flags);
+
+    // Treatment entry's summary, where it shows the column.
+    TSeikyu s = summary(1440, 430);
+    if (column == QStringLiteral("保険診療日数") && value.typeId() != QMetaType::QString)
+        s.TreatmentDays = value.toInt();
+    else if (column == QStringLiteral("保険請求点"))
+        s.MedicalCost = value.toInt();
+    else if (column == QStringLiteral("生保受給者番号"))
+        s.WelfareNumber = value.toString();
+    else
+        return;
+    QVERIFY(exec(db, QStringLiteral("DELETE FROM T_月次診療")));
+    store = std::make_unique<TSinryoStore>(db, TDM1::DBYakuzai());
+    QCOMPARE(store->SaveMonthSummary(summary(1440, 430)), TSinryoStore::SummaryWrite::Inserted);
+    QVERIFY(exec(db, issued));
+    const TSinryoStore::SummaryWrite written = store->SaveMonthSummary(s);
+    QVERIFY(written == TSinryoStore::SummaryWrite::Updated || flags == QStringLiteral("111"));
+    QCOMPARE(scalar(db, stored).toString(), flags);
 }
 
 void TestSinryoStore::summaryDeductionFollowsNewCopays_data()

@@ -24,6 +24,8 @@ private slots:
     void futanTitleB5();
     void dateLineTakesTheEraOfToday();
     void markIssuedIsAllOrNothing();
+    void markIssuedFollowsWhatTheBillPrints_data();
+    void markIssuedFollowsWhatTheBillPrints();
     void sheetsHoldTwoPatientsOnA4();
     void amountClaimedKeepsClearOfItsDoubleRules_data();
     void amountClaimedKeepsClearOfItsDoubleRules();
@@ -177,7 +179,7 @@ void TestMonthSeikyu::markIssuedIsAllOrNothing()
     QVERIFY(TMonthSeikyu::LoadForPrint(db, 202404, 0, false, &rows, &error));
     QHash<int, TGetujiPrinted> printed;
     for (const TMonthSeikyuRow &r : rows)
-        printed.insert(r.KanjaID, {r.KanjaID, r.Month, r.Digest});
+        printed.insert(r.KanjaID, r.Printed);
     QList<TGetujiChangedPatient> changed;
     QVERIFY2(TMonthSeikyu::MarkIssued(db, {printed.value(1), printed.value(2)}, &changed, &error), qPrintable(error));
     QCOMPARE(scalar(db, marked).toString(), QStringLiteral("1:202404,2:202404"));
@@ -190,9 +192,59 @@ void TestMonthSeikyu::markIssuedIsAllOrNothing()
     QList<TMonthSeikyuRow> other;
     QVERIFY(TMonthSeikyu::LoadForPrint(db, 202404, 1, false, &other, &error));
     QCOMPARE(other.size(), 1);
-    QVERIFY(!TMonthSeikyu::MarkIssued(db, {printed.value(4), {6, 202404, other.at(0).Digest}}, &changed, &error));
+    QVERIFY(!TMonthSeikyu::MarkIssued(db, {printed.value(4), other.at(0).Printed}, &changed, &error));
     QVERIFY(error.contains(QStringLiteral("refused")));
     QCOMPARE(scalar(db, marked).toString(), QStringLiteral("1:202404,2:202404"));
+}
+
+void TestMonthSeikyu::markIssuedFollowsWhatTheBillPrints_data()
+{
+    QTest::addColumn<QString>("change");  // made to 二 (2) between the read and the marks
+    QTest::addColumn<QString>("marked");
+    QTest::addColumn<QString>("listed");
+    QTest::newRow("nothing") << QString() << QStringLiteral("1,2,4") << QString();
+    QTest::newRow("receipt marked") << QStringLiteral("UPDATE T_月次診療 SET レセプト発行済 = 1 WHERE 患者ID = 2")
+                                    << QStringLiteral("1,2,4") << QString();
+    QTest::newRow("insurer number, not on the bill")
+        << QStringLiteral("UPDATE T_患者 SET 保険者番号 = '06139012' WHERE 患者ID = 2") << QStringLiteral("1,2,4") << QString();
+    QTest::newRow("a day's rows, not on the bill")
+        << QStringLiteral("INSERT INTO T_月次診療明細 (患者ID, 診療年月, ページ日, 行, Ｐコード, 点数) VALUES (2, 202404, 9, 1, 1210, 73)")
+        << QStringLiteral("1,2,4") << QString();
+    QTest::newRow("deduction recalculated") << QStringLiteral("UPDATE T_月次診療 SET 控除金額 = 180 WHERE 患者ID = 2")
+                                            << QStringLiteral("1,4") << QStringLiteral("2　二");
+    QTest::newRow("cost") << QStringLiteral("UPDATE T_月次診療 SET 保険請求点 = 2170 WHERE 患者ID = 2")
+                          << QStringLiteral("1,4") << QStringLiteral("2　二");
+    QTest::newRow("subsidy share") << QStringLiteral("UPDATE T_患者 SET 補助割合 = 30 WHERE 患者ID = 2")
+                                   << QStringLiteral("1,4") << QStringLiteral("2　二");
+    QTest::newRow("name") << QStringLiteral("UPDATE T_患者 SET 氏名 = '二宮' WHERE 患者ID = 2")
+                          << QStringLiteral("1,4") << QStringLiteral("2　二宮");
+    QTest::newRow("renumbered") << QStringLiteral("UPDATE T_患者 SET 患者ID = 12 WHERE 患者ID = 2;\n"
+                                                  "UPDATE T_月次診療 SET 患者ID = 12 WHERE 患者ID = 2")
+                                << QStringLiteral("1,4") << QStringLiteral("12　二");
+}
+
+void TestMonthSeikyu::markIssuedFollowsWhatTheBillPrints()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, marked);
+    QFETCH(QString, listed);
+    const QSqlDatabase db = TDM1::DBIryo();
+    QList<TMonthSeikyuRow> rows;
+    QString error;
+    QVERIFY(TMonthSeikyu::LoadForPrint(db, 202404, 0, false, &rows, &error));
+    QList<TGetujiPrinted> printed;
+    for (const TMonthSeikyuRow &r : rows)
+        printed << r.Printed;
+    QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET 請求書発行済 = 0")));
+    if (!change.isEmpty())
+        QVERIFY(execScript(db, change + QLatin1Char('\n')));
+    QList<TGetujiChangedPatient> changed;
+    QVERIFY2(TMonthSeikyu::MarkIssued(db, printed, &changed, &error), qPrintable(error));
+    QCOMPARE(scalar(db, QStringLiteral("SELECT group_concat(患者ID) FROM (SELECT 患者ID FROM T_月次診療 "
+                                       "WHERE 請求書発行済 = 1 AND 領収書発行済 = 1 ORDER BY 患者ID)")).toString(),
+             marked);
+    QCOMPARE(ChangedDuringPrintMessage(changed),
+             listed.isEmpty() ? QString() : QStringLiteral("印刷中に変更された患者は発行済みにしませんでした：\n") + listed);
 }
 
 void TestMonthSeikyu::sheetsHoldTwoPatientsOnA4()

@@ -75,6 +75,9 @@ private slots:
     void readerGroupsDetailsByTheirCodesText();
     void readerTakesEachPatientFromTheFileAsItIsThen();
     void jobMarksOnlyReceiptsWhoseMonthIsAsRead();
+    void jobStateIsWhatTheReceiptPrints_data();
+    void jobStateIsWhatTheReceiptPrints();
+    void patientListsFailOnAReadError();
     void choosePatients();
     void continuationSheet();
     void paperModes();
@@ -795,12 +798,12 @@ void TestReceipt::jobMarksOnlyReceiptsWhoseMonthIsAsRead()
     QList<TGetujiPrinted> printed;
     for (int id : {1, 2, 3, 4}) {
         TReceiptData d;
-        QByteArray digest;
+        TGetujiPrinted read;
         QString error;
-        QVERIFY2(job.Read(id, 202404, 1, &d, &digest, &error), qPrintable(error));
-        QVERIFY(!digest.isEmpty());
+        QVERIFY2(job.Read(id, 202404, 1, &d, &read, &error), qPrintable(error));
+        QVERIFY(read.Stamp.isValid());
         QVERIFY(!SqliteStatement::inTransaction(db));
-        printed.append({id, 202404, digest});
+        printed.append(read);
     }
     // While the sheets print: a day of 井上 saved (its rows and figures),
     // the copay of 上田 typed in the copayment list, and the bill of 青木
@@ -824,6 +827,175 @@ void TestReceipt::jobMarksOnlyReceiptsWhoseMonthIsAsRead()
     QCOMPARE(scalar(db, QStringLiteral("SELECT group_concat(保険請求点 || '/' || 保険一部負担金額) FROM "
                                        "(SELECT * FROM T_月次診療 ORDER BY 患者ID)")).toString(),
              QStringLiteral("14870/4460,7260/2180,8760/2480,21940/6580"));
+}
+
+void TestReceipt::jobStateIsWhatTheReceiptPrints_data()
+{
+    QTest::addColumn<QString>("change");  // made to 井上 (2) while the sheets print
+    QTest::addColumn<bool>("other");      // by another connection to the file
+    QTest::addColumn<QString>("flags");
+    QTest::addColumn<QString>("listed");
+    const QString marked = QStringLiteral("1:1,2:1,3:1");
+    const QString left = QStringLiteral("1:1,2:0,3:1");
+    const QString inoue = QStringLiteral("2　井上");
+    struct Case {
+        const char *name;
+        QString change;
+        QString flags;
+        QString listed;
+    };
+    const Case cases[] = {
+        {"nothing", QString(), marked, QString()},
+        {"another patient's day", QStringLiteral(
+             "INSERT INTO T_月次診療明細 (患者ID, 診療年月, ページ日, 行, Ｐコード, 医事ID, 計算区分, 診療行為名, 数量, 回数, 点数, セット検査) "
+             "VALUES (1, 202404, 20, 1, 1210, 1, 1, '再診料', 0, 1, 73, 0);\n"
+             "UPDATE T_月次診療 SET 保険請求点 = 15600 WHERE 患者ID = 1;\n"), QStringLiteral("1:0,2:1,3:1"),
+         QStringLiteral("1　青木")},
+        // Saved again with the same values: the rows get new places in the
+        // table, the sheet prints the same.
+        {"row saved again", QStringLiteral(
+             "DELETE FROM T_月次診療明細 WHERE 患者ID = 2 AND ページ日 = 3 AND 行 = 1;\n"
+             "INSERT INTO T_月次診療明細 (患者ID, 診療年月, ページ日, 行, Ｐコード, 医事ID, 計算区分, 診療行為名, 数量, 回数, 点数, セット検査) "
+             "VALUES (2, 202404, 3, 1, 1210, 1, 1, '再診料', 0, 1, 73, 0);\n"), marked, QString()},
+        {"page saved again", QStringLiteral(
+             "DELETE FROM T_月次診療明細 WHERE 患者ID = 2 AND ページ日 = 3;\n"
+             "DELETE FROM T_月次診療点数 WHERE 患者ID = 2 AND ページ日 = 3;\n"
+             "INSERT INTO T_月次診療点数 (患者ID, 診療年月, ページ日, Ｐコード, 点数, 回数, 内加算点数) VALUES "
+             "(2, 202404, 3, 2120, 11, 1, 0), (2, 202404, 3, 1210, 73, 1, 0);\n"
+             "INSERT INTO T_月次診療明細 (患者ID, 診療年月, ページ日, 行, Ｐコード, 医事ID, 計算区分, 診療行為名, 数量, 回数, 点数, セット検査) "
+             "VALUES (2, 202404, 3, 2, 2120, 5, 2, '処方料', 0, 1, 11, 0), (2, 202404, 3, 1, 1210, 1, 1, '再診料', 0, 1, 73, 0);\n"),
+         marked, QString()},
+        {"disease saved again", QStringLiteral(
+             "DELETE FROM T_傷病名 WHERE 患者ID = 2;\n"
+             "INSERT INTO T_傷病名 (患者ID, 行, 傷病名, 診療開始日, 転帰, 転帰年月日, 主傷病) VALUES "
+             "(2, 1, '急性上気道炎', '2024-04-03', 0, NULL, 1);\n"), marked, QString()},
+        {"deduction recalculated", QStringLiteral("UPDATE T_月次診療 SET 控除金額 = 980 WHERE 患者ID = 2;\n"), marked,
+         QString()},
+        {"bill marked", QStringLiteral("UPDATE T_月次診療 SET 請求書発行済 = 1, 領収書発行済 = 1 WHERE 患者ID = 2;\n"),
+         marked, QString()},
+        {"insurer number", QStringLiteral("UPDATE T_患者 SET 保険者番号 = '06139012' WHERE 患者ID = 2;\n"), left, inoue},
+        {"disease saved", QStringLiteral(
+             "INSERT INTO T_傷病名 (患者ID, 行, 傷病名, 診療開始日, 転帰, 転帰年月日, 主傷病) VALUES "
+             "(2, 2, '急性胃腸炎', '2024-04-17', 0, NULL, 0);\n"), left, inoue},
+        {"copay typed", QStringLiteral("UPDATE T_月次診療 SET 保険一部負担金額 = 2080 WHERE 患者ID = 2;\n"), left, inoue},
+        {"points row moved", QStringLiteral("UPDATE T_月次診療点数 SET 点数 = 72 WHERE 患者ID = 2 AND Ｐコード = 1210;\n"),
+         left, inoue},
+        {"renumbered", QStringLiteral(
+             "UPDATE T_患者 SET 患者ID = 12 WHERE 患者ID = 2;\n"
+             "UPDATE T_傷病名 SET 患者ID = 12 WHERE 患者ID = 2;\n"
+             "UPDATE T_月次診療 SET 患者ID = 12 WHERE 患者ID = 2;\n"
+             "UPDATE T_月次診療明細 SET 患者ID = 12 WHERE 患者ID = 2;\n"
+             "UPDATE T_月次診療点数 SET 患者ID = 12 WHERE 患者ID = 2;\n"), QStringLiteral("1:1,3:1,12:0"),
+         QStringLiteral("12　井上")},
+    };
+    for (const Case &c : cases) {
+        QTest::addRow("%s, this connection", c.name) << c.change << false << c.flags << c.listed;
+        QTest::addRow("%s, another connection", c.name) << c.change << true << c.flags << c.listed;
+    }
+}
+
+void TestReceipt::jobStateIsWhatTheReceiptPrints()
+{
+    // A receipt is marked while it would still print as it was printed:
+    // what it prints of the patient, his diseases, the month record and
+    // the rows, not where the rows stand in the table nor the columns it
+    // does not print.
+    QFETCH(QString, change);
+    QFETCH(bool, other);
+    QFETCH(QString, flags);
+    QFETCH(QString, listed);
+    TestEnv env;
+    QVERIFY(openWith(env, QStringLiteral(
+        "INSERT INTO T_患者 (患者ID, 氏名, フリカナ, 性別, 生年月日, 保険者番号, 保険者記号・番号, レセプト様式) VALUES "
+        "(1, '青木', 'ｱｵｷ', 1, '1956-03-14', '06130105', '12・345', 0), (2, '井上', 'ｲﾉｳｴ', 2, '1972-11-02', '06130105', '7・81', 0), "
+        "(3, '上田', 'ｳｴﾀﾞ', 1, '1988-06-25', '32130017', '3・406', 1);\n"
+        "INSERT INTO T_傷病名 (患者ID, 行, 傷病名, 診療開始日, 転帰, 転帰年月日, 主傷病) VALUES "
+        "(2, 1, '急性上気道炎', '2024-04-03', 0, NULL, 1);\n"
+        "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, 保険一部負担金額, 控除金額) VALUES "
+        "(1, 202404, 2, 14870, 4460, 0), (2, 202404, 1, 840, 250, 0), (3, 202404, 1, 8760, 2630, 0);\n"
+        "INSERT INTO T_月次診療明細 (患者ID, 診療年月, ページ日, 行, Ｐコード, 医事ID, 計算区分, 診療行為名, 数量, 回数, 点数, セット検査) "
+        "VALUES (2, 202404, 3, 1, 1210, 1, 1, '再診料', 0, 1, 73, 0), (2, 202404, 3, 2, 2120, 5, 2, '処方料', 0, 1, 11, 0);\n"
+        "INSERT INTO T_月次診療点数 (患者ID, 診療年月, ページ日, Ｐコード, 点数, 回数, 内加算点数) VALUES "
+        "(2, 202404, 3, 1210, 73, 1, 0), (2, 202404, 3, 2120, 11, 1, 0);\n")));
+    const QSqlDatabase db = TDM1::DBIryo();
+    TReceiptJobReader job(db);
+    QList<TGetujiPrinted> printed;
+    for (int id : {1, 2, 3}) {
+        TReceiptData d;
+        TGetujiPrinted read;
+        QString error;
+        QVERIFY2(job.Read(id, 202404, 1, &d, &read, &error), qPrintable(error));
+        printed.append(read);
+    }
+    if (!change.isEmpty()) {
+        if (other) {
+            const QString name = QStringLiteral("another program");
+            {
+                QSqlDatabase second = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                second.setDatabaseName(db.databaseName());
+                QVERIFY(second.open());
+                QVERIFY(execScript(second, change));
+                second.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        } else {
+            QVERIFY(execScript(db, change));
+        }
+    }
+    QList<TGetujiChangedPatient> changed;
+    QString error;
+    QVERIFY2(job.MarkIssued(printed, &changed, &error), qPrintable(error));
+    QCOMPARE(scalar(db, QStringLiteral("SELECT group_concat(患者ID || ':' || IFNULL(レセプト発行済, 0)) FROM "
+                                       "(SELECT 患者ID, レセプト発行済 FROM T_月次診療 ORDER BY 患者ID)")).toString(),
+             flags);
+    QCOMPARE(ChangedDuringPrintMessage(changed),
+             listed.isEmpty() ? QString() : QStringLiteral("印刷中に変更された患者は発行済みにしませんでした：\n") + listed);
+}
+
+void TestReceipt::patientListsFailOnAReadError()
+{
+    // The selection window's list and the preview's patient jump read each
+    // patient of the run's list: a page of the file that cannot be read
+    // fails them with the file's fault, never a shorter list.
+    TestEnv env;
+    QVERIFY(openWith(env, QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)\n"
+        "INSERT INTO T_患者 (患者ID, 氏名, フリカナ, 性別, 保険者番号, 保険者記号・番号, レセプト様式) "
+        "SELECT i, printf('患者%03d　長い名前の列', i), printf('ｶﾝｼﾞｬ%03d', i), 1 + i % 2, '06130105', printf('12・%d', i), 0 FROM n;\n"
+        "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険請求点) SELECT 患者ID, 202404, 1000 + 患者ID FROM T_患者;\n")));
+    const QSqlDatabase db = TDM1::DBIryo();
+    TReceiptChoice choice;
+    choice.Month = 202404;
+    choice.ReceiptType = 0;
+    choice.PrintMode = 2;
+    QList<int> ids;
+    QVERIFY(ReceiptPatients(db, choice, &ids));
+    QCOMPARE(ids.size(), 400);
+    QList<TReceiptListRow> rows;
+    QList<TPreviewSinryoCandidate> candidates;
+    QString error;
+    QVERIFY2(ReceiptListRows(db, 202404, ids, &rows, &error), qPrintable(error));
+    QVERIFY2(ReceiptCandidates(db, ids, &candidates, &error), qPrintable(error));
+    QCOMPARE(rows.size(), 400);
+    QCOMPARE(candidates.size(), 400);
+
+    // A patient deleted meanwhile is left out; that is no failure.
+    QVERIFY(exec(db, QStringLiteral("DELETE FROM T_患者 WHERE 患者ID = 7")));
+    QVERIFY2(ReceiptListRows(db, 202404, ids, &rows, &error), qPrintable(error));
+    QVERIFY2(ReceiptCandidates(db, ids, &candidates, &error), qPrintable(error));
+    QCOMPARE(rows.size(), 399);
+    QCOMPARE(candidates.size(), 399);
+
+    const qint64 row = scalar(db, QStringLiteral("SELECT rowid FROM T_患者 WHERE 患者ID = 300")).toLongLong();
+    QVERIFY(DamagePageOfRow(env.path(QStringLiteral("IryoData.Mdb")), QStringLiteral("T_患者"), row));
+    error.clear();
+    QVERIFY(!ReceiptListRows(db, 202404, ids, &rows, &error));
+    QVERIFY(rows.isEmpty());
+    QVERIFY2(error.startsWith(QStringLiteral("データベースのファイルが壊れています．")), qPrintable(error));
+    error.clear();
+    QVERIFY(!ReceiptCandidates(db, ids, &candidates, &error));
+    QVERIFY(candidates.isEmpty());
+    QVERIFY2(error.startsWith(QStringLiteral("データベースのファイルが壊れています．")), qPrintable(error));
 }
 
 QTEST_MAIN(TestReceipt)

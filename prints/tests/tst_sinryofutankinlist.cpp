@@ -163,14 +163,14 @@ void TestSinryoFutankinList::editWritesOnlyTheAmounts()
     QSqlDatabase db = TDM1::DBIryo();
     QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET レセプト発行済=1, 請求書発行済=1, 領収書発行済=1")));
     TFutankinRow row = LoadRows(db, ViewIryoHi, 202404, -1).at(0);
-    // The cost leaves the claim alone; the receipt printed it, so its mark
-    // is cleared.
+    // The cost leaves the claim alone, but the receipt and the bill (its
+    // 医療費) print it: their marks are cleared.
     row.IryoHi = QStringLiteral("12,500");
     QCOMPARE(SaveRow(db, 202404, row, false), SaveResult::Saved);
     QCOMPARE(scalar(db, QStringLiteral("SELECT 保険請求点 || '|' || ifnull(保険一部負担金額修正, '') || '|' || レセプト発行済 "
                                        "|| 請求書発行済 || 領収書発行済 || '|' || 保険診療日数 || '|' || 生保受給者番号 || '|' || 修正 "
                                        "FROM T_月次診療 WHERE 患者ID=11")).toString(),
-             QStringLiteral("12500||011|2|1234567|0"));
+             QStringLiteral("12500||000|2|1234567|0"));
     // A copay that changes the claim: marked as typed, receipt, bill and
     // payment receipt to be issued again.
     QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET レセプト発行済=1, 請求書発行済=1, 領収書発行済=1")));

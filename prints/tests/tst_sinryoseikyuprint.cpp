@@ -164,12 +164,19 @@ void TestSinryoSeikyuPrint::previewMarksNothingPrintMarksItsPages()
     QCOMPARE(scalar(db, marked).toString(), QStringLiteral("1,2,3,4,5"));
 }
 
-// Treatment entry saves a day of the patient's month: one 再診料 row.
+// Treatment entry saves a day of the patient's month: one 再診料 row, with
+// the month's figures that follow from the rows.
 static bool entrySavesADay(int patient, int month, int day)
 {
     TSinryoStore store(TDM1::DBIryo(), TDM1::DBYakuzai());
     if (!store.PrepareWorkTables() || !store.CopyMonthToWork(patient, month))
         return false;
+    TMonthFigureRules figures;
+    figures.Sections = &DefaultSinryoSections();
+    figures.OutpatientShare = 3;
+    figures.Seikyu.PatientID = patient;
+    figures.Seikyu.YearMonth = month;
+    store.SetMonthFigureRules(figures);
     TSinryoPage page;
     page.Rows = store.LoadPage(patient, month, day);
     TSinryoRow r;
@@ -197,7 +204,8 @@ void TestSinryoSeikyuPrint::monthChangedDuringTheRunStaysUnissued()
     auto *rep = new TrptMonthSeikyuB5;
     QVERIFY(rep->BuildMonth(202404, 2, 0));
     // Between the read of the bills and the marks, treatment entry saves
-    // a day of 上田.
+    // a day of 上田 (a 30 % share) and its figures.
+    QVERIFY(exec(db, QStringLiteral("UPDATE T_患者 SET 保険者外来負担割合 = 3 WHERE 患者ID = 3")));
     QVERIFY(entrySavesADay(3, 202404, 12));
     QVERIFY(printListReportToPdf(*rep).ok);
     QCOMPARE(scalar(db, marked).toString(), QStringLiteral("1,2,4,5"));

@@ -103,7 +103,11 @@ TrptPreviewSinryo::TrptPreviewSinryo(QWidget *owner) : QWidget(owner, Qt::Window
     connect(btnMovePage, &QPushButton::clicked, this, [this] {
         if (!m_owner || !btnMovePage->isVisibleTo(this))
             return;
-        const int id = TfrmSinryoKanjaMove::Execute(m_owner->JumpCandidates(), this);
+        // None: the list could not be read (its owner said why).
+        const QList<TPreviewSinryoCandidate> candidates = m_owner->JumpCandidates();
+        if (candidates.isEmpty())
+            return;
+        const int id = TfrmSinryoKanjaMove::Execute(candidates, this);
         if (id > 0 && m_owner)
             m_owner->MoveToPatient(id);
     });

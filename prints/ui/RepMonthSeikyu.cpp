@@ -18,7 +18,7 @@ TrptMonthSeikyu::TrptMonthSeikyu(TMonthSeikyuPaper paper, QObject *owner)
     LightRep1.title = QStringLiteral("請求・領収書の印刷");
     m_sheet.OnReceipt = [this](const TMonthSeikyuRow &row) {
         if (MarkIssued && PageInPrintRange())
-            m_printed.append({row.KanjaID, row.Month, row.Digest});
+            m_printed.append(row.Printed);
     };
 }
 

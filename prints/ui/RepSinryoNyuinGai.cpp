@@ -183,7 +183,11 @@ void TrptSinryoNyuinGai::PriorPage()
 
 QList<TPreviewSinryoCandidate> TrptSinryoNyuinGai::JumpCandidates() const
 {
-    return ReceiptCandidates(TDM1::DBIryo(), m_ids);
+    QList<TPreviewSinryoCandidate> candidates;
+    QString error;
+    if (!ReceiptCandidates(TDM1::DBIryo(), m_ids, &candidates, &error))
+        Messages::error(error);
+    return candidates;
 }
 
 bool TrptSinryoNyuinGai::MoveToPatient(int kanjaID)
@@ -342,8 +346,8 @@ bool TrptSinryoNyuinGai::printRange(int first, int last, const QString &printer)
 
     for (int index = first; ok && index <= last; ++index) {
         TReceiptData data;
-        QByteArray digest;
-        if (!reader.Read(m_ids.at(index - 1), m_choice.Month, m_choice.PrintMode, &data, markIssued ? &digest : nullptr,
+        TGetujiPrinted read;
+        if (!reader.Read(m_ids.at(index - 1), m_choice.Month, m_choice.PrintMode, &data, markIssued ? &read : nullptr,
                          &error)) {
             if (!error.isEmpty())
                 stop(error);
@@ -370,7 +374,7 @@ bool TrptSinryoNyuinGai::printRange(int first, int last, const QString &printer)
             ++printed;
             ++jobSheets;
             if (k == split.SheetCount())
-                finished << TGetujiPrinted{m_ids.at(index - 1), m_choice.Month, digest};
+                finished << read;
             if (printed % ReceiptSheetsPerJob() == 0)
                 ok = endJob(k == split.SheetCount() ? index + 1 : index);
         }
