@@ -1,4 +1,5 @@
 #include "core/SqliteStatement.h"
+#include "core/DatabaseError.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -313,4 +314,16 @@ QString SqliteStatement::columnName(int column) const
     if (!m_stmt || column < 0 || column >= sqlite3_column_count(m_stmt))
         return QString();
     return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
+}
+
+SqliteStatement *SqliteStatementCache::get(const QString &sql, QString *error)
+{
+    if (const auto it = m_statements.constFind(sql); it != m_statements.cend())
+        return it->get();
+    auto q = std::make_shared<SqliteStatement>(m_db);
+    if (!q->prepare(sql)) {
+        *error = DatabaseErrorText(q->lastError());
+        return nullptr;
+    }
+    return m_statements.insert(sql, std::move(q))->get();
 }

@@ -1,8 +1,11 @@
 #pragma once
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
 #include <QVariant>
+
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -79,4 +82,21 @@ private:
     bool m_running = false;  // stepped since the last reset
     bool m_rowWaiting = false; // exec read the first row; next gives it
     bool m_onRow = false;
+};
+
+// Statements prepared once and kept by their text for the life of their
+// owner: a store or writer that runs the same few statements with every
+// edit.
+class SqliteStatementCache {
+public:
+    explicit SqliteStatementCache(const QSqlDatabase &db) : m_db(db) {}
+    // The statement of the text, prepared at its first use; nullptr, with
+    // the database's message in error, when it cannot be prepared.
+    SqliteStatement *get(const QString &sql, QString *error);
+    // Lets go of the statement of the text: prepared again at its next use.
+    void remove(const QString &sql) { m_statements.remove(sql); }
+
+private:
+    QSqlDatabase m_db;
+    QHash<QString, std::shared_ptr<SqliteStatement>> m_statements;
 };

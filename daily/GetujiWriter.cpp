@@ -41,7 +41,7 @@ QString ChangedDuringPrintMessage(const QList<TGetujiChangedPatient> &changed)
     return text;
 }
 
-TGetujiWriter::TGetujiWriter(const QSqlDatabase &db) : m_db(db) {}
+TGetujiWriter::TGetujiWriter(const QSqlDatabase &db) : m_db(db), m_statements(db) {}
 
 TGetujiWriter::~TGetujiWriter() = default;
 
@@ -79,14 +79,11 @@ bool TGetujiWriter::SameValue(const QVariant &a, const QVariant &b)
 
 SqliteStatement *TGetujiWriter::statement(const QString &sql)
 {
-    if (const auto it = m_statements.constFind(sql); it != m_statements.cend())
-        return it->get();
-    auto q = std::make_shared<SqliteStatement>(m_db);
-    if (!q->prepare(sql)) {
-        fail(DatabaseErrorText(q->lastError()));
-        return nullptr;
-    }
-    return m_statements.insert(sql, std::move(q))->get();
+    QString error;
+    SqliteStatement *q = m_statements.get(sql, &error);
+    if (!q)
+        fail(error);
+    return q;
 }
 
 bool TGetujiWriter::Read(int patientID, int yearMonth, const QStringList &columns, TGetujiSeen *seen)

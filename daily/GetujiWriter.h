@@ -120,7 +120,7 @@ private:
     bool fail(const QString &error);
     QSqlDatabase m_db;
     QString m_lastError;
-    QMap<QString, std::shared_ptr<SqliteStatement>> m_statements;
+    SqliteStatementCache m_statements;
     // The writes of each list of columns, prepared once.
     struct TKeptWrite {
         bool Exists = false;

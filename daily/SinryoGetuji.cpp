@@ -94,18 +94,11 @@ QString TSinryoGetuji::RangeText()
     return QStringLiteral("診療日数または金額が範囲外です。");
 }
 
-TSinryoGetuji::TSinryoGetuji(const QSqlDatabase &iryo) : m_iryo(iryo), m_writer(iryo) {}
+TSinryoGetuji::TSinryoGetuji(const QSqlDatabase &iryo) : m_iryo(iryo), m_writer(iryo), m_statements(iryo) {}
 
 SqliteStatement *TSinryoGetuji::statement(const QString &sql)
 {
-    if (const auto it = m_statements.constFind(sql); it != m_statements.cend())
-        return it->get();
-    auto q = std::make_shared<SqliteStatement>(m_iryo);
-    if (!q->prepare(sql)) {
-        m_lastError = DatabaseErrorText(q->lastError());
-        return nullptr;
-    }
-    return m_statements.insert(sql, std::move(q))->get();
+    return m_statements.get(sql, &m_lastError);
 }
 
 qint64 TSinryoGetuji::dataVersion()

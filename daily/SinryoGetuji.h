@@ -145,7 +145,7 @@ private:
     QString m_lastError;
     TGetujiWriter::Outcome m_refusal = TGetujiWriter::Outcome::Unchanged;
     bool m_refusedOverThisProgram = false;
-    QHash<QString, std::shared_ptr<SqliteStatement>> m_statements;
+    SqliteStatementCache m_statements;
     TWriteTransaction::Statements m_transaction;
     // The summary's own columns as the window last read or wrote them.
     struct TSummarySeen {

@@ -47,7 +47,7 @@ std::optional<TStoredKey> storedKey(const TSinryoRow &r)
 } // namespace
 
 TSinryoStore::TSinryoStore(const QSqlDatabase &iryo, const QSqlDatabase &yakuzai)
-    : m_iryo(iryo), m_yakuzai(yakuzai), m_getuji(iryo)
+    : m_iryo(iryo), m_yakuzai(yakuzai), m_statements(iryo), m_getuji(iryo)
 {
     PrepareWorkTables();
 }
@@ -61,14 +61,7 @@ bool TSinryoStore::fail(const QString &what, const QString &error)
 
 SqliteStatement *TSinryoStore::statement(const QString &sql)
 {
-    if (const auto it = m_statements.constFind(sql); it != m_statements.cend())
-        return it->get();
-    auto q = std::make_shared<SqliteStatement>(m_iryo);
-    if (!q->prepare(sql)) {
-        m_lastError = DatabaseErrorText(q->lastError());
-        return nullptr;
-    }
-    return m_statements.insert(sql, std::move(q))->get();
+    return m_statements.get(sql, &m_lastError);
 }
 
 bool TSinryoStore::execBound(const QString &sql, const QVariantList &values)

@@ -216,7 +216,7 @@ private:
     QSqlDatabase m_iryo;
     QSqlDatabase m_yakuzai;
     QString m_lastError;
-    QHash<QString, std::shared_ptr<SqliteStatement>> m_statements;
+    SqliteStatementCache m_statements;
     TWrittenDay m_written;
     // The diseases as this store last read or wrote them, of one patient.
     struct TDiseasesSeen {
