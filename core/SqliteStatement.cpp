@@ -154,6 +154,39 @@ void SqliteStatement::bindValue(int position, const QVariant &value)
     m_bindCount = position + 1;
 }
 
+bool SqliteStatement::nextBindIndex(int *index)
+{
+    if (!ensurePrepared())
+        return false;
+    finish();
+    *index = ++m_bindCount;
+    return true;
+}
+
+void SqliteStatement::addBindInt64(qint64 value)
+{
+    if (int index = 0; nextBindIndex(&index))
+        sqlite3_bind_int64(m_stmt, index, value);
+}
+
+void SqliteStatement::addBindDouble(double value)
+{
+    if (int index = 0; nextBindIndex(&index))
+        sqlite3_bind_double(m_stmt, index, value);
+}
+
+void SqliteStatement::addBindText(const QString &value)
+{
+    int index = 0;
+    if (!nextBindIndex(&index))
+        return;
+    // A null text is bound as NULL, as QtSql binds it.
+    if (value.isNull())
+        sqlite3_bind_null(m_stmt, index);
+    else
+        sqlite3_bind_text16(m_stmt, index, value.utf16(), int(value.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+}
+
 void SqliteStatement::bindAt(int index, const QVariant &v)
 {
     if (isNullValue(v)) {

@@ -37,6 +37,11 @@ public:
     // exec, which starts the count again.
     void addBindValue(const QVariant &value);
     void bindValue(int position, const QVariant &value);
+    // The same for a value of a known type, without the QVariant: the
+    // saves that bind a dozen values a row, many times a second.
+    void addBindInt64(qint64 value);
+    void addBindDouble(double value);
+    void addBindText(const QString &value);
 
     // Runs the statement; for a query its first row is then read by next.
     bool exec();
@@ -71,6 +76,8 @@ private:
     void release();
     void setError(int code);
     void bindAt(int index, const QVariant &value);
+    // Prepared, its last run finished: the position of the next value.
+    bool nextBindIndex(int *index);
     QString textAt(int column) const;
 
     QString m_connection;

@@ -157,28 +157,42 @@ bool TGetujiWriter::Write(int patientID, int yearMonth, bool exists, const QMap<
     if (columns.isEmpty())
         return true;
     // A printed column that changes clears the issued flags of the sheets
-    // that print it, for every writer alike.
-    QMap<QString, QVariant> written = columns;
+    // that print it, for every writer alike: those the columns do not set
+    // themselves are written 0.
+    QStringList cleared;
     if (exists) {
         QStringList changed;
         for (auto it = columns.cbegin(); it != columns.cend(); ++it)
             if (!stored || !stored->Values.contains(it.key()) || !SameValue(stored->Values.value(it.key()), it.value()))
                 changed << it.key();
-        for (const QString &flag : GetujiFlagsClearedBy(changed))
-            if (!written.contains(flag))
-                written.insert(flag, 0);
+        if (!changed.isEmpty())
+            for (const QString &flag : GetujiFlagsClearedBy(changed))
+                if (!columns.contains(flag))
+                    cleared << flag;
     }
     // Kept prepared for each list of columns: treatment entry writes the
     // figures with every edit, mostly the same columns.
-    const QStringList names = written.keys();
-    auto kept = std::find_if(m_writes.begin(), m_writes.end(),
-                             [&](const TKeptWrite &w) { return w.Exists == exists && w.Columns == names; });
+    const auto sameColumns = [&columns](const QStringList &kept) {
+        if (kept.size() != columns.size())
+            return false;
+        auto name = kept.cbegin();
+        for (auto it = columns.keyBegin(); it != columns.keyEnd(); ++it, ++name)
+            if (*it != *name)
+                return false;
+        return true;
+    };
+    auto kept = std::find_if(m_writes.begin(), m_writes.end(), [&](const TKeptWrite &w) {
+        return w.Exists == exists && w.Cleared == cleared && sameColumns(w.Columns);
+    });
     if (kept == m_writes.end()) {
+        const QStringList names = columns.keys();
         QString sql;
         if (exists) {
             QStringList sets;
             for (const QString &n : names)
                 sets << n + QStringLiteral("=?");
+            for (const QString &flag : cleared)
+                sets << flag + QStringLiteral("=0");
             sql = QStringLiteral("UPDATE T_月次診療 SET %1 WHERE 患者ID=? AND 診療年月=?").arg(sets.join(QLatin1Char(',')));
         } else {
             sql = QStringLiteral("INSERT INTO T_月次診療 (%1,患者ID,診療年月) VALUES (%2?,?)")
@@ -187,14 +201,14 @@ bool TGetujiWriter::Write(int patientID, int yearMonth, bool exists, const QMap<
         auto q = std::make_shared<SqliteStatement>(m_db);
         if (!q->prepare(sql))
             return fail(DatabaseErrorText(q->lastError()));
-        m_writes.append({exists, names, std::move(q)});
+        m_writes.append({exists, names, cleared, std::move(q)});
         kept = m_writes.end() - 1;
     }
     SqliteStatement *q = kept->Statement.get();
-    for (auto it = written.cbegin(); it != written.cend(); ++it)
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
         q->addBindValue(it.value());
-    q->addBindValue(patientID);
-    q->addBindValue(yearMonth);
+    q->addBindInt64(patientID);
+    q->addBindInt64(yearMonth);
     if (!q->exec()) {
         const QString error = DatabaseErrorText(q->lastError());
         m_writes.erase(kept); // prepared again next time

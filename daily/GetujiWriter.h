@@ -124,7 +124,8 @@ private:
     // The writes of each list of columns, prepared once.
     struct TKeptWrite {
         bool Exists = false;
-        QStringList Columns;
+        QStringList Columns; // written with the values given
+        QStringList Cleared; // issued flags written 0
         std::shared_ptr<SqliteStatement> Statement;
     };
     QList<TKeptWrite> m_writes;

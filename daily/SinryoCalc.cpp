@@ -13,9 +13,17 @@ namespace {
 // A cell of plain digits (blanks around, a sign before), read in place:
 // the store reads every row's cells at every save. None for anything
 // else, which takes the general reading.
+// The text without the blanks around it; most cells have none.
+QStringView trimmedView(QStringView t)
+{
+    if (t.isEmpty() || (!t.front().isSpace() && !t.back().isSpace()))
+        return t;
+    return t.trimmed();
+}
+
 std::optional<qint64> plainInteger(QStringView t)
 {
-    t = t.trimmed();
+    t = trimmedView(t);
     if (t.isEmpty() || t.size() > 18)
         return std::nullopt;
     qsizetype i = 0;
@@ -44,7 +52,9 @@ qint64 CellId(const QString &text, qint64 def, bool *ok)
         return *v;
     }
     bool good = false;
-    const qint64 v = text.trimmed().toLongLong(&good);
+    // An empty cell (the row for typing, a count not given) is no number.
+    const QStringView t = trimmedView(text);
+    const qint64 v = t.isEmpty() ? 0 : t.toLongLong(&good);
     if (ok)
         *ok = good;
     return good ? v : def;
@@ -129,7 +139,7 @@ QString PointsRefusal()
 
 std::optional<qint64> CellDecimal(const QString &text)
 {
-    const QStringView t = QStringView(text).trimmed();
+    const QStringView t = trimmedView(text);
     qsizetype i = 0;
     bool negative = false;
     if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) {

@@ -11,8 +11,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <vector>
 
 using namespace SinryoCalc;
 
@@ -44,6 +46,55 @@ std::optional<TStoredKey> storedKey(const TSinryoRow &r)
     return TStoredKey{id, code, *price};
 }
 
+// The statements the writes of a day run on one of the four tables, their
+// texts made once: a save runs them with every cell edit.
+struct TTableTexts {
+    QString DeleteDay, DeleteRow, InsertRow, UpdatePoints, DeletePoints, InsertPoints;
+};
+const TTableTexts &textsOf(const QString &table)
+{
+    const auto make = [](const QString &t) {
+        const QString day = QStringLiteral(" WHERE 患者ID=? AND 診療年月=? AND ページ日=?");
+        const QString code = day + QStringLiteral(" AND Ｐコード=?");
+        return TTableTexts{
+            QStringLiteral("DELETE FROM %1").arg(t) + day,
+            QStringLiteral("DELETE FROM %1").arg(t) + day + QStringLiteral(" AND 行=?"),
+            QStringLiteral("INSERT INTO %1 (患者ID,診療年月,ページ日,Ｐコード,医事ID,点数・薬価,数量,回数,行,"
+                           "計算区分,診療行為名,点数,セット検査) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                .arg(t),
+            QStringLiteral("UPDATE %1 SET 点数=?, 回数=?, 内加算点数=?").arg(t) + code,
+            QStringLiteral("DELETE FROM %1").arg(t) + code,
+            QStringLiteral("INSERT INTO %1 (患者ID,診療年月,ページ日,Ｐコード,点数,回数,内加算点数) VALUES (?,?,?,?,?,?,?)")
+                .arg(t)};
+    };
+    static const TTableTexts detail = make(DetailTable), points = make(PointsTable),
+                             workDetail = make(WorkDetailTable), workPoints = make(WorkPointsTable);
+    if (table == DetailTable)
+        return detail;
+    if (table == PointsTable)
+        return points;
+    if (table == WorkDetailTable)
+        return workDetail;
+    return workPoints;
+}
+
+// A small set of section indexes: the sections one edit touched.
+class TSectionSet {
+public:
+    void insert(int section)
+    {
+        if (!contains(section))
+            m_sections.push_back(section);
+    }
+    bool contains(int section) const
+    {
+        return std::find(m_sections.begin(), m_sections.end(), section) != m_sections.end();
+    }
+
+private:
+    std::vector<int> m_sections;
+};
+
 } // namespace
 
 TSinryoStore::TSinryoStore(const QSqlDatabase &iryo, const QSqlDatabase &yakuzai)
@@ -71,6 +122,21 @@ bool TSinryoStore::execBound(const QString &sql, const QVariantList &values)
         return false;
     for (const QVariant &v : values)
         q->addBindValue(v);
+    if (!q->exec()) {
+        m_lastError = DatabaseErrorText(q->lastError());
+        m_statements.remove(sql); // prepared again next time
+        return false;
+    }
+    return true;
+}
+
+bool TSinryoStore::execKey(const QString &sql, std::initializer_list<qint64> values)
+{
+    SqliteStatement *q = statement(sql);
+    if (!q)
+        return false;
+    for (const qint64 v : values)
+        q->addBindInt64(v);
     if (!q->exec()) {
         m_lastError = DatabaseErrorText(q->lastError());
         m_statements.remove(sql); // prepared again next time
@@ -279,9 +345,7 @@ QVector<TSinryoRow> TSinryoStore::LoadPage(int patientID, int yearMonth, int day
 bool TSinryoStore::insertRows(int patientID, int yearMonth, int day, const TSinryoPage &page,
                               const QList<int> &gridRows, const QString &table)
 {
-    const QString sql = QStringLiteral("INSERT INTO %1 (患者ID,診療年月,ページ日,Ｐコード,医事ID,点数・薬価,数量,回数,行,"
-                                       "計算区分,診療行為名,点数,セット検査) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)")
-                            .arg(table);
+    const QString &sql = textsOf(table).InsertRow;
     for (int gridRow : gridRows) {
         const int i = TSinryoPage::IndexOf(gridRow);
         if (i < 0 || i >= page.Rows.size())
@@ -292,10 +356,24 @@ bool TSinryoStore::insertRows(int patientID, int yearMonth, int day, const TSinr
         if (!key)
             continue;
         const qint64 quantity = StoredQuantity(r);
-        if (!execBound(sql, {patientID, yearMonth, day, key->Code, key->Id, double(key->Price4) / 10000.0,
-                             double(quantity) / 10000.0, CellInt(r[ColKaisu], 0), gridRow, CellInt(r[ColKeisan], 0),
-                             r[ColName], CellInt(r[ColTensu], 0), CellInt(r[ColSetKensa], 0)}))
+        SqliteStatement *q = statement(sql);
+        if (!q)
             return false;
+        for (const qint64 v : {qint64(patientID), qint64(yearMonth), qint64(day), qint64(key->Code), key->Id})
+            q->addBindInt64(v);
+        q->addBindDouble(double(key->Price4) / 10000.0);
+        q->addBindDouble(double(quantity) / 10000.0);
+        q->addBindInt64(CellInt(r[ColKaisu], 0));
+        q->addBindInt64(gridRow);
+        q->addBindInt64(CellInt(r[ColKeisan], 0));
+        q->addBindText(r[ColName]);
+        q->addBindInt64(CellInt(r[ColTensu], 0));
+        q->addBindInt64(CellInt(r[ColSetKensa], 0));
+        if (!q->exec()) {
+            m_lastError = DatabaseErrorText(q->lastError());
+            m_statements.remove(sql); // prepared again next time
+            return false;
+        }
     }
     return true;
 }
@@ -303,10 +381,8 @@ bool TSinryoStore::insertRows(int patientID, int yearMonth, int day, const TSinr
 bool TSinryoStore::insertPoints(int patientID, int yearMonth, int day, const TSinryoPage &page,
                                 const TSinryoSections &sections, const QString &table)
 {
-    const QString sql =
-        QStringLiteral("INSERT INTO %1 (患者ID,診療年月,ページ日,Ｐコード,点数,回数,内加算点数) VALUES (?,?,?,?,?,?,?)").arg(table);
     for (const TPointsRow &p : PointsRowsOf(page, sections))
-        if (!execBound(sql, {patientID, yearMonth, day, p.Code, p.Points, p.Count, p.AddedPoints}))
+        if (!execKey(textsOf(table).InsertPoints, {patientID, yearMonth, day, p.Code, p.Points, p.Count, p.AddedPoints}))
             return false;
     return true;
 }
@@ -327,35 +403,35 @@ bool TSinryoStore::writeChangedPoints(int patientID, int yearMonth, int day, con
                                       const QVector<TPointsRow> &wanted, const QString &table)
 {
     // Compared per receipt code; a code whose rows are unchanged is not
-    // written at all.
-    QMap<int, QVector<TPointsRow>> before, after;
-    for (const TPointsRow &p : stored)
-        before[p.Code].append(p);
-    for (const TPointsRow &p : wanted)
-        after[p.Code].append(p);
-    QList<int> codes = before.keys() + after.keys();
+    // written at all. A day has a handful of points rows.
+    std::vector<int> codes;
+    for (const QVector<TPointsRow> *rows : {&stored, &wanted})
+        for (const TPointsRow &p : *rows)
+            codes.push_back(p.Code);
     std::sort(codes.begin(), codes.end());
     codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
-    const QString where = QStringLiteral(" WHERE 患者ID=? AND 診療年月=? AND ページ日=? AND Ｐコード=?");
+    const TTableTexts &sql = textsOf(table);
+    const auto ofCode = [](const QVector<TPointsRow> &rows, int code) {
+        QVarLengthArray<TPointsRow, 2> out;
+        for (const TPointsRow &p : rows)
+            if (p.Code == code)
+                out.append(p);
+        return out;
+    };
     for (const int code : codes) {
-        const QVector<TPointsRow> was = before.value(code), now = after.value(code);
-        if (was == now)
+        const auto was = ofCode(stored, code), now = ofCode(wanted, code);
+        if (std::equal(was.begin(), was.end(), now.begin(), now.end()))
             continue;
         if (was.size() == 1 && now.size() == 1) {
-            const TPointsRow &p = now.first();
-            if (!execBound(QStringLiteral("UPDATE %1 SET 点数=?, 回数=?, 内加算点数=?").arg(table) + where,
-                           {p.Points, p.Count, p.AddedPoints, patientID, yearMonth, day, code}))
+            const TPointsRow &p = now.front();
+            if (!execKey(sql.UpdatePoints, {p.Points, p.Count, p.AddedPoints, patientID, yearMonth, day, code}))
                 return false;
             continue;
         }
-        if (!was.isEmpty()
-            && !execBound(QStringLiteral("DELETE FROM %1").arg(table) + where, {patientID, yearMonth, day, code}))
+        if (!was.isEmpty() && !execKey(sql.DeletePoints, {patientID, yearMonth, day, code}))
             return false;
         for (const TPointsRow &p : now)
-            if (!execBound(QStringLiteral("INSERT INTO %1 (患者ID,診療年月,ページ日,Ｐコード,点数,回数,内加算点数) "
-                                          "VALUES (?,?,?,?,?,?,?)")
-                               .arg(table),
-                           {patientID, yearMonth, day, p.Code, p.Points, p.Count, p.AddedPoints}))
+            if (!execKey(sql.InsertPoints, {patientID, yearMonth, day, p.Code, p.Points, p.Count, p.AddedPoints}))
                 return false;
     }
     return true;
@@ -367,19 +443,16 @@ bool TSinryoStore::writeDayRows(int patientID, int yearMonth, int day, const TSi
     QList<int> all;
     for (int i = 0; i < page.Rows.size(); ++i)
         all.append(TSinryoPage::GridRowOf(i));
-    return execBound(QStringLiteral("DELETE FROM %1 WHERE 患者ID=? AND 診療年月=? AND ページ日=?").arg(table),
-                     {patientID, yearMonth, day})
+    return execKey(textsOf(table).DeleteDay, {patientID, yearMonth, day})
            && insertRows(patientID, yearMonth, day, page, all, table);
 }
 
 bool TSinryoStore::writeWholeDay(int patientID, int yearMonth, int day, const TSinryoPage &page,
                                  const TSinryoSections &sections)
 {
-    const QVariantList key{patientID, yearMonth, day};
     for (const auto &pair : {qMakePair(DetailTable, PointsTable), qMakePair(WorkDetailTable, WorkPointsTable)}) {
         if (!writeDayRows(patientID, yearMonth, day, page, pair.first)
-            || !execBound(QStringLiteral("DELETE FROM %1 WHERE 患者ID=? AND 診療年月=? AND ページ日=?").arg(pair.second),
-                          key)
+            || !execKey(textsOf(pair.second).DeleteDay, {patientID, yearMonth, day})
             || !insertPoints(patientID, yearMonth, day, page, sections, pair.second))
             return false;
     }
@@ -396,7 +469,7 @@ bool TSinryoStore::patientExists(int patientID)
         m_lastError = DatabaseErrorText(q->lastError());
         return false;
     }
-    const bool found = q->value(0).toInt() > 0;
+    const bool found = q->int64Value(0) > 0;
     q->finish();
     if (!found)
         m_refusal = Refusal::PatientGone;
@@ -480,8 +553,8 @@ bool TSinryoStore::readCounters(qint64 *changes, qint64 *dataVersion)
             m_lastError = DatabaseErrorText(q->lastError());
         return false;
     }
-    *changes = q->value(0).toLongLong();
-    *dataVersion = q->value(1).toLongLong();
+    *changes = q->int64Value(0);
+    *dataVersion = q->int64Value(1);
     q->finish();
     return true;
 }
@@ -583,7 +656,7 @@ bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryo
         return fail(QStringLiteral("診療データの保存に失敗しました。"), m_unreadPage.Error);
     const QList<int> numbers = StoredNumbers(page);
     // The sections of the rows written: only their points can have moved.
-    QSet<int> touched;
+    TSectionSet touched;
     for (int gridRow : gridRows) {
         const int i = TSinryoPage::IndexOf(gridRow);
         if (i >= 0 && i < page.Rows.size())
@@ -612,15 +685,15 @@ bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryo
             ok = false;
             break;
         }
-        for (const QVariant &v : {QVariant(patientID), QVariant(yearMonth), QVariant(day), QVariant(gridRow)})
-            q->addBindValue(v);
+        for (const int v : {patientID, yearMonth, day, gridRow})
+            q->addBindInt64(v);
         if (!q->exec()) {
             m_lastError = DatabaseErrorText(q->lastError());
             ok = false;
             break;
         }
         while (q->next())
-            touched.insert(sections.IndexOf(intOf(q->value(0))));
+            touched.insert(sections.IndexOf(q->isNull(0) ? 0 : q->intValue(0)));
         ok = RowsEnded(*q, &m_lastError);
         q->finish();
         if (!ok)
@@ -647,10 +720,7 @@ bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryo
             ok = ok && writeDayRows(patientID, yearMonth, day, page, pair.first);
         } else {
             for (int gridRow : gridRows) {
-                ok = ok
-                     && execBound(QStringLiteral("DELETE FROM %1 WHERE 患者ID=? AND 診療年月=? AND ページ日=? AND 行=?")
-                                      .arg(pair.first),
-                                  {patientID, yearMonth, day, gridRow})
+                ok = ok && execKey(textsOf(pair.first).DeleteRow, {patientID, yearMonth, day, gridRow})
                      && insertRows(patientID, yearMonth, day, page, {gridRow}, pair.first);
             }
         }
@@ -687,9 +757,7 @@ bool TSinryoStore::DeleteDay(int patientID, int yearMonth, int day)
     bool ok = begun(t) && dayUnchanged(patientID, yearMonth, day);
     m_written = {};
     for (const QString &table : {DetailTable, WorkDetailTable, PointsTable, WorkPointsTable})
-        ok = ok
-             && execBound(QStringLiteral("DELETE FROM %1 WHERE 患者ID=? AND 診療年月=? AND ページ日=?").arg(table),
-                          {patientID, yearMonth, day});
+        ok = ok && execKey(textsOf(table).DeleteDay, {patientID, yearMonth, day});
     ok = ok && writeMonthFigures(patientID, yearMonth);
     ok = finish(t, ok);
     if (!ok && m_refusal != Refusal::None)

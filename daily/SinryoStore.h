@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVector>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -208,6 +209,8 @@ private:
     bool insertPoints(int patientID, int yearMonth, int day, const TSinryoPage &page,
                       const TSinryoSections &sections, const QString &table);
     bool execBound(const QString &sql, const QVariantList &values);
+    // The same for a statement whose values are all whole numbers.
+    bool execKey(const QString &sql, std::initializer_list<qint64> values);
     // Inside the write of a day: the month record's figures from the rows.
     bool writeMonthFigures(int patientID, int yearMonth, const TDayPointsMove *move = nullptr);
     // The summary's write, said to the clerk when it fails or is refused.
