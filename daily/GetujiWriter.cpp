@@ -19,10 +19,11 @@ bool isText(const QVariant &v)
 
 } // namespace
 
-QString ChangedElsewhereMessage()
+QString ChangedElsewhereMessage(bool byThisProgram)
 {
-    return QStringLiteral("表示中のデータは他のプログラムで変更されました．\n"
-                          "この変更は保存せずに，データを読み直します．");
+    return (byThisProgram ? QStringLiteral("表示中のデータはこのプログラムの別の画面で変更されました．\n")
+                          : QStringLiteral("表示中のデータは他のプログラムで変更されました．\n"))
+           + QStringLiteral("この変更は保存せずに，データを読み直します．");
 }
 
 QString PatientGoneMessage()

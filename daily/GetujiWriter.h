@@ -131,9 +131,10 @@ private:
     QList<TKeptWrite> m_writes;
 };
 
-// The messages of a write refused over another program's change, and over
-// a patient deleted or renumbered elsewhere.
-QString ChangedElsewhereMessage();
+// The messages of a write refused over another program's change (or,
+// byThisProgram, over a change made in another window of this program),
+// and over a patient deleted or renumbered elsewhere.
+QString ChangedElsewhereMessage(bool byThisProgram = false);
 QString PatientGoneMessage();
 // The note after a print job: the patients left unissued because their
 // month changed while they were printed; empty when there are none.

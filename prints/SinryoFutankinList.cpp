@@ -25,6 +25,14 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
+// The file's data version on this connection; -1 when it cannot be read.
+// Another connection's commit moves it, this connection's own do not.
+qint64 dataVersion(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("PRAGMA main.data_version")) && q.next() ? q.value(0).toLongLong() : -1;
+}
+
 // The columns every view reads, in TFutankinRow order, then the month of
 // the monthly row (empty without one).
 const char *const kColumns = "p.患者ID, p.氏名, p.フリカナ, p.性別, m.保険請求点, m.保険薬剤一部負担金額, "
@@ -109,6 +117,9 @@ QList<TFutankinRow> LoadRows(const QSqlDatabase &db, int view, int yearMonth, in
     sql += QStringLiteral(" ORDER BY p.フリカナ, p.患者ID");
 
     QList<TFutankinRow> rows;
+    // Taken before the read: a commit of another program in between is
+    // counted as after it.
+    const qint64 version = dataVersion(db);
     QSqlQuery q(db);
     q.prepare(sql);
     q.addBindValue(yearMonth);
@@ -118,8 +129,10 @@ QList<TFutankinRow> LoadRows(const QSqlDatabase &db, int view, int yearMonth, in
         setError(error, DatabaseErrorText(q.lastError()));
         return rows;
     }
-    while (q.next())
+    while (q.next()) {
         rows << rowOf(q, rules);
+        rows.last().DataVersion = version;
+    }
     if (!RowsEnded(q, error))
         rows.clear();
     return rows;
@@ -127,6 +140,7 @@ QList<TFutankinRow> LoadRows(const QSqlDatabase &db, int view, int yearMonth, in
 
 bool LoadRow(const QSqlDatabase &db, int yearMonth, int patientID, TFutankinRow *row, QString *error)
 {
+    const qint64 version = dataVersion(db);
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT %1 FROM T_患者 p LEFT JOIN T_月次診療 m ON m.患者ID = p.患者ID AND m.診療年月 = ? "
                              "WHERE p.患者ID = ?")
@@ -138,6 +152,7 @@ bool LoadRow(const QSqlDatabase &db, int yearMonth, int patientID, TFutankinRow 
         return false;
     }
     *row = rowOf(q, ViewRules::Main);
+    row->DataVersion = version;
     return true;
 }
 
@@ -199,7 +214,9 @@ SaveResult SaveRow(const QSqlDatabase &db, int yearMonth, const TFutankinRow &ro
     case TGetujiWriter::Outcome::Unchanged:
         break;
     case TGetujiWriter::Outcome::Changed:
-        setError(error, ChangedElsewhereMessage());
+        // No other connection committed since the read: the change came
+        // from another window of this program (treatment entry).
+        setError(error, ChangedElsewhereMessage(row.DataVersion >= 0 && dataVersion(db) == row.DataVersion));
         return SaveResult::ChangedElsewhere;
     case TGetujiWriter::Outcome::PatientGone:
         setError(error, PatientGoneMessage());

@@ -24,6 +24,9 @@ struct TFutankinRow {
     // The month row's four amounts as read, and whether there was a row:
     // a save compares the stored row with them.
     TGetujiSeen Seen;
+    // The file's data version on this connection before the row was read:
+    // while it is the same, only this program changed the file since.
+    qint64 DataVersion = -1;
 
     // The four stored amounts and the claim in list order.
     std::array<QString, 5> Amounts() const { return {IryoHi, Yakuzai, Itibu, Kojo, Seikyu}; }

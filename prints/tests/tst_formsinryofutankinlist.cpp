@@ -293,11 +293,12 @@ void TestFormSinryoFutankinList::rowsMovedThroughWriteNothingTypedRowOverNewerFi
     QCOMPARE(stored(figures, 11).toString(), QStringLiteral("14870|4460|0"));
     QVERIFY(m_env->messages.shown.isEmpty());
 
-    // A copay typed over the old figures: refused, the row shown as stored.
+    // A copay typed over the old figures: refused, the row shown as stored,
+    // and the change said to come from this program's other window.
     w.GridList->setCurrentCell(0, TfrmSinryoFutankinList::ColIryoHi);
     w.GridList->item(0, TfrmSinryoFutankinList::ColItibu)->setText(QStringLiteral("3,480"));
     w.GridList->setCurrentCell(1, TfrmSinryoFutankinList::ColIryoHi);
-    QCOMPARE(m_env->messages.lastText(), ChangedElsewhereMessage());
+    QCOMPARE(m_env->messages.lastText(), ChangedElsewhereMessage(true));
     QCOMPARE(stored(figures, 11).toString(), QStringLiteral("14870|4460|0"));
     QCOMPARE(w.GridList->item(0, TfrmSinryoFutankinList::ColIryoHi)->text(), QStringLiteral("14870"));
     QCOMPARE(w.GridList->item(0, TfrmSinryoFutankinList::ColItibu)->text(), QStringLiteral("4460"));

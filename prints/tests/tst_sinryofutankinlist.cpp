@@ -230,6 +230,10 @@ void TestSinryoFutankinList::againstAnotherWriter_data()
     // 小田 (15) was listed without figures; his first day came meanwhile.
     QTest::newRow("listed without figures, month created meanwhile") << "first day" << 15 << 0 << "1,000" << changed
                                                                      << "1|6530|0|1960|0|0";
+    // The same save of 青木 by another program (another connection to the
+    // file): refused, and said to come from there.
+    QTest::newRow("another program saved after the read: refused") << "other program" << 11 << 2 << "3,480" << changed
+                                                                    << "3|14870|200|4460|2330|";
     QTest::newRow("deleted meanwhile") << "deleted" << 13 << 2 << "210" << gone << "";
     QTest::newRow("listed without figures, deleted meanwhile") << "deleted" << 15 << 0 << "2,340" << gone << "";
     // The print program's number and the days are no columns of the list:
@@ -268,6 +272,16 @@ void TestSinryoFutankinList::againstAnotherWriter()
         entry.MedicalCost = 6530;
         entry.Copay = 1960;
         QCOMPARE(store.SaveMonthSummary(entry), TSinryoStore::SummaryWrite::Inserted);
+    } else if (meanwhile == QLatin1String("other program")) {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other program"));
+        other.setDatabaseName(db.databaseName());
+        QVERIFY(other.open());
+        QVERIFY(exec(other, QStringLiteral("UPDATE T_月次診療 SET 保険診療日数=3, 保険請求点=14870, 保険薬剤一部負担金額=200, "
+                                           "保険一部負担金額=4460, 控除金額=2330 WHERE 患者ID=? AND 診療年月=202404"),
+                     {patient}));
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other program"));
     } else if (meanwhile == QLatin1String("deleted")) {
         QVERIFY(TKanjaData::Delete(db, patient));
     } else {
@@ -280,8 +294,9 @@ void TestSinryoFutankinList::againstAnotherWriter()
         *cells[cell] = typed;
     QString error;
     QCOMPARE(int(SaveRow(db, 202404, row, cell == 2, &error)), result);
+    // Treatment entry is a window of this program, on its connection.
     if (result == int(SaveResult::ChangedElsewhere))
-        QCOMPARE(error, ChangedElsewhereMessage());
+        QCOMPARE(error, ChangedElsewhereMessage(meanwhile != QLatin1String("other program")));
     if (result == int(SaveResult::PatientGone))
         QCOMPARE(error, PatientGoneMessage());
     QCOMPARE(scalar(db, QStringLiteral("SELECT group_concat(保険診療日数 || '|' || 保険請求点 || '|' || 保険薬剤一部負担金額 || '|' "

@@ -334,8 +334,10 @@ TFutankinRow TfrmSinryoFutankinList::RowAt(int row) const
     r.Itibu = text(ColItibu);
     r.Kojo = text(ColKojo);
     r.Seikyu = text(ColSeikyu);
-    if (row >= 0 && row < m_loaded.size())
+    if (row >= 0 && row < m_loaded.size()) {
         r.Seen = m_loaded.at(row).Seen;
+        r.DataVersion = m_loaded.at(row).DataVersion;
+    }
     return r;
 }
 
