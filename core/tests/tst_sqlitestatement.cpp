@@ -38,7 +38,8 @@ private slots:
         m_env = std::make_unique<TestEnv>();
         QVERIFY(m_env->openDatabases());
         QVERIFY(execScript(TDM1::DBIryo(), QStringLiteral("CREATE TABLE t (k INTEGER PRIMARY KEY, v);\n"
-                                                          "CREATE TABLE q (k INTEGER PRIMARY KEY, v);")));
+                                                          "CREATE TABLE q (k INTEGER PRIMARY KEY, v);\n"
+                                                          "CREATE TABLE r (a, k INTEGER PRIMARY KEY, v);")));
     }
     void cleanup() { m_env.reset(); }
 
@@ -71,6 +72,30 @@ private slots:
         QVERIFY(exec(db, QStringLiteral("INSERT INTO q (k, v) VALUES (?, ?)"), {1, value}));
         QCOMPARE(scalar(db, QStringLiteral("SELECT typeof(v) || ':' || quote(v) FROM t")),
                  scalar(db, QStringLiteral("SELECT typeof(v) || ':' || quote(v) FROM q")));
+
+        // The typed binds store what QtSql stores, each at its own place
+        // after the values bound before it.
+        const int type = value.typeId();
+        if (type == QMetaType::QString || type == QMetaType::Int || type == QMetaType::LongLong
+            || type == QMetaType::Double) {
+            SqliteStatement typed(db);
+            QVERIFY(typed.prepare(QStringLiteral("INSERT INTO r (a, k, v) VALUES (?, ?, ?)")));
+            for (int run = 0; run < 2; ++run) {
+                typed.addBindText(QStringLiteral("前"));
+                typed.addBindInt64(run + 1);
+                if (type == QMetaType::QString)
+                    typed.addBindText(value.toString());
+                else if (type == QMetaType::Double)
+                    typed.addBindDouble(value.toDouble());
+                else
+                    typed.addBindInt64(value.toLongLong());
+                QVERIFY2(typed.exec(), qPrintable(typed.lastError().text()));
+            }
+            QCOMPARE(scalar(db, QStringLiteral("SELECT group_concat(a || '|' || k || '|' || typeof(v) || ':' || quote(v), "
+                                               "' / ') FROM r")),
+                     QVariant(QStringLiteral("前|1|%1 / 前|2|%1")
+                                  .arg(scalar(db, QStringLiteral("SELECT typeof(v) || ':' || quote(v) FROM q")).toString())));
+        }
 
         SqliteStatement read(db);
         QVERIFY(read.prepare(QStringLiteral("SELECT v, k FROM t")));
