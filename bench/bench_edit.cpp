@@ -420,9 +420,10 @@ QStringList dump(const QSqlDatabase &db)
     for (const char *sql : queries) {
         QSqlQuery q(db);
         q.exec(QString::fromUtf8(sql));
+        const int columns = q.record().count();
         while (q.next()) {
             QString line;
-            for (int c = 0; c < q.record().count(); ++c)
+            for (int c = 0; c < columns; ++c)
                 line += q.value(c).toString() + QLatin1Char('|');
             out << line;
         }

@@ -156,9 +156,10 @@ void SqliteStatement::bindValue(int position, const QVariant &value)
 
 bool SqliteStatement::nextBindIndex(int *index)
 {
-    if (!ensurePrepared())
+    if (!m_stmt && !ensurePrepared())
         return false;
-    finish();
+    if (m_running)
+        finish();
     *index = ++m_bindCount;
     return true;
 }

@@ -69,11 +69,14 @@ const TTableTexts &textsOf(const QString &table)
     };
     static const TTableTexts detail = make(DetailTable), points = make(PointsTable),
                              workDetail = make(WorkDetailTable), workPoints = make(WorkPointsTable);
-    if (table == DetailTable)
+    // The callers pass the names above themselves: known by their text's
+    // address before it is compared.
+    const auto is = [&table](const QString &name) { return table.constData() == name.constData() || table == name; };
+    if (is(DetailTable))
         return detail;
-    if (table == PointsTable)
+    if (is(PointsTable))
         return points;
-    if (table == WorkDetailTable)
+    if (is(WorkDetailTable))
         return workDetail;
     return workPoints;
 }
@@ -614,10 +617,24 @@ bool TSinryoStore::SavePage(int patientID, int yearMonth, int day, const TSinryo
 
 QList<int> TSinryoStore::StoredNumbers(const TSinryoPage &page)
 {
+    // Asked at every save of a row: the cells of each row are read again
+    // only when their texts changed since the last time.
+    const auto same = [](const QString &a, const QString &b) {
+        return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+    };
+    m_rowKeys.resize(page.Rows.size());
     QList<int> numbers;
-    for (int i = 0; i < page.Rows.size(); ++i)
-        if (storedKey(page.Rows[i]))
+    for (int i = 0; i < page.Rows.size(); ++i) {
+        const TSinryoRow &r = page.Rows[i];
+        TRowKeyCells &kept = m_rowKeys[i];
+        const std::array<const QString *, 3> cells = {&r[ColIjiID], &r[ColPCode], &r[ColTensuYakka]};
+        if (!same(*cells[0], kept.Cells[0]) || !same(*cells[1], kept.Cells[1]) || !same(*cells[2], kept.Cells[2])) {
+            kept.Cells = {*cells[0], *cells[1], *cells[2]};
+            kept.Stored = storedKey(r).has_value();
+        }
+        if (kept.Stored)
             numbers.append(TSinryoPage::GridRowOf(i));
+    }
     return numbers;
 }
 
@@ -715,6 +732,7 @@ bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryo
     QVector<TPointsRow> stored = m_written.Points;
     if (ok && !asWritten)
         ok = readStoredPoints(patientID, yearMonth, day, &stored);
+    const QVector<TPointsRow> storedTouched = ofTouched(stored, true);
     for (const auto &pair : {qMakePair(DetailTable, PointsTable), qMakePair(WorkDetailTable, WorkPointsTable)}) {
         if (renumber) {
             ok = ok && writeDayRows(patientID, yearMonth, day, page, pair.first);
@@ -724,13 +742,13 @@ bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryo
                      && insertRows(patientID, yearMonth, day, page, {gridRow}, pair.first);
             }
         }
-        ok = ok && writeChangedPoints(patientID, yearMonth, day, ofTouched(stored, true), points, pair.second);
+        ok = ok && writeChangedPoints(patientID, yearMonth, day, storedTouched, points, pair.second);
     }
     // While the day is as this store last wrote it, nothing else wrote to
     // the file: the month's figures follow from the points rows replaced.
     TDayPointsMove move;
     if (asWritten) {
-        for (const TPointsRow &p : ofTouched(stored, true))
+        for (const TPointsRow &p : storedTouched)
             move.Before.append({p.Code, p.Points, p.Count, p.AddedPoints});
         for (const TPointsRow &p : points)
             move.After.append({p.Code, p.Points, p.Count, p.AddedPoints});

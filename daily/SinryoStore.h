@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVector>
+#include <array>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -160,7 +161,16 @@ private:
     };
 
     // The numbers the page's rows are stored under.
-    static QList<int> StoredNumbers(const TSinryoPage &page);
+    QList<int> StoredNumbers(const TSinryoPage &page);
+    // Whether each row of the page last looked at is stored, with the
+    // cells that decide it (item code, receipt code, price). A cell that
+    // still shares its text with the one kept is unchanged: Qt copies a
+    // shared text before changing it, and the kept copy holds its buffer.
+    struct TRowKeyCells {
+        std::array<QString, 3> Cells;
+        bool Stored = false;
+    };
+    QVector<TRowKeyCells> m_rowKeys;
     static QVector<TPointsRow> PointsRowsOf(const TSinryoPage &page, const TSinryoSections &sections);
     // Whether the day's stored rows carry the given numbers, in *matches;
     // false when they could not be read.

@@ -24,6 +24,7 @@ private slots:
     void savePageRewritesDay();
     void saveRowsRewritesAllPointsOfTheDay();
     void rowSaveAfterGapRewritesDay();
+    void rowChangedInPlaceBetweenSavesIsSeen();
     void rowSaveWhileAnotherProgramWritesIsRefusedThenSaves();
     void rowEditsWriteOnlyChangedPointsRows_data();
     void rowEditsWriteOnlyChangedPointsRows();
@@ -268,6 +269,29 @@ void TestSinryoStore::rowSaveAfterGapRewritesDay()
                  QStringLiteral("1:1210x1,2:1280x2"));
     QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT 点数 FROM T_月次診療点数 WHERE 患者ID=101 AND 診療年月=200210 "
                                                    "AND ページ日=8 AND Ｐコード=1280")).toInt(), 104);
+}
+
+void TestSinryoStore::rowChangedInPlaceBetweenSavesIsSeen()
+{
+    // A row's price changed in place after the day was saved (its own text
+    // changed, not replaced by another) so that the row is no longer
+    // stored: the next save of another row finds the gap and rewrites the
+    // day without it.
+    TSinryoPage page;
+    QVERIFY(saveDayOne(page));
+    const auto numbers = [](const QString &table) {
+        return scalar(TDM1::DBIryo(), QStringLiteral("SELECT group_concat(行) FROM (SELECT 行 FROM %1 WHERE 患者ID=101 "
+                                                     "AND 診療年月=200210 AND ページ日=1 ORDER BY 行)").arg(table))
+            .toString();
+    };
+    const QString before = numbers(QStringLiteral("T_月次診療明細"));
+    QVERIFY2(before.startsWith(QStringLiteral("1,2,")), qPrintable(before));
+    page.Rows[0][ColTensuYakka].append(QLatin1Char('x'));
+    page.Rows[1][ColKaisu] = QStringLiteral("2");
+    page.RecalcPage(sections);
+    QVERIFY(store->SaveRows(101, 200210, 1, page, {2}, sections));
+    for (const QString &t : {QStringLiteral("T_月次診療明細"), QStringLiteral("temp.TEMP_月次診療明細")})
+        QCOMPARE(numbers(t), before.mid(2));
 }
 
 QStringList TestSinryoStore::dumpDay()
