@@ -125,6 +125,11 @@ bool TSinryoStore::execBound(const QString &sql, const QVariantList &values)
         return false;
     for (const QVariant &v : values)
         q->addBindValue(v);
+    return run(sql, q);
+}
+
+bool TSinryoStore::run(const QString &sql, SqliteStatement *q)
+{
     if (!q->exec()) {
         m_lastError = DatabaseErrorText(q->lastError());
         m_statements.remove(sql); // prepared again next time
@@ -140,12 +145,7 @@ bool TSinryoStore::execKey(const QString &sql, std::initializer_list<qint64> val
         return false;
     for (const qint64 v : values)
         q->addBindInt64(v);
-    if (!q->exec()) {
-        m_lastError = DatabaseErrorText(q->lastError());
-        m_statements.remove(sql); // prepared again next time
-        return false;
-    }
-    return true;
+    return run(sql, q);
 }
 
 bool TSinryoStore::begun(const TWriteTransaction &t)
@@ -372,11 +372,8 @@ bool TSinryoStore::insertRows(int patientID, int yearMonth, int day, const TSinr
         q->addBindText(r[ColName]);
         q->addBindInt64(CellInt(r[ColTensu], 0));
         q->addBindInt64(CellInt(r[ColSetKensa], 0));
-        if (!q->exec()) {
-            m_lastError = DatabaseErrorText(q->lastError());
-            m_statements.remove(sql); // prepared again next time
+        if (!run(sql, q))
             return false;
-        }
     }
     return true;
 }

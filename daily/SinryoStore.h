@@ -221,6 +221,9 @@ private:
     bool execBound(const QString &sql, const QVariantList &values);
     // The same for a statement whose values are all whole numbers.
     bool execKey(const QString &sql, std::initializer_list<qint64> values);
+    // Runs the statement of the text with the values bound; on a failure
+    // keeps the error and lets go of the statement (prepared again next time).
+    bool run(const QString &sql, SqliteStatement *q);
     // Inside the write of a day: the month record's figures from the rows.
     bool writeMonthFigures(int patientID, int yearMonth, const TDayPointsMove *move = nullptr);
     // The summary's write, said to the clerk when it fails or is refused.
