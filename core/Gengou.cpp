@@ -5,6 +5,7 @@
 #include "core/StrConv.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 
 namespace {
 
@@ -163,14 +164,52 @@ QString NormalizeDateStr(const QString &text)
     int era = 0;
     if (!FindGengou(StrConv(prefix, scUpperCase), era))
         return QString();
-    // The date is checked in the Western year it stands for, not in the
-    // year the digits would mean without the prefix: S63/02/29 is
-    // 1988/02/29, while S04/02/29 (1929) does not exist.
-    const int western = WarekiToSeireki(era, (p.year % 100) * 10000 + p.month * 100 + p.day);
-    const QDate d = IntToDate(western);
+    // An era year of more digits would be cut to its last two and name
+    // another year than the one typed.
+    if (p.yearDigits > 2)
+        return QString();
+    const QDate d = EraDateToDate(era, p.year, p.month, p.day);
     if (!d.isValid())
         return QString();
     return ZeroPad(d.year(), 4) + u'/' + ZeroPad(d.month(), 2) + u'/' + ZeroPad(d.day(), 2);
+}
+
+QDate EraDateToDate(int eraIndex, int eraYear, int month, int day)
+{
+    if (!usedRow(eraIndex) || eraYear < 1 || eraYear > 99 || month < 1 || month > 12 || day < 1 || day > 31)
+        return QDate();
+    // The date is checked in the Western year it stands for, not in the
+    // year the digits would mean without the era: S63/02/29 is 1988/02/29,
+    // while S04/02/29 (1929) does not exist.
+    return IntToDate(WarekiToSeireki(eraIndex, eraYear * 10000 + month * 100 + day));
+}
+
+QDate ReadTypedDate(const QString &text)
+{
+    const QString n = NormalizeDateStr(text);
+    if (n.isEmpty())
+        return QDate();
+    // "yyyy/mm/dd", or "yyyy.mm.dd" for a Western date typed with points.
+    const QChar sep = n.at(4);
+    return QDate::fromString(n, QStringLiteral("yyyy%1MM%1dd").arg(sep));
+}
+
+QString TypedDateForms()
+{
+    // One day in each form, in the era the table gives it.
+    static constexpr int example = 20261201;
+    const TWareki e = SeirekiToWareki(example);
+    const int y = e.EraDate / 10000, m = e.EraDate / 100 % 100, d = e.EraDate % 100;
+    const QString letter = GengouLetter(e.EraIndex);
+    const QString padded = letter + ZeroPad(y, 2) + u'.' + ZeroPad(m, 2) + u'.' + ZeroPad(d, 2);
+    const QString bare = letter + QString::number(y) + u'.' + QString::number(m) + u'.' + QString::number(d);
+    const QString western = ZeroPad(example / 10000, 4) + u'/' + ZeroPad(example / 100 % 100, 2) + u'/'
+                            + ZeroPad(example % 100, 2);
+    QStringList letters;
+    for (int i = 0; i <= LastGengouIndex(); ++i)
+        letters << GengouLetter(i);
+    return QStringLiteral("入力例：") + padded + u'　' + bare + u'　' + western + QStringLiteral("\n元号は頭文字（")
+           + letters.join(u'・') + QStringLiteral("）で、区切りは「.」か「/」です．");
 }
 
 int GetKaiteiFlags(int yearMonth)

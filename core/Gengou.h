@@ -77,8 +77,26 @@ int GetAge(int birth, int reference);
 // h13.01.04, 2001/1/4, 2001.1.4), as "yyyy/mm/dd" text; a date without a
 // prefix keeps the separator it was typed with. Empty when the text is no
 // valid date or its prefix no era. One- and two-digit years without a
-// prefix are taken in the century of today (Clock::today()).
+// prefix are taken in the century of today (Clock::today()); with a prefix
+// the year is the era year, one or two digits, never 0 (R2026/12/01 and
+// R00/12/01 are no date, see EraDateToDate).
 QString NormalizeDateStr(const QString &text);
+
+// The Western date of an era date as a clerk types it: an era of the
+// table, era year 1 to 99, month and day. An invalid QDate when the era is
+// not in the table, the era year is outside 1 to 99 or the day does not
+// exist in the Western year the era year stands for. The era's last day is
+// not checked: H31/05/01 is 2019/05/01, the day R01/05/01 names.
+QDate EraDateToDate(int eraIndex, int eraYear, int month, int day);
+
+// A typed date as NormalizeDateStr reads it; an invalid QDate when the text
+// is no date (an empty text included).
+QDate ReadTypedDate(const QString &text);
+
+// The forms a typed date takes, as a refusal shows them under its first
+// line: examples in the era form and the Western form, and the era letters
+// of the table.
+QString TypedDateForms();
 
 // The OR of the flags of all KaiteiList rows in force in month YYYYMM.
 int GetKaiteiFlags(int yearMonth);

@@ -335,30 +335,18 @@ int TSinryoModel::NextTreatmentDay() const
 
 QString TSinryoModel::ShortEraDate(const QDate &date)
 {
-    if (!date.isValid())
+    // Before the first era or past era year 99 the short form could not be
+    // read back as the same day.
+    const TWareki era = SeirekiToWareki(DateToInt(date));
+    if (!date.isValid() || era.EraDate == 0 || era.EraDate / 10000 > 99)
         return QString();
     const TWarekiStr w = SeirekiToWarekiStr(DateToInt(date));
     return w.Letter + w.Year + QLatin1Char('.') + w.Month + QLatin1Char('.') + w.Day;
 }
 
-// "yyyy/mm/dd" or "yyyy.mm.dd" as a date.
-static QDate normalizedDate(const QString &normalized)
-{
-    const QStringList parts = QString(normalized).replace(QLatin1Char('/'), QLatin1Char('.')).split(QLatin1Char('.'));
-    if (parts.size() != 3)
-        return QDate();
-    return QDate(parts[0].toInt(), parts[1].toInt(), parts[2].toInt());
-}
-
 QString TSinryoModel::NormalizeDiseaseDate(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return QString();
-    const QString n = NormalizeDateStr(t);
-    if (n.isEmpty())
-        return QString();
-    return ShortEraDate(normalizedDate(StrConv(n, scUpperCase)));
+    return ShortEraDate(ReadTypedDate(text.trimmed()));
 }
 
 bool TSinryoModel::IsDiseaseDate(const QString &text)
@@ -368,7 +356,7 @@ bool TSinryoModel::IsDiseaseDate(const QString &text)
 
 QString TSinryoModel::StoredDiseaseDate(const QString &text)
 {
-    const QDate d = normalizedDate(NormalizeDateStr(text.trimmed()));
+    const QDate d = ReadTypedDate(text.trimmed());
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 

@@ -183,7 +183,8 @@ public:
     // are edited, the diseases.
     void SaveForPreview();
 
-    // A date in the short era form H14.10.01; empty for an invalid date.
+    // A date in the short era form H14.10.01; empty for an invalid date and
+    // for one the form cannot hold (before the first era, era year past 99).
     static QString ShortEraDate(const QDate &date);
     // A typed disease date shown again in the short era form; empty when
     // it is no date.

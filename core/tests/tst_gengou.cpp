@@ -24,6 +24,7 @@ private slots:
     void normalizeDate_data();
     void normalizeDate();
     void twoDigitYearTakesTodaysCentury();
+    void typedDateFormsReadAsOneDay();
     void kaiteiFlags();
     void eraMonthPanel_data();
     void eraMonthPanel();
@@ -214,6 +215,16 @@ void TestGengou::normalizeDate_data()
     QTest::newRow("two parts") << u"2001/01"_s << QString();
     QTest::newRow("trailing text") << u"2001/01/04x"_s << QString();
     QTest::newRow("hyphens") << u"2001-01-04"_s << QString();
+    QTest::newRow("R08.12.01") << u"R08.12.01"_s << u"2026/12/01"_s;
+    QTest::newRow("r8.12.1") << u"r8.12.1"_s << u"2026/12/01"_s;
+    QTest::newRow("H31.05.01 past the era's end") << u"H31.05.01"_s << u"2019/05/01"_s;
+    QTest::newRow("R01.04.30 before the era's start") << u"R01.04.30"_s << u"2019/04/30"_s;
+    QTest::newRow("era form without separators") << u"R081201"_s << QString();
+    // An era year is one or two digits and not 0: more digits would be cut
+    // to another year than the one typed.
+    QTest::newRow("era year 0") << u"R00.12.01"_s << QString();
+    QTest::newRow("era year of three digits") << u"R108/12/01"_s << QString();
+    QTest::newRow("western year after an era") << u"H2001/01/04"_s << QString();
 }
 
 void TestGengou::normalizeDate()
@@ -233,6 +244,24 @@ void TestGengou::twoDigitYearTakesTodaysCentury()
     QCOMPARE(NormalizeDateStr(u"13/1/4"_s), u"1913/01/04"_s);
     // With an era the year stays the era year.
     QCOMPARE(NormalizeDateStr(u"H13/1/4"_s), u"2001/01/04"_s);
+}
+
+// The forms a refusal shows are forms the reader takes, each naming the
+// same day, and the era letters are those of the table.
+void TestGengou::typedDateFormsReadAsOneDay()
+{
+    Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+    const QStringList lines = TypedDateForms().split(u'\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines[0].startsWith(u"入力例："_s));
+    const QStringList examples = lines[0].mid(4).split(u'　');
+    QCOMPARE(examples, (QStringList{u"R08.12.01"_s, u"R8.12.1"_s, u"2026/12/01"_s}));
+    for (const QString &e : examples)
+        QCOMPARE(ReadTypedDate(e), QDate(2026, 12, 1));
+    QCOMPARE(lines[1], u"元号は頭文字（M・T・S・H・R）で、区切りは「.」か「/」です．"_s);
+    QCOMPARE(ReadTypedDate(u"2026.12.1"_s), QDate(2026, 12, 1));
+    QCOMPARE(ReadTypedDate(u"R08.13.01"_s), QDate());
+    QCOMPARE(ReadTypedDate(QString()), QDate());
 }
 
 void TestGengou::kaiteiFlags()

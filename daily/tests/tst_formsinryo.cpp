@@ -6,6 +6,7 @@
 
 #include "core/Clock.h"
 #include "core/DataBase1.h"
+#include "core/Gengou.h"
 #include "core/UnitShare.h"
 #include "testsupport/TestSupport.h"
 
@@ -18,6 +19,7 @@
 #include <QtTest>
 
 using namespace TestSupport;
+using namespace Qt::StringLiterals;
 
 namespace {
 // A preview that records what the database held when it was told to refresh.
@@ -45,6 +47,8 @@ private slots:
     void closeBoxSavesThenRefreshesPreview();
     void elderlyHighlight();
     void diseaseDateTyped();
+    void diseaseDateTypedAsShown_data();
+    void diseaseDateTypedAsShown();
     void unknownPatientNumber();
     void diseaseRowsInsertedAndDeleted();
     void functionKeysTakeTheOpenDiseaseEditor_data();
@@ -261,6 +265,89 @@ void TestFormSinryo::diseaseDateTyped()
              QStringLiteral("2002-10-01|1"));
 }
 
+// A date typed into either date editor of the disease grid, key by key as
+// a clerk types it, is stored as the day it names, in any era of the table
+// and in the Western forms; a text that is no date is refused with the
+// forms a date takes, and the stored row stays as it was.
+void TestFormSinryo::diseaseDateTypedAsShown_data()
+{
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown"); // empty: refused
+    QTest::addColumn<QString>("stored");
+    const auto both = [](const char *name, const QString &typed, const QString &shown, const QString &stored) {
+        QTest::newRow(qPrintable(QStringLiteral("start %1").arg(QLatin1String(name)))) << 2 << typed << shown << stored;
+        QTest::newRow(qPrintable(QStringLiteral("outcome %1").arg(QLatin1String(name)))) << 4 << typed << shown << stored;
+    };
+    both("as the grid shows it", u"R08.12.01"_s, u"R08.12.01"_s, u"2026-12-01"_s);
+    both("without zeros", u"R8.12.1"_s, u"R08.12.01"_s, u"2026-12-01"_s);
+    both("lower case, slashes", u"r8/12/1"_s, u"R08.12.01"_s, u"2026-12-01"_s);
+    both("first reiwa day", u"r1.5.1"_s, u"R01.05.01"_s, u"2019-05-01"_s);
+    both("heisei past its end", u"H31.05.01"_s, u"R01.05.01"_s, u"2019-05-01"_s);
+    both("heisei", u"h14.10.1"_s, u"H14.10.01"_s, u"2002-10-01"_s);
+    both("showa", u"S64.1.7"_s, u"S64.01.07"_s, u"1989-01-07"_s);
+    both("taisho", u"t15.12.24"_s, u"T15.12.24"_s, u"1926-12-24"_s);
+    both("meiji", u"m45.7.29"_s, u"M45.07.29"_s, u"1912-07-29"_s);
+    both("western with slashes", u"2026/12/01"_s, u"R08.12.01"_s, u"2026-12-01"_s);
+    both("western with points", u"2026.12.1"_s, u"R08.12.01"_s, u"2026-12-01"_s);
+    // Two digits without an era are a Western year of this century.
+    both("two-digit western year", u"08.12.01"_s, u"H20.12.01"_s, u"2008-12-01"_s);
+    both("western with hyphens", u"2026-12-01"_s, QString(), QString());
+    both("era form without points", u"R081201"_s, QString(), QString());
+    both("month 13", u"R08.13.01"_s, QString(), QString());
+    both("30 February", u"R08.2.30"_s, QString(), QString());
+    both("era year 0", u"R00.12.01"_s, QString(), QString());
+    both("western year after an era", u"R2026.1.1"_s, QString(), QString());
+    both("letter of no era", u"K08.12.01"_s, QString(), QString());
+    both("before the first era", u"1800/01/01"_s, QString(), QString());
+    both("garbage", u"abc"_s, QString(), QString());
+}
+
+void TestFormSinryo::diseaseDateTypedAsShown()
+{
+    QFETCH(int, col);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, stored);
+    Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("INSERT INTO T_傷病名 (患者ID, 行, 傷病名, 診療開始日, 転帰, 転帰年月日) "
+                                                "VALUES (101, 1, '感冒', '2002-10-01', 1, '2002-10-20')")));
+    const QString column = col == 2 ? QStringLiteral("診療開始日") : QStringLiteral("転帰年月日");
+    const QString query = QStringLiteral("SELECT %1 FROM T_傷病名 WHERE 患者ID=101").arg(column);
+    const QString before = scalar(TDM1::DBIryo(), query).toString();
+    TfrmSinryo w;
+    QVERIFY(openOnPatient(w, 101));
+    const QString beforeShown = w.GridSyobyo->item(0, col)->text();
+    QLineEdit *e = openCell(w, 0, col);
+    QVERIFY(e);
+    e->selectAll();
+    QTest::keyClicks(e, typed);
+    QCOMPARE(e->text(), typed); // nothing typed is dropped
+    env->messages.clear();
+    QTest::keyClick(e, Qt::Key_Return);
+    QApplication::processEvents();
+    if (shown.isEmpty()) {
+        QCOMPARE(env->messages.shown.size(), 1);
+        QCOMPARE(env->messages.lastText(), (col == 2 ? u"開始日の日付を入力してください．"_s : u"転帰日の日付を入力してください．"_s)
+                                               + u"\n入力例：R08.12.01　R8.12.1　2026/12/01\n"
+                                                 u"元号は頭文字（M・T・S・H・R）で、区切りは「.」か「/」です．"_s);
+        QCOMPARE(w.GridSyobyo->item(0, col)->text(), beforeShown);
+        e = openEditor(w);
+        QVERIFY(e);
+        QCOMPARE(e->text(), typed);
+        // Left as it is, the window keeps it open: nothing is stored.
+        QVERIFY(!w.close());
+        QApplication::processEvents();
+        QCOMPARE(scalar(TDM1::DBIryo(), query).toString(), before);
+        return;
+    }
+    QVERIFY2(env->messages.shown.isEmpty(), qPrintable(env->messages.lastText()));
+    QCOMPARE(w.GridSyobyo->item(0, col)->text(), shown);
+    QTest::keyClick(&w, Qt::Key_F12);
+    QVERIFY(!w.isVisible());
+    QCOMPARE(scalar(TDM1::DBIryo(), query).toString(), stored);
+}
+
 void TestFormSinryo::unknownPatientNumber()
 {
     TfrmSinryo w;
@@ -428,8 +515,9 @@ void TestFormSinryo::diseaseDateRefused()
     QApplication::processEvents();
     QVERIFY(w.isVisible());
     QCOMPARE(env->messages.shown.size(), 1);
-    QCOMPARE(env->messages.lastText(), col == 2 ? QStringLiteral("開始日の日付を入力してください．")
-                                                : QStringLiteral("転帰日の日付を入力してください．"));
+    QCOMPARE(env->messages.lastText(), (col == 2 ? QStringLiteral("開始日の日付を入力してください．")
+                                                 : QStringLiteral("転帰日の日付を入力してください．"))
+                                           + u'\n' + TypedDateForms());
     QCOMPARE(env->messages.shown.last().caption, QStringLiteral("入力エラー"));
     // The cell keeps its date; the editor holds the typed text, with the focus.
     QCOMPARE(w.GridSyobyo->item(0, col)->text(), before);

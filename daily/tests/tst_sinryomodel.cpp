@@ -499,7 +499,14 @@ void TestSinryoModel::diseaseDates_data()
     QTest::newRow("era name") << "平成14/10/1" << "H14.10.01" << "2002-10-01";
     QTest::newRow("western") << "2002/10/01" << "H14.10.01" << "2002-10-01";
     QTest::newRow("showa") << "S64.1.7" << "S64.01.07" << "1989-01-07";
+    QTest::newRow("reiwa as shown") << "R08.12.01" << "R08.12.01" << "2026-12-01";
+    QTest::newRow("reiwa, lower case, no zeros") << "r8.12.1" << "R08.12.01" << "2026-12-01";
     QTest::newRow("not a date") << "H14.13.1" << "" << "";
+    // Dates the short era form cannot show again as the same day.
+    QTest::newRow("before the first era") << "1868/09/07" << "" << "";
+    QTest::newRow("first meiji day") << "1868/09/08" << "M01.09.08" << "1868-09-08";
+    QTest::newRow("era year past 99") << "2118/01/01" << "" << "";
+    QTest::newRow("reiwa 99") << "2117/12/31" << "R99.12.31" << "2117-12-31";
     QTest::newRow("empty") << " " << "" << "";
 }
 

@@ -1,5 +1,6 @@
 #include "daily/ui/FormSinryo.h"
 #include "core/ui/ButtonKeys.h"
+#include "core/ui/DateTextValidator.h"
 #include "core/ui/GridHelpers.h"
 #include "core/ui/MonthCalendar.h"
 #include "daily/ui/FormSinryoChange.h"
@@ -17,6 +18,7 @@
 #include "core/ui/Common.h"
 #include "core/DataBase1.h"
 #include "core/ui/FormFunction.h"
+#include "core/Gengou.h"
 #include "core/Holidays.h"
 #include "core/ui/KeyFilters.h"
 #include "core/Messages.h"
@@ -38,7 +40,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -83,9 +84,7 @@ public:
             break;
         case ColSyStart:
         case ColSyTenkiDate:
-            e->setMaxLength(10);
-            e->setAttribute(Qt::WA_InputMethodEnabled, false);
-            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9./HhMmSsTt]*")), e));
+            InstallDateTextValidator(e);
             break;
         case ColSyTenki:
             e->setMaxLength(1);
@@ -971,8 +970,9 @@ void TfrmSinryo::ReopenRefusedDate()
     m_refusedDate = RefusedDate{};
     if (m_closed || !r.pending)
         return;
-    Messages::warning(r.col == ColSyStart ? QStringLiteral("開始日の日付を入力してください．")
-                                          : QStringLiteral("転帰日の日付を入力してください．"),
+    Messages::warning((r.col == ColSyStart ? QStringLiteral("開始日の日付を入力してください．")
+                                           : QStringLiteral("転帰日の日付を入力してください．"))
+                          + u'\n' + TypedDateForms(),
                       QStringLiteral("入力エラー"));
     if (m_closed || r.patient != m_model->PatientID() || r.row < 0 || r.row >= GridSyobyo->rowCount()
         || !GridSyobyo->isEnabled())
