@@ -55,7 +55,7 @@ TKanjaBirthDate::Read TKanjaBirthDate::ReadEraDate(int eraIndex, const QString &
         return {Status::Empty, {}};
     if (eraIndex < 0 || eraIndex > LastGengouIndex())
         return {Status::NoEra, {}};
-    const QDate date = IntToDate(WarekiToSeireki(eraIndex, y * 10000 + m * 100 + d));
+    const QDate date = EraDateToDate(eraIndex, y, m, d);
     if (!date.isValid())
         return {Status::Invalid, {}};
     return {Status::Ok, date};

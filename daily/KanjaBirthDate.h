@@ -28,7 +28,7 @@ public:
     static Shown Show(const QDate &date);
     // Reads era year, month and day from the mask (blank or not a number is
     // 0). All three 0: Empty. No era: NoEra. A day that the month does not
-    // have (and the like): Invalid.
+    // have, era year 0 (and the like): Invalid.
     static Read ReadEraDate(int eraIndex, const QString &maskText);
 
     // Age in full years at the reference day.

@@ -23,6 +23,8 @@ void TestKanjaBirthDate::read_data()
     QTest::newRow("S 7 9 30") << 2 << QStringLiteral(" 7年 9月30日") << ok << QDate(1932, 9, 30);
     QTest::newRow("S 07 09 30") << 2 << QStringLiteral("07年09月30日") << ok << QDate(1932, 9, 30);
     QTest::newRow("R 1 5 1") << 4 << QStringLiteral(" 1年 5月 1日") << ok << QDate(2019, 5, 1);
+    QTest::newRow("R 8 12 1") << 4 << QStringLiteral(" 8年12月 1日") << ok << QDate(2026, 12, 1);
+    QTest::newRow("R 0 12 1") << 4 << QStringLiteral(" 0年12月 1日") << invalid << QDate();
     QTest::newRow("H 31 4 30") << 3 << QStringLiteral("31年 4月30日") << ok << QDate(2019, 4, 30);
     QTest::newRow("M 1 9 8") << 0 << QStringLiteral(" 1年 9月 8日") << ok << QDate(1868, 9, 8);
     QTest::newRow("H 0 0 0 clears") << 3 << QStringLiteral(" 0年 0月 0日") << empty << QDate();

@@ -198,7 +198,11 @@ void TestKanjaForm::birthDateEditor_data()
     QTest::newRow("3 7 9 30") << "3" << "070930" << QVariant("1932-09-30") << QString();
     QTest::newRow("R 1 5 1") << "r" << "010501" << QVariant("2019-05-01") << QString();
     QTest::newRow("5 1 5 1") << "5" << "010501" << QVariant("2019-05-01") << QString();
+    QTest::newRow("R 8 12 1") << "R" << "081201" << QVariant("2026-12-01") << QString();
+    QTest::newRow("H 31 5 1 past the era's end") << "h" << "310501" << QVariant("2019-05-01") << QString();
     QTest::newRow("H 0 0 0 clears") << "H" << "000000" << QVariant() << QString();
+    QTest::newRow("R 0 12 1") << "R" << "001201" << QVariant("1980-01-01")
+                              << QStringLiteral("生年月日の日付を入力してください．");
     QTest::newRow("day 31 in a 30-day month") << "S" << "070931" << QVariant("1980-01-01")
                                               << QStringLiteral("生年月日の日付を入力してください．");
     QTest::newRow("no era") << "x" << "070930" << QVariant("1980-01-01")

@@ -656,6 +656,7 @@ void TfrmKanja::ShowInsurerLaw(const QString &number)
 
 void TfrmKanja::ShowEraDate(const QVariant &stored)
 {
+    m_birthRefused = false;
     const TKanjaBirthDate::Shown s = TKanjaBirthDate::Show(TKanjaRecord::DateOf(stored));
     BirthDayComboBox->setCurrentIndex(s.eraIndex);
     // The mask takes no blank inside a number, so numbers show zero-padded.
@@ -787,6 +788,13 @@ bool TfrmKanja::birthDateLeft()
         TKanjaBirthDate::ReadEraDate(BirthDayComboBox->currentIndex(), BirthDayMaskEdit->displayText());
     switch (r.status) {
     case TKanjaBirthDate::Status::Empty:
+        // Emptied by the refusal of a date and left with nothing typed:
+        // the stored date stays and is shown again, as it is.
+        if (m_birthRefused && !BirthDayMaskEdit->isModified()) {
+            ShowEraDate(rec.value(QStringLiteral("生年月日")));
+            break;
+        }
+        m_birthRefused = false;
         rec.setValue(QStringLiteral("生年月日"), QVariant());
         BirthDayComboBox->setCurrentIndex(-1);
         showAge(QDate());
@@ -799,11 +807,13 @@ bool TfrmKanja::birthDateLeft()
     case TKanjaBirthDate::Status::Invalid:
         Messages::warning(QStringLiteral("生年月日の日付を入力してください．"), QStringLiteral("入力エラー"));
         BirthDayMaskEdit->setText(QString());
+        m_birthRefused = true;
         showAge(QDate());
         keepFocus(BirthDayComboBox->currentIndex() < 0 ? static_cast<QWidget *>(BirthDayComboBox)
                                                        : static_cast<QWidget *>(BirthDayMaskEdit));
         return false;
     case TKanjaBirthDate::Status::Ok:
+        m_birthRefused = false;
         if (TKanjaRecord::DateOf(rec.value(QStringLiteral("生年月日"))) != r.date)
             rec.setValue(QStringLiteral("生年月日"), TKanjaRecord::StoredDate(r.date));
         showAge(r.date);

@@ -162,5 +162,6 @@ private:
     QString m_refusal;      // why the focused entry was refused last ("" when it was taken)
     bool m_busy = false;    // a key or exit is being handled: focus changes are ours
     bool m_shown = false;
+    bool m_birthRefused = false; // the mask was emptied after a refused birth date
     QMetaObject::Connection m_focusWatch;
 };
