@@ -119,7 +119,8 @@ namespace SheetTable {
 // The patients of April 2024 the receipt sweeps start from: a social
 // insured person alone; an aged one with the municipal payer and two
 // public payers (welfare, law 12, first); a national one with a public
-// payer of law 41; a public payer alone (law 19).
+// payer of law 41; a public payer alone (law 19); a national one with a
+// second public payer alone.
 inline std::vector<TReceiptData> ReceiptBases()
 {
     const auto make = [](int type, QHash<QString, QVariant> kanja, QHash<QString, QVariant> getuji) {
@@ -165,6 +166,13 @@ inline std::vector<TReceiptData> ReceiptBases()
               {QStringLiteral("生年月日"), QStringLiteral("1940-07-07")}, {QStringLiteral("公費①負担番号"), QStringLiteral("19130017")},
               {QStringLiteral("公費①受給番号"), QStringLiteral("5555555")}, {QStringLiteral("公費①法別番号"), 19}},
              {{QStringLiteral("保険診療日数"), 4}, {QStringLiteral("保険請求点"), 21940}}),
+        make(7,
+             {{QStringLiteral("氏名"), QStringLiteral("小林進")}, {QStringLiteral("性別"), 1},
+              {QStringLiteral("生年月日"), QStringLiteral("1961-12-24")}, {QStringLiteral("保険者番号"), QStringLiteral("138016")},
+              {QStringLiteral("保険者外来負担割合"), 3}, {QStringLiteral("公費②負担番号"), QStringLiteral("54130012")},
+              {QStringLiteral("公費②受給番号"), QStringLiteral("6666666")}, {QStringLiteral("公費②法別番号"), 54}},
+             {{QStringLiteral("保険診療日数"), 2}, {QStringLiteral("保険請求点"), 9830},
+              {QStringLiteral("保険薬剤一部負担金額"), 150}, {QStringLiteral("保険一部負担金額"), 2950}}),
     };
 }
 

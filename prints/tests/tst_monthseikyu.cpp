@@ -238,8 +238,10 @@ void TestMonthSeikyu::markIssuedFollowsWhatTheBillPrints_data()
                           << QStringLiteral("1,4") << QStringLiteral("2　二");
     QTest::newRow("subsidy share") << QStringLiteral("UPDATE T_患者 SET 補助割合 = 30 WHERE 患者ID = 2")
                                    << QStringLiteral("1,4") << QStringLiteral("2　二");
+    // Listed as the bill printed him: a new name cannot be told from a new
+    // patient who took the row of one deleted meanwhile.
     QTest::newRow("name") << QStringLiteral("UPDATE T_患者 SET 氏名 = '二宮' WHERE 患者ID = 2")
-                          << QStringLiteral("1,4") << QStringLiteral("2　二宮");
+                          << QStringLiteral("1,4") << QStringLiteral("2　二");
     QTest::newRow("renumbered") << QStringLiteral("UPDATE T_患者 SET 患者ID = 12 WHERE 患者ID = 2;\n"
                                                   "UPDATE T_月次診療 SET 患者ID = 12 WHERE 患者ID = 2")
                                 << QStringLiteral("1,4") << QStringLiteral("12　二");

@@ -969,6 +969,12 @@ void TestReceipt::jobListsThePatientItPrinted_data()
         "DELETE FROM T_月次診療 WHERE 患者ID = 170;\n"
         "INSERT INTO T_患者 (患者ID, 氏名, フリカナ, レセプト様式) VALUES (999, '新患者', 'ｼﾝｶﾝｼﾞｬ', 0);\n")
                                                        << QStringLiteral("170　田中");
+    // The register gives the highest number again as well.
+    QTest::newRow("deleted, a new patient under his number") << QStringLiteral(
+        "DELETE FROM T_患者 WHERE 患者ID = 170;\n"
+        "DELETE FROM T_月次診療 WHERE 患者ID = 170;\n"
+        "INSERT INTO T_患者 (患者ID, 氏名, フリカナ, レセプト様式) VALUES (170, '新患者', 'ｼﾝｶﾝｼﾞｬ', 0);\n")
+                                                             << QStringLiteral("170　田中");
     QTest::newRow("renumbered") << QStringLiteral(
         "UPDATE T_患者 SET 患者ID = 171 WHERE 患者ID = 170;\n"
         "UPDATE T_月次診療 SET 患者ID = 171 WHERE 患者ID = 170;\n") << QStringLiteral("171　田中");
