@@ -11,7 +11,10 @@
 // The sheets printed from a patient-month, each with the issued flags of
 // T_月次診療 it stands for and what it prints. The one list of both: a
 // sheet's state (whether it may still be marked issued) covers exactly
-// what it prints, and a change of a column it prints clears its flags.
+// what it prints, and a change of a column or a part it prints clears its
+// flags, in the transaction of the change. The patient's columns clear
+// none (the patient register writes no month record): a print job that
+// read them lists the patient instead.
 
 enum class TGetujiSheetKind {
     Receipt,     // the main program's receipt
