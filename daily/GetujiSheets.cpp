@@ -12,7 +12,8 @@ const QString BillFlag = QStringLiteral("請求書発行済");
 const QString PaymentFlag = QStringLiteral("領収書発行済");
 
 // The patient's columns both receipts print: his name and sex, birth date,
-// insurer and payers, receipt type and the remarks.
+// insurer and payers, receipt type, the person and age kinds of the
+// header's third box and the remarks.
 QStringList receiptPatientColumns()
 {
     return {QStringLiteral("氏名"),           QStringLiteral("性別"),           QStringLiteral("生年月日"),
@@ -20,8 +21,30 @@ QStringList receiptPatientColumns()
             QStringLiteral("市町村負担番号"), QStringLiteral("市町村受給番号"),   QStringLiteral("公費①負担番号"),
             QStringLiteral("公費①受給番号"), QStringLiteral("公費①法別番号"),   QStringLiteral("公費②負担番号"),
             QStringLiteral("公費②受給番号"), QStringLiteral("公費②法別番号"),   QStringLiteral("レセプト様式"),
-            QStringLiteral("本人家族区分"),   QStringLiteral("職務上の事由"),     QStringLiteral("特記事項"),
-            QStringLiteral("特記事項１")};
+            QStringLiteral("本人家族区分"),   QStringLiteral("年齢種別"),         QStringLiteral("職務上の事由"),
+            QStringLiteral("特記事項"),       QStringLiteral("特記事項１")};
+}
+
+int monthOf(const QDate &date)
+{
+    return date.year() * 100 + date.month();
+}
+
+bool startedBy(const TSheetDisease &d, int month)
+{
+    return !d.Start.isValid() || monthOf(d.Start) <= month;
+}
+
+// The main program's receipt: begun by the month and not ended before it.
+bool receiptLists(const TSheetDisease &d, int month)
+{
+    return startedBy(d, month) && !(d.OutcomeDate.isValid() && monthOf(d.OutcomeDate) < month);
+}
+
+// The 2008 receipt: the outcome date counts only when an outcome is set.
+bool receipt2008Lists(const TSheetDisease &d, int month)
+{
+    return startedBy(d, month) && (d.Outcome == 0 || !d.OutcomeDate.isValid() || monthOf(d.OutcomeDate) >= month);
 }
 
 QList<TGetujiSheet> makeSheets()
@@ -31,14 +54,18 @@ QList<TGetujiSheet> makeSheets()
                                       QStringLiteral("生保受給者番号")};
     const int rows = SheetDiseases | SheetDetails | SheetPoints;
     return {
-        {TGetujiSheetKind::Receipt, {ReceiptFlag}, receiptMonth, receiptPatientColumns(), rows},
-        // The 2008 receipt prints the public payers' days as well. It sets
-        // no flag itself; the receipt's flag is the one the window shows.
+        {TGetujiSheetKind::Receipt, {ReceiptFlag}, receiptMonth, receiptPatientColumns(), rows, receiptLists},
+        // The 2008 receipt prints the public payers' days as well, and the
+        // month's payer number (a column the print program adds) before
+        // the patient's. It sets no flag itself; the receipt's flag is the
+        // one the window shows.
         {TGetujiSheetKind::SubReceipt,
          {ReceiptFlag},
-         receiptMonth + QStringList{QStringLiteral("公費①診療日数"), QStringLiteral("公費②診療日数")},
+         receiptMonth + QStringList{QStringLiteral("公費①診療日数"), QStringLiteral("公費②診療日数"),
+                                    QStringLiteral("負担者番号")},
          receiptPatientColumns(),
-         rows},
+         rows,
+         receipt2008Lists},
         // The cost, both copays, the deduction with its share, the name and
         // what chooses the copay's label.
         {TGetujiSheetKind::Bill,
@@ -48,12 +75,14 @@ QList<TGetujiSheet> makeSheets()
          {QStringLiteral("氏名"), QStringLiteral("補助割合"), QStringLiteral("レセプト様式"),
           QStringLiteral("公費①法別番号"), QStringLiteral("公費②法別番号")},
          0},
-        // The print program's bill prints the points by section and no
-        // deduction; it sets no flag, and shows the main program's.
+        // The print program's bill prints the points by section, the cost,
+        // both copays and the deduction with its share; it sets no flag,
+        // and shows the main program's.
         {TGetujiSheetKind::SubBill,
          {BillFlag, PaymentFlag},
-         {QStringLiteral("保険請求点"), QStringLiteral("保険薬剤一部負担金額"), QStringLiteral("保険一部負担金額")},
-         {QStringLiteral("氏名")},
+         {QStringLiteral("保険請求点"), QStringLiteral("保険薬剤一部負担金額"), QStringLiteral("保険一部負担金額"),
+          QStringLiteral("控除金額")},
+         {QStringLiteral("氏名"), QStringLiteral("補助割合")},
          SheetPoints},
     };
 }
@@ -103,16 +132,50 @@ QStringList GetujiFlagsClearedBy(const QStringList &changedColumns)
     return cleared;
 }
 
+QList<QList<TSheetDisease>> ListedDiseases(const QList<TSheetDisease> &diseases, int month)
+{
+    QList<QList<TSheetDisease>> lists;
+    for (const TGetujiSheet &s : GetujiSheets()) {
+        if (!(s.Parts & SheetDiseases) || !s.ListsDisease)
+            continue;
+        QList<TSheetDisease> listed;
+        for (const TSheetDisease &d : diseases)
+            if (s.ListsDisease(d, month))
+                listed.append(d);
+        lists.append(listed);
+    }
+    return lists;
+}
+
+QStringList GetujiFlagsClearedByParts(int changedParts)
+{
+    QStringList cleared;
+    if (changedParts == 0)
+        return cleared;
+    for (const QString &flag : GetujiIssuedFlags())
+        for (const TGetujiSheet &s : GetujiSheets())
+            if (s.Flags.contains(flag) && (s.Parts & changedParts)) {
+                cleared << flag;
+                break;
+            }
+    return cleared;
+}
+
 void TSheetState::add(double v)
 {
     if (v == 0) {
         mix(Empty, 0);
         return;
     }
-    // A whole figure stored as REAL prints as the same figure.
-    if (v == double(qint64(v))) {
-        add(qint64(v));
-        return;
+    // A whole figure stored as REAL prints as the same figure. Only a value
+    // inside the range of a 64-bit integer is converted (NaN is in none);
+    // any other is taken by its bits.
+    if (v >= -9223372036854775808.0 && v < 9223372036854775808.0) {
+        const qint64 whole = qint64(v);
+        if (double(whole) == v) {
+            add(whole);
+            return;
+        }
     }
     quint64 bits;
     std::memcpy(&bits, &v, sizeof bits);

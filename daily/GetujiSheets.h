@@ -1,6 +1,7 @@
 #pragma once
 #include "core/SqliteStatement.h"
 
+#include <QDate>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -10,7 +11,10 @@
 // The sheets printed from a patient-month, each with the issued flags of
 // T_月次診療 it stands for and what it prints. The one list of both: a
 // sheet's state (whether it may still be marked issued) covers exactly
-// what it prints, and a change of a column it prints clears its flags.
+// what it prints, and a change of a column or a part it prints clears its
+// flags, in the transaction of the change. The patient's columns clear
+// none (the patient register writes no month record): a print job that
+// read them lists the patient instead.
 
 enum class TGetujiSheetKind {
     Receipt,     // the main program's receipt
@@ -26,16 +30,34 @@ enum TGetujiSheetPart {
     SheetPoints = 4,    // the month's points rows summed by code (T_月次診療点数)
 };
 
+// One disease of T_傷病名 as a receipt reads it: its dates invalid when
+// NULL or unreadable.
+struct TSheetDisease {
+    QString Name;
+    QDate Start;
+    int Outcome = 0;
+    QDate OutcomeDate;
+    bool operator==(const TSheetDisease &) const = default;
+};
+
 struct TGetujiSheet {
     TGetujiSheetKind Kind;
     QStringList Flags;           // the issued flags of T_月次診療 it stands for
     QStringList MonthColumns;    // the columns of T_月次診療 it prints
     QStringList PatientColumns;  // the columns of T_患者 it prints
     int Parts = 0;               // TGetujiSheetPart
+    // With SheetDiseases: whether the sheet of month (YYYYMM) lists the
+    // disease.
+    bool (*ListsDisease)(const TSheetDisease &disease, int month) = nullptr;
 };
 
 const QList<TGetujiSheet> &GetujiSheets();
 const TGetujiSheet &GetujiSheet(TGetujiSheetKind kind);
+
+// The diseases each sheet of the month that prints diseases lists, in the
+// stored order (by 行), one list per such sheet: two lists alike print
+// alike.
+QList<QList<TSheetDisease>> ListedDiseases(const QList<TSheetDisease> &diseases, int month);
 
 // Every issued flag of T_月次診療.
 const QStringList &GetujiIssuedFlags();
@@ -44,6 +66,9 @@ bool IsGetujiIssuedFlag(const QString &column);
 // were written with other values: the flags of every sheet printing one
 // of them, in the order of GetujiIssuedFlags.
 QStringList GetujiFlagsClearedBy(const QStringList &changedColumns);
+// The issued flags of every sheet printing one of these parts
+// (TGetujiSheetPart), in the order of GetujiIssuedFlags.
+QStringList GetujiFlagsClearedByParts(int changedParts);
 
 // The state of a printed sheet as one 64-bit figure: the values it printed
 // in their printed order. A single changed value always changes it; NULL,

@@ -218,6 +218,24 @@ bool TGetujiWriter::Write(int patientID, int yearMonth, bool exists, const QMap<
     return true;
 }
 
+bool TGetujiWriter::ClearFlags(int patientID, int yearMonth, int changedParts)
+{
+    m_lastError.clear();
+    const QStringList flags = GetujiFlagsClearedByParts(changedParts);
+    if (flags.isEmpty())
+        return true;
+    TGetujiSeen stored;
+    if (!Read(patientID, yearMonth, flags, &stored))
+        return false;
+    if (!stored.Exists)
+        return true;
+    QMap<QString, QVariant> cleared;
+    for (const QString &flag : flags)
+        if (!SameValue(stored.value(flag), 0))
+            cleared.insert(flag, 0);
+    return Write(patientID, yearMonth, true, cleared, &stored);
+}
+
 bool TGetujiWriter::Delete(int patientID, int yearMonth)
 {
     m_lastError.clear();
@@ -289,10 +307,11 @@ bool TGetujiWriter::MarkIssued(const QList<TGetujiPrinted> &printed, const QStri
     SqliteStatement w(m_db);
     if (!w.prepare(QStringLiteral("UPDATE T_月次診療 SET %1 WHERE 患者ID=? AND 診療年月=?").arg(sets.join(QLatin1Char(',')))))
         return fail(DatabaseErrorText(w.lastError()));
-    // A patient renumbered meanwhile is found by his row, which keeps it.
+    // A patient renumbered meanwhile is found by his row, which keeps it;
+    // a row of that number holding another name is another patient's (the
+    // printed one deleted, and his row's number given to a new one).
     SqliteStatement name(m_db);
-    if (!name.prepare(QStringLiteral("SELECT 患者ID, 氏名 FROM T_患者 WHERE rowid=? OR 患者ID=? "
-                                     "ORDER BY rowid=? DESC LIMIT 1")))
+    if (!name.prepare(QStringLiteral("SELECT 患者ID, 氏名 FROM T_患者 WHERE rowid=?")))
         return fail(DatabaseErrorText(name.lastError()));
     QList<TGetujiChangedPatient> left;
     for (const TGetujiPrinted &p : printed) {
@@ -305,15 +324,13 @@ bool TGetujiWriter::MarkIssued(const QList<TGetujiPrinted> &printed, const QStri
             same = found && state == p.State;
         }
         if (!same) {
-            TGetujiChangedPatient c{p.PatientID, QString()};
-            name.addBindValue(p.PatientRow);
-            name.addBindValue(p.PatientID);
+            TGetujiChangedPatient c{p.PatientID, p.PatientName};
             name.addBindValue(p.PatientRow);
             if (!name.exec())
                 return fail(DatabaseErrorText(name.lastError()));
             if (name.next()) {
-                c.PatientID = name.intValue(0);
-                c.Name = name.textValue(1);
+                if (name.textValue(1) == p.PatientName)
+                    c.PatientID = name.intValue(0);
             } else if (name.lastError().isValid()) {
                 return fail(DatabaseErrorText(name.lastError()));
             }

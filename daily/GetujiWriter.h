@@ -29,6 +29,7 @@ struct TGetujiPrinted {
     quint64 State = 0;
     qint64 PatientRow = 0;  // the patient's row of T_患者 (rowid), kept by a new number
     TFileStamp Stamp;
+    QString PatientName;    // the name the sheet printed
 };
 
 // Reads a printed sheet's state again inside the flags' write transaction:
@@ -83,6 +84,12 @@ public:
     // stands, was issued.
     bool Write(int patientID, int yearMonth, bool exists, const QMap<QString, QVariant> &columns,
                const TGetujiSeen *stored = nullptr);
+    // Inside the caller's write transaction: the caller changed these parts
+    // (TGetujiSheetPart) of what the patient-month's sheets print. The
+    // issued flags of the sheets printing one of them
+    // (GetujiFlagsClearedByParts) are read, and those set are written 0;
+    // no other column is written. Nothing without a row.
+    bool ClearFlags(int patientID, int yearMonth, int changedParts);
     // Inside the caller's write transaction: deletes the patient-month's
     // row; every month of the patient with yearMonth 0.
     bool Delete(int patientID, int yearMonth);
@@ -98,7 +105,8 @@ public:
     // Sets the flag columns to 1 for the printed patient-months, in one
     // transaction: those whose sheet would print otherwise now (another
     // state read again, or no patient-month) are left unissued and listed
-    // in changed, under the patient's number now and with his name. A
+    // in changed with the name the sheet printed, under the patient's
+    // number now (his row renumbered) or else the number printed. A
     // sheet read since the last write to the file is not read again.
     // False (nothing marked) on a failure.
     bool MarkIssued(const QList<TGetujiPrinted> &printed, const QStringList &flags,

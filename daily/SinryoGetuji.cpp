@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 using namespace SinryoCalc;
 
 namespace {
@@ -28,6 +30,14 @@ const QStringList &ownColumns()
                                     QStringLiteral("公費②一部負担金額"), QStringLiteral("生保受給者番号"),
                                     QStringLiteral("保険一部負担金額修正"), QStringLiteral("全額自己負担")};
     return own;
+}
+
+// What the write of a day reads of the record: the own columns and the
+// issued flags its changes may clear.
+const QStringList &figureColumns()
+{
+    static const QStringList columns = ownColumns() + GetujiIssuedFlags();
+    return columns;
 }
 
 // The welfare number as stored: right-aligned in 7 characters.
@@ -111,9 +121,9 @@ qint64 TSinryoGetuji::dataVersion()
     return version;
 }
 
-bool TSinryoGetuji::readRow(int patientID, int yearMonth, TGetujiSeen *row)
+bool TSinryoGetuji::readRow(int patientID, int yearMonth, const QStringList &columns, TGetujiSeen *row)
 {
-    if (m_writer.Read(patientID, yearMonth, ownColumns(), row))
+    if (m_writer.Read(patientID, yearMonth, columns, row))
         return true;
     m_lastError = m_writer.LastError();
     return false;
@@ -208,8 +218,9 @@ bool TSinryoGetuji::writeColumns(int patientID, int yearMonth, bool existed, con
         set.insert(QStringLiteral("控除金額"), deduction);
     }
     // The writer clears the issued flags of the sheets printing a column
-    // that changed.
-    set.insert(QStringLiteral("修正"), existed ? 1 : 0);
+    // that changed. Flags cleared alone rewrite nothing of the record.
+    if (std::any_of(set.keyBegin(), set.keyEnd(), [](const QString &c) { return !IsGetujiIssuedFlag(c); }))
+        set.insert(QStringLiteral("修正"), existed ? 1 : 0);
     if (!m_writer.Write(patientID, yearMonth, existed, set, &stored)) {
         m_lastError = m_writer.LastError();
         return false;
@@ -234,7 +245,15 @@ void TSinryoGetuji::noteWritten(int patientID, int yearMonth, const TGetujiSeen 
             m_seen.Row.Values.insert(it.key(), it.value());
 }
 
-bool TSinryoGetuji::WriteFigures(int patientID, int yearMonth, const TDayPointsMove *move)
+bool TSinryoGetuji::ClearFlags(int patientID, int yearMonth, int changedParts)
+{
+    if (m_writer.ClearFlags(patientID, yearMonth, changedParts))
+        return true;
+    m_lastError = m_writer.LastError();
+    return false;
+}
+
+bool TSinryoGetuji::WriteFigures(int patientID, int yearMonth, const TDayPointsMove *move, int changedParts)
 {
     // Inside the write of a day: the figures that follow from the rows go
     // with them, so that no stop leaves the month record behind its rows.
@@ -242,7 +261,7 @@ bool TSinryoGetuji::WriteFigures(int patientID, int yearMonth, const TDayPointsM
     m_pending = {};
     m_pendingFollowed = {};
     if (!m_figures.Sections || m_figures.Seikyu.PatientID != patientID || m_figures.Seikyu.YearMonth != yearMonth)
-        return true;
+        return ClearFlags(patientID, yearMonth, changedParts);
     TFollowed next;
     next.Known = true;
     next.PatientID = patientID;
@@ -255,7 +274,7 @@ bool TSinryoGetuji::WriteFigures(int patientID, int yearMonth, const TDayPointsM
         after.Sum(move->After, *m_figures.Sections);
         next = m_followed;
         next.Points += after.MonthPoints - before.MonthPoints;
-    } else if (!readRow(patientID, yearMonth, &next.Row)
+    } else if (!readRow(patientID, yearMonth, figureColumns(), &next.Row)
                || !storedMonthPoints(patientID, yearMonth, *m_figures.Sections, &next.Points)
                || !readRates(patientID, &next.Share, &next.Subsidy)) {
         return false;
@@ -306,6 +325,11 @@ bool TSinryoGetuji::WriteFigures(int patientID, int yearMonth, const TDayPointsM
                 set.insert(column, value);
         if (automatic && !TGetujiWriter::SameValue(stored.value(QStringLiteral("保険一部負担金額")), copay))
             set.insert(QStringLiteral("保険一部負担金額"), copay);
+        // The rows the sheets print changed: their flags, where set, are
+        // written 0 with the figures.
+        for (const QString &flag : GetujiFlagsClearedByParts(changedParts))
+            if (!TGetujiWriter::SameValue(stored.value(flag), 0))
+                set.insert(flag, 0);
     }
     if (!writeColumns(patientID, yearMonth, stored.Exists, stored, set, &next.Subsidy))
         return false;
@@ -315,6 +339,11 @@ bool TSinryoGetuji::WriteFigures(int patientID, int yearMonth, const TDayPointsM
     for (auto it = set.cbegin(); it != set.cend(); ++it)
         if (next.Row.Values.contains(it.key()))
             next.Row.Values.insert(it.key(), it.value());
+    // The flags the writer cleared for the columns written.
+    if (stored.Exists)
+        for (const QString &flag : GetujiFlagsClearedBy(set.keys()))
+            if (next.Row.Values.contains(flag))
+                next.Row.Values.insert(flag, 0);
     m_pendingFollowed = next;
     return true;
 }
@@ -345,7 +374,7 @@ std::optional<TSeikyu> TSinryoGetuji::Load(int patientID, int yearMonth, bool sh
     if (shown)
         m_seen = {};
     TGetujiSeen row;
-    if (!readRow(patientID, yearMonth, &row))
+    if (!readRow(patientID, yearMonth, ownColumns(), &row))
         return std::nullopt;
     if (shown)
         m_seen = {true, patientID, yearMonth, row, dataVersion()};
@@ -380,7 +409,7 @@ TSinryoGetuji::SummaryWrite TSinryoGetuji::Save(TSeikyu &s, const TSummaryFromRo
     if (!t.isOpen())
         return failed(t.lastError());
     TGetujiSeen stored;
-    if (!readRow(s.PatientID, s.YearMonth, &stored))
+    if (!readRow(s.PatientID, s.YearMonth, ownColumns(), &stored))
         return SummaryWrite::Failed;
     const bool existed = stored.Exists;
     // What this window read of the row: a column is written only when the

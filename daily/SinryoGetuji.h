@@ -101,7 +101,13 @@ public:
     // store committed (SQLite's change counters); the month's points and
     // its record then follow from what that write left, without reading
     // them again.
-    bool WriteFigures(int patientID, int yearMonth, const TDayPointsMove *move = nullptr);
+    // changedParts: what the write changed of what the sheets print
+    // (TGetujiSheetPart); the issued flags of the sheets printing it are
+    // cleared with the figures.
+    bool WriteFigures(int patientID, int yearMonth, const TDayPointsMove *move = nullptr, int changedParts = 0);
+    // Inside the caller's write transaction: the issued flags of the sheets
+    // printing the parts the caller changed, cleared where set.
+    bool ClearFlags(int patientID, int yearMonth, int changedParts);
     // The write of the day's transaction committed, or rolled back: what
     // WriteFigures wrote is taken as stored, or forgotten.
     void FiguresCommitted();
@@ -123,7 +129,7 @@ public:
 
 private:
     SqliteStatement *statement(const QString &sql);
-    bool readRow(int patientID, int yearMonth, TGetujiSeen *row);
+    bool readRow(int patientID, int yearMonth, const QStringList &columns, TGetujiSeen *row);
     // The file's data version: it moves when another connection commits.
     qint64 dataVersion();
     // The month's points from the stored points rows, as the month sums

@@ -1,6 +1,7 @@
 #include "daily/SinryoStore.h"
 #include "core/DatabaseError.h"
 
+#include "daily/KanjaRecord.h"
 #include "daily/SinryoCalc.h"
 
 #include "core/Messages.h"
@@ -46,6 +47,59 @@ std::optional<TStoredKey> storedKey(const TSinryoRow &r)
     return TStoredKey{id, code, *price};
 }
 
+// What the receipts print of a detail row: every stored column but its
+// place and its price.
+struct TPrintedDetail {
+    bool NoCode = false;
+    int Code = 0;
+    qint64 Id = 0;
+    int Keisan = 0;
+    QString Name;
+    double Quantity = 0;
+    int Count = 0;
+    int Points = 0;
+    int SetKensa = 0;
+    bool operator==(const TPrintedDetail &) const = default;
+};
+// The columns of a stored detail row TPrintedDetail reads, in its order.
+const QString PrintedDetailColumns = QStringLiteral("Ｐコード, 医事ID, 計算区分, 診療行為名, 数量, 回数, 点数, セット検査");
+TPrintedDetail printedDetailOf(const SqliteStatement &q)
+{
+    return {q.isNull(0),       q.intValue(0),    q.int64Value(1), q.intValue(2), q.textValue(3),
+            q.doubleValue(4), q.intValue(5),    q.intValue(6),   q.intValue(7)};
+}
+
+// What the receipts would print of a row of the page once it is stored;
+// nothing for a row that is not stored.
+std::optional<TPrintedDetail> printedDetailOf(const TSinryoRow &r)
+{
+    const std::optional<TStoredKey> key = storedKey(r);
+    if (!key)
+        return std::nullopt;
+    return TPrintedDetail{false,
+                          key->Code,
+                          key->Id,
+                          CellInt(r[ColKeisan], 0),
+                          r[ColName],
+                          double(StoredQuantity(r)) / 10000.0,
+                          CellInt(r[ColKaisu], 0),
+                          CellInt(r[ColTensu], 0),
+                          CellInt(r[ColSetKensa], 0)};
+}
+
+// The day's detail rows in the order the receipt prints them: by the first
+// two characters of the code's text (rows without a code first), then in
+// row order.
+void sortAsPrinted(std::vector<TPrintedDetail> *rows)
+{
+    const auto group = [](const TPrintedDetail &d) { return d.NoCode ? QString() : QString::number(d.Code).left(2); };
+    std::stable_sort(rows->begin(), rows->end(), [&group](const TPrintedDetail &a, const TPrintedDetail &b) {
+        if (a.NoCode != b.NoCode)
+            return a.NoCode;
+        return group(a) < group(b);
+    });
+}
+
 // The statements the writes of a day run on one of the four tables, their
 // texts made once: a save runs them with every cell edit.
 struct TTableTexts {
@@ -79,6 +133,34 @@ const TTableTexts &textsOf(const QString &table)
     if (is(WorkDetailTable))
         return workDetail;
     return workPoints;
+}
+
+// The month's points rows summed by code, as the receipt prints them, move
+// with a day's rows only when the day's sums by code move.
+template <typename Row>
+bool pointsByCodeDiffer(const QVector<Row> &before, const QVector<Row> &after)
+{
+    struct Sum {
+        int Code;
+        qint64 Points, Count, Added;
+        bool operator==(const Sum &) const = default;
+    };
+    const auto sums = [](const QVector<Row> &rows) {
+        std::vector<Sum> out;
+        for (const Row &p : rows) {
+            auto it = std::find_if(out.begin(), out.end(), [&p](const Sum &x) { return x.Code == p.Code; });
+            if (it == out.end())
+                out.push_back({p.Code, p.Points, p.Count, p.AddedPoints});
+            else {
+                it->Points += p.Points;
+                it->Count += p.Count;
+                it->Added += p.AddedPoints;
+            }
+        }
+        std::sort(out.begin(), out.end(), [](const Sum &a, const Sum &b) { return a.Code < b.Code; });
+        return out;
+    };
+    return sums(before) != sums(after);
 }
 
 // A small set of section indexes: the sections one edit touched.
@@ -597,11 +679,19 @@ bool TSinryoStore::SavePage(int patientID, int yearMonth, int day, const TSinryo
     if (pageUnread(patientID, yearMonth, day))
         return fail(QStringLiteral("診療データの保存に失敗しました。"), m_unreadPage.Error);
     TWriteTransaction t(m_iryo, &m_transaction);
-    bool ok = begun(t) && dayUnchanged(patientID, yearMonth, day);
+    bool asWritten = false;
+    bool ok = begun(t) && dayUnchanged(patientID, yearMonth, day, &asWritten);
+    // What the receipts print of the day before it is written again.
+    const QVector<TPointsRow> wanted = PointsRowsOf(page, sections);
+    QVector<TPointsRow> stored = m_written.Points;
+    bool detailsChanged = false;
+    ok = ok && (asWritten || readStoredPoints(patientID, yearMonth, day, &stored))
+         && dayDetailsChanged(patientID, yearMonth, day, &page, &detailsChanged);
+    const int changed = (detailsChanged ? SheetDetails : 0) | (pointsByCodeDiffer(stored, wanted) ? SheetPoints : 0);
     m_written = {};
     ok = ok && writeWholeDay(patientID, yearMonth, day, page, sections)
-         && writeMonthFigures(patientID, yearMonth)
-         && rememberDay(patientID, yearMonth, day, StoredNumbers(page), PointsRowsOf(page, sections));
+         && writeMonthFigures(patientID, yearMonth, nullptr, changed)
+         && rememberDay(patientID, yearMonth, day, StoredNumbers(page), wanted);
     ok = finish(t, ok);
     if (!ok) {
         m_written = {};
@@ -691,10 +781,13 @@ bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryo
     bool ok = begun(t) && dayUnchanged(patientID, yearMonth, day, &dayAsLastWritten);
     const bool asWritten = ok && dayAsLastWritten && m_written.Rows == numbers;
     // A row written under another code takes its points from its old section.
+    // Each row is compared with what the receipts print of it as stored.
+    bool detailsChanged = false;
+    const QString storedRowSql = QStringLiteral("SELECT %1 FROM main.T_月次診療明細 "
+                                                "WHERE 患者ID=? AND 診療年月=? AND ページ日=? AND 行=?")
+                                     .arg(PrintedDetailColumns);
     for (int gridRow : gridRows) {
-        SqliteStatement *q = ok ? statement(QStringLiteral("SELECT Ｐコード FROM main.T_月次診療明細 "
-                                                     "WHERE 患者ID=? AND 診療年月=? AND ページ日=? AND 行=?"))
-                          : nullptr;
+        SqliteStatement *q = ok ? statement(storedRowSql) : nullptr;
         if (!q) {
             ok = false;
             break;
@@ -706,8 +799,17 @@ bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryo
             ok = false;
             break;
         }
-        while (q->next())
+        const int i = TSinryoPage::IndexOf(gridRow);
+        const std::optional<TPrintedDetail> now =
+            i >= 0 && i < page.Rows.size() ? printedDetailOf(page.Rows[i]) : std::nullopt;
+        int found = 0;
+        while (q->next()) {
             touched.insert(sections.IndexOf(q->isNull(0) ? 0 : q->intValue(0)));
+            if (found++ > 0 || !now || !(printedDetailOf(*q) == *now))
+                detailsChanged = true;
+        }
+        if (found == 0 && now)
+            detailsChanged = true;
         ok = RowsEnded(*q, &m_lastError);
         q->finish();
         if (!ok)
@@ -723,6 +825,9 @@ bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryo
     if (renumber)
         for (int i = -1; i < TSinryoSections::Count; ++i)
             touched.insert(i);
+    // The day's rows are written whole: compared whole, in printed order.
+    if (renumber)
+        ok = dayDetailsChanged(patientID, yearMonth, day, &page, &detailsChanged);
     const QVector<TPointsRow> points = ofTouched(PointsRowsOf(page, sections), true);
     // The day's points rows as stored: only the sections whose points the
     // edit changed are written, the others are left as they are.
@@ -750,7 +855,8 @@ bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryo
         for (const TPointsRow &p : points)
             move.After.append({p.Code, p.Points, p.Count, p.AddedPoints});
     }
-    ok = ok && writeMonthFigures(patientID, yearMonth, asWritten ? &move : nullptr)
+    const int changed = (detailsChanged ? SheetDetails : 0) | (pointsByCodeDiffer(storedTouched, points) ? SheetPoints : 0);
+    ok = ok && writeMonthFigures(patientID, yearMonth, asWritten ? &move : nullptr, changed)
          && rememberDay(patientID, yearMonth, day, numbers, ofTouched(stored, false) + points);
     ok = finish(t, ok);
     if (!ok) {
@@ -769,11 +875,18 @@ bool TSinryoStore::DeleteDay(int patientID, int yearMonth, int day)
     if (pageUnread(patientID, yearMonth, day))
         return fail(QStringLiteral("診療データの削除に失敗しました。"), m_unreadPage.Error);
     TWriteTransaction t(m_iryo, &m_transaction);
-    bool ok = begun(t) && dayUnchanged(patientID, yearMonth, day);
+    bool asWritten = false;
+    bool ok = begun(t) && dayUnchanged(patientID, yearMonth, day, &asWritten);
+    // The day's rows, as the receipts print them, go.
+    QVector<TPointsRow> stored = m_written.Points;
+    bool detailsChanged = false;
+    ok = ok && (asWritten || readStoredPoints(patientID, yearMonth, day, &stored))
+         && dayDetailsChanged(patientID, yearMonth, day, nullptr, &detailsChanged);
+    const int changed = (detailsChanged ? SheetDetails : 0) | (!stored.isEmpty() ? SheetPoints : 0);
     m_written = {};
     for (const QString &table : {DetailTable, WorkDetailTable, PointsTable, WorkPointsTable})
         ok = ok && execKey(textsOf(table).DeleteDay, {patientID, yearMonth, day});
-    ok = ok && writeMonthFigures(patientID, yearMonth);
+    ok = ok && writeMonthFigures(patientID, yearMonth, nullptr, changed);
     ok = finish(t, ok);
     if (!ok && m_refusal != Refusal::None)
         return refused(m_refusal);
@@ -838,9 +951,40 @@ void TSinryoStore::SetMonthFigureRules(const TMonthFigureRules &rules)
     m_getuji.SetFigureRules(rules);
 }
 
-bool TSinryoStore::writeMonthFigures(int patientID, int yearMonth, const TDayPointsMove *move)
+bool TSinryoStore::dayDetailsChanged(int patientID, int yearMonth, int day, const TSinryoPage *page, bool *changed)
 {
-    if (m_getuji.WriteFigures(patientID, yearMonth, move))
+    *changed = false;
+    SqliteStatement *q = statement(QStringLiteral("SELECT %1 FROM main.T_月次診療明細 WHERE 患者ID=? AND 診療年月=? "
+                                                  "AND ページ日=? ORDER BY 行, Ｐコード, rowid")
+                                       .arg(PrintedDetailColumns));
+    if (!q)
+        return false;
+    for (const int v : {patientID, yearMonth, day})
+        q->addBindInt64(v);
+    if (!q->exec()) {
+        m_lastError = DatabaseErrorText(q->lastError());
+        return false;
+    }
+    std::vector<TPrintedDetail> before, after;
+    while (q->next())
+        before.push_back(printedDetailOf(*q));
+    const bool ended = RowsEnded(*q, &m_lastError);
+    q->finish();
+    if (!ended)
+        return false;
+    if (page)
+        for (const TSinryoRow &r : page->Rows)
+            if (const std::optional<TPrintedDetail> d = printedDetailOf(r))
+                after.push_back(*d);
+    sortAsPrinted(&before);
+    sortAsPrinted(&after);
+    *changed = before != after;
+    return true;
+}
+
+bool TSinryoStore::writeMonthFigures(int patientID, int yearMonth, const TDayPointsMove *move, int changedParts)
+{
+    if (m_getuji.WriteFigures(patientID, yearMonth, move, changedParts))
         return true;
     m_lastError = m_getuji.LastError();
     return false;
@@ -923,7 +1067,7 @@ QVector<TSyobyoRow> TSinryoStore::LoadDiseases(int patientID)
     return rows;
 }
 
-bool TSinryoStore::diseasesUnchanged(int patientID)
+bool TSinryoStore::diseasesUnchanged(int patientID, QVector<QVariantList> *stored)
 {
     if (!patientExists(patientID))
         return false;
@@ -931,26 +1075,38 @@ bool TSinryoStore::diseasesUnchanged(int patientID)
         m_lastError = m_diseases.ReadError;
         return false;
     }
-    // Diseases this store never showed are not checked.
-    if (!m_diseases.Known || m_diseases.PatientID != patientID)
-        return true;
-    QVector<QVariantList> stored;
-    if (!readDiseases(patientID, &stored))
+    if (!readDiseases(patientID, stored))
         return false;
-    if (stored != m_diseases.Rows) {
+    // Diseases this store never showed are not checked.
+    if (m_diseases.Known && m_diseases.PatientID == patientID && *stored != m_diseases.Rows) {
         m_refusal = Refusal::Changed;
         return false;
     }
     return true;
 }
 
-bool TSinryoStore::SaveDiseases(int patientID, const QVector<TSyobyoRow> &rows)
+namespace {
+
+// The stored disease rows (with their row numbers first) as the receipts
+// read them.
+QList<TSheetDisease> sheetDiseasesOf(const QVector<QVariantList> &rows)
+{
+    QList<TSheetDisease> out;
+    for (const QVariantList &v : rows)
+        out.append({v[1].toString(), TKanjaRecord::DateOf(v[2]), intOf(v[3]), TKanjaRecord::DateOf(v[4])});
+    return out;
+}
+
+} // namespace
+
+bool TSinryoStore::SaveDiseases(int patientID, int yearMonth, const QVector<TSyobyoRow> &rows)
 {
     m_lastError.clear();
     m_refusal = Refusal::None;
     TWriteTransaction t(m_iryo, &m_transaction);
     // Read inside the transaction: no other program can write in between.
-    bool ok = begun(t) && diseasesUnchanged(patientID)
+    QVector<QVariantList> before;
+    bool ok = begun(t) && diseasesUnchanged(patientID, &before)
               && execBound(QStringLiteral("DELETE FROM T_傷病名 WHERE 患者ID=?"), {patientID});
     auto dateValue = [](const QString &d) { return d.isEmpty() ? QVariant() : QVariant(d); };
     for (int i = 0; i < rows.size() && ok; ++i) {
@@ -964,6 +1120,13 @@ bool TSinryoStore::SaveDiseases(int patientID, const QVector<TSyobyoRow> &rows)
     // The rows as written are those the next save is checked against.
     QVector<QVariantList> written;
     ok = ok && readDiseases(patientID, &written);
+    // A receipt of the shown month that would list its diseases otherwise
+    // is to be issued again.
+    if (ok && ListedDiseases(sheetDiseasesOf(before), yearMonth) != ListedDiseases(sheetDiseasesOf(written), yearMonth)
+        && !m_getuji.ClearFlags(patientID, yearMonth, SheetDiseases)) {
+        m_lastError = m_getuji.LastError();
+        ok = false;
+    }
     ok = finish(t, ok);
     if (!ok) {
         if (m_refusal != Refusal::None)

@@ -125,8 +125,10 @@ public:
     // that number; rows without a name are left out. Refused as the writes
     // of a day are (LastRefusal) when the patient is gone, or when its
     // stored diseases are no longer those this store last read or wrote
-    // for it: another program changed them since they were shown.
-    bool SaveDiseases(int patientID, const QVector<TSyobyoRow> &rows);
+    // for it: another program changed them since they were shown. When
+    // what the receipts of yearMonth (the month shown) list of them
+    // changes, that month's receipt flag is cleared in the same write.
+    bool SaveDiseases(int patientID, int yearMonth, const QVector<TSyobyoRow> &rows);
 
     // 1 when the master item counts treatment days, else 0.
     int IsTreatmentDayItem(qint64 id);
@@ -194,8 +196,9 @@ private:
     // in row order.
     bool readDiseases(int patientID, QVector<QVariantList> *rows);
     // Inside a write transaction: the patient is still registered and its
-    // diseases are stored as last read or written. Else the refusal is set.
-    bool diseasesUnchanged(int patientID);
+    // diseases are stored (stored receives them) as last read or written.
+    // Else the refusal is set.
+    bool diseasesUnchanged(int patientID, QVector<QVariantList> *stored);
     // Shows the refusal's message; returns false.
     bool refused(Refusal why);
     // The day's points rows of the shared table, in stored order.
@@ -224,8 +227,14 @@ private:
     // Runs the statement of the text with the values bound; on a failure
     // keeps the error and lets go of the statement (prepared again next time).
     bool run(const QString &sql, SqliteStatement *q);
-    // Inside the write of a day: the month record's figures from the rows.
-    bool writeMonthFigures(int patientID, int yearMonth, const TDayPointsMove *move = nullptr);
+    // Inside the write of a day: the month record's figures from the rows,
+    // and the issued flags of the sheets printing the parts the write
+    // changed (TGetujiSheetPart) cleared.
+    bool writeMonthFigures(int patientID, int yearMonth, const TDayPointsMove *move, int changedParts);
+    // Inside the write of a day, before it: whether the receipts would
+    // print the day's detail rows otherwise once the page is stored (no
+    // page: once the day is deleted).
+    bool dayDetailsChanged(int patientID, int yearMonth, int day, const TSinryoPage *page, bool *changed);
     // The summary's write, said to the clerk when it fails or is refused.
     SummaryWrite saveSummary(TSeikyu &seikyu, const TSummaryFromRows *from);
 

@@ -104,6 +104,7 @@ bool TMonthSeikyu::Load(const QSqlDatabase &iryo, int month, int receptType, boo
         r.Printed.YearMonth = r.Month;
         r.Printed.State = printedState(q, 17);
         r.Printed.PatientRow = q.value(q.record().count() - 1).toLongLong();
+        r.Printed.PatientName = r.Simei;
         rows->append(r);
     }
     if (!RowsEnded(q, error)) {

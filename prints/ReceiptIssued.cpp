@@ -77,7 +77,8 @@ bool TReceiptJobReader::Read(int kanjaId, int month, int printMode, TReceiptData
         return false;
     }
     if (ok && printed)
-        *printed = TGetujiPrinted{kanjaId, month, ReceiptState(*out), out->KanjaRow, stamp};
+        *printed = TGetujiPrinted{kanjaId, month, ReceiptState(*out), out->KanjaRow, stamp,
+                                  out->kanjaText(QStringLiteral("氏名"))};
     return ok;
 }
 

@@ -163,9 +163,16 @@ TReceiptDiseaseSlots TReceiptRules::DiseaseSlots(const TReceiptData &d) const
     return ReceiptDiseaseSlots(d);
 }
 
+TSheetDisease SheetDiseaseOf(const TReceiptDisease &s)
+{
+    return {s.Name, s.Start, s.Outcome, s.OutcomeDate};
+}
+
 bool TReceiptRules::ListsDisease(const TReceiptDisease &s, int month) const
 {
-    return ReceiptDiseaseStartedBy(s, month) && !(s.OutcomeDate.isValid() && ReceiptMonthOf(s.OutcomeDate) < month);
+    // The table of sheets holds the rule: a change of what it lists clears
+    // the receipt's issued flag.
+    return GetujiSheet(TGetujiSheetKind::Receipt).ListsDisease(SheetDiseaseOf(s), month);
 }
 
 TReceiptRowLabel TReceiptRules::RowLabel(int code) const

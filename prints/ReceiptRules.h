@@ -1,4 +1,5 @@
 #pragma once
+#include "daily/GetujiSheets.h"
 #include "prints/ReceiptData.h"
 
 #include <QString>
@@ -31,6 +32,8 @@ int ShoshinTimeCode(const TReceiptData &data);
 int ReceiptMonthOf(const QDate &date);
 // The disease started no later than the month, or has no start date.
 bool ReceiptDiseaseStartedBy(const TReceiptDisease &disease, int month);
+// The disease as the table of sheets takes it (daily/GetujiSheets).
+TSheetDisease SheetDiseaseOf(const TReceiptDisease &disease);
 
 // The amounts of the totals band as they print (empty: nothing printed).
 struct TReceiptTotals {

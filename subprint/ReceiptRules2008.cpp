@@ -262,10 +262,7 @@ TReceiptDiseaseSlots TReceiptRules2008::DiseaseSlots(const TReceiptData &d) cons
 
 bool TReceiptRules2008::ListsDisease(const TReceiptDisease &s, int month) const
 {
-    if (!ReceiptDiseaseStartedBy(s, month))
-        return false;
-    // The outcome date counts only when an outcome is set.
-    return s.Outcome == 0 || !s.OutcomeDate.isValid() || ReceiptMonthOf(s.OutcomeDate) >= month;
+    return GetujiSheet(TGetujiSheetKind::SubReceipt).ListsDisease(SheetDiseaseOf(s), month);
 }
 
 TReceiptRowLabel TReceiptRules2008::RowLabel(int code) const

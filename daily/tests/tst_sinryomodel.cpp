@@ -4,11 +4,15 @@
 #include "core/Clock.h"
 #include "core/DataBase1.h"
 #include "core/HoubetuBango.h"
+#include "daily/KanjaData.h"
+#include "daily/KanjaRecord.h"
 #include "testsupport/TestSupport.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
+
+#include <functional>
 
 using namespace TestSupport;
 
@@ -41,6 +45,8 @@ private slots:
     void viewingWritesNoMonthRecord();
     void monthRecordTwoWriters_data();
     void monthRecordTwoWriters();
+    void issuedFlagsFollowWhatTheSheetsPrint_data();
+    void issuedFlagsFollowWhatTheSheetsPrint();
 
 private:
     QVariant summaryValue(const QString &column, int patient = 101, int month = 200210);
@@ -746,4 +752,150 @@ void TestSinryoModel::monthRecordTwoWriters()
     model->SetFocusArea(TSinryoModel::AreaPatient);
     QVERIFY(env->messages.shown.isEmpty());
     QCOMPARE(summaryValue(QStringLiteral("保険一部負担金額")).toInt(), parts[1].toInt());
+}
+
+void TestSinryoModel::issuedFlagsFollowWhatTheSheetsPrint_data()
+{
+    // A change made in treatment entry (or the patient register) after the
+    // month's three sheets were issued, then the return to the patient
+    // number: the flags (レセプト, 請求書, 領収書 in that order) of the
+    // sheets that would print otherwise are cleared, the others kept.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("flags");
+    QTest::newRow("row saved again") << "row again" << "111";
+    QTest::newRow("page saved again") << "page again" << "111";
+    QTest::newRow("rows of two codes swapped, printed in the same order") << "swap across" << "111";
+    QTest::newRow("disease pane entered and left") << "diseases visited" << "111";
+    QTest::newRow("disease of a later month added") << "later disease" << "111";
+    QTest::newRow("patient register: insurer number") << "register" << "111";
+    QTest::newRow("item replaced by one of the same price") << "item replaced" << "011";
+    QTest::newRow("quantity of a drug, its block's points unchanged") << "quantity" << "011";
+    QTest::newRow("rows of one code swapped") << "swap within" << "011";
+    QTest::newRow("item of another section, the same points") << "section moved" << "000";
+    QTest::newRow("count: the points and the figures") << "count" << "000";
+    QTest::newRow("row deleted") << "row deleted" << "000";
+    QTest::newRow("day deleted") << "day deleted" << "000";
+    QTest::newRow("disease added") << "disease added" << "011";
+    QTest::newRow("disease renamed") << "disease renamed" << "011";
+    QTest::newRow("disease deleted") << "disease deleted" << "011";
+    QTest::newRow("diseases reordered") << "diseases reordered" << "011";
+    QTest::newRow("outcome set") << "outcome" << "011";
+}
+
+void TestSinryoModel::issuedFlagsFollowWhatTheSheetsPrint()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, flags);
+    QSqlDatabase db = TDM1::DBIryo();
+    // Day 8 holds three codes; two diseases are listed in October, a
+    // third ended in September is not.
+    QVERIFY(execScript(db, QStringLiteral(
+        "INSERT INTO T_月次診療明細 (患者ID, 診療年月, ページ日, 行, Ｐコード, 医事ID, 点数・薬価, 数量, 回数, 計算区分, 診療行為名, 点数, セット検査) VALUES\n"
+        " (101, 200210, 8, 2, 1280, 5, 52, 0, 1, 1, '外来管理加算', 52, 0),\n"
+        " (101, 200210, 8, 3, 6020, 6, 150, 0, 1, 1, '検査', 150, 0);\n"
+        "INSERT INTO T_月次診療点数 (患者ID, 診療年月, ページ日, Ｐコード, 点数, 回数, 内加算点数) VALUES\n"
+        " (101, 200210, 8, 1280, 52, 1, 0), (101, 200210, 8, 6020, 150, 1, 0);\n"
+        "INSERT INTO T_傷病名 (患者ID, 行, 傷病名, 診療開始日, 転帰, 転帰年月日, 主傷病) VALUES\n"
+        " (101, 1, '高血圧症', '2002-04-01', 0, NULL, 1), (101, 2, '感冒', '2002-09-05', 1, '2002-09-20', 0),\n"
+        " (101, 3, '腰痛症', '2002-10-08', 0, NULL, 0);\n")));
+    model->SetCalendarDate(QDate(2002, 10, 1));
+    model->LoadPatient(101);
+    model->SetFocusArea(TSinryoModel::AreaItems);
+    model->SetFocusArea(TSinryoModel::AreaPatient);
+    QCOMPARE(summaryValue(QStringLiteral("保険請求点")).toInt(), 3670);
+    QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET レセプト発行済=1, 請求書発行済=1, 領収書発行済=1")));
+    const QString record = QStringLiteral("保険請求点 || '/' || 保険一部負担金額 || '/' || 保険診療日数 || '/' || ifnull(修正, '')");
+    const QString figures = summaryValue(record).toString();
+    model->LoadPatient(101);
+
+    const auto day8 = [this] { model->SetCalendarDate(QDate(2002, 10, 8)); };
+    const auto diseases = [this](const std::function<void()> &edit) {
+        model->SetFocusArea(TSinryoModel::AreaDiseases);
+        edit();
+        model->SetFocusArea(TSinryoModel::AreaItems);
+    };
+    model->SetFocusArea(TSinryoModel::AreaItems);
+    if (change == QStringLiteral("row again")) {
+        QVERIFY(model->SaveEditedRow(3));
+    } else if (change == QStringLiteral("page again")) {
+        QVERIFY(model->SavePage());
+    } else if (change == QStringLiteral("swap across")) {
+        // 検査 (60..) put first: the receipt groups the rows by their
+        // code's first two figures, and prints 再診 and 外来管理 (12..)
+        // in their order before it all the same.
+        day8();
+        model->Page.Rows.move(2, 0);
+        QVERIFY(model->SavePage());
+    } else if (change == QStringLiteral("swap within")) {
+        day8();
+        std::swap(model->Page.Rows[0], model->Page.Rows[1]);
+        QVERIFY(model->SavePage());
+    } else if (change == QStringLiteral("diseases visited")) {
+        diseases([] {});
+    } else if (change == QStringLiteral("later disease")) {
+        diseases([this] {
+            model->Diseases[3] = TSyobyoGridRow{QStringLiteral("胃炎"), QStringLiteral("H14.11.02"), QStringLiteral("0"),
+                                                QString(), QVariant()};
+            model->Diseases.append(TSyobyoGridRow{});
+        });
+    } else if (change == QStringLiteral("register")) {
+        TKanjaRecord rec;
+        QVERIFY(rec.Load(db, 101));
+        rec.setValue(QStringLiteral("保険者番号"), QStringLiteral("06139012"));
+        QCOMPARE(TKanjaData::Save(db, rec, TKanjaData::Mode::Edit, QStringLiteral("101"), QDate(2002, 10, 9)), 101);
+    } else if (change == QStringLiteral("item replaced")) {
+        model->Page.Rows[1][ColIjiID] = QStringLiteral("3");
+        model->Page.Rows[1][ColName] = QStringLiteral("薬Ｂ");
+        QVERIFY(model->SaveEditedRow(2));
+    } else if (change == QStringLiteral("quantity")) {
+        // 12.3 x 2 + 10 x 1 and 12.3 x 2.01 + 10 x 1 both give 3 points.
+        model->Page.Rows[1][ColSuryo] = QStringLiteral("2.01");
+        QVERIFY(model->SaveEditedRow(2));
+    } else if (change == QStringLiteral("section moved")) {
+        // 外来管理加算 (52 points, 初・再診料) replaced by a test of 52
+        // points: the print program's bill prints the points by section.
+        QVERIFY(exec(TDM1::DBYakuzai(), QStringLiteral("INSERT INTO T_薬剤 (ID, Ｐコード, 薬剤名, 単位, 点数・薬価, 計算区分, 診療日数) "
+                                                       "VALUES (7, 6020, '検査Ｂ', NULL, 52, 1, 0)")));
+        day8();
+        TSinryoRow &r = model->Page.Rows[1];
+        r[ColIjiID] = QStringLiteral("7");
+        r[ColPCode] = QStringLiteral("6020");
+        r[ColName] = QStringLiteral("検査Ｂ");
+        QVERIFY(model->SaveEditedRow(2));
+    } else if (change == QStringLiteral("count")) {
+        model->Page.Rows[2][ColKaisu] = QStringLiteral("14");
+        QVERIFY(model->SaveEditedRow(3));
+    } else if (change == QStringLiteral("row deleted")) {
+        day8();
+        model->Page.Rows.remove(1);
+        QVERIFY(model->SavePage());
+    } else if (change == QStringLiteral("day deleted")) {
+        day8();
+        QVERIFY(model->DeleteDay());
+    } else if (change == QStringLiteral("disease added")) {
+        diseases([this] {
+            model->Diseases[3] = TSyobyoGridRow{QStringLiteral("胃炎"), QStringLiteral("H14.10.02"), QStringLiteral("0"),
+                                                QString(), QVariant()};
+            model->Diseases.append(TSyobyoGridRow{});
+        });
+    } else if (change == QStringLiteral("disease renamed")) {
+        diseases([this] { model->Diseases[2].Name = QStringLiteral("腰椎症"); });
+    } else if (change == QStringLiteral("disease deleted")) {
+        diseases([this] { model->Diseases.remove(2); });
+    } else if (change == QStringLiteral("diseases reordered")) {
+        diseases([this] { std::swap(model->Diseases[0], model->Diseases[2]); });
+    } else if (change == QStringLiteral("outcome")) {
+        diseases([this] { model->Diseases[0].Tenki = QStringLiteral("1"); });
+    } else {
+        QFAIL("unknown change");
+    }
+    model->SetFocusArea(TSinryoModel::AreaPatient);
+    QCOMPARE(summaryValue(QStringLiteral("レセプト発行済 || 請求書発行済 || 領収書発行済")).toString(), flags);
+    // A change that prints nothing rewrites nothing of the record.
+    if (flags == QStringLiteral("111") || change.startsWith(QStringLiteral("disease"))
+        || change == QStringLiteral("outcome") || change == QStringLiteral("item replaced")
+        || change == QStringLiteral("quantity") || change == QStringLiteral("swap within")
+        || change == QStringLiteral("section moved"))
+        QCOMPARE(summaryValue(record).toString(), figures);
+    QVERIFY2(env->messages.shown.isEmpty(), qPrintable(env->messages.lastText()));
 }

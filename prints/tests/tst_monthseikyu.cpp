@@ -4,6 +4,7 @@
 #include "prints/MonthSeikyu.h"
 #include "prints/MonthSeikyuSheet.h"
 #include "core/report/ReportGrid.h"
+#include "prints/tests/sheettable_support.h"
 
 #include <QHash>
 #include <QtTest>
@@ -29,6 +30,7 @@ private slots:
     void sheetsHoldTwoPatientsOnA4();
     void amountClaimedKeepsClearOfItsDoubleRules_data();
     void amountClaimedKeepsClearOfItsDoubleRules();
+    void tableOfSheetsListsWhatTheBillPrints();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -49,6 +51,26 @@ void TestMonthSeikyu::init()
 }
 
 void TestMonthSeikyu::cleanup() { m_env.reset(); }
+
+void TestMonthSeikyu::tableOfSheetsListsWhatTheBillPrints()
+{
+    // Every column of the month record and of the patient whose value the
+    // bill or its payment receipt prints, on either paper, is in the
+    // bill's row of the table of sheets, and no other.
+    const QSqlDatabase db = TDM1::DBIryo();
+    const auto cell = [](const TMonthSeikyuRow &r) {
+        QStringList texts;
+        for (const bool receipt : {false, true})
+            for (const TMonthSeikyuPaper paper : {TMonthSeikyuPaper::A4, TMonthSeikyuPaper::B5}) {
+                const TMonthSeikyuCell c = TMonthSeikyu::Cell(&r, receipt, paper);
+                texts << c.TopTitle << c.SeikyuTitle << c.Title3 << c.Month << c.Name << c.IryoHi << c.YakuzaiFutan
+                      << c.ItibuFutan << c.Sum << c.KojoTitle << c.Kojo << c.KojoTani << c.Seikyu;
+            }
+        return texts;
+    };
+    const auto printed = SheetTable::FromTheFile(db, [&] { return SheetTable::BillTexts(db, 202404, cell); });
+    QCOMPARE(SheetTable::ColumnsThatPrint(db, printed), SheetTable::ColumnsOfTable(GetujiSheet(TGetujiSheetKind::Bill)));
+}
 
 void TestMonthSeikyu::loadChoosesPatientMonths()
 {
@@ -216,8 +238,10 @@ void TestMonthSeikyu::markIssuedFollowsWhatTheBillPrints_data()
                           << QStringLiteral("1,4") << QStringLiteral("2　二");
     QTest::newRow("subsidy share") << QStringLiteral("UPDATE T_患者 SET 補助割合 = 30 WHERE 患者ID = 2")
                                    << QStringLiteral("1,4") << QStringLiteral("2　二");
+    // Listed as the bill printed him: a new name cannot be told from a new
+    // patient who took the row of one deleted meanwhile.
     QTest::newRow("name") << QStringLiteral("UPDATE T_患者 SET 氏名 = '二宮' WHERE 患者ID = 2")
-                          << QStringLiteral("1,4") << QStringLiteral("2　二宮");
+                          << QStringLiteral("1,4") << QStringLiteral("2　二");
     QTest::newRow("renumbered") << QStringLiteral("UPDATE T_患者 SET 患者ID = 12 WHERE 患者ID = 2;\n"
                                                   "UPDATE T_月次診療 SET 患者ID = 12 WHERE 患者ID = 2")
                                 << QStringLiteral("1,4") << QStringLiteral("12　二");

@@ -8,10 +8,12 @@
 #include "prints/ReceiptSections.h"
 #include "prints/ReceiptSheet.h"
 #include "prints/ReceiptText.h"
+#include "prints/tests/sheettable_support.h"
 
 #include <QtTest>
 
 #include <array>
+#include <limits>
 
 using namespace TestSupport;
 
@@ -77,6 +79,10 @@ private slots:
     void jobMarksOnlyReceiptsWhoseMonthIsAsRead();
     void jobStateIsWhatTheReceiptPrints_data();
     void jobStateIsWhatTheReceiptPrints();
+    void jobListsThePatientItPrinted_data();
+    void jobListsThePatientItPrinted();
+    void sheetStateTakesEveryReal();
+    void tableOfSheetsListsWhatTheReceiptPrints();
     void patientListsFailOnAReadError();
     void choosePatients();
     void continuationSheet();
@@ -950,6 +956,97 @@ void TestReceipt::jobStateIsWhatTheReceiptPrints()
              flags);
     QCOMPARE(ChangedDuringPrintMessage(changed),
              listed.isEmpty() ? QString() : QStringLiteral("印刷中に変更された患者は発行済みにしませんでした：\n") + listed);
+}
+
+void TestReceipt::jobListsThePatientItPrinted_data()
+{
+    QTest::addColumn<QString>("change");  // made to 田中 (170) while the sheets print
+    QTest::addColumn<QString>("listed");
+    // The patient is deleted, and a new one registered takes the row the
+    // file frees (SQLite gives the highest rowid again).
+    QTest::newRow("deleted, a new patient registered") << QStringLiteral(
+        "DELETE FROM T_患者 WHERE 患者ID = 170;\n"
+        "DELETE FROM T_月次診療 WHERE 患者ID = 170;\n"
+        "INSERT INTO T_患者 (患者ID, 氏名, フリカナ, レセプト様式) VALUES (999, '新患者', 'ｼﾝｶﾝｼﾞｬ', 0);\n")
+                                                       << QStringLiteral("170　田中");
+    // The register gives the highest number again as well.
+    QTest::newRow("deleted, a new patient under his number") << QStringLiteral(
+        "DELETE FROM T_患者 WHERE 患者ID = 170;\n"
+        "DELETE FROM T_月次診療 WHERE 患者ID = 170;\n"
+        "INSERT INTO T_患者 (患者ID, 氏名, フリカナ, レセプト様式) VALUES (170, '新患者', 'ｼﾝｶﾝｼﾞｬ', 0);\n")
+                                                             << QStringLiteral("170　田中");
+    QTest::newRow("renumbered") << QStringLiteral(
+        "UPDATE T_患者 SET 患者ID = 171 WHERE 患者ID = 170;\n"
+        "UPDATE T_月次診療 SET 患者ID = 171 WHERE 患者ID = 170;\n") << QStringLiteral("171　田中");
+    QTest::newRow("renamed") << QStringLiteral("UPDATE T_患者 SET 氏名 = '田中一' WHERE 患者ID = 170;\n")
+                             << QStringLiteral("170　田中");
+}
+
+void TestReceipt::jobListsThePatientItPrinted()
+{
+    // The list after a job names the patient as his sheet printed him.
+    QFETCH(QString, change);
+    QFETCH(QString, listed);
+    TestEnv env;
+    QVERIFY(openWith(env, QStringLiteral(
+        "INSERT INTO T_患者 (患者ID, 氏名, フリカナ, レセプト様式) VALUES (12, '青木', 'ｱｵｷ', 0), (170, '田中', 'ﾀﾅｶ', 0);\n"
+        "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, 保険一部負担金額) VALUES "
+        "(12, 202404, 2, 14870, 4460), (170, 202404, 1, 6530, 1960);\n")));
+    const QSqlDatabase db = TDM1::DBIryo();
+    TReceiptJobReader job(db);
+    QList<TGetujiPrinted> printed;
+    for (int id : {12, 170}) {
+        TReceiptData d;
+        TGetujiPrinted read;
+        QString error;
+        QVERIFY2(job.Read(id, 202404, 1, &d, &read, &error), qPrintable(error));
+        printed.append(read);
+    }
+    QVERIFY(execScript(db, change));
+    QList<TGetujiChangedPatient> changed;
+    QString error;
+    QVERIFY2(job.MarkIssued(printed, &changed, &error), qPrintable(error));
+    QCOMPARE(ChangedDuringPrintMessage(changed), QStringLiteral("印刷中に変更された患者は発行済みにしませんでした：\n") + listed);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT レセプト発行済 FROM T_月次診療 WHERE 患者ID = 12")).toInt(), 1);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM T_月次診療 WHERE 患者ID <> 12 AND レセプト発行済 = 1")).toInt(), 0);
+}
+
+void TestReceipt::sheetStateTakesEveryReal()
+{
+    // A REAL in a printed column of a damaged or hand-edited file: every
+    // value gives a state, a whole one the state of that integer, and two
+    // values that print apart give two states.
+    const double big = 9223372036854775808.0; // 2^63
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto state = [](const QVariant &v) {
+        TSheetState s;
+        s.add(v);
+        return s.value();
+    };
+    QCOMPARE(state(QVariant(3.0)), state(QVariant(3)));
+    QCOMPARE(state(QVariant(-big)), state(QVariant(std::numeric_limits<qint64>::min())));
+    QCOMPARE(state(QVariant(0.0)), state(QVariant()));
+    QCOMPARE(state(QVariant(-0.0)), state(QVariant(QString())));
+    const QList<double> apart = {big, -big, 2 * big, 1e300, -1e300, inf, -inf, 2.5};
+    QSet<quint64> states;
+    for (double v : apart)
+        states.insert(state(QVariant(v)));
+    QCOMPARE(states.size(), apart.size());
+    const quint64 nan = state(QVariant(std::numeric_limits<double>::quiet_NaN()));
+    QVERIFY(!states.contains(nan));
+    QCOMPARE(state(QVariant(std::numeric_limits<double>::quiet_NaN())), nan);
+}
+
+void TestReceipt::tableOfSheetsListsWhatTheReceiptPrints()
+{
+    // Every column of the month record and of the patient whose value the
+    // receipt prints is in its row of the table of sheets (its state and
+    // the writes that clear its flag go by that row), and no other.
+    TestEnv env;
+    QVERIFY(env.openDatabases());
+    const TMainReceiptRules rules;
+    QCOMPARE(SheetTable::ColumnsThatPrint(TDM1::DBIryo(), SheetTable::ReceiptTexts(rules)),
+             SheetTable::ColumnsOfTable(GetujiSheet(TGetujiSheetKind::Receipt)));
 }
 
 void TestReceipt::patientListsFailOnAReadError()

@@ -2,7 +2,9 @@
 
 #include "core/DataBase1.h"
 #include "core/report/ReportGrid.h"
+#include "prints/tests/sheettable_support.h"
 #include "subprint/MonthSeikyuH1804.h"
+#include "subprint/SubSchema.h"
 
 #include <QImage>
 #include <QtTest>
@@ -23,6 +25,7 @@ private slots:
     void sheetPrintsBillAboveReceipt();
     void halvesKeepTheirSizeOnThePage();
     void stampBoxRoundedWithItsCaptionInside();
+    void tableOfSheetsListsWhatTheBillPrints();
 };
 
 void TestMonthSeikyuH1804::boxOfSection_data()
@@ -289,6 +292,41 @@ void TestMonthSeikyuH1804::stampBoxRoundedWithItsCaptionInside()
     }
     for (const QPointF &corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()})
         QVERIFY2(!inkAt(corner), qPrintable(QStringLiteral("a square corner at %1,%2").arg(corner.x()).arg(corner.y())));
+}
+
+void TestMonthSeikyuH1804::tableOfSheetsListsWhatTheBillPrints()
+{
+    // Every column of the month record and of the patient whose value the
+    // 2006 bill or its payment receipt prints is in its row of the table
+    // of sheets, and no other.
+    TestEnv env;
+    QVERIFY(env.openDatabases());
+    const QSqlDatabase db = TDM1::DBIryo();
+    QCOMPARE(AddSubColumns(db), QString());
+    QVERIFY(execScript(db, QStringLiteral(
+        "INSERT INTO T_患者 (患者ID, 氏名, フリカナ, レセプト様式, 補助割合, 保険者外来負担割合) VALUES "
+        "(1, '青木', 'ｱｵｷ', 0, 50, 3), (2, '井上', 'ｲﾉｳｴ', 3, 0, 1);\n"
+        "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, 保険薬剤一部負担金額, 保険一部負担金額, 控除金額) VALUES "
+        "(1, 202404, 2, 14870, 120, 4460, 2290), (2, 202404, 1, 6530, 0, 650, 0);\n"
+        "INSERT INTO T_月次診療点数 (患者ID, 診療年月, ページ日, Ｐコード, 点数, 回数, 内加算点数) VALUES "
+        "(1, 202404, 3, 1210, 73, 1, 0), (1, 202404, 3, 6020, 1414, 1, 0), (2, 202404, 5, 1210, 73, 1, 0);\n")));
+    const auto read = [&db] {
+        QHash<int, SeikyuH1804::Tensu> points;
+        SeikyuH1804::LoadTensu(db, 202404, &points);
+        return SheetTable::BillTexts(db, 202404, [&points](const TMonthSeikyuRow &r) {
+            QStringList texts;
+            for (const bool receipt : {false, true}) {
+                const SeikyuH1804::Cell c = SeikyuH1804::MakeCell(r, points.value(r.KanjaID), receipt);
+                texts << c.TopTitle << c.SeikyuTitle << QString::number(c.Han) << c.Month << c.Name << c.Goukei
+                      << c.Yakuzai << c.Itibu << c.Sum << c.KojoTitle << c.Kojo << c.KojoYen << c.Seikyu;
+                for (const QString &box : c.Boxes)
+                    texts << box;
+            }
+            return texts;
+        });
+    };
+    QCOMPARE(SheetTable::ColumnsThatPrint(db, SheetTable::FromTheFile(db, read)),
+             SheetTable::ColumnsOfTable(GetujiSheet(TGetujiSheetKind::SubBill)));
 }
 
 QTEST_MAIN(TestMonthSeikyuH1804)

@@ -7,6 +7,8 @@
 #include "prints/ReceiptSheet.h"
 #include "subprint/ReceiptRules2008.h"
 #include "subprint/SubReceipt.h"
+#include "subprint/SubSchema.h"
+#include "prints/tests/sheettable_support.h"
 
 #include <QSqlQuery>
 #include <QtTest>
@@ -71,6 +73,7 @@ QString remarkText(const std::vector<TReceiptRemarkRow> &rows)
 class TestReceiptRules2008 : public QObject {
     Q_OBJECT
 private slots:
+    void tableOfSheetsListsWhatTheReceiptPrints();
     void headerBoxes_data();
     void headerBoxes();
     void ratio_data();
@@ -671,6 +674,19 @@ void TestReceiptRules2008::recipientNumberAgainstAChange()
     QCOMPARE(scalar(db, QStringLiteral("SELECT group_concat(生保受給者番号 || '|' || 保険請求点 || '|' || 保険一部負担金額) "
                                        "FROM T_月次診療")).toString(),
              stored);
+}
+
+void TestReceiptRules2008::tableOfSheetsListsWhatTheReceiptPrints()
+{
+    // Every column of the month record (the print program's own among
+    // them) and of the patient whose value the 2008 receipt prints is in
+    // its row of the table of sheets, and no other.
+    TestEnv env;
+    QVERIFY(env.openDatabases());
+    QCOMPARE(AddSubColumns(TDM1::DBIryo()), QString());
+    const TReceiptRules2008 rules;
+    QCOMPARE(SheetTable::ColumnsThatPrint(TDM1::DBIryo(), SheetTable::ReceiptTexts(rules)),
+             SheetTable::ColumnsOfTable(GetujiSheet(TGetujiSheetKind::SubReceipt)));
 }
 
 QTEST_MAIN(TestReceiptRules2008)
