@@ -175,9 +175,12 @@ TMonthSeikyuH1804Sheet::TMonthSeikyuH1804Sheet(ReportLayout &rep) : m_items(std:
     for (int i = 0; i < SeikyuH1804::BoxCount; ++i) {
         const qreal x = 67 + 116 * (i % 5);
         const qreal y = 154 + 60 * (i / 5);
+        // A section's title a little under the middle of its box: the ink
+        // of its characters stands high in the font.
         item(QString(), x, y, 116, 22, SeikyuH1804::BoxTitle(i))
             .setAlignment(ReportItem::HAlign::Center)
-            .setFrame(LineStyle::Solid);
+            .setFrame(LineStyle::Solid)
+            .setVMargins(1, 0);
         it.Boxes[size_t(i)] = &item(QStringLiteral("ItemTensu%1").arg(i + 1), x, y + 22, 90, 38);
         it.Boxes[size_t(i)]
             ->setAlignment(ReportItem::HAlign::Right)
