@@ -19,9 +19,9 @@ const ReportFont kHead(QStringLiteral("ＭＳ ゴシック"), 11);
 const ReportFont kRowFont(QStringLiteral("ＭＳ ゴシック"), 7);
 const ReportFont kBandFont(QStringLiteral("ＭＳ ゴシック"), 8);
 const ReportFont kBesideDoubleFont(QStringLiteral("ＭＳ ゴシック"), 6);
-// A row under a solid rule (a heading row, a group's first line) holds its
-// text this much lower, as the solid rule reaches further into the row than
-// the thin rule under it and the characters' ink stands high in the font.
+// A row under a solid rule (a heading row, a group's first line, a ruled
+// cell) holds its text this much lower: the characters' ink stands high in
+// the font, and a solid rule reaches further into the row than a thin one.
 constexpr qreal kUnderSolid = 0.55;
 
 constexpr qreal kHeaderHeight = 64;
@@ -134,6 +134,7 @@ void TrptYakuzaiList::Design()
         // The texts keep clear of the cell's rules.
         cell.setFont(kRowFont).setFrame(LineStyle::Solid);
         cell.setMargins(RuleClearance(LineStyle::Solid), RuleClearance(LineStyle::Solid));
+        cell.setVMargins(kUnderSolid, 0);
         cells.push_back(&cell);
         x += widths[i];
     }
