@@ -47,8 +47,9 @@ TMonthSeikyuSheet::TMonthSeikyuSheet(ReportLayout &rep, TMonthSeikyuPaper paper)
         it.Date->setAlignment(ReportItem::HAlign::Right);
     it.IryoKikan = &item(QStringLiteral("ItemIryoKikan"), 299, 111 + (a4 ? 0 : 20), a4 ? 256 : 233, a4 ? 57 : 72);
     it.IryoKikan->setWordWrap(true).setAlignment(ReportItem::HAlign::Left, ReportItem::VAlign::Top);
-    it.Month = &item(QStringLiteral("ItemMonth"), 80, 160 + dyBlock, 33, 17);
-    item(QStringLiteral("LRItem5"), 112, 160 + dyBlock, 33, 17, QStringLiteral("月分"));
+    // The month line stands 1 mm over the amounts block.
+    it.Month = &item(QStringLiteral("ItemMonth"), 80, MonthTop + dyBlock, 33, 17);
+    item(QStringLiteral("LRItem5"), 112, MonthTop + dyBlock, 33, 17, QStringLiteral("月分"));
 
     // The amounts block: labels on the left, amounts on the right.
     auto label = [&](const QString &name, qreal top, qreal h, const QString &text = QString()) -> ReportItem & {
@@ -59,14 +60,22 @@ TMonthSeikyuSheet::TMonthSeikyuSheet(ReportLayout &rep, TMonthSeikyuPaper paper)
     auto amount = [&](const QString &name, qreal top, qreal h) -> ReportItem & {
         ReportItem &i = item(name, 219, top + dyBlock, 166, h);
         i.setLines(LineStyle::Solid, LineStyle::None, LineStyle::Solid, LineStyle::None).setMargins(6, 30);
-        i.setAlignment(ReportItem::HAlign::Right, ReportItem::VAlign::Bottom);
+        // At the bottom of its row, its ink (a comma's tail) 1 mm over the
+        // rule under it.
+        i.setAlignment(ReportItem::HAlign::Right, ReportItem::VAlign::Bottom).setVMargins(0, RuleClearance(LineStyle::Solid));
         return i;
     };
     auto yen = [&](const QString &name, qreal top) -> ReportItem & {
         return item(name, 355, top + dyBlock, 17, 17, QStringLiteral("円"));
     };
-    label(QStringLiteral("LRItem6"), 176, 17);
-    amount(QStringLiteral("LRItem7"), 176, 17).setText(QStringLiteral("金　　　　　額")).setAlignment(ReportItem::HAlign::Center).setMargins(0, 0);
+    // The head row is as tall as its caption needs to keep 1 mm of ink
+    // from the rules above and below it.
+    label(QStringLiteral("LRItem6"), HeadTop, 192 - HeadTop);
+    amount(QStringLiteral("LRItem7"), HeadTop, 192 - HeadTop)
+        .setText(QStringLiteral("金　　　　　額"))
+        .setAlignment(ReportItem::HAlign::Center)
+        .setMargins(0, 0)
+        .setVMargins(0, 0);
     label(QStringLiteral("ItemTitle1"), 192, 25, QStringLiteral("医療費")).setLine(ReportItem::Bottom, LineStyle::Solid);
     it.IryoHi = &amount(QStringLiteral("ItemIryoHi"), 192, 25);
     it.IryoHi->setLine(ReportItem::Bottom, LineStyle::Solid);

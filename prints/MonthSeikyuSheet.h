@@ -21,6 +21,8 @@ public:
     // top and height, the amounts block's left and right edges. Its double
     // rules keep 1 mm from the label's full size and the amount's.
     static constexpr qreal SeikyuTop = 328, SeikyuHeight = 34, BlockLeft = 80, BlockRight = 385;
+    // The month line and the amounts block's head row (A4; B5 lower).
+    static constexpr qreal MonthTop = 150, HeadTop = 170;
 
     QList<TMonthSeikyuRow> Rows;
     bool DatePrint = true;   // the date line prints

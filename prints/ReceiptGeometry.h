@@ -18,6 +18,11 @@ inline constexpr qreal BandMark = 37, BandTop = 23, BandHoken = 108, BandName = 
 // Fonts: character heights.
 inline constexpr int FontLabel = 10, FontSmall = 9, FontData = 13, FontDigit = 14, FontName = 20,
                      FontTitle = 15, FontMaru = 30, FontRow = 11;
+// The rows of a section block of one row, between the block's two rules.
+inline constexpr int FontOneRow = 7;
+inline constexpr qreal OneRowShift = 1;
+// The circle round a mark of other expenses.
+inline constexpr int FontCircle = 12;
 
 // National mark band.
 inline constexpr QRectF Marukoku{226, 1, 36, 35};
@@ -58,10 +63,11 @@ inline constexpr QRectF Syokumu{80, 60, 178, 26};
 inline constexpr QRectF TokkiLabel{258, 0, 108, 16};
 inline constexpr QRectF Tokki{262, 18, 102, 66};
 inline constexpr QRectF ClinicStrip{366, 0, 44, 86};  // five lines of its caption
-inline constexpr QRectF IryoKikanName{414, 2, 289, 82};
+// The clinic's lines start 1 mm under the band's top rule.
+inline constexpr QRectF IryoKikanName{414, 5, 289, 79};
 inline constexpr QRectF Zenko{414, 31, 289, 24};
 // The bed count, right-aligned at the clinic name's line.
-inline constexpr QRectF BedCount{623, 34, 80, 16};
+inline constexpr QRectF BedCount{623, 37, 80, 16};
 
 // Disease band: three columns of five rows (placed by their font, 1 mm from
 // the band's rules), the day boxes at the right.

@@ -122,14 +122,22 @@ void TReceiptSheet::buildForm()
     data(top, QStringLiteral("ItemMonth"), G::Month, mincho(G::FontData), HA::Center);
     label(top, QStringLiteral("LabelMonth"), G::MonthLabel, QStringLiteral("月分"), mincho(G::FontLabel));
     label(top, QStringLiteral("LabelKen"), G::KenLabel, QStringLiteral("県番"), gothic(G::FontSmall)).setFrame(LineStyle::Thin);
-    data(top, QStringLiteral("ItemKenCode"), G::KenCode, mincho(G::FontData, true), HA::Center).setFrame(LineStyle::Thin);
+    // The clinic's codes in the size that keeps clear of their boxes'
+    // rules, a little under the middle, as the digits' ink stands high.
+    data(top, QStringLiteral("ItemKenCode"), G::KenCode, mincho(G::FontRow, true), HA::Center)
+        .setFrame(LineStyle::Thin)
+        .setVMargins(1, 0);
     label(top, QStringLiteral("LabelIka"), G::IkaLabel, QStringLiteral("医コ"), gothic(G::FontSmall)).setFrame(LineStyle::Thin);
-    data(top, QStringLiteral("ItemIkaCode"), G::IkaCode, mincho(G::FontData, true, true), HA::Center).setFrame(LineStyle::Thin);
+    data(top, QStringLiteral("ItemIkaCode"), G::IkaCode, mincho(G::FontRow, true, true), HA::Center)
+        .setFrame(LineStyle::Thin)
+        .setVMargins(1, 0);
     label(top, QStringLiteral("LabelIka1"), G::Ika, QStringLiteral("1 医科"), gothic(G::FontLabel)).setFrame(LineStyle::Thin);
     for (int i = 0; i < 3; ++i)
         data(top, QStringLiteral("ItemIka%1").arg(i + 1),
              QRectF(G::IkaBoxLeft + i * G::IkaBoxWidth, 0, G::IkaBoxWidth, G::BandTop), gothic(G::FontLabel), HA::Center)
-            .setFrame(LineStyle::Solid);
+            .setFrame(LineStyle::Solid)
+            .setMargins(RuleClearance(LineStyle::Solid), RuleClearance(LineStyle::Solid))
+            .setFitToBox(true);
 
     // Insurance numbers.
     ReportPanel &hoken = form.addPanel(QStringLiteral("LayoutHoken"), ReportPanel::Align::Top, G::BandHoken);
@@ -164,7 +172,7 @@ void TReceiptSheet::buildForm()
         .setFrame(LineStyle::Solid);
     label(hoken, QStringLiteral("LabelKigo"), QRectF(G::HokenRight, G::HokenRow, G::HokenRightCaption, 2 * G::HokenRow),
           QStringLiteral("記号・番号"), gothic(G::FontSmall))
-        .setWordWrap(true)
+        .setMargins(RuleClearance(LineStyle::Solid), RuleClearance(LineStyle::Solid))
         .setFrame(LineStyle::Solid);
     frame(hoken, QStringLiteral("FrameKigo"), G::KigoFrame, LineStyle::Double);
     data(hoken, QStringLiteral("ItemKigo"), G::Kigo, mincho(G::FontDigit));
@@ -172,7 +180,8 @@ void TReceiptSheet::buildForm()
     // Patient and clinic.
     ReportPanel &name = form.addPanel(QStringLiteral("LRLayoutPanelName"), ReportPanel::Align::Top, G::BandName);
     strip(name, QStringLiteral("LabelSimei"), G::NameStrip, QStringLiteral("氏名"), G::FontLabel);
-    data(name, QStringLiteral("ItemName"), G::Name, mincho(G::FontName));
+    data(name, QStringLiteral("ItemName"), G::Name, mincho(G::FontName))
+        .setMargins(RuleClearance(LineStyle::Solid) - (G::Name.left() - G::NameStrip.right()), 0);
     data(name, QStringLiteral("ItemSex"), G::Sex, mincho(G::FontData), HA::Center);
     data(name, QStringLiteral("ItemBirthDay"), G::BirthDay, mincho(G::FontData), HA::Right);
     label(name, QStringLiteral("LabelBirth"), G::BirthLabel, QStringLiteral("生"), mincho(G::FontLabel));
@@ -180,12 +189,14 @@ void TReceiptSheet::buildForm()
         .setFrame(LineStyle::Thin);
     data(name, QStringLiteral("ItemSyokumuJiyu"), G::Syokumu, mincho(G::FontLabel)).setLine(ReportItem::Top, LineStyle::Thin);
     label(name, QStringLiteral("LabelTokki"), G::TokkiLabel, QStringLiteral("特記事項"), gothic(G::FontSmall))
-        .setLines(LineStyle::None, LineStyle::Solid, LineStyle::None, LineStyle::None);
+        .setLines(LineStyle::None, LineStyle::Solid, LineStyle::None, LineStyle::None)
+        .setAlignment(HA::Center, VA::Bottom);
     data(name, QStringLiteral("ItemTokki"), G::Tokki, mincho(G::FontData)).setAlignment(HA::Left, VA::Top);
     label(name, QStringLiteral("LabelIryoKikan"), G::ClinicStrip,
           QStringLiteral("保険医\n療機関\nの所在\n地およ\nび名称"), gothic(G::FontSmall))
         .setFrame(LineStyle::Solid);
     data(name, QStringLiteral("ItemIryoKikanName"), G::IryoKikanName, mincho(G::FontRow))
+        .setMargins(RuleClearance(LineStyle::Solid) - (G::IryoKikanName.left() - G::ClinicStrip.right()), 0)
         .setWordWrap(true)
         .setAlignment(HA::Left, VA::Top);
     if (m_rules.HasBedBox())
@@ -251,9 +262,13 @@ void TReceiptSheet::buildForm()
                                                last ? ReportPanel::Align::Client : ReportPanel::Align::Top, height);
         const qreal blockHeight = last ? G::SectionArea.height() - blockTop : height;
         blockTop += height;
+        // The block's number at the bottom of its box, clear of the rule
+        // above (the caption under it has no rule between); a block of one
+        // row has its number between two rules, in the smaller size.
         label(block, QStringLiteral("LabelSection%1").arg(sec.Section), QRectF(0, 0, G::SectionStrip, G::SectionRow),
-              sec.Strip.first(), gothic(G::FontSmall))
-            .setLines(LineStyle::Solid, LineStyle::Solid, LineStyle::Solid, LineStyle::None);
+              sec.Strip.first(), gothic(rows == 1 ? G::FontOneRow : G::FontSmall))
+            .setLines(LineStyle::Solid, LineStyle::Solid, LineStyle::Solid, LineStyle::None)
+            .setAlignment(HA::Center, rows == 1 ? VA::Center : VA::Bottom);
         strip(block, QStringLiteral("LabelSectionName%1").arg(sec.Section),
               QRectF(0, G::SectionRow, G::SectionStrip, blockHeight - G::SectionRow), sec.Strip.mid(1).join(QString()),
               G::FontSmall, LineStyle::None);
@@ -274,7 +289,23 @@ void TReceiptSheet::buildForm()
         r.gokei->setMargins(0, G::RowGokeiMargin);
         grid.setSubPanel(&sub);
         const int section = sec.Section;
-        grid.onCell = [this, r, firstRow, section](ReportGrid &, int, int row, const QRectF &, ReportGrid::CellStatus &) {
+        // The first row of a block stands at the bottom of its row, clear of
+        // the rule above it, the last at the top of its row, clear of the
+        // rule closing the block; a block of one row prints its row in a
+        // smaller size that keeps clear of both.
+        const RowItems rowItems = r;
+        const auto placeRow = [rowItems, rows](int row) {
+            const VA v = rows == 1 ? VA::Center : row == 0 ? VA::Bottom : row == rows - 1 ? VA::Top : VA::Center;
+            const ReportFont font = mincho(rows == 1 ? G::FontOneRow : G::FontRow);
+            // The solid rule over a block reaches further into its row than
+            // the thin rule under it.
+            const qreal above = rows == 1 ? G::OneRowShift : 0;
+            for (ReportItem *it : {rowItems.id, rowItems.name, rowItems.tanka, rowItems.kake, rowItems.count,
+                                   rowItems.tani, rowItems.gokei})
+                it->setAlignment(it->hAlign(), v).setFont(font).setVMargins(above, 0);
+        };
+        grid.onCell = [this, r, firstRow, section, placeRow](ReportGrid &, int, int row, const QRectF &, ReportGrid::CellStatus &) {
+            placeRow(row);
             const size_t i = firstRow + size_t(row);
             if (i >= m_rows.size())
                 return;
@@ -347,8 +378,10 @@ void TReceiptSheet::buildForm()
         label(syukei, markNames[i],
               QRectF(G::SonotaLeft + 4 + i * G::SonotaMarkWidth, G::SonotaMarkTop, G::SonotaMarkWidth, G::SonotaMarkHeight),
               marks[i], gothic(G::FontLabel));
+    // The circle round a mark, in the size that keeps clear of the box's
+    // top rule and of the rule under the marks.
     data(syukei, QStringLiteral("ItemMaru"), QRectF(G::SonotaLeft + 4, G::SonotaMarkTop, G::SonotaMarkWidth, G::SonotaMarkHeight),
-         mincho(G::FontName), HA::Center)
+         mincho(G::FontCircle), HA::Center)
         .setText(QStringLiteral("○"));
     // The captions start and the units end 1 mm inside the box's rules.
     const QStringList sonota = {QStringLiteral("※高額"), QStringLiteral("※公"), QStringLiteral("※公")};
@@ -368,7 +401,8 @@ void TReceiptSheet::buildForm()
     ReportPanel &end1 = form.addPanel(QStringLiteral("LayoutEnd1"), ReportPanel::Align::Top, G::BandEnd1);
     label(end1, QStringLiteral("LabelEnd1"), G::End1Box, QStringLiteral("交"), gothic(G::FontLabel)).setFrame(LineStyle::Solid);
     ReportPanel &genbaku = form.addPanel(QStringLiteral("LayoutGenbaku"), ReportPanel::Align::Top, G::BandGenbaku);
-    data(genbaku, QStringLiteral("ItemGenbaku"), G::Genbaku, mincho(G::FontData), HA::Center);
+    // At the bottom of its band, clear of the box over it.
+    data(genbaku, QStringLiteral("ItemGenbaku"), G::Genbaku, mincho(G::FontData), HA::Center).setAlignment(HA::Center, VA::Bottom);
 }
 
 void TReceiptSheet::buildRemarkColumn()

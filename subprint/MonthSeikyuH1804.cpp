@@ -140,10 +140,14 @@ TMonthSeikyuH1804Sheet::TMonthSeikyuH1804Sheet(ReportLayout &rep) : m_items(std:
     it.TopTitle = &item(QStringLiteral("ItemTopTitle"), 0, 38, 648, 34);
     it.TopTitle->setFont(ReportFont(kMincho, 19)).setAlignment(ReportItem::HAlign::Center);
 
-    // The name box: its caption over the name and "様".
+    // The name box: its caption over the name and "様", at the bottom of
+    // its row in a size a little under the body's, clear of the box's top
+    // rule.
     item(QString(), 0, 72, 241, 17, QStringLiteral("氏　　名"))
         .setLines(LineStyle::Solid, LineStyle::Solid, LineStyle::Solid, LineStyle::None)
-        .setMargins(6, 6);
+        .setMargins(6, 6)
+        .setAlignment(ReportItem::HAlign::Left, ReportItem::VAlign::Bottom)
+        .setFont(ReportFont(kMincho, 12));
     it.Name = &item(QStringLiteral("ItemName"), 0, 89, 211, 33);
     it.Name->setFont(ReportFont(kMincho, 16))
         .setAlignment(ReportItem::HAlign::Center)
@@ -153,15 +157,16 @@ TMonthSeikyuH1804Sheet::TMonthSeikyuH1804Sheet(ReportLayout &rep) : m_items(std:
 
     // The issue-date box, blanks for a hand-written date.
     it.DateTitle = &item(QStringLiteral("ItemDateTitle"), 416, 72, 232, 17, QStringLiteral("発　行　日"));
-    it.DateTitle->setAlignment(ReportItem::HAlign::Center)
+    it.DateTitle->setFont(ReportFont(kMincho, 12)).setAlignment(ReportItem::HAlign::Center, ReportItem::VAlign::Bottom)
         .setLines(LineStyle::Solid, LineStyle::Solid, LineStyle::Solid, LineStyle::None);
     it.Date = &item(QStringLiteral("ItemDate"), 416, 89, 232, 33);
     it.Date->setAlignment(ReportItem::HAlign::Center)
         .setLines(LineStyle::None, LineStyle::Solid, LineStyle::Solid, LineStyle::Solid);
 
-    it.Month = &item(QStringLiteral("ItemMonth"), 0, 137, 49, 17);
+    // The month line, 1 mm over the points block.
+    it.Month = &item(QStringLiteral("ItemMonth"), 0, 133, 49, 17);
     it.Month->setAlignment(ReportItem::HAlign::Right);
-    item(QString(), 49, 137, 40, 17, QStringLiteral("月分"));
+    item(QString(), 49, 133, 40, 17, QStringLiteral("月分"));
 
     // The points block: two rows of five section boxes beside "保　　険".
     item(QString(), 0, 154, 67, 120, QStringLiteral("保　　険"))
@@ -170,9 +175,12 @@ TMonthSeikyuH1804Sheet::TMonthSeikyuH1804Sheet(ReportLayout &rep) : m_items(std:
     for (int i = 0; i < SeikyuH1804::BoxCount; ++i) {
         const qreal x = 67 + 116 * (i % 5);
         const qreal y = 154 + 60 * (i / 5);
+        // A section's title a little under the middle of its box: the ink
+        // of its characters stands high in the font.
         item(QString(), x, y, 116, 22, SeikyuH1804::BoxTitle(i))
             .setAlignment(ReportItem::HAlign::Center)
-            .setFrame(LineStyle::Solid);
+            .setFrame(LineStyle::Solid)
+            .setVMargins(1, 0);
         it.Boxes[size_t(i)] = &item(QStringLiteral("ItemTensu%1").arg(i + 1), x, y + 22, 90, 38);
         it.Boxes[size_t(i)]
             ->setAlignment(ReportItem::HAlign::Right)

@@ -19,6 +19,10 @@ const ReportFont kHead(QStringLiteral("ＭＳ ゴシック"), 11);
 const ReportFont kRowFont(QStringLiteral("ＭＳ ゴシック"), 7);
 const ReportFont kBandFont(QStringLiteral("ＭＳ ゴシック"), 8);
 const ReportFont kBesideDoubleFont(QStringLiteral("ＭＳ ゴシック"), 6);
+// A row under a solid rule (a heading row, a group's first line, a ruled
+// cell) holds its text this much lower: the characters' ink stands high in
+// the font, and a solid rule reaches further into the row than a thin one.
+constexpr qreal kUnderSolid = 0.55;
 
 constexpr qreal kHeaderHeight = 64;
 
@@ -130,6 +134,7 @@ void TrptYakuzaiList::Design()
         // The texts keep clear of the cell's rules.
         cell.setFont(kRowFont).setFrame(LineStyle::Solid);
         cell.setMargins(RuleClearance(LineStyle::Solid), RuleClearance(LineStyle::Solid));
+        cell.setVMargins(kUnderSolid, 0);
         cells.push_back(&cell);
         x += widths[i];
     }
@@ -206,7 +211,7 @@ void TrptMasterGroupList::Design()
         Band band;
         band.panel = &grid.addSubPanel(name, width, rowHeight);
         const std::vector<qreal> widths = columnWidths(columns, width);
-        const qreal textTop = top == LineStyle::Double ? 2 : 0;
+        const qreal textTop = top == LineStyle::Double ? 2 : top == LineStyle::Solid ? kUnderSolid : 0;
         qreal x = 0;
         for (size_t i = 0; i < columns.size(); ++i) {
             const qreal w = widths[i];
@@ -269,7 +274,9 @@ void TrptMasterGroupList::Design()
                     mainDetail.cells[i]->setLine(ReportItem::Right, LineStyle::Thin);
                 ReportItem &text = *mainDetail.texts[i];
                 const QRectF box = text.rect();
-                text.setRect(box.x(), box.y(), box.width(), rowHeight - (r.DoubleBottom ? 2 : 0));
+                const bool underTitle = row > 0 && m_pages.at(m_page).at(row - 1).Band == TMasterBand::MainTitle;
+                const qreal textTop = underTitle ? kUnderSolid : 0;
+                text.setRect(box.x(), textTop, box.width(), rowHeight - textTop - (r.DoubleBottom ? 2 : 0));
                 text.setFont(r.DoubleBottom ? kBesideDoubleFont : kBandFont);
             }
             g.setSubPanel(mainDetail.panel);

@@ -80,19 +80,23 @@ void TrptHokenSyaSheet::Design()
 
     AddPageHeader(QStringLiteral("保険者別報告書"), kWidth, 36);
 
-    ReportPanel &heads = LightRep1.addPanel(QStringLiteral("LRLayoutPanel2"), ReportPanel::Align::Top, 34);
+    // The head: its upper row under the double rule as tall as its caption
+    // needs to keep clear of the rule's inner line and of the rule under it.
+    constexpr qreal headTop = 19, headHeight = 36;
+    ReportPanel &heads = LightRep1.addPanel(QStringLiteral("LRLayoutPanel2"), ReportPanel::Align::Top, headHeight);
     auto head1 = [&heads](qreal x, qreal y, qreal w, qreal h, const QString &t) {
         heads.addItem(QString(), x, y, w, h, t).setFont(h < 20 ? kRowFont : kBody).setAlignment(ReportItem::HAlign::Center)
-            .setFrame(LineStyle::Thin).setLine(ReportItem::Top, LineStyle::Double);
+            .setFrame(LineStyle::Thin).setLine(ReportItem::Top, LineStyle::Double)
+            .setVMargins(RuleClearance(LineStyle::Double) - RuleClearance(LineStyle::Thin), 0);
     };
-    head1(0, 0, 260, 34, QStringLiteral("保険種別"));
-    head1(260, 0, 80, 34, QStringLiteral("件数"));
-    head1(340, 0, 80, 34, QStringLiteral("実日数"));
-    head1(420, 0, 100, 34, QStringLiteral("点　数"));
-    head1(520, 0, 200, 17, QStringLiteral("負　担　金"));
-    heads.addItem(QString(), 520, 17, 100, 17, QStringLiteral("薬　剤")).setFont(kRowFont)
+    head1(0, 0, 260, headHeight, QStringLiteral("保険種別"));
+    head1(260, 0, 80, headHeight, QStringLiteral("件数"));
+    head1(340, 0, 80, headHeight, QStringLiteral("実日数"));
+    head1(420, 0, 100, headHeight, QStringLiteral("点　数"));
+    head1(520, 0, 200, headTop, QStringLiteral("負　担　金"));
+    heads.addItem(QString(), 520, headTop, 100, headHeight - headTop, QStringLiteral("薬　剤")).setFont(kRowFont)
         .setAlignment(ReportItem::HAlign::Center).setFrame(LineStyle::Thin);
-    heads.addItem(QString(), 620, 17, 100, 17, QStringLiteral("一　部")).setFont(kRowFont)
+    heads.addItem(QString(), 620, headTop, 100, headHeight - headTop, QStringLiteral("一　部")).setFont(kRowFont)
         .setAlignment(ReportItem::HAlign::Center).setFrame(LineStyle::Thin);
 
     // The social and the national block: kinds in order, the subtotal on
@@ -101,8 +105,11 @@ void TrptHokenSyaSheet::Design()
                                     bool social) {
         ReportPanel &p = LightRep1.addPanel(panelName + QStringLiteral("Block"), ReportPanel::Align::Top,
                                             rows * rowHeight);
+        // The caption written downwards keeps clear of its frame's top and
+        // bottom rules.
         p.addItem(QString(), 0, 0, 17, rows * rowHeight, caption).setFont(kCaptionFont)
-            .setSpacing(ReportItem::Spacing::Vertical).setFrame(LineStyle::Thin);
+            .setSpacing(ReportItem::Spacing::Vertical).setFrame(LineStyle::Thin)
+            .setVMargins(RuleClearance(LineStyle::Thin), RuleClearance(LineStyle::Thin));
         ReportGrid &g = p.addGrid(panelName, 1, rows, QRectF(17, 0, kWidth - 17, rows * rowHeight));
         RowItems items = addRowItems(g, 17, suffix, rowHeight);
         g.onCell = [this, items, social, rows](ReportGrid &, int, int row, const QRectF &,

@@ -38,9 +38,11 @@ void TrptSinryoHokenSyurui::Design()
     const QStringList columns = {QStringLiteral("基本点数"), QStringLiteral("点数"), QStringLiteral("回数")};
     for (int s = 0; s < 2; ++s) {
         const qreal x = kLabelWidth + s * 3 * kCell;
+        // Centred between the double rule's inner line and the rule under it.
         headings.addItem(QString(), x, 0, 3 * kCell, 20, sides[s])
             .setFont(kBody)
             .setAlignment(ReportItem::HAlign::Center)
+            .setVMargins(RuleClearance(LineStyle::Double) - RuleClearance(LineStyle::Thin), 0)
             .setLines(LineStyle::Double, LineStyle::None, LineStyle::Double, LineStyle::Solid);
         for (int c = 0; c < 3; ++c)
             headings.addItem(QString(), x + c * kCell, 20, kCell, 20, columns[c])
@@ -73,8 +75,20 @@ void TrptSinryoHokenSyurui::Design()
         items[c]->setMargins(RuleClearance(LineStyle::Double), RuleClearance(LineStyle::Double));
     }
     values.onCell = [this, items](ReportGrid &, int col, int row, const QRectF &, ReportGrid::CellStatus &) {
+        // The rows under a double rule stand clear of its inner line: the
+        // first of them centred between it and the next double rule under
+        // it, the second at its bottom; the last row at its top, over the
+        // closing double rule.
+        const qreal inner = RuleClearance(LineStyle::Double) - RuleClearance(LineStyle::Thin);
+        const qreal above = row == 35 ? inner : 0;
+        const ReportItem::VAlign v = row == 36 ? ReportItem::VAlign::Bottom
+                                     : row == 40 ? ReportItem::VAlign::Top
+                                                 : ReportItem::VAlign::Center;
         for (ReportItem *it : items)
-            it->setText(QString()).setLines(LineStyle::None, LineStyle::None, LineStyle::None, LineStyle::None);
+            it->setText(QString())
+                .setLines(LineStyle::None, LineStyle::None, LineStyle::None, LineStyle::None)
+                .setVMargins(above, 0)
+                .setAlignment(ReportItem::HAlign::Right, v);
         const THokenSyuruiCell cell = HokenSyurui::Cell(col == 0 ? m_kokuho : m_syaho, row);
         items[0]->setText(cell.Kihon);
         items[1]->setText(cell.Tensu);

@@ -1,4 +1,5 @@
 #include "testsupport/ui/FormCase.h"
+#include "testsupport/InkClearance.h"
 #include "testsupport/ReportTestSupport.h"
 #include "testsupport/TestSupport.h"
 
@@ -386,6 +387,11 @@ QString CaseRunner::run(const QString &folder, const std::vector<FormEntry> &for
             if (!found.isEmpty())
                 verdict = QStringLiteral("line %1 \"%2\": %3").arg(lineNo).arg(QString(line).replace(QLatin1Char('\t'), QStringLiteral("<TAB>")), found);
         }
+        // Every form keeps its texts clear of its rules on paper, whatever
+        // the case's own checks.
+        if (verdict.isEmpty())
+            if (const QString ink = TestSupport::inkClearanceFault(out.models); !ink.isEmpty())
+                verdict = QStringLiteral("text too near a rule, ") + ink;
     }
 
     FreeHoubetuBango();
