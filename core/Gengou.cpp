@@ -21,8 +21,9 @@ struct ParsedDate {
     int day = 0;
 };
 
-// Year, month and day separated by sep; blanks before the numbers and at
-// the end are allowed, as the date reader of the old system allowed them.
+// Year, month and day separated by sep; blanks around the numbers are
+// allowed, so that a date typed or pasted with blanks in it reads as the
+// same date.
 bool splitDate(const QString &text, QChar sep, ParsedDate &out)
 {
     const QString s = QRegularExpression::escape(QString(sep));

@@ -28,8 +28,9 @@ void resultText(sqlite3_context *ctx, const QString &s)
     sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
-// A text that reads as a number, the way the original engine accepted it:
-// blanks around it, a sign, digits with an optional decimal part and exponent.
+// A text that reads as a number: blanks around it, a sign, digits with an
+// optional decimal part and exponent. A text beyond the finite numbers
+// (inf, nan, an overflowing exponent) is none.
 bool readNumber(const QString &text, double *out)
 {
     const QString t = text.trimmed();
@@ -74,8 +75,8 @@ void fnCInt(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
     // nearbyint follows the current rounding mode: to nearest, halves to even.
     const double r = std::nearbyint(d);
-    // Beyond the whole numbers SQLite holds there is no answer (the original
-    // engine raised an overflow).
+    // Beyond the whole numbers SQLite holds there is no answer: NULL, never
+    // a wrapped or clamped value.
     if (!(r >= -9.2e18 && r <= 9.2e18)) {
         sqlite3_result_null(ctx);
         return;

@@ -4,8 +4,9 @@
 #include <QVariant>
 #include <QVariantList>
 
-// Functions and the collation that the queries of the programs use, with
-// the meaning the original database engine gave them:
+// Functions and the collation that the queries of the programs use, which
+// SQLite does not have (or has with another meaning); each is registered
+// with the meaning the queries rely on:
 //   IsNumeric(x)     1 when x is a number or text that reads as one, else 0
 //                    (NULL gives 0)
 //   CInt(x), CLng(x) x rounded to a whole number, halves to even; NULL and

@@ -2,14 +2,14 @@
 #include <QDateTime>
 #include <QString>
 
-// Settings of the programs. What the original kept in the registry key
-// SOFTWARE\ORVANE lives in two settings files: the machine-wide values in
-// ORVANE.ini beside the programs (shared by the programs of one
+// Settings of the programs, in two settings files: the machine-wide values
+// in ORVANE.ini beside the programs (shared by the programs of one
 // installation), the per-user values in the user's configuration folder.
 // The database folders stay in IRYO.INI beside the programs.
 //
-// Registry values keep their type: a value stored as text does not read as
-// an integer, as with the registry. None of these functions throws; errors
+// A value keeps the type it was written with: a value stored as text does
+// not read as an integer, so that a setting of another kind under the same
+// name is never taken for a number. None of these functions throws; errors
 // give the stated result.
 
 // IRYO.INI beside the running program, read and written as Windows does
@@ -17,7 +17,7 @@
 QString IniReadString(const QString &section, const QString &ident, const QString &def);
 bool IniWriteString(const QString &section, const QString &ident, const QString &value);
 
-// Machine-wide values (HKEY_LOCAL_MACHINE\SOFTWARE\ORVANE).
+// Machine-wide values (ORVANE.ini beside the programs).
 bool RegWriteInteger(const QString &name, int value);
 int RegReadInteger(const QString &name, int def);
 bool RegWriteDate(const QString &name, const QDateTime &value);
@@ -26,7 +26,7 @@ bool RegWriteString(const QString &name, const QString &value);
 // Returns def and sets *ok to false when the value is missing or not text.
 QString RegReadString(const QString &name, const QString &def, bool *ok = nullptr);
 
-// Per-user values (HKEY_CURRENT_USER\SOFTWARE\ORVANE).
+// Per-user values (the settings file in the user's configuration folder).
 bool RegWriteUserInteger(const QString &name, int value);
 int RegReadUserInteger(const QString &name, int def);
 

@@ -111,8 +111,9 @@ public:
     // row still holds what it read in them: else the write is refused
     // (Refusal::Changed). Columns it did not change take the stored values.
     // A cost of 0 removes the row. An update keeps the columns other
-    // windows write (控除金額, the payer numbers) and puts the issued flags
-    // back to their defaults.
+    // windows write (控除金額, the payer numbers); of the issued flags it
+    // clears only those of the sheets that print a column whose stored
+    // value it changed (GetujiFlagsClearedBy), and the others stay.
     SummaryWrite SaveMonthSummary(const TSeikyu &seikyu);
     // The same, with the medical cost (and, unless typed by hand, the
     // copay) summed from the stored points rows and the treatment days

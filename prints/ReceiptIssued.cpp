@@ -245,30 +245,3 @@ void SetReceiptSheetsPerJob(int sheets)
 {
     g_sheetsPerJob = sheets < 1 ? 300 : sheets;
 }
-
-QString ReceiptRunStoppedText(const QList<TReceiptJobDone> &done, int cancelledSheets, int pendingId, int pending)
-{
-    if (done.isEmpty())
-        return {};
-    QString text = QStringLiteral("止まるまでに印刷したもの：");
-    for (const TReceiptJobDone &job : done) {
-        text += QStringLiteral("\n  ") + job.Where + QStringLiteral("\n    ")
-            + QStringLiteral("%1枚（患者%2人）").arg(job.Sheets).arg(job.Patients);
-        if (!job.Marking)
-            text += QStringLiteral("を印刷しました．");
-        else if (job.MarkFailed)
-            text += QStringLiteral("を印刷しましたが，発行済みにできませんでした．");
-        else if (job.Marked == job.Patients)
-            text += QStringLiteral("を印刷し，発行済みにしました．");
-        else
-            text += QStringLiteral("を印刷し，そのうち%1人を発行済みにしました．").arg(job.Marked);
-    }
-    text += QStringLiteral("\n印刷していないもの：");
-    if (cancelledSheets > 0)
-        text += QStringLiteral("\n  印刷途中の%1枚は取り消しました．").arg(cancelledSheets);
-    if (pending > 0)
-        text += QStringLiteral("\n  患者番号 %1 から後の%2人は，印刷も発行済みにもしていません．").arg(pendingId).arg(pending);
-    else
-        text += QStringLiteral("\n  ありません．");
-    return text;
-}

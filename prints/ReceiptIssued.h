@@ -47,23 +47,6 @@ quint64 ReceiptState(const TReceiptData &d);
 int ReceiptSheetsPerJob();
 void SetReceiptSheetsPerJob(int sheets);
 
-// A job of a receipt run that was printed to its end.
-struct TReceiptJobDone {
-    QString Where;          // the PDF file, or the printer
-    int Sheets = 0;
-    int Patients = 0;       // patients whose last sheet is in the job
-    int Marked = 0;         // of those, marked as issued
-    bool Marking = true;    // the run marks what it prints
-    bool MarkFailed = false; // the marks could not be written
-};
-
-// What a receipt run that stopped on an error had done, for the lines
-// under the error: the jobs printed (and marked), the sheets of the job
-// thrown away, and the patients from pendingId on (pending of them) that
-// were neither printed in a whole job nor marked. Empty when no job had
-// ended: nothing was printed or marked.
-QString ReceiptRunStoppedText(const QList<TReceiptJobDone> &done, int cancelledSheets, int pendingId, int pending);
-
 #include "prints/PreviewSinryoOwner.h"
 
 // The patients of a receipt run as the patient jump offers them, in the

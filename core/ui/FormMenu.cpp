@@ -55,7 +55,7 @@ void setColors(QWidget *w, const QColor &background, const QColor &text)
     w->setAutoFillBackground(true);
 }
 
-// Delphi colours are $BBGGRR.
+// A colour written as 0xBBGGRR: red in the low byte, blue in the high one.
 QColor bgr(unsigned v)
 {
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));

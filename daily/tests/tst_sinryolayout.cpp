@@ -19,6 +19,7 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -161,8 +162,10 @@ double textContrast(QWidget *w, const QRect &inside = QRect())
 
 // A patient held by another program is shown read-only: the billing
 // panel's texts (the month, the captions, the medical cost, the boxes'
-// captions) keep a readable colour on their ground; the fields and boxes
-// are locked.
+// captions), the patient's fields, the diseases' and the day's items'
+// captions and values, the page total, the treatment days and the
+// treatment class keep a readable colour on their ground; the fields and
+// boxes are locked.
 void TestSinryoLayout::billingPanelReadsWhenHeldElsewhere()
 {
     const QString otherName = QStringLiteral("the other program");
@@ -213,10 +216,40 @@ void TestSinryoLayout::billingPanelReadsWhenHeldElsewhere()
                 if (l->frameShape() == QFrame::Panel && !l->text().isEmpty() && l != w.lblSex)
                     fields.append({l, l->text()});
             QVERIFY(fields.size() >= 5);
+            // So do the items of the day, their column captions, the page
+            // total, the treatment days and the treatment class.
+            auto *page = w.findChild<TfrmSinryoSinryo *>();
+            QVERIFY(page);
+            QTableWidget *grid = page->GridMeisai;
+            QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("再診料"));
+            // F5 shows the day's items, locked as well.
+            QTest::keyClick(&w, Qt::Key_F5);
+            QTRY_VERIFY(grid->isVisible());
+            QVERIFY(!grid->isEnabled());
+            const QRect cell = grid->visualItemRect(grid->item(0, 2));
+            fields.append({grid->viewport(), grid->item(0, 2)->text()});
+            const QRect caption(grid->horizontalHeader()->sectionViewportPosition(2), 0,
+                                grid->horizontalHeader()->sectionSize(2), grid->horizontalHeader()->height());
+            fields.append({page->pnlTensu, page->pnlTensu->text()});
+            QVERIFY(page->pnlTensu->text().endsWith(QStringLiteral(" 点")));
+            fields.append({page->memSinryoNisu, page->memSinryoNisu->text()});
+            fields.append({panel->cmbSinryoKubun, panel->cmbSinryoKubun->currentText()});
+            fields.append({grid->horizontalHeader()->viewport(), grid->horizontalHeaderItem(2)->text()});
+            QHeaderView *diseases = w.GridSyobyo->horizontalHeader();
+            const QRect diseaseCaption(diseases->sectionViewportPosition(1), 0, diseases->sectionSize(1), diseases->height());
+            fields.append({diseases->viewport(), w.GridSyobyo->horizontalHeaderItem(1)->text()});
             for (const auto &[field, text] : fields) {
                 QVERIFY2(!text.isEmpty(), qPrintable(field->objectName()));
                 QVERIFY(!field->isEnabled());
-                const QRect inside = field->contentsRect().adjusted(3, 3, -3, -3);
+                QRect inside = field->contentsRect().adjusted(3, 3, -3, -3);
+                if (field == grid->viewport())
+                    inside = cell.adjusted(2, 2, -2, -2);
+                else if (field == grid->horizontalHeader()->viewport())
+                    inside = caption.adjusted(2, 2, -2, -2);
+                else if (field == diseases->viewport())
+                    inside = diseaseCaption.adjusted(2, 2, -2, -2);
+                else if (field == panel->cmbSinryoKubun)
+                    inside.setWidth(inside.width() / 2);  // the value, not the arrow
                 const double contrast = textContrast(field, inside);
                 QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1: contrast %2").arg(text).arg(contrast)));
             }

@@ -21,6 +21,7 @@
 #include "core/Gengou.h"
 #include "core/Holidays.h"
 #include "core/ui/KeyFilters.h"
+#include "core/ui/ReadOnlyLook.h"
 #include "core/Messages.h"
 #include "core/PatientHold.h"
 #include "core/StrConv.h"
@@ -404,9 +405,7 @@ void TfrmSinryo::FormCreate()
         kihon->setColumnStretch(c, 1);
     // Shown read-only (the patient held elsewhere) the patient's fields
     // read in the captions' colour, not in the pale grey of a locked panel.
-    QPalette kihonColours = pnlKihon->palette();
-    kihonColours.setColor(QPalette::Disabled, QPalette::WindowText, kihonColours.color(QPalette::Active, QPalette::WindowText));
-    pnlKihon->setPalette(kihonColours);
+    KeepTextsReadableWhenDisabled(pnlKihon);
     left->addWidget(pnlKihon);
 
     PnlCalendar = new QWidget(this);
@@ -566,6 +565,10 @@ void TfrmSinryo::FormCreate()
     m_model->OnPatientGone = [this] { PatientChanged(); };
     CreateItemPage();
     AttachSeikyuPanel();
+    // Shown read-only the diseases, the items, the page total and the
+    // treatment days read as the patient's fields do.
+    KeepTextsReadableWhenDisabled(pnlSyobyo);
+    KeepTextsReadableWhenDisabled(pnlSinryo);
 
     const QDate last = RegReadDate(QStringLiteral("LastUpDate"), QDateTime(Clock::today(), QTime())).date();
     m_calendarBusy = true;

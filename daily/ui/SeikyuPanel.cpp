@@ -3,6 +3,7 @@
 #include "core/DataBase1.h"
 #include "core/ui/DigitsValidator.h"
 #include "core/ui/KeyFilters.h"
+#include "core/ui/ReadOnlyLook.h"
 #include "core/ui/AskStep.h"
 #include "core/Messages.h"
 #include "core/StrConv.h"
@@ -31,15 +32,6 @@ QLineEdit *amountEdit(int maxDigits, QWidget *parent)
     return e;
 }
 
-// Shown read-only (the patient held elsewhere) an amount reads in the
-// captions' colour, not in the pale grey of a disabled field.
-void keepTextColourWhenLocked(QWidget *w)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Disabled, QPalette::Text, p.color(QPalette::Active, QPalette::WindowText));
-    w->setPalette(p);
-}
-
 void setFieldColour(QLineEdit *e, bool enabled)
 {
     QPalette p = e->palette();
@@ -57,10 +49,6 @@ TSeikyuPanel::TSeikyuPanel(QWidget *parent) : QFrame(parent)
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(0x80, 0xFF, 0x00));
-    // Shown read-only (the patient held elsewhere) the panel's captions,
-    // month and medical cost keep their colour on the lime ground; the
-    // fields and boxes keep their disabled look.
-    p.setColor(QPalette::Disabled, QPalette::WindowText, p.color(QPalette::Active, QPalette::WindowText));
     setPalette(p);
 
     pnlIryoDate = new QLabel(this);
@@ -80,8 +68,6 @@ TSeikyuPanel::TSeikyuPanel(QWidget *parent) : QFrame(parent)
     memoYakuzaiFutan->setObjectName(QStringLiteral("memoYakuzaiFutan"));
     memoItibuFutan = amountEdit(6, pnlSeikyugaku);
     memoItibuFutan->setObjectName(QStringLiteral("memoItibuFutan"));
-    keepTextColourWhenLocked(memoYakuzaiFutan);
-    keepTextColourWhenLocked(memoItibuFutan);
 
     auto *grid = new QGridLayout(pnlSeikyugaku);
     const QStringList captions{QStringLiteral("医療費"), QStringLiteral("薬剤一部負担金"),
@@ -131,6 +117,11 @@ TSeikyuPanel::TSeikyuPanel(QWidget *parent) : QFrame(parent)
 
     connect(ckAutoItibuhutan, &QCheckBox::toggled, this, [this] { ckAutoItibuhutanClick(); });
     connect(ckAllPayKranke, &QCheckBox::toggled, this, [this] { ckAllPayKrankeClick(); });
+    // Shown read-only (the patient held elsewhere) the captions, the month,
+    // the amounts, the welfare number and the treatment class read in the
+    // captions' colour on the lime ground; the fields' grounds and the
+    // boxes keep their disabled look.
+    KeepTextsReadableWhenDisabled(this);
     ShowAmounts();
 }
 

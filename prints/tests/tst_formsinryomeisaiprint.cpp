@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <memory>
+
 using namespace TestSupport;
 
 class TestFormSinryoMeisaiPrint : public QObject {
@@ -57,6 +59,8 @@ private slots:
     void f6ClosesQuietlyOnlyWithoutMonthRecord();
     void receiptRunStopsAtADamagedPage();
     void receiptRunStoppedInItsThirdJobSaysWhatItDid();
+    void receiptRunStoppedSaysWhatItDid_data();
+    void receiptRunStoppedSaysWhatItDid();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -672,6 +676,178 @@ void TestFormSinryoMeisaiPrint::receiptRunStoppedInItsThirdJobSaysWhatItDid()
     QVERIFY2(text.endsWith(QStringLiteral("\n\n") + done), qPrintable(text));
     // The marks match the files.
     QCOMPARE(flags(), QStringLiteral("11:1,12:1,13:1,14:1,15:0,16:0"));
+}
+
+void TestFormSinryoMeisaiPrint::receiptRunStoppedSaysWhatItDid_data()
+{
+    // Jobs of two sheets over 21 (one sheet), 22 (two), 23 (one), 24 (two),
+    // 25 (one) and 26 (600 items, many sheets): job 1 holds 21 and the first
+    // sheet of 22, job 2 the second sheet of 22 and 23, job 3 24, job 4 25.
+    QTest::addColumn<QString>("fault");       // what fails: marks, step, full, damage
+    QTest::addColumn<int>("atJob");           // in which job (damage: none)
+    QTest::addColumn<QString>("error");       // how the message begins
+    QTest::addColumn<QString>("summary");     // under the error; %1.. the PDF files
+    QTest::addColumn<QString>("pages");       // the patients on each page of each file
+    QTest::addColumn<QString>("flags");       // the issued flags afterwards
+
+    const QString job1 = QStringLiteral("  %1\n    2枚（患者1人，患者番号 22 の1枚目）を印刷し，患者番号 22 のほかは発行済みにしました．\n");
+    const QString job2 = QStringLiteral("  %2\n    2枚（患者番号 22 の2枚目，患者1人）を印刷し，発行済みにしました．\n");
+    const QString pdfError = QStringLiteral("プリンタ「Orvane PDF」への印刷に失敗しました。\nPDFファイルを書き込めませんでした。\n");
+    QTest::newRow("marks fail after the second job")
+        << "marks" << 2 << QStringLiteral("発行済みフラグを変更できませんでした。\n")
+        << QStringLiteral("止まるまでに印刷したもの：\n") + job1
+               + QStringLiteral("  %2\n    2枚（患者番号 22 の2枚目，患者1人）を印刷しましたが，発行済みにできませんでした．\n"
+                                "印刷していないもの：\n"
+                                "  患者番号 24 から後の3人は，印刷も発行済みにもしていません．")
+        << "21,22|22,23" << "21:1,22:0,23:0,24:0,25:0,26:0";
+    QTest::newRow("marks fail after the first job, a patient split")
+        << "marks" << 1 << QStringLiteral("発行済みフラグを変更できませんでした。\n")
+        << QStringLiteral("止まるまでに印刷したもの：\n"
+                          "  %1\n    2枚（患者1人，患者番号 22 の1枚目）を印刷しましたが，発行済みにできませんでした．\n"
+                          "印刷していないもの：\n"
+                          "  患者番号 22 は，2枚目から後を印刷しておらず，発行済みにもしていません．\n"
+                          "  患者番号 23 から後の4人は，印刷も発行済みにもしていません．")
+        << "21,22" << "21:0,22:0,23:0,24:0,25:0,26:0";
+    QTest::newRow("the second job's file not written, a patient split")
+        << "step" << 2 << pdfError
+        << QStringLiteral("止まるまでに印刷したもの：\n") + job1
+               + QStringLiteral("印刷していないもの：\n"
+                                "  印刷途中の2枚は取り消しました．\n"
+                                "  患者番号 22 は，2枚目から後を印刷しておらず，発行済みにもしていません．\n"
+                                "  患者番号 23 から後の4人は，印刷も発行済みにもしていません．")
+        << "21,22" << "21:1,22:0,23:0,24:0,25:0,26:0";
+    QTest::newRow("the third job's file not written")
+        << "step" << 3 << pdfError
+        << QStringLiteral("止まるまでに印刷したもの：\n") + job1 + job2
+               + QStringLiteral("印刷していないもの：\n"
+                                "  印刷途中の2枚は取り消しました．\n"
+                                "  患者番号 24 から後の3人は，印刷も発行済みにもしていません．")
+        << "21,22|22,23" << "21:1,22:1,23:1,24:0,25:0,26:0";
+    QTest::newRow("the PDF folder full in the second job")
+        << "full" << 2 << QStringLiteral("プリンタ「Orvane PDF」への印刷に失敗しました。\nディスクの空き容量が足りません。\n")
+        << QStringLiteral("止まるまでに印刷したもの：\n") + job1
+               + QStringLiteral("印刷していないもの：\n"
+                                "  印刷途中の2枚は取り消しました．\n"
+                                "  患者番号 22 は，2枚目から後を印刷しておらず，発行済みにもしていません．\n"
+                                "  患者番号 23 から後の4人は，印刷も発行済みにもしていません．")
+        << "21,22" << "21:1,22:0,23:0,24:0,25:0,26:0";
+    QTest::newRow("a damaged page of the last patient")
+        << "damage" << 0 << QStringLiteral("データベースのファイルが壊れています．")
+        << QStringLiteral("止まるまでに印刷したもの：\n") + job1 + job2
+               + QStringLiteral("  %3\n    2枚（患者1人）を印刷し，発行済みにしました．\n"
+                                "印刷していないもの：\n"
+                                "  印刷途中の1枚は取り消しました．\n"
+                                "  患者番号 25 から後の2人は，印刷も発行済みにもしていません．")
+        << "21,22|22,23|24,24" << "21:1,22:1,23:1,24:1,25:0,26:0";
+}
+
+// A receipt run that stops says under the error what it printed and
+// marked: each file with its sheets, a patient whose sheets lie in two
+// files named with the sheets in each, and from where nothing was printed.
+// Every sentence is checked against the files on the disk (the patient on
+// each page) and the issued flags in the file.
+void TestFormSinryoMeisaiPrint::receiptRunStoppedSaysWhatItDid()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, atJob);
+    QFETCH(QString, error);
+    QFETCH(QString, summary);
+    QFETCH(QString, pages);
+    QFETCH(QString, flags);
+    SetReceiptSheetsPerJob(2);
+    const auto restore = qScopeGuard([] {
+        SetReceiptSheetsPerJob(0);
+        SetPdfFileStepHook({});
+        SetPdfSpaceLeft(-1);
+    });
+    const QStringList names{QStringLiteral("青木一郎"), QStringLiteral("石井二郎"), QStringLiteral("上田三郎"),
+                            QStringLiteral("遠藤四郎"), QStringLiteral("大野五郎"), QStringLiteral("小川六郎")};
+    QVERIFY(execScript(TDM1::DBIryo(), QStringLiteral(
+        "INSERT INTO T_患者 (患者ID, 氏名, フリカナ, 性別, レセプト様式, 本人家族区分) VALUES "
+        "(21, '%1', 'ｶ', 1, 0, 1), (22, '%2', 'ｷ', 2, 0, 1), (23, '%3', 'ｸ', 1, 0, 1), "
+        "(24, '%4', 'ｹ', 2, 0, 1), (25, '%5', 'ｺ', 1, 0, 1), (26, '%6', 'ﾝ', 2, 0, 1);\n"
+        "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険請求点, レセプト発行済) VALUES "
+        "(21, 202404, 137, 0), (22, 202404, 4463, 0), (23, 202404, 258, 0), (24, 202404, 4471, 0), "
+        "(25, 202404, 391, 0), (26, 202404, 6000, 0);\n"
+        "WITH RECURSIVE p(id) AS (VALUES (21), (23), (25)),\n"
+        " d(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM d WHERE n < 3)\n"
+        "INSERT INTO T_月次診療明細 (患者ID, 診療年月, ページ日, 行, Ｐコード, 医事ID, 計算区分, 診療行為名, 数量, 回数, 点数, セット検査)\n"
+        " SELECT id, 202404, 1, n, 4000, 0, 2, '処置' || n, 1, 1, 40 + n, 0 FROM p, d;\n"
+        "WITH RECURSIVE d(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM d WHERE n < 600)\n"
+        "INSERT INTO T_月次診療明細 (患者ID, 診療年月, ページ日, 行, Ｐコード, 医事ID, 計算区分, 診療行為名, 数量, 回数, 点数, セット検査)\n"
+        " SELECT 26, 202404, 1 + n / 30, n, 4000, 0, 2, printf('処置%04d', n), 1, 1, 10, 0 FROM d;\n")
+        .arg(names[0], names[1], names[2], names[3], names[4], names[5])));
+    QVERIFY(twoSheets(22) && twoSheets(24));
+    const auto storedFlags = [] {
+        return scalar(TDM1::DBIryo(), QStringLiteral("SELECT group_concat(患者ID || ':' || IFNULL(レセプト発行済, 'N'), ',') "
+                                                     "FROM (SELECT * FROM T_月次診療 WHERE 患者ID > 20 ORDER BY 患者ID)"),
+                      {}).toString();
+    };
+    TReceiptChoice choice;
+    choice.Month = 202404;
+    choice.ReceiptType = 0;
+    auto *rep = new TrptSinryoNyuinGai;
+    QVERIFY(rep->PreviewMonth(choice, true));
+    QCOMPARE(rep->Patients(), (QList<int>{21, 22, 23, 24, 25, 26}));
+
+    // The fault, at its job: each job's file passes its three steps in turn.
+    std::unique_ptr<WriteLockHolder> otherWriter;
+    int job = 0;
+    SetPdfFileStepHook([&](PdfFileStep step, const QString &) {
+        if (step == PdfFileStep::SyncFile)
+            ++job;
+        // The folder fills up once the job before is on the disk.
+        if (fault == QLatin1String("full") && job == atJob - 1 && step == PdfFileStep::SyncFolder)
+            SetPdfSpaceLeft(0);
+        if (job != atJob)
+            return true;
+        if (fault == QLatin1String("step"))
+            return step != PdfFileStep::Rename;
+        // The file is in place: the job's marks meet another program writing.
+        if (fault == QLatin1String("marks") && step == PdfFileStep::SyncFolder)
+            otherWriter = std::make_unique<WriteLockHolder>(TDM1::DBIryo());
+        return true;
+    });
+    if (fault == QLatin1String("damage")) {
+        const qint64 middle =
+            scalar(TDM1::DBIryo(), QStringLiteral("SELECT rowid FROM T_月次診療明細 WHERE 患者ID = 26 AND 行 = 300")).toLongLong();
+        QVERIFY(DamagePageOfRow(m_env->path(QStringLiteral("IryoData.Mdb")), QStringLiteral("T_月次診療明細"), middle));
+    }
+    m_env->messages.clear();
+
+    EnsurePrintSetSinryo()->SetOwner(rep);
+    frmPrintSetSinryo->ComboPrinter->setCurrentText(Printers::pdfPrinterName());
+    rep->PrintAll();
+    if (fault == QLatin1String("marks"))
+        QVERIFY(otherWriter && otherWriter->held());
+    otherWriter.reset();
+
+    QCOMPARE(m_env->messages.shown.size(), 1);
+    const QString text = m_env->messages.lastText();
+    QVERIFY2(text.startsWith(error), qPrintable(text));
+    // The files named are those on the disk, in the run's order.
+    const QStringList pdfs = rep->LastPdfPaths();
+    QCOMPARE(QDir(m_env->pdfDir()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), pdfs.size());
+    QString expected = summary;
+    for (const QString &pdf : pdfs)
+        expected = expected.arg(QDir::toNativeSeparators(pdf));
+    QVERIFY2(text.endsWith(QStringLiteral("\n\n") + expected), qPrintable(text));
+    // Each file holds the sheets the message gives it, of those patients.
+    QStringList printed;
+    for (const QString &pdf : pdfs) {
+        QStringList onPages;
+        for (const QString &page : pdfPages(pdf)) {
+            QStringList on;
+            for (int i = 0; i < names.size(); ++i)
+                if (page.contains(names[i]))
+                    on << QString::number(21 + i);
+            onPages << on.join(QLatin1Char('+'));
+        }
+        printed << onPages.join(QLatin1Char(','));
+    }
+    QCOMPARE(printed.join(QLatin1Char('|')), pages);
+    // The marks are those the message gives.
+    QCOMPARE(storedFlags(), flags);
 }
 
 QTEST_MAIN(TestFormSinryoMeisaiPrint)

@@ -1,7 +1,10 @@
 #include "testsupport/TestSupport.h"
 
 #include "core/DataBase1.h"
+#include "core/ui/ButtonKeys.h"
+#include "core/ui/Common.h"
 #include "core/ui/FormMenu.h"
+#include "core/ui/OrvaneApp.h"
 #include "core/ui/FormPreviewing.h"
 #include "core/ui/RepPreview.h"
 #include "prints/ui/MonthHokoku.h"
@@ -9,7 +12,9 @@
 #include "prints/ui/SichosonReport.h"
 #include "testsupport/ui/ListReportTestSupport.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -27,6 +32,8 @@ private slots:
     void versionByMonth();
     void failedBuildIsDropped();
     void mainWindowOffWhileReportIsOpen();
+    void keyboardBackOnTheReportButton_data();
+    void keyboardBackOnTheReportButton();
     void amountsKeepClearOfTheRightRule();
 
 private:
@@ -157,6 +164,75 @@ void TestMonthHokoku::mainWindowOffWhileReportIsOpen()
     win.btnSichoSon->click();
     QCOMPARE(m_env->messages.lastText(), QStringLiteral("印刷するデータは見つかりませんでした．"));
     QVERIFY(menu.isEnabled());
+}
+
+void TestMonthHokoku::keyboardBackOnTheReportButton_data()
+{
+    QTest::addColumn<bool>("keys");  // the report asked for and the preview closed by keys, else by the mouse
+    QTest::newRow("mouse") << false;
+    QTest::newRow("keys") << true;
+}
+
+// Once a report's preview closes, the keyboard is back on the button that
+// asked for it, although the main window, this window with it, took no
+// input while the report was open: Enter runs the same report again.
+void TestMonthHokoku::keyboardBackOnTheReportButton()
+{
+    QFETCH(bool, keys);
+    InstallButtonKeys();
+    QVERIFY(execScript(TDM1::DBIryo(), QStringLiteral(
+        "INSERT INTO T_患者 (患者ID, 氏名, 保険者番号, レセプト様式, 保険者外来負担割合, 本人家族区分) VALUES "
+        "(1, '青木', '01138057', 2, 3, 1), (2, '井上', '06131234', 0, 3, 1);\n"
+        "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, 保険薬剤一部負担金額, 保険一部負担金額) VALUES "
+        "(1, 202404, 2, 12340, 0, 3700), (2, 202404, 1, 5430, 0, 1630);\n")));
+    TfrmMenu menu;
+    QVERIFY(menu.FormCreate());
+    ShowMaximizedOnScreen(&menu);
+    menu.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&menu));
+    TfrmSinryoMonthHokoku::Execute(&menu);
+    const QPointer<TfrmSinryoMonthHokoku> win = frmSinryoMonthHokoku;
+    QVERIFY(win);
+    QTRY_VERIFY(win->isVisible());
+
+    int previews = 0;
+    bool menuOn = false;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, &closer, [&] {
+        if (!rptPreview || !rptPreview->isVisible() || !rptPreview->isActiveWindow())
+            return;
+        ++previews;
+        menuOn = menuOn || menu.isEnabled();
+        if (keys) {
+            rptPreview->btnClose->setFocus();
+            QTest::keyClick(rptPreview->btnClose, Qt::Key_Return);
+        } else
+            QTest::mouseClick(rptPreview->btnClose, Qt::LeftButton);
+    });
+    closer.start(10);
+    const QList<QPushButton *> buttons{win->btnSichoSon, win->BitBtn1, win->BitBtn2, win->btnSinryoHousyu, win->BitBtn3};
+    for (QPushButton *button : buttons) {
+        const int before = previews;
+        if (keys) {
+            button->setFocus();
+            QTRY_VERIFY(button->hasFocus());
+            QTest::keyClick(button, Qt::Key_Return);
+        } else {
+            win->cmbYYMM->setFocus();
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QVERIFY2(previews == before + 1, qPrintable(button->text()));
+        QVERIFY(!menuOn);
+        QVERIFY(menu.isEnabled());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(button));
+        // Still there once the closed report is gone and the events have run.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(button));
+    }
+    closer.stop();
+    win->close();
+    QTRY_VERIFY(!win);
 }
 
 void TestMonthHokoku::amountsKeepClearOfTheRightRule()

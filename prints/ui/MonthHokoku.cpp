@@ -13,6 +13,7 @@
 #include "prints/ui/SichosonReport.h"
 #include "prints/ui/SyahoHousyuReport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -23,10 +24,12 @@ namespace {
 
 // The main window takes no input while a report builds and while its
 // preview is open; it comes back when the preview closes or the build
-// fails.
+// fails, the keyboard back on the button that asked for the report (the
+// window taking no input, the keyboard could not stay there meanwhile, nor
+// the preview give it back).
 class MainWindowOff {
 public:
-    MainWindowOff() : m_menu(frmMenu)
+    MainWindowOff() : m_menu(frmMenu), m_opener(QApplication::focusWidget())
     {
         if (m_menu)
             m_menu->setEnabled(false);
@@ -35,12 +38,14 @@ public:
     {
         if (m_menu)
             m_menu->setEnabled(true);
+        ReturnFocusTo(m_opener);
     }
     MainWindowOff(const MainWindowOff &) = delete;
     MainWindowOff &operator=(const MainWindowOff &) = delete;
 
 private:
     QPointer<QWidget> m_menu;
+    QPointer<QWidget> m_opener;
 };
 
 } // namespace

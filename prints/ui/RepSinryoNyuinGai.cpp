@@ -7,6 +7,7 @@
 #include "core/ui/ListReport.h"
 #include "daily/ui/FormSinryo.h"
 #include "prints/ReceiptIssued.h"
+#include "prints/ReceiptRunLog.h"
 #include "prints/ui/PreviewSinryo.h"
 #include "prints/ui/PrintSetSinryo.h"
 #include "prints/ui/RepSinryoKarte.h"
@@ -279,13 +280,8 @@ bool TrptSinryoNyuinGai::printRange(int first, int last, const QString &printer)
     int printed = 0;
     bool ok = true;
     QString error;
-    // What the run has done, for the message of a run stopped by an error:
-    // the jobs ended, the sheets of the open job, and the first patient
-    // (by position) not in an ended job.
-    QList<TReceiptJobDone> done;
-    int jobSheets = 0;
-    int cancelledSheets = 0;
-    int pendingFrom = first;
+    // What the run has done, for the message of a run stopped by an error.
+    TReceiptRunLog log(m_ids.mid(first - 1, last - first + 1), markIssued);
     QString stopped;
     const auto stop = [&](const QString &text) {
         if (stopped.isEmpty())
@@ -293,38 +289,29 @@ bool TrptSinryoNyuinGai::printRange(int first, int last, const QString &printer)
         ok = false;
     };
     const auto abortJob = [&] {
-        cancelledSheets = jobSheets;
-        jobSheets = 0;
+        log.JobThrownAway();
         job.abort();
     };
     // Ends the open job; its patients are marked only when it ended well.
-    // nextPending: the first patient after those whose sheets are all in it.
-    auto endJob = [&](int nextPending) -> bool {
+    auto endJob = [&]() -> bool {
         if (!job.end()) {
-            cancelledSheets = jobSheets;
+            log.JobThrownAway();
             stop(job.failureMessage(printer));
             return false;
         }
         m_lastPdfs << job.outputPath();
-        TReceiptJobDone ended;
-        ended.Where = job.outputPath().isEmpty() ? QStringLiteral("プリンタ「") + printer + QStringLiteral("」")
-                                                 : QDir::toNativeSeparators(job.outputPath());
-        ended.Sheets = jobSheets;
-        ended.Patients = int(finished.size());
-        ended.Marking = markIssued;
-        jobSheets = 0;
+        log.JobEnded(job.outputPath().isEmpty() ? QStringLiteral("プリンタ「") + printer + QStringLiteral("」")
+                                                : QDir::toNativeSeparators(job.outputPath()));
         const int changedBefore = int(changed.size());
-        if (markIssued && !reader.MarkIssued(finished, &changed, &error)) {
-            ended.MarkFailed = true;
-            done << ended;
+        const bool marked = !markIssued || reader.MarkIssued(finished, &changed, &error);
+        const int patients = int(finished.size());
+        finished.clear();
+        if (!marked) {
+            log.JobMarkFailed();
             stop(QStringLiteral("発行済みフラグを変更できませんでした。\n") + error);
-            finished.clear();
             return false;
         }
-        ended.Marked = markIssued ? ended.Patients - (int(changed.size()) - changedBefore) : 0;
-        done << ended;
-        pendingFrom = nextPending;
-        finished.clear();
+        log.JobMarked(markIssued ? patients - (int(changed.size()) - changedBefore) : 0);
         return true;
     };
 
@@ -372,11 +359,11 @@ bool TrptSinryoNyuinGai::printRange(int first, int last, const QString &printer)
                 break;
             }
             ++printed;
-            ++jobSheets;
+            log.SheetPrinted(m_ids.at(index - 1), k, split.SheetCount());
             if (k == split.SheetCount())
                 finished << read;
             if (printed % ReceiptSheetsPerJob() == 0)
-                ok = endJob(k == split.SheetCount() ? index + 1 : index);
+                ok = endJob();
         }
         keepResponsive(false);
         if (m_cancel && job.isActive()) {
@@ -385,7 +372,7 @@ bool TrptSinryoNyuinGai::printRange(int first, int last, const QString &printer)
         }
     }
     if (ok && job.isActive())
-        ok = endJob(last + 1);
+        ok = endJob();
     // A job left open by an error is thrown away: its patients stay unissued.
     if (!ok && job.isActive())
         abortJob();
@@ -395,9 +382,7 @@ bool TrptSinryoNyuinGai::printRange(int first, int last, const QString &printer)
         frmPrinting->close();
     }
     if (!stopped.isEmpty()) {
-        const int pending = last - pendingFrom + 1;
-        const QString summary =
-            ReceiptRunStoppedText(done, cancelledSheets, pending > 0 ? m_ids.at(pendingFrom - 1) : 0, pending);
+        const QString summary = log.StoppedText();
         Messages::error(summary.isEmpty() ? stopped : stopped + QStringLiteral("\n\n") + summary);
     }
     if (!changed.isEmpty())
