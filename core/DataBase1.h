@@ -45,6 +45,7 @@ public:
     enum class OpenFault {
         None,
         Missing,          // no such file
+        NotAFile,         // something other than a plain file under its name (a pipe, a folder)
         NotOurs,          // not a database, or one without this system's tables
         Damaged,          // a database file cut short or broken, or failing SQLite's quick check
         InUse,            // locked by another program past the wait
