@@ -266,9 +266,10 @@ TDM1::OpenResult TDM1::openDatabase(const QString &connection, const QString &fi
     heldFiles().erase(connection);
     TPatientHold::closeConnection(connection);
     const QFileInfo info(file);
-    if (!info.exists())
+    if (!info.exists() || info.isDir())
         return {OpenFault::Missing, {}};
-    // A pipe under the name would hold the program in SQLite's open.
+    // A pipe or a device under the name would hold the program in SQLite's
+    // open, or be read without end.
     if (!SafeOpen::leadsToPlainFile(info.absoluteFilePath()))
         return {OpenFault::NotAFile, info.absoluteFilePath()};
     // SQLite opens its working files by name, a pipe among them without a

@@ -51,7 +51,7 @@ void TestSideFiles::pipeUnderTheDataFilesNameIsNoFile_data()
     QTest::addColumn<QString>("kind");
     QTest::newRow("pipe") << "pipe";
     QTest::newRow("link to a pipe") << "link to a pipe";
-    QTest::newRow("folder") << "folder";
+    QTest::newRow("link to the endless zero device") << "zero";
 }
 
 // Something other than a file under the data file's own name is said to be
@@ -71,7 +71,7 @@ void TestSideFiles::pipeUnderTheDataFilesNameIsNoFile()
         QCOMPARE(::mkfifo(QFile::encodeName(env.path(QStringLiteral("elsewhere"))).constData(), 0666), 0);
         QVERIFY(QFile::link(env.path(QStringLiteral("elsewhere")), file));
     } else {
-        QVERIFY(QDir().mkdir(file));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
     }
     const QStringList before = QDir(env.dir()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     const TDM1::OpenResult checked = TDM1::CheckDatabase(file, TDM1::IryoTables(), true);
