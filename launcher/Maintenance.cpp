@@ -20,7 +20,6 @@
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSysInfo>
-#include <QUrl>
 
 #include <cerrno>
 #include <csignal>
