@@ -266,8 +266,12 @@ TDM1::OpenResult TDM1::openDatabase(const QString &connection, const QString &fi
     heldFiles().erase(connection);
     TPatientHold::closeConnection(connection);
     const QFileInfo info(file);
-    if (!info.exists() || !info.isFile())
+    if (!info.exists() || info.isDir())
         return {OpenFault::Missing, {}};
+    // A pipe or a device under the name would hold the program in SQLite's
+    // open, or be read without end.
+    if (!SafeOpen::leadsToPlainFile(info.absoluteFilePath()))
+        return {OpenFault::NotAFile, info.absoluteFilePath()};
     // SQLite opens its working files by name, a pipe among them without a
     // word, and would wait on it: anything but a plain file there is refused
     // before SQLite looks, and so is one at the in-use mark, which the
@@ -309,6 +313,8 @@ QString TDM1::OpenFaultReason(const QString &dataName, const OpenResult &result)
         return {};
     case OpenFault::Missing:
         return dataName + QStringLiteral("が見つかりませんでした");
+    case OpenFault::NotAFile:
+        return dataName + QStringLiteral("はファイルではありません");
     case OpenFault::NotOurs:
         return dataName + QStringLiteral("のファイルではありません");
     case OpenFault::Damaged:
@@ -336,7 +342,7 @@ QString TDM1::OpenFaultMessage(const QString &dataName, const QString &file, con
     const QString text = OpenFaultReason(dataName, result) + QStringLiteral("．．．プログラムを終了します。");
     if (result.fault == OpenFault::Missing)
         return text;
-    if (result.fault == OpenFault::WorkingFileDenied)
+    if (result.fault == OpenFault::WorkingFileDenied || result.fault == OpenFault::NotAFile)
         return text + QLatin1Char('\n') + QDir::toNativeSeparators(result.detail) + QLatin1Char('\n')
             + SideFile::hintFor(result.detail);
     const QFileInfo info(file);

@@ -44,7 +44,8 @@ public:
     // Why a data file cannot be used.
     enum class OpenFault {
         None,
-        Missing,          // no such file
+        Missing,          // no such file (or a folder of that name)
+        NotAFile,         // something other than a plain file or a folder under its name (a pipe, a device)
         NotOurs,          // not a database, or one without this system's tables
         Damaged,          // a database file cut short or broken, or failing SQLite's quick check
         InUse,            // locked by another program past the wait

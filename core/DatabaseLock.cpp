@@ -2,10 +2,12 @@
 #include "core/SafeOpen.h"
 #include "core/SideFile.h"
 
+#include <QFile>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace DatabaseLock {
@@ -89,5 +91,43 @@ bool conflicts(const QString &databaseFile, int operation)
 
 bool inUse(const QString &databaseFile) { return conflicts(databaseFile, LOCK_EX); }
 bool heldAlone(const QString &databaseFile) { return conflicts(databaseFile, LOCK_SH); }
+
+namespace {
+QString &locksTable()
+{
+    static QString path;
+    return path;
+}
+} // namespace
+
+bool heldByAnotherComputer(const QString &databaseFile)
+{
+    if (!inUse(databaseFile))
+        return false;
+    struct stat st {};
+    if (::stat(QFile::encodeName(lockFilePath(databaseFile)).constData(), &st) != 0)
+        return false;
+    const QString table = locksTable().isEmpty() ? QStringLiteral("/proc/locks") : locksTable();
+    const SafeOpen::Read read = SafeOpen::readFile(table, 64 * 1024 * 1024);
+    if (!read.ok())
+        return false;
+    // Lines "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiting
+    // lock has "->" before its kind. The file is told by its inode number:
+    // the device may be numbered otherwise where folders are layered.
+    const QByteArray inode = QByteArray::number(qulonglong(st.st_ino));
+    for (const QByteArray &line : read.bytes.split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || fields.at(1) != "FLOCK")
+            continue;
+        const QList<QByteArray> place = fields.at(5).split(':');
+        if (place.size() == 3 && place.at(2) == inode)
+            return false;
+    }
+    return true;
+}
+
+namespace Testing {
+void setLocksTable(const QString &path) { locksTable() = path; }
+} // namespace Testing
 
 } // namespace DatabaseLock

@@ -52,4 +52,18 @@ bool inUse(const QString &databaseFile);
 // that a program would not open it. Creates no lock file.
 bool heldAlone(const QString &databaseFile);
 
+// Whether the file is in use (inUse) with no program of this computer
+// holding its mark: held from another computer. A lock taken on a file of
+// a shared folder from another computer is listed by that computer's
+// system only (or, on the computer that serves the folder, as a lock of
+// its file service, never as a program's lock of the whole file). False
+// when the system's list of locks cannot be read.
+bool heldByAnotherComputer(const QString &databaseFile);
+
+namespace Testing {
+// The system's table of locks read in place of /proc/locks; empty: the
+// system's own.
+void setLocksTable(const QString &path);
+} // namespace Testing
+
 } // namespace DatabaseLock

@@ -1,5 +1,6 @@
 #include "core/IniFile.h"
 #include "core/Cp932.h"
+#include "core/SafeOpen.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -40,14 +41,18 @@ struct Content {
     bool writable = true;   // false when the bytes could not be decoded exactly
 };
 
+// A settings file is a few hundred bytes; anything this large is none of ours.
+constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
+
 std::optional<Content> load(const QString &path)
 {
-    QFile f(path);
-    if (!f.exists())
+    // Never waiting on a pipe or reading a device put under the name.
+    const SafeOpen::Read read = SafeOpen::readFile(path, kMaxFileBytes);
+    if (read.fault == SafeOpen::Read::Fault::Missing)
         return Content{};
-    if (!f.open(QIODevice::ReadOnly))
+    if (!read.ok())
         return std::nullopt;
-    QByteArray bytes = f.readAll();
+    QByteArray bytes = read.bytes;
     Content c;
     if (bytes.startsWith(kUtf8Bom)) {
         c.bom = true;

@@ -9,20 +9,52 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 
+#include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace LiveDataFiles {
 
+namespace {
+
+// The real path of an existing file or folder, every link and ".." resolved
+// by the system in the order the names are met; empty when not there.
+QString realPathOf(const QString &path)
+{
+    char *real = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    if (!real)
+        return {};
+    const QString text = QFile::decodeName(real);
+    ::free(real);
+    return text;
+}
+
+} // namespace
+
 QString resolvedPath(const QString &path)
 {
-    QFileInfo info(path);
-    for (int i = 0; i < 40 && info.isSymLink(); ++i)
-        info = QFileInfo(info.symLinkTarget());
-    const QString real = info.canonicalFilePath();
-    if (!real.isEmpty())
-        return real;
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return (folder.isEmpty() ? QDir::cleanPath(info.absolutePath()) : folder) + QLatin1Char('/') + info.fileName();
+    QString at = path;
+    for (int i = 0; i < 40; ++i) {
+        if (const QString real = realPathOf(at); !real.isEmpty())
+            return real;
+        // Not there (yet): its folder resolved first, so that ".." after a
+        // link leads where the system would go, then its name.
+        const qsizetype slash = at.lastIndexOf(QLatin1Char('/'));
+        const QString folderText = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : at.left(slash);
+        const QString name = at.mid(slash + 1);
+        const QString folder = realPathOf(folderText);
+        if (folder.isEmpty() || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+            return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        const QString inFolder = folder == QLatin1String("/") ? folder + name : folder + QLatin1Char('/') + name;
+        // A link leading nowhere (yet): the place it names.
+        char buffer[4096];
+        const ssize_t n = ::readlink(QFile::encodeName(inFolder).constData(), buffer, sizeof buffer);
+        if (n <= 0 || size_t(n) >= sizeof buffer)
+            return inFolder;
+        const QString target = QFile::decodeName(QByteArray(buffer, qsizetype(n)));
+        at = target.startsWith(QLatin1Char('/')) ? target : folder + QLatin1Char('/') + target;
+    }
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
 bool sameFile(const QString &a, const QString &b)

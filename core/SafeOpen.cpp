@@ -106,4 +106,78 @@ QString notPlainFileHint()
     return QStringLiteral("この名前にはファイルでないもの（リンク，名前付きパイプなど）が置かれています．取り除いてください．");
 }
 
+int openToRead(const QString &path)
+{
+    int fd;
+    do {
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == EISDIR)
+            errno = ENXIO;
+        return -1;
+    }
+    File f;
+    if (!takeOpened(f, fd, false)) {
+        errno = f.error;
+        return -1;
+    }
+    return f.fd;
+}
+
+Read readFile(const QString &path, qint64 limit)
+{
+    Read r;
+    const int fd = openToRead(path);
+    if (fd < 0) {
+        r.error = errno;
+        r.fault = errno == ENOENT ? Read::Fault::Missing
+                  : errno == ENXIO  ? Read::Fault::NotPlainFile
+                                    : Read::Fault::Failed;
+        return r;
+    }
+    const auto fail = [&r, fd](Read::Fault fault, int error) {
+        r.fault = fault;
+        r.error = error;
+        r.bytes.clear();
+        ::close(fd);
+        return r;
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return fail(Read::Fault::Failed, errno);
+    if (st.st_size > limit)
+        return fail(Read::Fault::TooLarge, EFBIG);
+    // The size the file had is a guess only: it may grow meanwhile, and
+    // some files tell none. One byte past the limit tells a larger file.
+    r.bytes.resize(qsizetype(qMin<qint64>(qMax<qint64>(st.st_size, 0), limit) + 1));
+    qint64 got = 0;
+    for (;;) {
+        if (got == r.bytes.size()) {
+            if (got > limit)
+                return fail(Read::Fault::TooLarge, EFBIG);
+            r.bytes.resize(qsizetype(qMin<qint64>(limit + 1, qMax<qint64>(got * 2, 4096))));
+        }
+        const ssize_t n = ::read(fd, r.bytes.data() + got, size_t(r.bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(Read::Fault::Failed, errno);
+        if (n == 0)
+            break;
+        got += n;
+    }
+    if (got > limit)
+        return fail(Read::Fault::TooLarge, EFBIG);
+    r.bytes.truncate(qsizetype(got));
+    ::close(fd);
+    return r;
+}
+
+bool leadsToPlainFile(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 } // namespace SafeOpen

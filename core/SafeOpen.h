@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 
 #include <sys/types.h>
@@ -38,5 +39,32 @@ bool notPlainFile(const QString &path);
 // What to do about a name that holds something other than a plain file,
 // in the clinic's words.
 QString notPlainFileHint();
+
+// Reading a file by a name a clerk or the settings give: a link is followed
+// to the file it leads to, the file is opened without waiting and read only
+// when it is a plain file, and never more than limit bytes of it (a file
+// larger than that, or one that grows past it while it is read, is refused).
+struct Read {
+    enum class Fault {
+        None,
+        Missing,        // nothing under the name (a link leading nowhere included)
+        NotPlainFile,   // a pipe, a device, a folder, or a link to one
+        TooLarge,       // more than the limit
+        Failed,         // any other error of the system (error)
+    };
+    QByteArray bytes;
+    Fault fault = Fault::None;
+    int error = 0;     // errno of the failure
+    bool ok() const { return fault == Fault::None; }
+};
+Read readFile(const QString &path, qint64 limit);
+
+// The same open alone: a descriptor (blocking, close-on-exec) of the plain
+// file the name leads to, or -1 with errno (ENXIO: no plain file).
+int openToRead(const QString &path);
+
+// Whether the name leads to a plain file (a link to one included): what
+// SQLite may open by that name without waiting.
+bool leadsToPlainFile(const QString &path);
 
 } // namespace SafeOpen

@@ -1,6 +1,7 @@
 #include "core/UnitShare.h"
 #include "core/AppPaths.h"
 #include "core/IniFile.h"
+#include "core/SafeOpen.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,7 +19,8 @@ const QString kDateTag = QStringLiteral("date:");
 // Reads a typed value; empty when missing or of another type.
 std::optional<QString> readTagged(const QString &file, const QString &name, const QString &tag)
 {
-    if (!QFileInfo::exists(file))
+    // QSettings would wait on a pipe or read a device put under the name.
+    if (!SafeOpen::leadsToPlainFile(file))
         return std::nullopt;
     QSettings s(file, QSettings::IniFormat);
     const QVariant v = s.value(kKey + name);

@@ -64,6 +64,18 @@ bool checkDatabase(const QString &folderText, Kind kind, bool forStart)
     return checkAndSay(folderText, kind, forStart) == Maintenance::FileCheck::State::Good;
 }
 
+bool checkBeforeCompaction(const QString &folderText, Kind kind)
+{
+    const Maintenance::FileCheck::State state = checkAndSay(folderText, kind, false);
+    if (state == Maintenance::FileCheck::State::Good)
+        return true;
+    // A full disk was said as such: no connection to speak of.
+    if (state != Maintenance::FileCheck::State::DiskFull)
+        Messages::info(kind == Kind::Iryo ? QStringLiteral("医療データベースに接続できませんでした。")
+                                          : QStringLiteral("薬剤データベースに接続できませんでした。"));
+    return false;
+}
+
 bool writeIni(const QString &key, const QString &value)
 {
     if (IniWriteString(kSection, key, value))
@@ -144,7 +156,7 @@ void removeStaleTemporaries(const QString &iryoFolder, const QString &yakuzaiFol
 
 QString compactionWorkFolder()
 {
-    return AppPaths::programFile(QStringLiteral("Temp"));
+    return Maintenance::workFolder();
 }
 
 QString folderOfFile(const QString &file)

@@ -21,6 +21,11 @@ QString databaseFile(const QString &folderText, Maintenance::Kind kind);
 // forStart: as Maintenance::checkFile.
 bool checkDatabase(const QString &folderText, Maintenance::Kind kind, bool forStart = false);
 
+// The check before a compaction: checkDatabase, followed by the words that
+// the file could not be reached, but after a full disk by its own message
+// only. True when the file may be compacted.
+bool checkBeforeCompaction(const QString &folderText, Maintenance::Kind kind);
+
 // Writes a value of IRYO.INI; shows a message and returns false when the
 // file cannot be written.
 bool writeIni(const QString &key, const QString &value);

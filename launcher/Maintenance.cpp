@@ -1,4 +1,5 @@
 #include "launcher/Maintenance.h"
+#include "core/AppPaths.h"
 #include "core/Clock.h"
 #include "core/DataBase1.h"
 #include "core/DatabaseError.h"
@@ -19,7 +20,6 @@
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSysInfo>
-#include <QUrl>
 
 #include <cerrno>
 #include <csignal>
@@ -85,21 +85,149 @@ QString reasonAt(int code, const QString &file)
                                        QString::number(code == SQLITE_OK ? SQLITE_ERROR : code)));
 }
 
-// One connection of the C interface, closed at the end of its scope.
+// SQLite follows the links in a file's name before it opens the file, and
+// then opens it without following any. The name /proc/self/fd/N is such a
+// link, to the file the descriptor N of this process holds, which the
+// system opens anew whatever has been put under the file's own name since:
+// a file opened and checked here is read by SQLite through it (a pipe
+// swapped in would hold the program in SQLite's open). This file system
+// of SQLite's is the system's own, but keeps such a name as it stands and
+// lets the system follow it; every other name is handled as before.
+const char kDescriptorPrefix[] = "/proc/self/fd/";
+
+bool isDescriptorName(const char *name)
+{
+    return name && std::strncmp(name, kDescriptorPrefix, sizeof kDescriptorPrefix - 1) == 0;
+}
+
+int (*g_baseFullPathname)(sqlite3_vfs *, const char *, int, char *) = nullptr;
+sqlite3_syscall_ptr g_baseOpen = nullptr;
+
+int descriptorFullPathname(sqlite3_vfs *vfs, const char *name, int size, char *out)
+{
+    if (!isDescriptorName(name))
+        return g_baseFullPathname(vfs, name, size, out);
+    if (int(std::strlen(name)) >= size)
+        return SQLITE_CANTOPEN;
+    std::strcpy(out, name);
+    return SQLITE_OK;
+}
+
+int descriptorOpen(const char *name, int flags, int mode)
+{
+    if (isDescriptorName(name))
+        flags &= ~O_NOFOLLOW;
+    return reinterpret_cast<int (*)(const char *, int, int)>(g_baseOpen)(name, flags, mode);
+}
+
+// Its name, once registered; null when it cannot be.
+const char *descriptorVfs()
+{
+    static sqlite3_vfs vfs;
+    static const bool registered = [] {
+        sqlite3_vfs *base = sqlite3_vfs_find("unix");
+        if (!base || base->iVersion < 3 || !base->xGetSystemCall || !base->xSetSystemCall)
+            return false;
+        g_baseOpen = base->xGetSystemCall(base, "open");
+        if (!g_baseOpen
+            || base->xSetSystemCall(base, "open", reinterpret_cast<sqlite3_syscall_ptr>(&descriptorOpen)) != SQLITE_OK)
+            return false;
+        vfs = *base;
+        vfs.zName = "orvane-descriptor";
+        vfs.pNext = nullptr;
+        g_baseFullPathname = base->xFullPathname;
+        vfs.xFullPathname = &descriptorFullPathname;
+        return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
+    }();
+    return registered ? vfs.zName : nullptr;
+}
+
+// The files SQLite keeps beside a database while it works on it.
+const QStringList &workingSuffixes()
+{
+    static const QStringList suffixes{QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
+    return suffixes;
+}
+
+// The first name SQLite would open for the database path, and wait on,
+// that holds something other than a plain file: the file itself (a link to
+// a plain file is one), then its working files by the name given and by
+// its real path (there, a link is no working file of ours either). Empty
+// when there is none. Only names are looked at: nothing is opened.
+QString notPlainAt(const QString &path)
+{
+    if (QFileInfo(path).isSymLink() || QFileInfo::exists(path)) {
+        if (!SafeOpen::leadsToPlainFile(path))
+            return path;
+    }
+    for (const QString &base : {path, LiveDataFiles::resolvedPath(path)}) {
+        for (const QString &suffix : workingSuffixes()) {
+            if (SafeOpen::notPlainFile(base + suffix))
+                return base + suffix;
+        }
+    }
+    return {};
+}
+
+// Why a file named for the work cannot be opened: odd holds something
+// other than a plain file.
+QString notPlainText(const QString &odd, bool workingFile)
+{
+    return (workingFile ? QStringLiteral("作業用のファイルを開けませんでした．\n")
+                        : QStringLiteral("データベースのファイルを開けませんでした．\n"))
+        + QDir::toNativeSeparators(odd) + QLatin1Char('\n') + SafeOpen::notPlainFileHint();
+}
+
+// The refusal of a path whose file or working files are no plain files;
+// empty when there is none.
+QString notPlainRefusal(const QString &path)
+{
+    const QString odd = notPlainAt(path);
+    if (odd.isEmpty())
+        return {};
+    return notPlainText(odd, odd != path);
+}
+
+// One connection of the C interface, closed at the end of its scope. It is
+// refused, before SQLite opens anything, when the file or one of its
+// working files is no plain file (notPlain()).
 class Connection {
 public:
     // immutable: read a file that nothing else has open without locks, so
-    // that no working file is made beside it (a backup chosen for restore).
+    // that no working file is made beside it (a backup chosen for restore);
+    // the file is opened here first, without waiting, taken only when it is
+    // a plain file, and read by SQLite through that very descriptor.
     Connection(const QString &path, bool writable, bool immutable = false)
     {
+        m_notPlain = notPlainRefusal(path);
+        if (!m_notPlain.isEmpty()) {
+            m_code = SQLITE_CANTOPEN;
+            m_error = m_notPlain;
+            return;
+        }
         // Never SQLITE_OPEN_CREATE: a missing file stays missing.
         int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
         QByteArray name = QFile::encodeName(path);
+        const char *vfs = nullptr;
         if (immutable && !writable) {
             flags |= SQLITE_OPEN_URI;
-            name = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
+            m_fd = SafeOpen::openToRead(path);
+            vfs = descriptorVfs();
+            if (m_fd < 0 || !vfs) {
+                const int error = m_fd < 0 ? errno : ENOSYS;
+                m_code = error == ENOENT ? SQLITE_CANTOPEN : codeOfErrno(error);
+                if (error == ENXIO) {
+                    m_code = SQLITE_CANTOPEN;
+                    m_notPlain = notPlainText(path, false);
+                    m_error = m_notPlain;
+                } else {
+                    m_error = QString::fromLocal8Bit(std::strerror(error));
+                }
+                return;
+            }
+            name = QByteArray("file:") + kDescriptorPrefix + QByteArray::number(m_fd) + "?immutable=1";
         }
-        const int rc = sqlite3_open_v2(name.constData(), &m_db, flags, nullptr);
+        const int rc = sqlite3_open_v2(name.constData(), &m_db, flags, vfs);
         if (rc != SQLITE_OK) {
             fail(rc);
             m_error = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -109,7 +237,12 @@ public:
         }
         sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     }
-    ~Connection() { sqlite3_close(m_db); }
+    ~Connection()
+    {
+        sqlite3_close(m_db);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
@@ -120,6 +253,15 @@ public:
     // error where it tells more (a full disk, a folder that cannot be
     // written); SQLITE_OK when nothing failed.
     int code() const { return m_code; }
+    // The refusal of a file or working file that is no plain file, naming
+    // it; empty when the open got that far.
+    QString notPlain() const { return m_notPlain; }
+    // The reason of a failure in the system's words naming file (the one
+    // the clerk knows), or the refusal of what is no plain file.
+    QString reasonNaming(const QString &file) const
+    {
+        return m_notPlain.isEmpty() ? reasonAt(m_code, file) : m_notPlain;
+    }
 
     // Runs statements without results; false (with error()) on failure.
     bool exec(const QString &sql)
@@ -251,7 +393,9 @@ private:
     }
 
     sqlite3 *m_db = nullptr;
+    int m_fd = -1;
     QString m_error;
+    QString m_notPlain;
     int m_code = SQLITE_OK;
 };
 
@@ -267,13 +411,6 @@ bool syncPath(const QString &path, bool directory)
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
-}
-
-// The files SQLite keeps beside a database while it works on it.
-const QStringList &workingSuffixes()
-{
-    static const QStringList suffixes{QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
-    return suffixes;
 }
 
 bool hasWorkingFiles(const QString &path)
@@ -507,12 +644,20 @@ Result writeCopy(Connection &db, const QString &target, Kind kind, const Progres
 }
 
 std::function<void(const QString &)> g_afterRestoreCopy;
+std::function<void(const QString &)> g_beforeSourceRead;
+
+void beforeSourceRead(const QString &source)
+{
+    if (g_beforeSourceRead)
+        g_beforeSourceRead(source);
+}
 
 // The page-for-page copy of source in the new file fresh, with the sharing
 // of the file like: the file checked and then put in place is this copy,
 // whatever happens to source meanwhile, and nothing of source is left out
 // of it unseen. False (with SQLite's code of the failure) leaves no file.
-bool copyPages(const QString &source, const QString &fresh, const QString &like, const Progress &progress, int *code)
+bool copyPages(const QString &source, const QString &fresh, const QString &like, const Progress &progress, int *code,
+               QString *notPlain)
 {
     removeWithWorkingFiles(fresh);
     int fd = -1;
@@ -522,15 +667,19 @@ bool copyPages(const QString &source, const QString &fresh, const QString &like,
     }
     holdTemporary(fresh, fd);
     {
-        Connection src(source, false, !hasAnyWorkingFile(source));
+        const bool immutable = !hasAnyWorkingFile(source);
+        beforeSourceRead(source);
+        Connection src(source, false, immutable);
         if (!src.isOpen()) {
             *code = src.code() == SQLITE_OK ? SQLITE_CANTOPEN : src.code();
+            *notPlain = src.notPlain();
             removeWithWorkingFiles(fresh);
             return false;
         }
         Connection dst(fresh, true);
         if (!dst.isOpen()) {
             *code = dst.code() == SQLITE_OK ? SQLITE_CANTOPEN : dst.code();
+            *notPlain = dst.notPlain();
             removeWithWorkingFiles(fresh);
             return false;
         }
@@ -590,7 +739,8 @@ LiveState probe(const QString &path, Kind kind)
     const QFileInfo info(path);
     if (!info.exists())
         return LiveState::Missing;
-    if (!info.isFile())
+    // Nothing opened, nothing removed: what is no plain file is the clerk's to remove.
+    if (!info.isFile() || !notPlainAt(path).isEmpty())
         return LiveState::Unreadable;
     const QString wal = path + QStringLiteral("-wal");
     const QString shm = path + QStringLiteral("-shm");
@@ -774,16 +924,25 @@ FileCheck checkFile(const QString &path, Kind kind, bool forStart)
         return {FileCheck::State::Missing, {}};
     if (r.fault == TDM1::OpenFault::DiskFull)
         return {FileCheck::State::DiskFull, QDir::toNativeSeparators(QFileInfo(real).absolutePath())};
+    if (r.fault == TDM1::OpenFault::InUse && DatabaseLock::heldByAnotherComputer(path))
+        return {FileCheck::State::Unusable, inUseMessage(kind, path)};
     const QString reason = TDM1::OpenFaultReason(label(kind), r);
-    if (r.fault == TDM1::OpenFault::WorkingFileDenied)
+    if (r.fault == TDM1::OpenFault::WorkingFileDenied || r.fault == TDM1::OpenFault::NotAFile)
         return {FileCheck::State::Unusable,
                 reason + QLatin1Char('\n') + r.detail + QLatin1Char('\n') + SideFile::hintFor(r.detail)};
     return {FileCheck::State::Unusable, r.detail.isEmpty() ? reason : reason + QLatin1Char('\n') + r.detail};
 }
 
-QString inUseMessage(Kind kind)
+QString inUseMessage(Kind kind, const QString &file)
 {
+    if (!file.isEmpty() && DatabaseLock::heldByAnotherComputer(file))
+        return label(kind) + QStringLiteral("は他のコンピュータで使用中です．\nそのコンピュータでの作業が終わってから実行してください．");
     return label(kind) + QStringLiteral("は他のプログラムが使用中です．\nOrvaneを終了してから実行してください．");
+}
+
+QString workFolder()
+{
+    return AppPaths::programFile(QStringLiteral("Temp"));
 }
 
 QString compactionFolder(const QString &live, const QString &workFolder)
@@ -805,7 +964,9 @@ Result compact(const QString &path, Kind kind, const QString &workFolder, const 
     if (alone.fileDenied())
         return {false, failed, DatabaseLock::deniedText(path)};
     if (!alone.held())
-        return {false, inUseMessage(kind), {}};
+        return {false, inUseMessage(kind, path), {}};
+    if (const QString odd = notPlainRefusal(path); !odd.isEmpty())
+        return {false, failed, odd};
     if (!QFileInfo(path).isFile())
         return {false, failed, {}};
     // The copy is kept in the work folder under the file's own name: in the
@@ -870,6 +1031,14 @@ Result checkBackUpDestination(const QString &destination, const QStringList &liv
     if (live)
         return {false, QStringLiteral("バックアップ先にデータベースそのものは選べません．") + shown
                     + QStringLiteral("別の保存先を選んでください．"), {}};
+    // Compaction keeps its copy there under the file's own name, and would
+    // write it over a backup.
+    const QString folder = QFileInfo(real).absolutePath();
+    for (const QString &work : {workFolder(), QDir(workFolder()).filePath(QStringLiteral("Compact"))}) {
+        if (sameFolder(folder, work))
+            return {false, QStringLiteral("バックアップ先に最適化の作業フォルダは選べません．\n")
+                        + QDir::toNativeSeparators(folder) + QStringLiteral("\n別の保存先を選んでください．"), {}};
+    }
     if (hasWorkingFiles(real) || DatabaseLock::inUse(real) || DatabaseLock::inUse(destination))
         return {false, QStringLiteral("バックアップ先は使用中のデータベースです．") + shown
                     + QStringLiteral("別の保存先を選んでください．"), {}};
@@ -887,7 +1056,7 @@ Result backUp(const QString &source, const QString &destination, Kind kind, cons
     removeStaleTemporaries(dest.absolutePath());
     Connection db(source, false);
     if (!db.isOpen() || !db.hasTables(kind))
-        return {false, failed, reasonAt(db.code(), source)};
+        return {false, failed, db.reasonNaming(source)};
     const Result copy = writeCopy(db, dest.absoluteFilePath(), kind, progress);
     if (!copy.ok)
         return {false, failed, copy.detail};
@@ -906,6 +1075,9 @@ Result refusalOfSourceFile(const QString &source, const QString &live)
         LiveDataFiles::refusal(source, LiveDataFiles::Use::RestoreSource, LiveDataFiles::known() << live);
     if (!refused.isEmpty())
         return {false, refused, {}};
+    if (const QFileInfo info(source); info.exists() && !info.isFile())
+        return {false, QStringLiteral("リストア元のファイルを開けませんでした．"),
+                QDir::toNativeSeparators(source) + QLatin1Char('\n') + SafeOpen::notPlainFileHint()};
     if (!QFileInfo(source).isFile())
         return {false, QStringLiteral("リストア元のファイルが見つかりません．"), {}};
     return {true, {}, {}};
@@ -920,7 +1092,14 @@ Result checkRestoreSource(const QString &source, const QString &live, Kind kind)
     const Result named = refusalOfSourceFile(source, live);
     if (!named.ok)
         return named;
-    Connection db(source, false, !hasAnyWorkingFile(source));
+    // The restore would be refused for them: said before it is asked for.
+    if (const QString odd = notPlainRefusal(resolvedPath(live)); !odd.isEmpty())
+        return {false, label(kind) + QStringLiteral("のリストアに失敗しました．"), odd};
+    const bool immutable = !hasAnyWorkingFile(source);
+    beforeSourceRead(source);
+    Connection db(source, false, immutable);
+    if (!db.notPlain().isEmpty())
+        return {false, label(kind) + QStringLiteral("のリストアに失敗しました．"), db.notPlain()};
     if (!db.isOpen())
         return {false, notUsable, db.error()};
     return refusalOfContent(db, kind);
@@ -1009,13 +1188,15 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
     const QString folder = QFileInfo(target).absolutePath();
     if (!QFileInfo(folder).isDir())
         return {false, failed, QDir::toNativeSeparators(folder)};
-    if (QFileInfo::exists(target) && !QFileInfo(target).isFile())
-        return {false, failed, QDir::toNativeSeparators(target)};
+    // Neither waited on nor kept aside: what is no plain file under the
+    // file's name or its working files' is the clerk's to remove.
+    if (const QString odd = notPlainRefusal(target); !odd.isEmpty())
+        return {false, failed, odd};
     DatabaseLock::Hold alone = DatabaseLock::Hold::exclusive(live);
     if (alone.fileDenied())
         return {false, failed, DatabaseLock::deniedText(live)};
     if (!alone.held())
-        return {false, inUseMessage(kind), {}};
+        return {false, inUseMessage(kind, live), {}};
     removeStaleTemporaries(folder);
     const auto step = [&progress] {
         if (progress)
@@ -1030,8 +1211,10 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
     QString why;
     {
         int code = SQLITE_OK;
-        if (!copyPages(source, fresh, target, progress, &code))
-            return {false, failed, reasonAt(code, code == SQLITE_CANTOPEN ? source : target)};
+        QString notPlain;
+        if (!copyPages(source, fresh, target, progress, &code, &notPlain))
+            return {false, failed,
+                    notPlain.isEmpty() ? reasonAt(code, code == SQLITE_CANTOPEN ? source : target) : notPlain};
         if (g_afterRestoreCopy)
             g_afterRestoreCopy(fresh);
         Result refused;
@@ -1042,7 +1225,7 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
                 refused = refusalOfContent(copy, kind);
                 copy.setProgress(nullptr);
             } else {
-                refused = Result(false, failed, reasonAt(copy.code(), target));
+                refused = Result(false, failed, copy.reasonNaming(target));
             }
             if (refused.ok && !copy.setWalMode())
                 refused = Result(false, failed, reasonAt(copy.code(), target));
@@ -1120,6 +1303,11 @@ namespace Testing {
 void setAfterRestoreCopy(std::function<void(const QString &copy)> hook)
 {
     g_afterRestoreCopy = std::move(hook);
+}
+
+void setBeforeSourceRead(std::function<void(const QString &source)> hook)
+{
+    g_beforeSourceRead = std::move(hook);
 }
 } // namespace Testing
 

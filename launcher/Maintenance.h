@@ -66,8 +66,9 @@ struct Result {
 // Called now and then while a long step runs (the window keeps painting).
 using Progress = std::function<void()>;
 
-// The text of a file another program holds.
-QString inUseMessage(Kind kind);
+// The text of a file another program holds: with file given, one of
+// another computer is told as such (core/DatabaseLock.h).
+QString inUseMessage(Kind kind, const QString &file = {});
 
 // Compacts the live file in place: refused while another program holds it;
 // quick_check; a compacted copy into the work folder (checked, kept there
@@ -76,6 +77,9 @@ QString inUseMessage(Kind kind);
 // step in place says why in the system's words (a full disk with its
 // folder).
 Result compact(const QString &path, Kind kind, const QString &workFolder, const Progress &progress = {});
+
+// The work folder of compaction: the programs' folder's "Temp".
+QString workFolder();
 
 // The folder compaction works in for the live file: workFolder, or its
 // subfolder "Compact" when workFolder is the live file's own folder (named
@@ -86,7 +90,9 @@ QString compactionFolder(const QString &live, const QString &workFolder);
 // Whether a backup may be written to destination: refused, naming the
 // file, when it is one of the installation's database files (liveFiles,
 // compared after resolving links and "..") or a database in use (-wal/-shm
-// beside it, or marked by a program).
+// beside it, or marked by a program); refused, naming the folder, in
+// compaction's work folder (workFolder() or its "Compact"), where the next
+// compaction would write over it.
 Result checkBackUpDestination(const QString &destination, const QStringList &liveFiles);
 
 // Writes a consistent copy of the live file source (its WAL included) to
@@ -156,6 +162,9 @@ QString safetyCopyPath(const QString &live);
 namespace Testing {
 // Called by restore with the restored file's copy, made and not yet checked.
 void setAfterRestoreCopy(std::function<void(const QString &copy)> hook);
+// Called by the restore's check and by restore with the source, after its
+// name was checked and just before it is opened to be read.
+void setBeforeSourceRead(std::function<void(const QString &source)> hook);
 } // namespace Testing
 
 } // namespace Maintenance

@@ -2,6 +2,8 @@
 #include "core/DatabaseError.h"
 
 #include "core/Cp932.h"
+#include "core/FileDialogs.h"
+#include "core/SafeOpen.h"
 #include "core/NumberText.h"
 #include "core/StoredDate.h"
 #include "core/StrConv.h"
@@ -10,6 +12,7 @@
 #include "masters/MasterItem.h"
 #include "masters/MasterList.h"
 
+#include <QDir>
 #include <QHash>
 #include <QSet>
 #include <QSqlError>
@@ -17,6 +20,7 @@
 #include <QStringDecoder>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -447,6 +451,28 @@ QString TMasterCsv::RefusalText(const TMasterExport &out)
     if (!out.UnreadableIds.isEmpty())
         parts << UnreadableText(out.UnreadableIds);
     return parts.join(QStringLiteral("\n\n"));
+}
+
+std::optional<QByteArray> TMasterCsv::LoadFile(const QString &path, QString *error, qint64 limit)
+{
+    const SafeOpen::Read read = SafeOpen::readFile(path, limit);
+    if (read.ok())
+        return read.bytes;
+    const QString shown = QDir::toNativeSeparators(path);
+    switch (read.fault) {
+    case SafeOpen::Read::Fault::NotPlainFile:
+        *error = QStringLiteral("ファイルを開けませんでした。\n") + shown + QLatin1Char('\n') + SafeOpen::notPlainFileHint();
+        break;
+    case SafeOpen::Read::Fault::TooLarge:
+        *error = QStringLiteral("ファイルが大きすぎるため取り込めません。\n") + shown
+            + QStringLiteral("\n取り込めるのは") + FileDialogs::sizeText(limit) + QStringLiteral("までのファイルです。");
+        break;
+    default:
+        *error = QStringLiteral("ファイルを開けませんでした。\n") + shown + QLatin1Char('\n')
+            + QString::fromLocal8Bit(std::strerror(read.error));
+        break;
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> TMasterCsv::DecodeFile(const QByteArray &bytes, int *badLine)

@@ -111,6 +111,15 @@ public:
     // refused with its line and column.
     static Plan Read(const QByteArray &bytes, const QList<TFieldInfo> &fields, const TCsvProgress &progress = {});
 
+    // The largest file the import reads (a master of 100,000 items is
+    // about 15 MB).
+    static constexpr qint64 MaxFileBytes = 100 * 1024 * 1024;
+    // The bytes of the file a clerk chose to import: a link is followed,
+    // the file opened without waiting and read only when it is a plain
+    // file of at most limit bytes (reading stops there should it grow).
+    // Nothing, with the refusal naming the file in *error, otherwise.
+    static std::optional<QByteArray> LoadFile(const QString &path, QString *error, qint64 limit = MaxFileBytes);
+
     // The question when the header lacks table columns: "項目の数が ３ 個一致しません" ...
     static QString UnmatchedQuestion(int unmatched);
 

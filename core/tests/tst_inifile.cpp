@@ -1,11 +1,14 @@
 #include "core/Cp932.h"
 #include "core/IniFile.h"
 #include "core/UnitShare.h"
+#include "testsupport/PlantedFiles.h"
 #include "testsupport/TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace TestSupport;
 
@@ -43,6 +46,8 @@ private slots:
     void refusesWhatWouldBreakTheFile();
     void shiftJisFileStaysShiftJis();
     void folderSettingThroughIryoIni();
+    void settingsOfNoPlainFileAreNotWaitedOn_data();
+    void settingsOfNoPlainFileAreNotWaitedOn();
 };
 
 // A file as a person, the general menu or an older version left it, and
@@ -192,6 +197,32 @@ void TestIniFile::folderSettingThroughIryoIni()
     QCOMPARE(readBytes(IniFilePath()),
              QByteArray("[mdbsetting]\r\n; set by hand\r\niryopath = /data/a;b \r\nYakuzaiPath=/data/c,d\r\n"));
     QCOMPARE(IniReadString(kSection, QStringLiteral("yakuzaipath"), QString()), QStringLiteral("/data/c,d"));
+}
+
+void TestIniFile::settingsOfNoPlainFileAreNotWaitedOn_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("pipe") << "pipe";
+    QTest::newRow("link to the endless zero device") << "zero";
+}
+
+// A pipe or a device under a settings file's name holds no program at its
+// start: the settings read as missing.
+void TestIniFile::settingsOfNoPlainFileAreNotWaitedOn()
+{
+    QFETCH(QString, kind);
+    const NoHang noHang(20);
+    TestEnv env;
+    for (const QString &path : {IniFilePath(), MachineSettingsPath()}) {
+        QFile::remove(path);
+        if (kind == QLatin1String("pipe"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0666), 0);
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    }
+    QCOMPARE(IniReadString(kSection, kIryo, QStringLiteral("def")), QStringLiteral("def"));
+    QCOMPARE(RegReadString(QStringLiteral("PdfFolder"), QStringLiteral("def")), QStringLiteral("def"));
+    QCOMPARE(RegReadInteger(QStringLiteral("Printer"), 7), 7);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -5,6 +5,7 @@
 
 #include "core/DataBase1.h"
 #include "core/DatabaseLock.h"
+#include "core/Messages.h"
 #include "core/PatientHold.h"
 #include "core/SafeOpen.h"
 #include "core/StartCheckNote.h"
@@ -41,7 +42,49 @@ private slots:
     void sideFileThatCannotBeOpenedIsSaidAndTriedAgain();
     void linkedDatabaseMeetsTheSameSideFiles_data();
     void linkedDatabaseMeetsTheSameSideFiles();
+    void pipeUnderTheDataFilesNameIsNoFile_data();
+    void pipeUnderTheDataFilesNameIsNoFile();
 };
+
+void TestSideFiles::pipeUnderTheDataFilesNameIsNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("pipe") << "pipe";
+    QTest::newRow("link to a pipe") << "link to a pipe";
+    QTest::newRow("link to the endless zero device") << "zero";
+}
+
+// Something other than a file under the data file's own name is said to be
+// no file, with what to do, never taken for missing data; nothing waits on
+// it and nothing is made beside it.
+void TestSideFiles::pipeUnderTheDataFilesNameIsNoFile()
+{
+    QFETCH(QString, kind);
+    const NoHang noHang(20);
+    TestEnv env;
+    env.copyShippedDatabases();
+    const QString file = env.path(QStringLiteral("IryoData.Mdb"));
+    QVERIFY(QFile::remove(file));
+    if (kind == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0666), 0);
+    } else if (kind == QLatin1String("link to a pipe")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(env.path(QStringLiteral("elsewhere"))).constData(), 0666), 0);
+        QVERIFY(QFile::link(env.path(QStringLiteral("elsewhere")), file));
+    } else {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+    }
+    const QStringList before = QDir(env.dir()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    const TDM1::OpenResult checked = TDM1::CheckDatabase(file, TDM1::IryoTables(), true);
+    QCOMPARE(int(checked.fault), int(TDM1::OpenFault::NotAFile));
+    TDM1 dm;
+    env.messages.clear();
+    QVERIFY(!dm.DM1Create());
+    QCOMPARE(env.messages.shown.size(), 1);
+    QCOMPARE(env.messages.shown.first().icon, Messages::Icon::Error);
+    QCOMPARE(env.messages.lastText(), QStringLiteral("Orvaneデータはファイルではありません．．．プログラムを終了します。\n")
+                                          + QDir::toNativeSeparators(file) + QLatin1Char('\n') + kNotPlainHint);
+    QCOMPARE(QDir(env.dir()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
+}
 
 void TestSideFiles::sideFilesTakeTheDatabaseMode_data()
 {

@@ -62,6 +62,7 @@ private slots:
     void compactionInUseShowsFailure();
     void compactionOnAFullDiskSaysSo_data();
     void compactionOnAFullDiskSaysSo();
+    void backUpWithALinkAtTheLogNamesIt();
     void convertersWriteFolderBeforeStart();
     void enterOnStartButtonStarts();
     void centredOnTheScreen();
@@ -371,6 +372,33 @@ void tst_GeneralMenu::compactionInUseShowsFailure()
     QCOMPARE(env.messages.shown.at(1).text, QStringLiteral("医療データベースに接続できませんでした。"));
 }
 
+// A link put at the live file's log by another user of the folder: the
+// backup names it, with what to do, as the programs' own start does.
+void tst_GeneralMenu::backUpWithALinkAtTheLogNamesIt()
+{
+    TestSupport::TestEnv env;
+    env.copyShippedDatabases();
+    const QString live = env.path(QStringLiteral("IryoData.Mdb"));
+    const QString wal = live + QStringLiteral("-wal");
+    QFile::remove(wal);
+    QVERIFY(QFile::link(env.path(QStringLiteral("elsewhere")), wal));
+    const QString folder = env.path(QStringLiteral("usb"));
+    QDir().mkpath(folder);
+    TfrmMenu w;
+    w.IryoBackUpCheckBox->setChecked(true);
+    w.YakuzaiBackUpCheckBox->setChecked(false);
+    env.fileDialogs.answers = {folder + QStringLiteral("/IryoData.Mdb")};
+    env.messages.answers = {true};
+    w.BackUpBtn->click();
+    QCOMPARE(env.messages.shown.size(), 1);
+    QCOMPARE(env.messages.lastText(), QStringLiteral("医療データのバックアップに失敗しました．\n作業用のファイルを開けませんでした．\n")
+                                          + QDir::toNativeSeparators(wal)
+                                          + QStringLiteral("\nこの名前にはファイルでないもの（リンク，名前付きパイプなど）が置かれています．"
+                                                           "取り除いてください．"));
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/IryoData.Mdb")));
+    QVERIFY(QFileInfo(wal).isSymLink());
+}
+
 void tst_GeneralMenu::compactionOnAFullDiskSaysSo_data()
 {
     QTest::addColumn<QString>("at");
@@ -407,8 +435,8 @@ void tst_GeneralMenu::compactionOnAFullDiskSaysSo()
     for (const auto &s : env.messages.shown)
         texts << s.text;
     if (at == QLatin1String("check")) {
-        QCOMPARE(texts, (QStringList{QStringLiteral("Orvaneのデータベースを開けませんでした．\nディスクの空き容量が足りません．\n") + folder,
-                                     QStringLiteral("医療データベースに接続できませんでした。")}));
+        // The full disk alone: no word of a connection to set up.
+        QCOMPARE(texts, (QStringList{QStringLiteral("Orvaneのデータベースを開けませんでした．\nディスクの空き容量が足りません．\n") + folder}));
     } else {
         QCOMPARE(texts, (QStringList{QStringLiteral("医療データの最適化に失敗しました。\nディスクの空き容量が足りません．\n") + folder}));
         QCOMPARE(w.OptiStaticText->text(), QStringLiteral("医療データの最適化に失敗しました。"));

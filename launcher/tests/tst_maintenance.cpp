@@ -3,6 +3,8 @@
 #include "core/DataBase1.h"
 #include "core/DatabaseLock.h"
 #include "core/FileSchema.h"
+#include "core/LiveDataFiles.h"
+#include "core/SafeOpen.h"
 #include "core/UnitShare.h"
 #include "launcher/GeneralMenu.h"
 #include "launcher/Maintenance.h"
@@ -69,6 +71,12 @@ private slots:
     void restorePutsInPlaceTheCopyItChecked();
     void copiesKeepTheLiveFileSharing_data();
     void copiesKeepTheLiveFileSharing();
+    void plantedBesideTheFilesIsRefusedWithoutWaiting_data();
+    void plantedBesideTheFilesIsRefusedWithoutWaiting();
+    void restoreSourceSwappedForAPipeIsNotWaitedOn();
+    void backupRefusesTheWorkFolder_data();
+    void backupRefusesTheWorkFolder();
+    void fileHeldFromAnotherComputerIsSaidSo();
 };
 
 namespace {
@@ -1427,6 +1435,199 @@ void tst_Maintenance::copiesKeepTheLiveFileSharing()
     QVERIFY2(restored.ok, qPrintable(restored.message + restored.detail));
     QCOMPARE(sharing(live), expected);
     QCOMPARE(sharing(restored.safetyCopy), expected);
+}
+
+void tst_Maintenance::plantedBesideTheFilesIsRefusedWithoutWaiting_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    // "restore source": planted beside (or as) the backup chosen; the
+    // others beside (or as) the live file. "" is the file's own name.
+    for (const char *operation : {"backup", "compaction", "restore", "restore source"}) {
+        for (const char *name : {"-wal", "-shm", "-journal"}) {
+            for (const char *kind : {"link", "dangling link", "pipe"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2 at %3").arg(QLatin1String(operation), QLatin1String(kind),
+                                                                             QLatin1String(name))))
+                    << QString::fromLatin1(operation) << QString::fromLatin1(name) << QString::fromLatin1(kind);
+        }
+        QTest::newRow(qPrintable(QLatin1String(operation) + QStringLiteral(", pipe as the file")))
+            << QString::fromLatin1(operation) << QString() << QStringLiteral("pipe");
+    }
+}
+
+// Another user of the data folder puts a link or a pipe where SQLite would
+// open the file or its working files: backup, compaction and restore
+// return at once, refused with the name and what to do about it, and
+// neither the live file nor what was planted is changed.
+void tst_Maintenance::plantedBesideTheFilesIsRefusedWithoutWaiting()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    const TestSupport::NoHang noHang(20);
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    const QString saved = env.path(QStringLiteral("usb/IryoData.Mdb"));
+    QVERIFY(QDir().mkpath(env.path(QStringLiteral("usb"))));
+    QVERIFY(liveWithBackup(live, saved, 3, 2));
+    const QString base = operation == QLatin1String("restore source") ? saved : live;
+    const QString at = base + name;
+    QFile::remove(at);
+    const bool asFile = name.isEmpty();
+    const QByteArray liveBefore = asFile && base == live ? QByteArray() : bytes(live);
+    TestSupport::Planted planted{kind, {}, {}};
+    QVERIFY(planted.plant(at));
+    const QStringList filesBefore = QDir(env.dir()).entryList(QDir::Files | QDir::System);
+
+    Maintenance::Result r;
+    QString failed;
+    if (operation == QLatin1String("backup")) {
+        r = Maintenance::backUp(live, env.path(QStringLiteral("usb/copy.Mdb")), Kind::Iryo, {live});
+        failed = QStringLiteral("医療データのバックアップに失敗しました．");
+        QVERIFY(!QFileInfo::exists(env.path(QStringLiteral("usb/copy.Mdb"))));
+    } else if (operation == QLatin1String("compaction")) {
+        r = Maintenance::compact(live, Kind::Iryo, env.path(QStringLiteral("Temp")));
+        failed = QStringLiteral("医療データの最適化に失敗しました。");
+    } else {
+        failed = QStringLiteral("医療データのリストアに失敗しました．");
+        const Maintenance::Result checked = Maintenance::checkRestoreSource(saved, live, Kind::Iryo);
+        QVERIFY(!checked.ok);
+        r = Maintenance::restore(saved, live, Kind::Iryo);
+        QCOMPARE(r.detail, checked.detail);
+    }
+    QVERIFY(!r.ok);
+    // Named as the clerk finds it, with what to do.
+    const QString shown = QDir::toNativeSeparators(LiveDataFiles::resolvedPath(base) + name);
+    const QString named = QDir::toNativeSeparators(at);
+    QVERIFY2(r.detail.contains(shown) || r.detail.contains(named), qPrintable(r.message + QLatin1Char('\n') + r.detail));
+    QVERIFY2(r.detail.endsWith(SafeOpen::notPlainFileHint()), qPrintable(r.detail));
+    if (!(asFile && operation == QLatin1String("restore source")))
+        QCOMPARE(r.message, failed);
+    QVERIFY(planted.untouched());
+    if (!liveBefore.isEmpty())
+        QCOMPARE(bytes(live), liveBefore);
+    // Nothing made beside it but the in-use mark.
+    QStringList added = filesAdded(env.dir(), filesBefore);
+    added.removeAll(QFileInfo(DatabaseLock::lockFilePath(live)).fileName());
+    QCOMPARE(added, QStringList());
+}
+
+// A backup replaced by a pipe once its name has been checked is not waited
+// on, by the restore's check nor by the restore.
+void tst_Maintenance::restoreSourceSwappedForAPipeIsNotWaitedOn()
+{
+    const TestSupport::NoHang noHang(20);
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    const QString saved = env.path(QStringLiteral("saved.Mdb"));
+    QVERIFY(liveWithBackup(live, saved, 3, 2));
+    const QString spare = env.path(QStringLiteral("spare.Mdb"));
+    QVERIFY(QFile::copy(saved, spare));
+    const QByteArray before = bytes(live);
+    const auto cleared = qScopeGuard([] { Maintenance::Testing::setBeforeSourceRead({}); });
+    int calls = 0;
+    Maintenance::Testing::setBeforeSourceRead([&](const QString &source) {
+        ++calls;
+        QVERIFY(QFile::remove(source));
+        QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0666), 0);
+    });
+    const Maintenance::Result checked = Maintenance::checkRestoreSource(saved, live, Kind::Iryo);
+    QVERIFY(!checked.ok);
+    QVERIFY2(checked.detail.contains(QDir::toNativeSeparators(saved)), qPrintable(checked.detail));
+    QVERIFY(checked.detail.endsWith(SafeOpen::notPlainFileHint()));
+    QVERIFY(QFile::remove(saved));
+    QVERIFY(QFile::copy(spare, saved));
+    const Maintenance::Result r = Maintenance::restore(saved, live, Kind::Iryo);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.detail.endsWith(SafeOpen::notPlainFileHint()), qPrintable(r.message + r.detail));
+    QCOMPARE(calls, 2);
+    QCOMPARE(bytes(live), before);
+    QVERIFY(QDir(env.dir()).entryList({QStringLiteral("*orvane-tmp*"), QStringLiteral("*.bak-*")}, QDir::Files).isEmpty());
+}
+
+void tst_Maintenance::backupRefusesTheWorkFolder_data()
+{
+    QTest::addColumn<QString>("destination");
+    QTest::newRow("work folder") << "Temp/IryoData.Mdb";
+    QTest::newRow("its inner folder") << "Temp/Compact/IryoData.Mdb";
+    QTest::newRow("through a link") << "linked/IryoData.Mdb";
+    QTest::newRow("through a link and ..") << "elsewhere/down/../IryoData.Mdb";
+}
+
+// Compaction keeps its copy in the work folder under the file's own name:
+// a backup there would be written over by the next compaction.
+void tst_Maintenance::backupRefusesTheWorkFolder()
+{
+    QFETCH(QString, destination);
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    QVERIFY(addPatients(live, 1, 3));
+    QVERIFY(QDir().mkpath(env.path(QStringLiteral("Temp/Compact/inner"))));
+    QVERIFY(QDir().mkpath(env.path(QStringLiteral("elsewhere"))));
+    QVERIFY(QFile::link(env.path(QStringLiteral("Temp")), env.path(QStringLiteral("linked"))));
+    // "down" leads into the work folder: its ".." is the work folder, not "elsewhere".
+    QVERIFY(QFile::link(env.path(QStringLiteral("Temp/Compact")), env.path(QStringLiteral("elsewhere/down"))));
+    const QString work = QFileInfo(env.path(destination == QLatin1String("Temp/Compact/IryoData.Mdb")
+                                                ? QStringLiteral("Temp/Compact")
+                                                : QStringLiteral("Temp")))
+                             .canonicalFilePath();
+    const Maintenance::Result r = Maintenance::backUp(live, env.path(destination), Kind::Iryo, {live});
+    QVERIFY(!r.ok);
+    QCOMPARE(r.message, QStringLiteral("バックアップ先に最適化の作業フォルダは選べません．\n") + QDir::toNativeSeparators(work)
+                            + QStringLiteral("\n別の保存先を選んでください．"));
+    QVERIFY(!QFileInfo::exists(work + QStringLiteral("/IryoData.Mdb")));
+    // Beside it, in a folder of its own, a backup is taken.
+    const Maintenance::Result beside =
+        Maintenance::backUp(live, env.path(QStringLiteral("Temp/Compact/inner/IryoData.Mdb")), Kind::Iryo, {live});
+    QVERIFY2(beside.ok, qPrintable(beside.message + beside.detail));
+}
+
+// A file held by a program of another computer (seen here as a lock no
+// program of this computer holds) is said to be used there, not by a
+// program to be closed here.
+void tst_Maintenance::fileHeldFromAnotherComputerIsSaidSo()
+{
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    const QString saved = env.path(QStringLiteral("saved.Mdb"));
+    QVERIFY(liveWithBackup(live, saved, 3, 2));
+    const QByteArray before = bytes(live);
+    DatabaseLock::Hold held = DatabaseLock::Hold::exclusive(live);
+    QVERIFY(held.held());
+    const QString here = QStringLiteral("医療データは他のプログラムが使用中です．\nOrvaneを終了してから実行してください．");
+    const QString there =
+        QStringLiteral("医療データは他のコンピュータで使用中です．\nそのコンピュータでの作業が終わってから実行してください．");
+    // This process stands for a program of this computer.
+    QCOMPARE(Maintenance::compact(live, Kind::Iryo, env.path(QStringLiteral("Temp"))).message, here);
+    QCOMPARE(Maintenance::restore(saved, live, Kind::Iryo).message, here);
+
+    // The system's table without a program's lock on it (the lock of the
+    // folder's file service, another file's): held from elsewhere.
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(DatabaseLock::lockFilePath(live)).constData(), &st), 0);
+    const QByteArray inode = QByteArray::number(qulonglong(st.st_ino));
+    const QByteArray other = QByteArray::number(qulonglong(st.st_ino) + 1);
+    const QString table = env.path(QStringLiteral("locks"));
+    QVERIFY(writeFile(table, "1: POSIX  ADVISORY  WRITE 4242 fe:00:" + inode + " 0 EOF\n2: FLOCK  ADVISORY  WRITE 4243 fe:00:"
+                                 + other + " 0 EOF\n3: -> FLOCK  ADVISORY  WRITE 4244 fe:00:" + inode + " 0 EOF\n"));
+    DatabaseLock::Testing::setLocksTable(table);
+    const auto systemTable = qScopeGuard([] { DatabaseLock::Testing::setLocksTable({}); });
+    QCOMPARE(Maintenance::compact(live, Kind::Iryo, env.path(QStringLiteral("Temp"))).message, there);
+    QCOMPARE(Maintenance::restore(saved, live, Kind::Iryo).message, there);
+    QCOMPARE(Maintenance::inUseMessage(Kind::Iryo, live), there);
+    // The menu's check before a start or a compaction says so too.
+    const Maintenance::FileCheck checked = Maintenance::checkFile(live, Kind::Iryo);
+    QCOMPARE(int(checked.state), int(Maintenance::FileCheck::State::Unusable));
+    QCOMPARE(checked.detail, there);
+    // A program's lock listed: this computer.
+    QVERIFY(writeFile(table, "1: FLOCK  ADVISORY  WRITE 4242 fe:00:" + inode + " 0 EOF\n"));
+    QCOMPARE(Maintenance::inUseMessage(Kind::Iryo, live), here);
+    // Held by nobody: no other computer either.
+    QVERIFY(writeFile(table, ""));
+    held.release();
+    QVERIFY(!DatabaseLock::heldByAnotherComputer(live));
+    QCOMPARE(bytes(live), before);
 }
 
 int main(int argc, char **argv)

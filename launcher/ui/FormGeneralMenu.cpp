@@ -272,11 +272,8 @@ void TfrmMenu::YakuzaiOpenBtnClick() { pickFolder(Kind::Yakuzai); }
 
 bool TfrmMenu::compactOne(Kind kind)
 {
-    if (!checkDatabase(folderEdit(kind)->text(), kind)) {
-        Messages::info(kind == Kind::Iryo ? QStringLiteral("医療データベースに接続できませんでした。")
-                                          : QStringLiteral("薬剤データベースに接続できませんでした。"));
+    if (!checkBeforeCompaction(folderEdit(kind)->text(), kind))
         return false;
-    }
     showStatus(OptiStaticText, Maintenance::label(kind) + QStringLiteral("を最適化しています．．．しばらくお待ちください"));
     const Maintenance::Result r = Maintenance::compact(liveFile(kind), kind, compactionWorkFolder(),
                                                       keepPainting);
@@ -363,7 +360,7 @@ void TfrmMenu::restoreOne(Kind kind)
     }
     const Maintenance::LiveState state = Maintenance::liveState(live, kind);
     if (state == Maintenance::LiveState::InUse) {
-        Messages::error(Maintenance::inUseMessage(kind));
+        Messages::error(Maintenance::inUseMessage(kind, live));
         return;
     }
     // The copy of a readable file is named in the question and made under that name.

@@ -8,6 +8,9 @@
 #include "masters/MasterCsv.h"
 #include "masters/MasterItem.h"
 #include "masters/ui/FormMasterTensuInport.h"
+#include "core/LiveDataFiles.h"
+#include "core/SafeOpen.h"
+#include "testsupport/PlantedFiles.h"
 
 #include <QFile>
 #include <QLabel>
@@ -80,6 +83,9 @@ private slots:
     void liveDataFileIsNeitherWrittenNorRead();
     void registrationPlaceIsTheMenus();
     void scaleStandsOnOneLine();
+    void importOfWhatIsNoFileReturnsAtOnce_data();
+    void importOfWhatIsNoFileReturnsAtOnce();
+    void newFileBesideTheDataThroughALinkAndDotDotIsRefused();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -358,6 +364,77 @@ void TestFormMasterTensuInport::liveDataFileIsNeitherWrittenNorRead()
         QVERIFY2(after.removeOne(lock), qPrintable(lock + QStringLiteral(" gone; now:\n") + allLocks().join(QLatin1Char('\n'))));
     QCOMPARE(state(), before);
     QCOMPARE(masterCount(), 8);
+}
+
+void TestFormMasterTensuInport::importOfWhatIsNoFileReturnsAtOnce_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("pipe") << "pipe";
+    QTest::newRow("link to the endless zero device") << "zero";
+    QTest::newRow("file of more than 100 MB") << "large";
+}
+
+// A pipe, a device or a file too large for a master, chosen for the
+// import: refused in a box at once, naming the file, the master unchanged.
+void TestFormMasterTensuInport::importOfWhatIsNoFileReturnsAtOnce()
+{
+    QFETCH(QString, chosen);
+    const NoHang noHang(20);
+    const QString path = m_env->path(chosen + QStringLiteral(".csv"));
+    if (chosen == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0666), 0);
+    } else if (chosen == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else {
+        // Sparse: its size is told without 100 MB being written.
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(TMasterCsv::MaxFileBytes + 1));
+    }
+    m_env->fileDialogs.answers = {path};
+    m_win->btnF2->click();
+    QCOMPARE(m_env->messages.shown.size(), 1);
+    QCOMPARE(m_env->messages.shown.first().icon, Messages::Icon::Error);
+    const QString text = m_env->messages.lastText();
+    QCOMPARE(text.section(QLatin1Char('\n'), 1, 1), QDir::toNativeSeparators(path));
+    if (chosen == QLatin1String("large"))
+        QCOMPARE(text, QStringLiteral("ファイルが大きすぎるため取り込めません。\n") + QDir::toNativeSeparators(path)
+                           + QStringLiteral("\n取り込めるのは100 MBまでのファイルです。"));
+    else
+        QCOMPARE(text, QStringLiteral("ファイルを開けませんでした。\n") + QDir::toNativeSeparators(path) + QLatin1Char('\n')
+                           + SafeOpen::notPlainFileHint());
+    QCOMPARE(masterCount(), 8);
+    QCOMPARE(m_win->Label1->text(), QStringLiteral("処理を選択してください。"));
+}
+
+// A name not there yet, written through a link and "..": beside the data
+// when the link is followed before the ".." is taken, as the system does.
+// Its export would be the drug data's journal.
+void TestFormMasterTensuInport::newFileBesideTheDataThroughALinkAndDotDotIsRefused()
+{
+    QVERIFY(QDir().mkpath(m_env->path(QStringLiteral("inner"))));
+    QVERIFY(QDir().mkpath(m_env->path(QStringLiteral("elsewhere"))));
+    // elsewhere/link leads to inner, whose ".." is the data folder; by its
+    // text alone, link/.. would be "elsewhere".
+    QVERIFY(QFile::link(m_env->path(QStringLiteral("inner")), m_env->path(QStringLiteral("elsewhere/link"))));
+    const QString journal = m_env->path(QStringLiteral("YakuzaiData.Mdb-journal"));
+    QVERIFY(!QFileInfo::exists(journal));
+    const QString chosen = m_env->path(QStringLiteral("elsewhere/link/../YakuzaiData.Mdb-journal"));
+    QCOMPARE(LiveDataFiles::resolvedPath(chosen), QFileInfo(m_env->dir()).canonicalFilePath() + QStringLiteral("/YakuzaiData.Mdb-journal"));
+    for (bool exporting : {true, false}) {
+        m_env->messages.clear();
+        m_env->fileDialogs.answers = {chosen};
+        m_env->messages.answers = {true, false};   // the export asks again: Cancel
+        (exporting ? m_win->btnF3 : m_win->btnF2)->click();
+        QVERIFY(!m_env->messages.shown.isEmpty());
+        QVERIFY2(m_env->messages.shown.first().text.startsWith(exporting ? QStringLiteral("出力先にデータベースそのものは選べません．")
+                                                                         : QStringLiteral("取込み元にデータベースそのものは選べません．")),
+                 qPrintable(m_env->messages.shown.first().text));
+        QVERIFY(!QFileInfo::exists(journal));
+    }
+    QCOMPARE(masterCount(), 8);
+    // Elsewhere, the same name is no file of the data's.
+    const QString apart = m_env->path(QStringLiteral("elsewhere/YakuzaiData.Mdb-journal"));
+    QVERIFY(LiveDataFiles::refusal(apart, LiveDataFiles::Use::Export).isEmpty());
 }
 
 // A refusal that names a missing category says where it is registered in

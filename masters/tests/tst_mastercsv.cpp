@@ -3,12 +3,16 @@
 
 #include "core/Cp932.h"
 #include "core/DataBase1.h"
+#include "core/SafeOpen.h"
+#include "testsupport/PlantedFiles.h"
 #include "masters/MasterCsv.h"
 
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace TestSupport;
 
@@ -79,6 +83,8 @@ private slots:
     void failedWriteRollsBack();
     void unmatchedColumnsAreCountedAndAsked();
     void readmeExampleImportsAsReadmeSays();
+    void fileReadOnlyWhenPlainAndWithinTheLimit_data();
+    void fileReadOnlyWhenPlainAndWithinTheLimit();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -523,6 +529,74 @@ void TestMasterCsv::readmeExampleImportsAsReadmeSays()
     QVERIFY(out.ok());
     QCOMPARE(Cp932Decode(out.Bytes), Cp932Decode(*file));
     QCOMPARE(out.Bytes, *file);
+}
+
+void TestMasterCsv::fileReadOnlyWhenPlainAndWithinTheLimit_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<QString>("refusal");   // its first line; empty: read
+    QTest::newRow("file at the limit") << "plain" << qint64(25) << QString();
+    QTest::newRow("link to a file") << "link" << qint64(25) << QString();
+    QTest::newRow("one byte over") << "plain" << qint64(24) << QStringLiteral("ファイルが大きすぎるため取り込めません。");
+    QTest::newRow("over 100 MB, sparse") << "sparse" << TMasterCsv::MaxFileBytes
+                                        << QStringLiteral("ファイルが大きすぎるため取り込めません。");
+    // A file of the system that tells no size: reading stops at the limit.
+    QTest::newRow("size untold, more than the limit") << "untold" << qint64(16)
+                                                     << QStringLiteral("ファイルが大きすぎるため取り込めません。");
+    QTest::newRow("pipe") << "pipe" << TMasterCsv::MaxFileBytes << QStringLiteral("ファイルを開けませんでした。");
+    QTest::newRow("link to the endless zero device") << "zero" << TMasterCsv::MaxFileBytes
+                                                    << QStringLiteral("ファイルを開けませんでした。");
+    QTest::newRow("folder") << "folder" << TMasterCsv::MaxFileBytes << QStringLiteral("ファイルを開けませんでした。");
+    QTest::newRow("missing") << "missing" << TMasterCsv::MaxFileBytes << QStringLiteral("ファイルを開けませんでした。");
+}
+
+// The file chosen for the import is read without waiting, only when it is
+// a plain file, and never past the limit; a refusal names the file.
+void TestMasterCsv::fileReadOnlyWhenPlainAndWithinTheLimit()
+{
+    QFETCH(QString, file);
+    QFETCH(qint64, limit);
+    QFETCH(QString, refusal);
+    const NoHang noHang(20);
+    const QByteArray content("\"ID\",\"薬剤名\"\r\n1,\"A\"\r\n");
+    QCOMPARE(content.size(), 25);
+    const QString plain = m_env->path(QStringLiteral("plain.csv"));
+    QFile f(plain);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(content) == content.size());
+    f.close();
+    QString path = m_env->path(file + QStringLiteral(".csv"));
+    if (file == QLatin1String("plain"))
+        path = plain;
+    else if (file == QLatin1String("link"))
+        QVERIFY(QFile::link(plain, path));
+    else if (file == QLatin1String("untold"))
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/status"), path));
+    else if (file == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0666), 0);
+    else if (file == QLatin1String("zero"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    else if (file == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(path));
+    if (file == QLatin1String("sparse")) {
+        QFile sparse(path);
+        QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(TMasterCsv::MaxFileBytes + 1));
+    }
+
+    QString error;
+    const std::optional<QByteArray> read = TMasterCsv::LoadFile(path, &error, limit);
+    if (refusal.isEmpty()) {
+        QVERIFY2(read, qPrintable(error));
+        QCOMPARE(*read, content);
+        return;
+    }
+    QVERIFY(!read);
+    QCOMPARE(error.section(QLatin1Char('\n'), 0, 0), refusal);
+    QCOMPARE(error.section(QLatin1Char('\n'), 1, 1), QDir::toNativeSeparators(path));
+    if (file == QLatin1String("sparse"))
+        QCOMPARE(error.section(QLatin1Char('\n'), 2), QStringLiteral("取り込めるのは100 MBまでのファイルです。"));
+    if (file == QLatin1String("pipe") || file == QLatin1String("zero") || file == QLatin1String("folder"))
+        QCOMPARE(error.section(QLatin1Char('\n'), 2), SafeOpen::notPlainFileHint());
 }
 
 QTEST_GUILESS_MAIN(TestMasterCsv)

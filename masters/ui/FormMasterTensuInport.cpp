@@ -175,13 +175,13 @@ void TfrmMasterTensuInport::ImportFile(bool adding)
         Messages::error(live);
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Messages::error(QStringLiteral("ファイルを開けませんでした。\n") + path + QStringLiteral("\n") + file.errorString());
+    QString unreadable;
+    const std::optional<QByteArray> read = TMasterCsv::LoadFile(path, &unreadable);
+    if (!read) {
+        Messages::error(unreadable);
         return;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const QByteArray bytes = *read;
 
     QSqlDatabase db = TDM1::DBYakuzai();
     TMasterCsv::Plan plan;
