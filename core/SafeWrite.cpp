@@ -106,7 +106,12 @@ bool readOnlyFile(const QString &path)
 bool writeInPlace(const QString &target, const QByteArray &bytes, int denied, Failure *failure)
 {
     const SafeOpen::File f = SafeOpen::open(target, O_WRONLY | O_TRUNC, SafeOpen::Create::Never);
-    int error = f.error == ENOENT ? denied : f.error;
+    if (f.error == ENOENT) {
+        // No file to write in place: the folder refused the new one.
+        *failure = {Step::Create, denied, target};
+        return false;
+    }
+    int error = f.error;
     if (f.ok()) {
         const bool ok = writeAll(f.fd, bytes) && run(Step::SyncFile, target, [&f] { return syncFd(f.fd); });
         error = ok ? 0 : errno;
