@@ -81,6 +81,17 @@ QString pathOf(const TestEnv &env, const QString &way)
     return env.path(QStringLiteral("薬剤データ.CSV"));
 }
 
+// Rows "WAY KIND" of the columns way and kind.
+void addWayRows(const QStringList &ways, const QStringList &kinds)
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("kind");
+    for (const QString &way : ways) {
+        for (const QString &kind : kinds)
+            QTest::newRow(qPrintable(way + QLatin1Char(' ') + kind)) << way << kind;
+    }
+}
+
 } // namespace
 
 class TestSafeWrite : public QObject {
@@ -108,13 +119,8 @@ void TestSafeWrite::cleanup()
 
 void TestSafeWrite::plantedNamesAreNeverWrittenThrough_data()
 {
-    QTest::addColumn<QString>("way");
-    QTest::addColumn<QString>("kind");
-    for (const char *way : {"IRYO.INI", "ORVANE.ini", "whole file"}) {
-        for (const char *kind : {"link", "dangling link", "pipe", "folder"})
-            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(way), QLatin1String(kind))))
-                << QString::fromLatin1(way) << QString::fromLatin1(kind);
-    }
+    addWayRows({QStringLiteral("IRYO.INI"), QStringLiteral("ORVANE.ini"), QStringLiteral("whole file")},
+               {QStringLiteral("link"), QStringLiteral("dangling link"), QStringLiteral("pipe"), QStringLiteral("folder")});
 }
 
 // Another user of the folder puts a link (to a file of his own or to none),
@@ -192,13 +198,8 @@ void TestSafeWrite::replacedFileKeepsItsModeAndGroup()
 
 void TestSafeWrite::lockedFolderTakesOnlyAPlainFileInPlace_data()
 {
-    QTest::addColumn<QString>("way");
-    QTest::addColumn<QString>("kind");
-    for (const char *way : {"IRYO.INI", "ORVANE.ini"}) {
-        for (const char *kind : {"plain file", "none", "link", "pipe"})
-            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(way), QLatin1String(kind))))
-                << QString::fromLatin1(way) << QString::fromLatin1(kind);
-    }
+    addWayRows({QStringLiteral("IRYO.INI"), QStringLiteral("ORVANE.ini")},
+               {QStringLiteral("plain file"), QStringLiteral("none"), QStringLiteral("link"), QStringLiteral("pipe")});
 }
 
 // Where the settings' folder cannot be written (the programs' folder of an

@@ -1465,7 +1465,9 @@ void tst_Maintenance::restoreRefusesACopySwappedBeforeItIsPutInPlace()
         const QStringList copies =
             folder.entryList({QStringLiteral("IryoData.Mdb.orvane-tmp-*")}, QDir::Files | QDir::System);
         QCOMPARE(copies.size(), 1);
-        QVERIFY(QFile::rename(planted, folder.filePath(copies.first())));
+        QCOMPARE(::rename(QFile::encodeName(planted).constData(),
+                          QFile::encodeName(folder.filePath(copies.first())).constData()),
+                 0);
         swapped = true;
     };
     const auto cleared = qScopeGuard([] { Maintenance::Testing::setAfterRestoreCopy({}); });
