@@ -1,9 +1,9 @@
 #include "core/IniFile.h"
 #include "core/Cp932.h"
 #include "core/SafeOpen.h"
+#include "core/SafeWrite.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <optional>
@@ -12,6 +12,8 @@
 namespace {
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+// Far beyond any settings file the programs write.
+constexpr qint64 kIniLimit = 1 << 20;
 
 bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 
@@ -44,6 +46,8 @@ struct Content {
 // A settings file is a few hundred bytes; anything this large is none of ours.
 constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
 
+Content parse(QByteArray bytes);
+
 std::optional<Content> load(const QString &path)
 {
     // Never waiting on a pipe or reading a device put under the name.
@@ -52,7 +56,11 @@ std::optional<Content> load(const QString &path)
         return Content{};
     if (!read.ok())
         return std::nullopt;
-    QByteArray bytes = read.bytes;
+    return parse(read.bytes);
+}
+
+Content parse(QByteArray bytes)
+{
     Content c;
     if (bytes.startsWith(kUtf8Bom)) {
         c.bom = true;
@@ -161,14 +169,22 @@ QString IniFile::readString(const QString &section, const QString &key, const QS
     return valueOf(c->lines[size_t(p.key)].text);
 }
 
-bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
+bool IniFile::writeString(const QString &section, const QString &key, const QString &value, QString *why)
 {
     if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value) || section.contains(QLatin1Char(']'))
         || key.contains(QLatin1Char('=')) || trimBlanks(key).isEmpty() || trimBlanks(key).startsWith(QLatin1Char('['))
         || trimBlanks(key).startsWith(QLatin1Char(';')))
         return false;
-    auto c = load(m_path);
-    if (!c || !c->writable)
+    // Read as it is replaced: a plain file only, never through a link.
+    SafeWrite::Failure failure;
+    const std::optional<QByteArray> old = SafeWrite::readReplaced(m_path, kIniLimit, &failure);
+    if (!old) {
+        if (why)
+            *why = SafeWrite::reasonText(failure);
+        return false;
+    }
+    std::optional<Content> c = parse(*old);
+    if (!c->writable)
         return false;
 
     QString eol = QStringLiteral("\n");
@@ -208,14 +224,15 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
         if (c->bom)
             bytes.prepend(kUtf8Bom);
     }
-    QSaveFile out(m_path);
-    // A file that may be written in a folder that may not: write it in place.
-    out.setDirectWriteFallback(true);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    // Replaced whole, keeping its mode and group (a file shared by a group
+    // stays writable by it); in a folder that cannot be written, written in
+    // place when it is a plain file.
+    SafeWrite::Options options;
+    options.inPlaceWhenFolderLocked = true;
+    options.refuseNotPlain = true;
+    if (SafeWrite::writeFile(m_path, bytes, options, &failure))
+        return true;
+    if (why)
+        *why = SafeWrite::reasonText(failure);
+    return false;
 }

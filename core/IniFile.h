@@ -25,8 +25,11 @@ public:
     // Writes the value, creating the file or section when missing. False
     // when the file cannot be written, or when a name or the value would
     // not stay on its own line (a line break, "=" in a key, "]" in a
-    // section) or cannot be written in the file's encoding.
-    bool writeString(const QString &section, const QString &key, const QString &value);
+    // section) or cannot be written in the file's encoding. The file is
+    // replaced whole (SafeWrite) with its mode and group; in a folder that
+    // cannot be written it is written in place, only when it is a plain
+    // file. *why: the reason of a failed write, in the clinic's words.
+    bool writeString(const QString &section, const QString &key, const QString &value, QString *why = nullptr);
 
 private:
     QString m_path;

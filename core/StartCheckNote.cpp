@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/DatabaseFileRead.h"
 #include "core/SafeOpen.h"
+#include "core/SafeWrite.h"
 #include "core/SideFile.h"
 
 #include <QCryptographicHash>
@@ -104,25 +105,12 @@ void leave(const QString &databaseFile, const QByteArray &state)
     if (state.isEmpty() || !folderReady(true))
         return;
     const QString path = notePath(databaseFile);
-    const QString fresh = path + QStringLiteral(".new") + QString::number(::getpid());
-    ::unlink(QFile::encodeName(fresh).constData());
-    const SafeOpen::File f = SafeOpen::open(fresh, O_WRONLY, SafeOpen::Create::New, 0600, true);
-    if (!f.ok())
-        return;
     const QByteArray text = QByteArray::number(Clock::now().toMSecsSinceEpoch()) + '\n' + state;
-    qsizetype written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(f.fd, text.constData() + written, size_t(text.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += n;
-    }
-    const bool closed = ::close(f.fd) == 0;
-    if (written != text.size() || !closed
-        || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0)
-        ::unlink(QFile::encodeName(fresh).constData());
+    // A note that could not be left only means a full check at the start.
+    SafeWrite::Options options;
+    options.sharing.likeReplaced = false;
+    options.sharing.fresh = 0600;
+    SafeWrite::writeFile(path, text, options);
 }
 
 bool take(const QString &databaseFile, const QByteArray &state)

@@ -2,10 +2,12 @@
 #include "core/AppPaths.h"
 #include "core/IniFile.h"
 #include "core/SafeOpen.h"
+#include "core/SafeWrite.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
 
 #include <optional>
 
@@ -15,6 +17,8 @@ const QString kKey = QStringLiteral("SOFTWARE/ORVANE/");
 const QString kIntTag = QStringLiteral("dword:");
 const QString kStrTag = QStringLiteral("sz:");
 const QString kDateTag = QStringLiteral("date:");
+// Far beyond any settings file the programs write.
+constexpr qsizetype kSettingsLimit = 1 << 20;
 
 // Reads a typed value; empty when missing or of another type.
 std::optional<QString> readTagged(const QString &file, const QString &name, const QString &tag)
@@ -32,13 +36,33 @@ std::optional<QString> readTagged(const QString &file, const QString &name, cons
     return text.mid(tag.size());
 }
 
+// QSettings writes its file by its own means, which follow a link under
+// the name: it changes a copy in a folder of this user's own, and the
+// settings file is then replaced as every file is (SafeWrite).
 bool writeTagged(const QString &file, const QString &name, const QString &tagged)
 {
     QDir().mkpath(QFileInfo(file).absolutePath());
-    QSettings s(file, QSettings::IniFormat);
-    s.setValue(kKey + name, tagged);
-    s.sync();
-    return s.status() == QSettings::NoError;
+    const std::optional<QByteArray> old = SafeWrite::readReplaced(file, kSettingsLimit);
+    const QTemporaryDir work;
+    if (!old || !work.isValid())
+        return false;
+    const QString copy = work.filePath(QStringLiteral("settings.ini"));
+    if (!SafeWrite::writeFile(copy, *old))
+        return false;
+    {
+        QSettings s(copy, QSettings::IniFormat);
+        s.setValue(kKey + name, tagged);
+        s.sync();
+        if (s.status() != QSettings::NoError)
+            return false;
+    }
+    const std::optional<QByteArray> bytes = SafeWrite::readReplaced(copy, kSettingsLimit);
+    if (!bytes)
+        return false;
+    SafeWrite::Options options;
+    options.inPlaceWhenFolderLocked = true;
+    options.refuseNotPlain = true;
+    return SafeWrite::writeFile(file, *bytes, options);
 }
 
 std::optional<int> parseInt(const std::optional<QString> &text)
@@ -63,9 +87,9 @@ QString IniReadString(const QString &section, const QString &ident, const QStrin
     return IniFile(IniFilePath()).readString(section, ident, def);
 }
 
-bool IniWriteString(const QString &section, const QString &ident, const QString &value)
+bool IniWriteString(const QString &section, const QString &ident, const QString &value, QString *why)
 {
-    return IniFile(IniFilePath()).writeString(section, ident, value);
+    return IniFile(IniFilePath()).writeString(section, ident, value, why);
 }
 
 bool RegWriteInteger(const QString &name, int value)

@@ -15,7 +15,8 @@
 // IRYO.INI beside the running program, read and written as Windows does
 // (see IniFile).
 QString IniReadString(const QString &section, const QString &ident, const QString &def);
-bool IniWriteString(const QString &section, const QString &ident, const QString &value);
+// *why: the reason of a failed write, in the clinic's words.
+bool IniWriteString(const QString &section, const QString &ident, const QString &value, QString *why = nullptr);
 
 // Machine-wide values (ORVANE.ini beside the programs).
 bool RegWriteInteger(const QString &name, int value);

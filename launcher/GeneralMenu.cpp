@@ -78,9 +78,11 @@ bool checkBeforeCompaction(const QString &folderText, Kind kind)
 
 bool writeIni(const QString &key, const QString &value)
 {
-    if (IniWriteString(kSection, key, value))
+    QString why;
+    if (IniWriteString(kSection, key, value, &why))
         return true;
-    Messages::error(QStringLiteral("設定ファイルに書き込めませんでした．\n") + QDir::toNativeSeparators(IniFilePath()));
+    Messages::error(QStringLiteral("設定ファイルに書き込めませんでした．\n")
+                    + (why.isEmpty() ? QDir::toNativeSeparators(IniFilePath()) : why));
     return false;
 }
 

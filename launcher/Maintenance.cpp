@@ -7,19 +7,19 @@
 #include "core/FileSchema.h"
 #include "core/LiveDataFiles.h"
 #include "core/SafeOpen.h"
+#include "core/SafeWrite.h"
 #include "core/SideFile.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSysInfo>
+#include <QUrl>
 
 #include <cerrno>
 #include <csignal>
@@ -27,7 +27,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
-#include <map>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -402,17 +401,6 @@ private:
 using LiveDataFiles::resolvedPath;
 using LiveDataFiles::sameFile;
 
-bool syncPath(const QString &path, bool directory)
-{
-    const int fd = directory ? ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                             : SafeOpen::openFd(path, O_RDWR, SafeOpen::Create::Never);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 bool hasWorkingFiles(const QString &path)
 {
     return QFileInfo::exists(path + QStringLiteral("-wal")) || QFileInfo::exists(path + QStringLiteral("-shm"));
@@ -427,14 +415,20 @@ bool hasAnyWorkingFile(const QString &path)
     return false;
 }
 
-void releaseTemporary(const QString &tmp);
-
-void removeWithWorkingFiles(const QString &path)
+// Removes the working files SQLite made beside a temporary copy.
+void removeWorkingFiles(const QString &path)
 {
-    releaseTemporary(path);
-    QFile::remove(path);
     for (const QString &suffix : workingSuffixes())
         QFile::remove(path + suffix);
+}
+
+// Lets go of a temporary copy that is not put in place: the copy itself
+// (when its name still names it) and its working files.
+void dropCopy(SafeWrite::NewFile &copy)
+{
+    if (!copy.path().isEmpty())
+        removeWorkingFiles(copy.path());
+    copy.discard();
 }
 
 QString lastSystemError()
@@ -442,153 +436,44 @@ QString lastSystemError()
     return QString::fromLocal8Bit(strerror(errno));
 }
 
-QString temporaryBeside(const QString &target)
+// Why putting a copy in place failed, naming target in the system's words.
+QString placingFailure(const SafeWrite::Failure &f, const QString &target)
 {
-    return temporaryCopyName(target, thisMachine(), ::getpid(), QRandomGenerator::system()->generate());
+    if (f.step == SafeWrite::Step::Check)
+        return SafeWrite::reasonText({f.step, f.error, target});
+    return reasonAt(codeOfErrno(f.error), target);
 }
 
-// The descriptors that hold the writer's lock on this process's temporary
-// copies, by the copy's name.
-std::map<QString, int> &heldTemporaries()
+// A checked copy of the open database db in tmp, made empty and held by
+// the caller; in WAL mode like a live file when asked. False (with SQLite's
+// code of the failure) leaves no file behind.
+bool makeCopy(Connection &db, SafeWrite::NewFile &tmp, Kind kind, bool walMode, const Progress &progress, int *code)
 {
-    static std::map<QString, int> held;
-    return held;
-}
-
-// Keeps the copy just made at tmp (its descriptor fd) locked while it is
-// written: the removal of stopped copies passes over a locked one.
-void holdTemporary(const QString &tmp, int fd)
-{
-    int rc;
-    do {
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    auto [at, added] = heldTemporaries().emplace(tmp, fd);
-    if (!added) {
-        ::close(at->second);
-        at->second = fd;
-    }
-}
-
-// Lets go of the lock on a copy that was renamed into place or removed.
-void releaseTemporary(const QString &tmp)
-{
-    const auto at = heldTemporaries().find(tmp);
-    if (at == heldTemporaries().end())
-        return;
-    ::close(at->second);
-    heldTemporaries().erase(at);
-}
-
-// Makes path, empty, with the sharing of the file like: its mode (read and
-// write bits; the owner can always write) and its group, so that a copy in
-// a folder shared by a group opens for the others as the live file does and
-// is never readable by anyone the live file is not. A group that cannot be
-// given takes the group's bits away. Never through a link, never over a
-// file. Without like the system's usual mode for a new file. With kept the
-// file stays open and its descriptor is given there. False with errno set.
-bool createLike(const QString &path, const QString &like, struct stat *made = nullptr, int *kept = nullptr)
-{
-    struct stat model {};
-    const bool hasModel = !like.isEmpty() && ::stat(QFile::encodeName(like).constData(), &model) == 0
-                          && S_ISREG(model.st_mode);
-    // Never through a link or into a pipe put under the name meanwhile.
-    const int fd = SafeOpen::openFd(path, O_WRONLY, SafeOpen::Create::New, hasModel ? 0600 : 0666);
-    if (fd < 0)
-        return false;
-    if (made && ::fstat(fd, made) != 0) {
-        const int saved = errno;
-        ::close(fd);
-        ::unlink(QFile::encodeName(path).constData());
-        errno = saved;
-        return false;
-    }
-    if (hasModel) {
-        mode_t mode = (model.st_mode & 0666) | 0600;
-        struct stat made {};
-        if (::fstat(fd, &made) == 0 && made.st_gid != model.st_gid && ::fchown(fd, uid_t(-1), model.st_gid) != 0)
-            mode &= ~mode_t(0070);
-        if (::fchmod(fd, mode) != 0) {
-            const int saved = errno;
-            ::close(fd);
-            ::unlink(QFile::encodeName(path).constData());
-            errno = saved;
-            return false;
-        }
-    }
-    if (kept)
-        *kept = fd;
-    else
-        ::close(fd);
-    return true;
-}
-
-// A checked copy of the open database db in the new file tmp, synced to
-// disk; in WAL mode like a live file when asked. The copy takes the sharing
-// of db's own file. False (with SQLite's code of the failure) leaves no
-// file behind.
-bool makeCopy(Connection &db, const QString &tmp, Kind kind, bool walMode, const Progress &progress, int *code)
-{
-    removeWithWorkingFiles(tmp);
-    // Made empty here first: SQLite tells a folder that cannot be written
-    // only as a file it could not open.
-    const char *own = sqlite3_db_filename(db.handle(), "main");
-    struct stat made {};
-    int fd = -1;
-    if (!createLike(tmp, own ? QFile::decodeName(own) : QString(), &made, &fd)) {
-        *code = codeOfErrno(errno);
-        return false;
-    }
-    holdTemporary(tmp, fd);
     db.setProgress(&progress);
-    const bool copied = db.vacuumInto(tmp);
+    const bool copied = db.vacuumInto(tmp.path());
     db.setProgress(nullptr);
     if (!copied) {
         *code = db.code();
-        removeWithWorkingFiles(tmp);
+        dropCopy(tmp);
         return false;
     }
     *code = SQLITE_OK;
     {
-        Connection copy(tmp, walMode);
+        Connection copy(tmp.path(), walMode);
         if (!copy.isOpen() || (walMode && !copy.setWalMode()) || !copy.quickCheck() || !copy.hasTables(kind))
             *code = copy.code() == SQLITE_OK ? SQLITE_ERROR : copy.code();
     }
     // Closing the only connection folds the log into the file and removes it.
-    if (*code == SQLITE_OK && hasAnyWorkingFile(tmp))
+    if (*code == SQLITE_OK && hasAnyWorkingFile(tmp.path()))
         *code = SQLITE_IOERR;
-    if (*code == SQLITE_OK && !syncPath(tmp, false))
-        *code = codeOfErrno(errno);
-    // Still the file made above: SQLite opened it again by its name, which
+    // Still the file made: SQLite opened it again by its name, which
     // another user of the folder could have put something else under.
-    struct stat now {};
-    if (*code == SQLITE_OK
-        && (::lstat(QFile::encodeName(tmp).constData(), &now) != 0 || now.st_dev != made.st_dev
-            || now.st_ino != made.st_ino))
+    if (*code == SQLITE_OK && !tmp.stillMade())
         *code = SQLITE_CANTOPEN;
     if (*code == SQLITE_OK)
         return true;
-    removeWithWorkingFiles(tmp);
+    dropCopy(tmp);
     return false;
-}
-
-// Gives tmp the name target, never over a file there: false with EEXIST
-// when target is taken. Where the file system cannot refuse a taken name in
-// the rename itself, the name is looked at first (the caller holds the
-// folder's files alone).
-bool renameNoReplace(const QString &tmp, const QString &target)
-{
-    const QByteArray from = QFile::encodeName(tmp);
-    const QByteArray to = QFile::encodeName(target);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return false;
-    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::rename(from.constData(), to.constData()) == 0;
 }
 
 // Whether two folders are one, named directly or through links; a folder
@@ -621,25 +506,21 @@ QString sameFolderText(const QString &folder)
 Result writeCopy(Connection &db, const QString &target, Kind kind, const Progress &progress, bool replace = true,
                  const QString &notBeside = {})
 {
-    const QString tmp = temporaryBeside(target);
-    const auto letGo = qScopeGuard([&tmp] { releaseTemporary(tmp); });
+    // The copy takes the sharing of db's own file.
+    const char *own = sqlite3_db_filename(db.handle(), "main");
+    SafeWrite::NewFile tmp;
+    if (!tmp.create(target, {own ? QFile::decodeName(own) : QString()}))
+        return {false, {}, reasonAt(codeOfErrno(tmp.failure().error), target)};
     int code = SQLITE_OK;
     if (!makeCopy(db, tmp, kind, false, progress, &code))
         return {false, {}, reasonAt(code, target)};
     const QString folder = QFileInfo(target).absolutePath();
     if (!notBeside.isEmpty() && sameFolder(folder, folderOfFile(notBeside))) {
-        removeWithWorkingFiles(tmp);
+        tmp.discard();
         return {false, {}, sameFolderText(folder)};
     }
-    const bool renamed = replace ? ::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) == 0
-                                 : renameNoReplace(tmp, target);
-    if (!renamed) {
-        code = codeOfErrno(errno);
-        removeWithWorkingFiles(tmp);
-        return {false, {}, reasonAt(code, target)};
-    }
-    releaseTemporary(tmp);
-    syncPath(folder, true);
+    if (!tmp.commit(replace))
+        return {false, {}, placingFailure(tmp.failure(), target)};
     return {true, {}, {}};
 }
 
@@ -652,20 +533,14 @@ void beforeSourceRead(const QString &source)
         g_beforeSourceRead(source);
 }
 
-// The page-for-page copy of source in the new file fresh, with the sharing
-// of the file like: the file checked and then put in place is this copy,
-// whatever happens to source meanwhile, and nothing of source is left out
-// of it unseen. False (with SQLite's code of the failure) leaves no file.
-bool copyPages(const QString &source, const QString &fresh, const QString &like, const Progress &progress, int *code,
+// The page-for-page copy of source in fresh, made empty and held by the
+// caller: the file checked and then put in place is this copy, whatever
+// happens to source meanwhile, and nothing of source is left out of it
+// unseen. False (with SQLite's code of the failure, and the name of what
+// is no plain file where that was the cause) leaves no file.
+bool copyPages(const QString &source, SafeWrite::NewFile &fresh, const Progress &progress, int *code,
                QString *notPlain)
 {
-    removeWithWorkingFiles(fresh);
-    int fd = -1;
-    if (!createLike(fresh, like, nullptr, &fd)) {
-        *code = codeOfErrno(errno);
-        return false;
-    }
-    holdTemporary(fresh, fd);
     {
         const bool immutable = !hasAnyWorkingFile(source);
         beforeSourceRead(source);
@@ -673,14 +548,14 @@ bool copyPages(const QString &source, const QString &fresh, const QString &like,
         if (!src.isOpen()) {
             *code = src.code() == SQLITE_OK ? SQLITE_CANTOPEN : src.code();
             *notPlain = src.notPlain();
-            removeWithWorkingFiles(fresh);
+            dropCopy(fresh);
             return false;
         }
-        Connection dst(fresh, true);
+        Connection dst(fresh.path(), true);
         if (!dst.isOpen()) {
             *code = dst.code() == SQLITE_OK ? SQLITE_CANTOPEN : dst.code();
             *notPlain = dst.notPlain();
-            removeWithWorkingFiles(fresh);
+            dropCopy(fresh);
             return false;
         }
         sqlite3_backup *copy = sqlite3_backup_init(dst.handle(), "main", src.handle(), "main");
@@ -694,7 +569,7 @@ bool copyPages(const QString &source, const QString &fresh, const QString &like,
             *code = plainerCode(rc == SQLITE_DONE ? finished : rc, sqlite3_system_errno(dst.handle()));
             if (*code == SQLITE_OK || *code == SQLITE_DONE)
                 *code = SQLITE_ERROR;
-            removeWithWorkingFiles(fresh);
+            dropCopy(fresh);
             return false;
         }
     }
@@ -839,6 +714,41 @@ QString freeNameBeside(const QString &path, const QString &tag)
     }
 }
 
+// A synced copy of the plain file from at to, never over a file there;
+// false with errno set.
+bool copyNoReplace(const QString &from, const QString &to)
+{
+    const SafeOpen::File in = SafeOpen::open(from, O_RDONLY, SafeOpen::Create::Never);
+    if (!in.ok()) {
+        errno = in.error;
+        return false;
+    }
+    const auto closeIn = qScopeGuard([&in] { ::close(in.fd); });
+    SafeWrite::NewFile out;
+    if (!out.create(to, {from})) {
+        errno = out.failure().error;
+        return false;
+    }
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::read(in.fd, buffer.data(), size_t(buffer.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;   // the copy goes with out
+        if (n == 0)
+            break;
+        if (!out.write(QByteArray::fromRawData(buffer.constData(), n))) {
+            errno = out.failure().error;
+            return false;
+        }
+    }
+    if (out.commit(false))
+        return true;
+    errno = out.failure().error == 0 ? EIO : out.failure().error;
+    return false;
+}
+
 // The file from also at to, never over a file there: a hard link, or a
 // synced copy where the file system has none.
 bool placeAlso(const QString &from, const QString &to, QString *why)
@@ -849,10 +759,9 @@ bool placeAlso(const QString &from, const QString &to, QString *why)
         *why = to + QStringLiteral(": ") + lastSystemError();
         return false;
     }
-    if (QFile::copy(from, to) && syncPath(to, false))
+    if (copyNoReplace(from, to))
         return true;
-    *why = QStringLiteral("cannot keep ") + from;
-    QFile::remove(to);
+    *why = QStringLiteral("cannot keep ") + from + QStringLiteral(": ") + lastSystemError();
     return false;
 }
 
@@ -877,9 +786,13 @@ bool keepAside(const QString &path, bool readable, QString *keptAt, QString *why
             return false;
         }
     }
-    syncPath(QFileInfo(path).absolutePath(), true);
+    // Named even when the folder's sync fails: its files have moved.
     if (!moved.isEmpty())
         *keptAt = name + moved.first();
+    if (!SafeWrite::syncFolder(QFileInfo(path).absolutePath())) {
+        *why = QDir::toNativeSeparators(QFileInfo(path).absolutePath()) + QStringLiteral(": ") + lastSystemError();
+        return false;
+    }
     return true;
 }
 
@@ -1107,15 +1020,12 @@ Result checkRestoreSource(const QString &source, const QString &live, Kind kind)
 
 QString temporaryCopyName(const QString &target, const QString &machine, qint64 pid, quint32 random)
 {
-    return target + QStringLiteral(".orvane-tmp-") + machine + QLatin1Char('-') + QString::number(pid)
-        + QLatin1Char('-') + QStringLiteral("%1").arg(random, 8, 16, QLatin1Char('0'));
+    return SafeWrite::temporaryCopyName(target, machine, pid, random);
 }
 
 QString thisMachine()
 {
-    static const QString machine = QString::fromLatin1(
-        QCryptographicHash::hash(QSysInfo::machineHostName().toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
-    return machine;
+    return SafeWrite::thisMachine();
 }
 
 void removeStaleTemporaries(const QString &folder)
@@ -1205,21 +1115,29 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
 
     // The restored file beside the live file: the source read once, into
     // the copy, and the copy checked, so that what is put in place is what
-    // was checked.
-    const QString fresh = temporaryBeside(target);
-    const auto letGo = qScopeGuard([&fresh] { releaseTemporary(fresh); });
+    // was checked. The copy is compared by its device and inode before its
+    // check, after it and at its rename: another user of the folder may put
+    // a file of his own under its name.
+    SafeWrite::NewFile fresh;
+    if (!fresh.create(target, {target}))
+        return {false, failed, reasonAt(codeOfErrno(fresh.failure().error), target)};
+    const Result swapped(false,
+                         QStringLiteral("リストア用に確認したファイルが，他のもので置き換えられました．\nリストアを中止します．"),
+                         QDir::toNativeSeparators(target));
     QString why;
     {
         int code = SQLITE_OK;
         QString notPlain;
-        if (!copyPages(source, fresh, target, progress, &code, &notPlain))
+        if (!copyPages(source, fresh, progress, &code, &notPlain))
             return {false, failed,
                     notPlain.isEmpty() ? reasonAt(code, code == SQLITE_CANTOPEN ? source : target) : notPlain};
         if (g_afterRestoreCopy)
-            g_afterRestoreCopy(fresh);
+            g_afterRestoreCopy(fresh.path());
         Result refused;
-        {
-            Connection copy(fresh, true);
+        if (!fresh.stillMade()) {
+            refused = swapped;
+        } else {
+            Connection copy(fresh.path(), true);
             if (copy.isOpen()) {
                 copy.setProgress(&progress);
                 refused = refusalOfContent(copy, kind);
@@ -1233,12 +1151,12 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
                 refused = Result(false, failed, reasonAt(copy.code(), target));
         }
         // Closing the only connection folds the log into the file and removes it.
-        if (refused.ok && hasAnyWorkingFile(fresh))
+        if (refused.ok && hasAnyWorkingFile(fresh.path()))
             refused = Result(false, failed, reasonAt(SQLITE_IOERR, target));
-        if (refused.ok && !syncPath(fresh, false))
-            refused = Result(false, failed, reasonAt(codeOfErrno(errno), target));
+        if (refused.ok && !fresh.stillMade())
+            refused = swapped;
         if (!refused.ok) {
-            removeWithWorkingFiles(fresh);
+            dropCopy(fresh);
             return refused;
         }
     }
@@ -1274,20 +1192,20 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
     };
     if ((!copied && QFileInfo::exists(target)) || hasAnyWorkingFile(target)) {
         if (!keepAside(target, readable, &keptAt, &why)) {
-            removeWithWorkingFiles(fresh);
+            dropCopy(fresh);
             return ended(false, failed, why);
         }
         step();
     }
 
-    // The restored file takes the live file's name in one step.
-    if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) != 0) {
-        const int code = codeOfErrno(errno);
-        removeWithWorkingFiles(fresh);
-        return ended(false, failed, reasonAt(code, target));
+    // The restored file takes the live file's name in one step, and only
+    // when its name still names the file checked.
+    if (!fresh.commit(true)) {
+        const SafeWrite::Failure f = fresh.failure();
+        if (f.step == SafeWrite::Step::Check && !f.renamed)
+            return ended(false, swapped.message, swapped.detail);
+        return ended(false, failed, placingFailure(f, target));
     }
-    releaseTemporary(fresh);
-    syncPath(folder, true);
     step();
     {
         Connection db(target, true);

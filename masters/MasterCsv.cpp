@@ -5,6 +5,7 @@
 #include "core/FileDialogs.h"
 #include "core/SafeOpen.h"
 #include "core/NumberText.h"
+#include "core/SafeWrite.h"
 #include "core/StoredDate.h"
 #include "core/StrConv.h"
 #include "core/TextChecks.h"
@@ -441,6 +442,16 @@ QString TMasterCsv::UnreadableText(const QList<qint64> &ids)
     return QStringLiteral("取り込みで読み戻せない値（改行などの制御文字、長すぎる名称、範囲外の数値、重複したID）を含む薬剤があります。\n"
                           "ID：")
            + idList(ids) + QStringLiteral("\n修正登録で直してから出力してください。");
+}
+
+bool TMasterCsv::SaveFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    SafeWrite::Failure failure;
+    if (SafeWrite::writeFile(path, bytes, {}, &failure))
+        return true;
+    if (error)
+        *error = SafeWrite::reasonText(failure);
+    return false;
 }
 
 QString TMasterCsv::RefusalText(const TMasterExport &out)

@@ -84,6 +84,11 @@ public:
     static QString UnreadableText(const QList<qint64> &ids);
     // The refusal of an export with either list (both, one after the other).
     static QString RefusalText(const TMasterExport &out);
+    // Writes an export's file at path (SafeWrite: a new file beside it,
+    // synced and renamed over it; a link or pipe under the name is
+    // replaced, never written through). False with the reason in the
+    // clinic's words.
+    static bool SaveFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
     // A file read and checked, ready to be written.
     struct Plan {

@@ -2,6 +2,7 @@
 #include "core/Messages.h"
 #include "core/Printers.h"
 #include "core/SafeOpen.h"
+#include "core/SafeWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,69 +36,36 @@ qint64 &pdfSpaceLeft()
     return left;
 }
 
-PdfFileStepHook &pdfFileStepHook()
-{
-    static PdfFileStepHook hook;
-    return hook;
-}
-
-// A step of putting a finished file in place, as the test hook lets it
-// happen; false with errno set when it failed.
-bool pdfFileStep(PdfFileStep step, const QString &path, const std::function<bool()> &run)
-{
-    if (pdfFileStepHook() && !pdfFileStepHook()(step, path)) {
-        errno = EIO;
-        return false;
-    }
-    return run();
-}
-
 // The file of a PDF job. It writes through a buffer of its own and keeps
 // the first failed write's error: QFile forgets an error at its next
 // write, so a disk that filled up during a page would pass unnoticed, or
 // be told only as some failure.
 class PdfFile : public QIODevice {
 public:
-    explicit PdfFile(const QString &path) : m_path(path) {}
-    ~PdfFile() override { closeFile(); }
+    explicit PdfFile(SafeWrite::NewFile &file) : m_file(file) {}
 
     bool open(OpenMode mode) override
     {
-        if (m_fd < 0) {
-            // Always a new file: never through a link, into a pipe or over
-            // a file that stands under the name.
-            const SafeOpen::File f = SafeOpen::open(m_path, O_WRONLY, SafeOpen::Create::New);
-            if (!f.ok()) {
-                failed(f.error);
-                return false;
-            }
-            m_fd = f.fd;
-            m_created = true;
+        // Made always new, beside the job's name (SafeWrite): never through
+        // a link, into a pipe or over a file that stands under the name.
+        if (!m_file.isOpen()) {
+            failed(m_file.failure().error);
+            return false;
         }
         return QIODevice::open(mode | QIODevice::Unbuffered);
     }
     bool isSequential() const override { return true; }
-    // Writes out what is buffered and closes the file; false when any write
-    // failed. sync: the file's bytes reach the disk first.
-    bool closeFile(bool sync = false)
+    // Writes out what is buffered; false when any write failed.
+    bool flush()
     {
-        if (m_fd < 0)
-            return m_errno == 0;
-        writeOut();
-        if (sync && m_errno == 0
-            && !pdfFileStep(PdfFileStep::SyncFile, m_path, [this] { return ::fsync(m_fd) == 0; }))
-            failed(errno);
-        if (::close(m_fd) != 0 && m_errno == 0)
-            failed(errno);
-        m_fd = -1;
+        if (m_file.isOpen())
+            writeOut();
         if (isOpen())
             QIODevice::close();
         return m_errno == 0;
     }
     // The error of the first write that failed (0: none).
     int errorNumber() const { return m_errno; }
-    // Whether this job made the file (and so may remove it).
-    bool created() const { return m_created; }
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
@@ -122,7 +90,7 @@ private:
             qint64 n = left;
             if (pdfSpaceLeft() >= 0)
                 n = qMin(n, pdfSpaceLeft());
-            const ssize_t written = n > 0 ? ::write(m_fd, p, size_t(n)) : -1;
+            const ssize_t written = n > 0 ? ::write(m_file.fd(), p, size_t(n)) : -1;
             if (written < 0 && n > 0 && errno == EINTR)
                 continue;
             if (written <= 0) {
@@ -144,10 +112,8 @@ private:
         setErrorString(QString::fromLocal8Bit(strerror(errnum)));
     }
 
-    QString m_path;
-    int m_fd = -1;
+    SafeWrite::NewFile &m_file;
     int m_errno = 0;
-    bool m_created = false;
     QByteArray m_buffer;
 };
 
@@ -160,46 +126,33 @@ private:
 class PdfTarget : public PrintTarget {
 public:
     PdfTarget(const QString &path, const QString &documentName, const PageSetup &setup)
-        : m_path(path), m_part(path + QStringLiteral(".part")), m_file(m_part), m_writer(&m_file)
+        : m_path(path), m_part(path + QStringLiteral(".part")), m_file(m_new), m_writer(&m_file)
     {
+        m_new.create(m_path, {}, m_part);
         m_file.open(QIODevice::WriteOnly);
         m_writer.setResolution(1200);
         m_writer.setTitle(documentName);
         m_writer.setCreator(QStringLiteral("Orvane"));
         m_writer.setPageLayout(setup.pageLayout());
     }
-    ~PdfTarget() override
-    {
-        if (!m_done) {
-            m_file.closeFile();
-            if (m_file.created())
-                QFile::remove(m_part);
-        }
-    }
+    // A job not finished leaves no file: its file under the temporary name
+    // goes with m_new.
+    ~PdfTarget() override = default;
     QPaintDevice *device() override { return &m_writer; }
     qreal resolution() const override { return m_writer.resolution(); }
     bool newPage() override { return m_writer.newPage() && m_file.errorNumber() == 0; }
     bool finish() override
     {
-        if (!m_file.closeFile(true))
+        if (!m_file.flush())
             return false;
-        const QByteArray part = QFile::encodeName(m_part);
-        const QByteArray path = QFile::encodeName(m_path);
-        const auto rename = [&] { return ::rename(part.constData(), path.constData()) == 0; };
-        if (!pdfFileStep(PdfFileStep::Rename, m_path, rename)) {
-            m_finishErrno = errno;
-            return false;
-        }
-        const QString folder = QFileInfo(m_path).absolutePath();
-        if (!pdfFileStep(PdfFileStep::SyncFolder, folder, [&] { return syncFolder(folder); })) {
-            // Not known to be on the disk: the job failed, and its file goes.
-            m_finishErrno = errno;
-            ::unlink(path.constData());
-            m_done = true;
-            return false;
-        }
-        m_done = true;
-        return true;
+        if (m_new.commit())
+            return true;
+        const SafeWrite::Failure f = m_new.failure();
+        m_finishErrno = f.error != 0 ? f.error : EIO;
+        // Not known to be on the disk: the job failed, and its file goes.
+        if (f.step == SafeWrite::Step::SyncFolder)
+            ::unlink(QFile::encodeName(m_path).constData());
+        return false;
     }
     void abort() override {}
     QString error() const override
@@ -227,24 +180,12 @@ public:
     }
 
 private:
-    static bool syncFolder(const QString &folder)
-    {
-        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        const bool ok = ::fsync(fd) == 0;
-        const int saved = errno;
-        ::close(fd);
-        errno = saved;
-        return ok;
-    }
-
     QString m_path;
     QString m_part;
+    SafeWrite::NewFile m_new;
     PdfFile m_file;
     QPdfWriter m_writer;
     int m_finishErrno = 0;
-    bool m_done = false;
 };
 
 } // namespace
@@ -255,7 +196,25 @@ void SetPrintedPageObserver(std::function<void(const ReportPage &)> observer) { 
 
 void SetPdfSpaceLeft(qint64 bytes) { pdfSpaceLeft() = bytes < 0 ? -1 : bytes; }
 
-void SetPdfFileStepHook(PdfFileStepHook hook) { pdfFileStepHook() = std::move(hook); }
+void SetPdfFileStepHook(PdfFileStepHook hook)
+{
+    if (!hook) {
+        SafeWrite::Testing::setStepHook({});
+        return;
+    }
+    SafeWrite::Testing::setStepHook([hook = std::move(hook)](SafeWrite::Step step, const QString &path) {
+        switch (step) {
+        case SafeWrite::Step::SyncFile:
+            return hook(PdfFileStep::SyncFile, path) ? 0 : EIO;
+        case SafeWrite::Step::Rename:
+            return hook(PdfFileStep::Rename, path) ? 0 : EIO;
+        case SafeWrite::Step::SyncFolder:
+            return hook(PdfFileStep::SyncFolder, path) ? 0 : EIO;
+        default:
+            return 0;
+        }
+    });
+}
 
 PrintJob::PrintJob() = default;
 

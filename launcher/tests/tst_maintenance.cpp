@@ -5,6 +5,7 @@
 #include "core/FileSchema.h"
 #include "core/LiveDataFiles.h"
 #include "core/SafeOpen.h"
+#include "core/SafeWrite.h"
 #include "core/UnitShare.h"
 #include "launcher/GeneralMenu.h"
 #include "launcher/Maintenance.h"
@@ -77,6 +78,14 @@ private slots:
     void backupRefusesTheWorkFolder_data();
     void backupRefusesTheWorkFolder();
     void fileHeldFromAnotherComputerIsSaidSo();
+    void restoreRefusesACopySwappedBeforeItIsPutInPlace_data();
+    void restoreRefusesACopySwappedBeforeItIsPutInPlace();
+    void backupOntoADiskWithoutModes_data();
+    void backupOntoADiskWithoutModes();
+    void failedFolderSyncFailsTheWork_data();
+    void failedFolderSyncFailsTheWork();
+    void plantedBackupDestinationIsReplacedNeverFollowed_data();
+    void plantedBackupDestinationIsReplacedNeverFollowed();
 };
 
 namespace {
@@ -1628,6 +1637,162 @@ void tst_Maintenance::fileHeldFromAnotherComputerIsSaidSo()
     held.release();
     QVERIFY(!DatabaseLock::heldByAnotherComputer(live));
     QCOMPARE(bytes(live), before);
+}
+
+void tst_Maintenance::restoreRefusesACopySwappedBeforeItIsPutInPlace_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("before its check") << QStringLiteral("check");
+    QTest::newRow("while the safety copy is written") << QStringLiteral("safety copy");
+}
+
+// Another user of the data folder puts a file of his own (one with a
+// trigger that empties the month records) under the name of restore's
+// checked copy: restore refuses, says so, and the live file stays as it was.
+void tst_Maintenance::restoreRefusesACopySwappedBeforeItIsPutInPlace()
+{
+    QFETCH(QString, when);
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    const QString saved = env.path(QStringLiteral("saved.Mdb"));
+    const QString planted = env.path(QStringLiteral("planted.Mdb"));
+    QVERIFY(liveWithBackup(live, saved, 4, 2));
+    QVERIFY(QFile::copy(saved, planted));
+    QVERIFY(sql(planted, QStringLiteral("CREATE TRIGGER empties AFTER UPDATE ON T_患者 BEGIN DELETE FROM T_月次診療; END;")));
+    const QByteArray before = bytes(live);
+    const QDir folder(env.dir());
+    bool swapped = false;
+    const auto swap = [&] {
+        const QStringList copies =
+            folder.entryList({QStringLiteral("IryoData.Mdb.orvane-tmp-*")}, QDir::Files | QDir::System);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(::rename(QFile::encodeName(planted).constData(),
+                          QFile::encodeName(folder.filePath(copies.first())).constData()),
+                 0);
+        swapped = true;
+    };
+    const auto cleared = qScopeGuard([] { Maintenance::Testing::setAfterRestoreCopy({}); });
+    Maintenance::Progress progress;
+    if (when == QLatin1String("check")) {
+        Maintenance::Testing::setAfterRestoreCopy([&](const QString &) { swap(); });
+    } else {
+        progress = [&] {
+            if (!swapped && !folder.entryList({QStringLiteral("IryoData.Mdb.bak-*orvane-tmp-*")}, QDir::Files).isEmpty())
+                swap();
+        };
+    }
+    const Maintenance::Result r = Maintenance::restore(saved, live, Kind::Iryo, progress);
+    QVERIFY(swapped);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.message, QStringLiteral("リストア用に確認したファイルが，他のもので置き換えられました．\nリストアを中止します．"));
+    QCOMPARE(bytes(live), before);
+    QCOMPARE(count(live, QStringLiteral("T_患者")), 6);
+    // His file is neither put in place nor removed.
+    QCOMPARE(folder.entryList({QStringLiteral("IryoData.Mdb.orvane-tmp-*")}, QDir::Files).size(), 1);
+}
+
+void tst_Maintenance::backupOntoADiskWithoutModes_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("mode");
+    for (const auto &[name, error] : {std::pair{"ENOSYS", ENOSYS}, std::pair{"EPERM", EPERM},
+                                      std::pair{"EOPNOTSUPP", EOPNOTSUPP}}) {
+        for (int mode : {0644, 0660, 0600})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(mode, 0, 8))) << error << mode;
+    }
+}
+
+// A FAT stick, the clinic's usual backup disk, holds no modes: giving one
+// fails there (ENOSYS through FUSE, EPERM from the kernel's drivers). The
+// backup is written all the same, with the mode the copy was made with,
+// which lets no one in whom the live file keeps out.
+void tst_Maintenance::backupOntoADiskWithoutModes()
+{
+    QFETCH(int, error);
+    QFETCH(int, mode);
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    QVERIFY(addPatients(live, 1, 7));
+    QCOMPARE(::chmod(QFile::encodeName(live).constData(), mode_t(mode)), 0);
+    const QString usb = env.path(QStringLiteral("usb"));
+    QVERIFY(QDir().mkpath(usb));
+    const QString backup = usb + QStringLiteral("/IryoData.Mdb");
+    const auto cleared = qScopeGuard([] { SafeWrite::Testing::setModeHook({}); });
+    SafeWrite::Testing::setModeHook([&](SafeWrite::Testing::ModeCall, const QString &path) {
+        return path.startsWith(usb) ? error : 0;
+    });
+    const Maintenance::Result r = Maintenance::backUp(live, backup, Kind::Iryo, {live});
+    QVERIFY2(r.ok, qPrintable(r.message + r.detail));
+    QCOMPARE(count(backup, QStringLiteral("T_患者")), 7);
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(backup).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 0077 & ~mode), 0);
+    QCOMPARE(QDir(usb).entryList(QDir::Files), QStringList{QStringLiteral("IryoData.Mdb")});
+}
+
+void tst_Maintenance::failedFolderSyncFailsTheWork_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::newRow("backup") << QStringLiteral("backup");
+    QTest::newRow("compaction") << QStringLiteral("compaction");
+    QTest::newRow("restore") << QStringLiteral("restore");
+}
+
+// The folder of a file put in place is synced, so that the new name is on
+// the disk before the work says it is done: a disk failing there fails the
+// work with the system's words.
+void tst_Maintenance::failedFolderSyncFailsTheWork()
+{
+    QFETCH(QString, work);
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    const QString saved = env.path(QStringLiteral("saved.Mdb"));
+    QVERIFY(liveWithBackup(live, saved, 3, 2));
+    const QByteArray before = bytes(live);
+    const auto cleared = qScopeGuard([] { SafeWrite::Testing::setStepHook({}); });
+    SafeWrite::Testing::setStepHook(
+        [](SafeWrite::Step step, const QString &) { return step == SafeWrite::Step::SyncFolder ? EIO : 0; });
+    Maintenance::Result r;
+    if (work == QLatin1String("backup"))
+        r = Maintenance::backUp(live, env.path(QStringLiteral("again.Mdb")), Kind::Iryo, {live});
+    else if (work == QLatin1String("compaction"))
+        r = Maintenance::compact(live, Kind::Iryo, GeneralMenu::compactionWorkFolder());
+    else
+        r = Maintenance::restore(saved, live, Kind::Iryo);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.detail.contains(QStringLiteral("ディスクの読み書きに失敗しました．")), qPrintable(r.message + r.detail));
+    if (work != QLatin1String("restore"))
+        QCOMPARE(bytes(live), before);
+}
+
+void tst_Maintenance::plantedBackupDestinationIsReplacedNeverFollowed_data()
+{
+    TestSupport::addPlantedRows({QStringLiteral("backup")});
+}
+
+// Another user of the backup folder puts a link or a pipe under the name
+// the backup is saved as: a link is replaced by the backup, never written
+// through; a pipe is refused as no file. Nothing waits.
+void tst_Maintenance::plantedBackupDestinationIsReplacedNeverFollowed()
+{
+    QFETCH(QString, kind);
+    const TestSupport::NoHang noHang;
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    QVERIFY(addPatients(live, 1, 3));
+    const QString backup = env.path(QStringLiteral("backup.Mdb"));
+    TestSupport::Planted planted{kind, {}, {}};
+    QVERIFY(planted.plant(backup));
+    const Maintenance::Result r = Maintenance::backUp(live, backup, Kind::Iryo, {live});
+    QVERIFY(planted.targetUntouched());
+    if (kind == QLatin1String("pipe")) {
+        QVERIFY(!r.ok);
+        QVERIFY(planted.untouched());
+        return;
+    }
+    QVERIFY2(r.ok, qPrintable(r.message + r.detail));
+    QVERIFY(QFileInfo(backup).isFile() && !QFileInfo(backup).isSymLink());
+    QCOMPARE(count(backup, QStringLiteral("T_患者")), 3);
 }
 
 int main(int argc, char **argv)

@@ -1,4 +1,5 @@
 #include "master_support.h"
+#include "testsupport/PlantedFiles.h"
 #include "testsupport/TestSupport.h"
 
 #include "core/Cp932.h"
@@ -73,6 +74,8 @@ private slots:
     void idleState();
     void exportWritesTheChosenFile();
     void exportCancelledWritesNothing();
+    void exportNeverWritesThroughAPlantedName_data();
+    void exportNeverWritesThroughAPlantedName();
     void replaceAllImportsTheFile();
     void addingAsksAboutMissingColumns();
     void replaceThatDropsItemsInUseSaysSo();
@@ -146,6 +149,45 @@ void TestFormMasterTensuInport::exportCancelledWritesNothing()
     m_env->messages.answers = {true, false};
     m_win->btnF3->click();
     QVERIFY(m_env->messages.questions.last().startsWith(QStringLiteral("ファイルを作成できませんでした。")));
+}
+
+void TestFormMasterTensuInport::exportNeverWritesThroughAPlantedName_data()
+{
+    addPlantedRows({QStringLiteral("薬剤データ.CSV")});
+    QTest::newRow("薬剤データ.CSV folder") << QStringLiteral("薬剤データ.CSV") << QStringLiteral("folder");
+}
+
+// Another clerk of the shared folder puts a link (to a file of his own, or
+// to none), a pipe or a folder under the dialog's default name: the export
+// never writes through it and never waits on it. The CSV takes the name by
+// its rename; a folder there is refused with the words that name it.
+void TestFormMasterTensuInport::exportNeverWritesThroughAPlantedName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    const NoHang noHang;
+    const QString path = m_env->path(name);
+    Planted planted{kind, {}, {}};
+    QVERIFY(planted.plant(path));
+    m_env->fileDialogs.answers = {path};
+    m_env->messages.answers = {true, false};   // the question, then Cancel at a refusal
+    m_win->btnF3->click();
+    QVERIFY(planted.targetUntouched());
+    QVERIFY(QDir(m_env->dir()).entryList({QStringLiteral("*orvane-tmp*")}, QDir::Files | QDir::System).isEmpty());
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(planted.untouched());
+        QCOMPARE(m_env->messages.questions.last(),
+                 QStringLiteral("ファイルを作成できませんでした。\n"
+                                "この名前にはファイルでないもの（リンク，名前付きパイプなど）が置かれています．取り除いてください．\n")
+                     + QDir::toNativeSeparators(path)
+                     + QStringLiteral("\nファイルが開かれていないか、書込み禁止になっていないか確認してください。\n繰り返しますか？"));
+        return;
+    }
+    QCOMPARE(m_env->messages.questions, QStringList{QStringLiteral("現在の薬剤データを出力します。")});
+    QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), TMasterCsv::Export(TDM1::DBYakuzai()).Bytes);
 }
 
 void TestFormMasterTensuInport::replaceAllImportsTheFile()

@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 TfrmMasterTensuInport *frmMasterTensuInport = nullptr;
@@ -277,12 +276,12 @@ void TfrmMasterTensuInport::ExportCsv()
             Messages::error(live);
             continue;
         }
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly) && file.write(out.Bytes) == out.Bytes.size() && file.commit())
+        QString why;
+        if (TMasterCsv::SaveFile(path, out.Bytes, &why))
             return;
-        if (!Messages::retryCancel(QStringLiteral("ファイルを作成できませんでした。\n"
-                                                  "ファイルが開かれていないか、書込み禁止になっていないか確認してください。\n"
-                                                  "繰り返しますか？"),
+        if (!Messages::retryCancel(QStringLiteral("ファイルを作成できませんでした。\n") + why
+                                       + QStringLiteral("\nファイルが開かれていないか、書込み禁止になっていないか確認してください。\n"
+                                                        "繰り返しますか？"),
                                    QString(), Messages::Icon::Question))
             return;
     }

@@ -1,0 +1,413 @@
+#include "core/SafeWrite.h"
+#include "core/SafeOpen.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace SafeWrite {
+
+namespace {
+
+std::function<int(Testing::ModeCall, const QString &)> &modeHook()
+{
+    static std::function<int(Testing::ModeCall, const QString &)> hook;
+    return hook;
+}
+
+std::function<int(Step, const QString &)> &stepHook()
+{
+    static std::function<int(Step, const QString &)> hook;
+    return hook;
+}
+
+// A step as the test hook lets it happen; false with errno set.
+bool run(Step step, const QString &path, const std::function<bool()> &call)
+{
+    if (stepHook()) {
+        if (const int error = stepHook()(step, path)) {
+            errno = error;
+            return false;
+        }
+    }
+    return call();
+}
+
+int modeCall(Testing::ModeCall call, const QString &path, const std::function<int()> &real)
+{
+    if (modeHook()) {
+        if (const int error = modeHook()(call, path)) {
+            errno = error;
+            return -1;
+        }
+    }
+    return real();
+}
+
+// A file system that holds no modes or owners (FAT, some FUSE file systems)
+// answers so: the file keeps the mode it was made with.
+bool modesNotHeld(int error)
+{
+    return error == ENOSYS || error == EPERM || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        written += n;
+    }
+    return true;
+}
+
+bool syncFd(int fd)
+{
+    int rc;
+    do {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
+// A plain file under the name that this user may not write.
+bool readOnlyFile(const QString &path)
+{
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(path);
+    return ::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode)
+        && ::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
+// Written over in place: only a plain file there, opened without following
+// a link or waiting on a pipe.
+// denied: why the new file could not be made, said when none is there.
+bool writeInPlace(const QString &target, const QByteArray &bytes, int denied, Failure *failure)
+{
+    const SafeOpen::File f = SafeOpen::open(target, O_WRONLY | O_TRUNC, SafeOpen::Create::Never);
+    if (f.error == ENOENT) {
+        // No file to write in place: the folder refused the new one.
+        *failure = {Step::Create, denied, target};
+        return false;
+    }
+    int error = f.error;
+    if (f.ok()) {
+        const bool ok = writeAll(f.fd, bytes) && run(Step::SyncFile, target, [&f] { return syncFd(f.fd); });
+        error = ok ? 0 : errno;
+        if (::close(f.fd) != 0 && error == 0)
+            error = errno;
+    }
+    if (error == 0)
+        return true;
+    *failure = {Step::InPlace, error, target};
+    return false;
+}
+
+} // namespace
+
+NewFile::~NewFile()
+{
+    discard();
+}
+
+bool NewFile::fail(Step step, int error, bool renamed)
+{
+    m_failure = {step, error, m_target, renamed};
+    return false;
+}
+
+void NewFile::close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);   // lets go of the lock too
+    m_fd = -1;
+}
+
+bool NewFile::create(const QString &target, const Sharing &sharing, const QString &tempName)
+{
+    discard();
+    m_failure = {};
+    m_target = target;
+    m_path = tempName.isEmpty() ? temporaryName(target) : tempName;
+    // The model: the file named, or the plain file replaced (never one a
+    // link leads to).
+    struct stat model {};
+    const bool hasModel = sharing.like.isEmpty()
+                              ? sharing.likeReplaced && ::lstat(QFile::encodeName(target).constData(), &model) == 0 && S_ISREG(model.st_mode)
+                              : ::stat(QFile::encodeName(sharing.like).constData(), &model) == 0
+                                    && S_ISREG(model.st_mode);
+    // The owner's bits only until the model's mode is given: never more
+    // open than the model, whatever the file system then holds.
+    SafeOpen::File f;
+    const bool made = run(Step::Create, m_target, [&] {
+        f = SafeOpen::open(m_path, O_RDWR, SafeOpen::Create::New, hasModel ? 0600 : sharing.fresh);
+        errno = f.error;
+        return f.ok();
+    });
+    if (!made) {
+        m_path.clear();
+        return fail(Step::Create, errno);
+    }
+    m_fd = f.fd;
+    if (::fstat(m_fd, &m_made) != 0) {
+        const int error = errno;
+        discard();
+        return fail(Step::Create, error);
+    }
+    int rc;
+    do {
+        rc = ::flock(m_fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (hasModel) {
+        mode_t mode = (model.st_mode & 0666) | 0600;
+        if (m_made.st_gid != model.st_gid
+            && modeCall(Testing::ModeCall::Chown, m_path, [&] { return ::fchown(m_fd, uid_t(-1), model.st_gid); }) != 0)
+            mode &= ~mode_t(0070);   // a group that cannot be given gets no rights
+        if (modeCall(Testing::ModeCall::Chmod, m_path, [&] { return ::fchmod(m_fd, mode); }) != 0
+            && !modesNotHeld(errno)) {
+            const int error = errno;
+            discard();
+            return fail(Step::Mode, error);
+        }
+    }
+    return true;
+}
+
+bool NewFile::write(const QByteArray &bytes)
+{
+    if (m_fd < 0)
+        return fail(Step::Write, EBADF);
+    if (writeAll(m_fd, bytes))
+        return true;
+    const int error = errno;
+    discard();
+    return fail(Step::Write, error);
+}
+
+bool NewFile::stillMade() const
+{
+    struct stat now {};
+    return m_fd >= 0 && ::lstat(QFile::encodeName(m_path).constData(), &now) == 0 && S_ISREG(now.st_mode)
+        && sameFile(now, m_made);
+}
+
+bool NewFile::commit(bool replace)
+{
+    if (m_fd < 0)
+        return fail(Step::Create, EBADF);
+    const auto failHere = [this](Step step, int error) {
+        discard();
+        return fail(step, error);
+    };
+    if (!run(Step::SyncFile, m_path, [this] { return syncFd(m_fd); }))
+        return failHere(Step::SyncFile, errno);
+    if (!stillMade())
+        return failHere(Step::Check, 0);
+    const QString folder = QFileInfo(m_target).absolutePath();
+    const bool renamed = run(Step::Rename, m_target, [&] {
+        return replace ? ::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData()) == 0
+                       : renameNoReplace(m_path, m_target);
+    });
+    if (!renamed)
+        return failHere(Step::Rename, errno);
+    // From here the file is the target's: nothing removes it.
+    m_path = m_target;
+    if (!stillMade()) {
+        close();
+        return fail(Step::Check, 0, true);
+    }
+    const bool synced = run(Step::SyncFolder, folder, [&folder] { return syncFolder(folder); });
+    const int error = errno;
+    close();
+    if (!synced)
+        return fail(Step::SyncFolder, error, true);
+    m_path.clear();
+    return true;
+}
+
+void NewFile::discard()
+{
+    if (m_fd >= 0 && m_path != m_target && stillMade())
+        ::unlink(QFile::encodeName(m_path).constData());
+    close();
+    m_path.clear();
+}
+
+bool writeFile(const QString &target, const QByteArray &bytes, const Options &options, Failure *failure)
+{
+    Failure ignored;
+    Failure *out = failure ? failure : &ignored;
+    *out = {};
+    if (options.refuseReadOnly && readOnlyFile(target)) {
+        *out = {Step::Create, EACCES, target};
+        return false;
+    }
+    if (options.refuseNotPlain && SafeOpen::notPlainFile(target)) {
+        *out = {Step::Create, ENXIO, target};
+        return false;
+    }
+    NewFile file;
+    if (!file.create(target, options.sharing)) {
+        const int error = file.failure().error;
+        // A folder that cannot be written, as the settings' folder may be.
+        if (options.inPlaceWhenFolderLocked && (error == EACCES || error == EPERM))
+            return writeInPlace(target, bytes, error, out);
+        *out = file.failure();
+        return false;
+    }
+    if (file.write(bytes) && file.commit())
+        return true;
+    *out = file.failure();
+    return false;
+}
+
+std::optional<QByteArray> readReplaced(const QString &target, qint64 limit, Failure *failure)
+{
+    Failure ignored;
+    Failure *out = failure ? failure : &ignored;
+    *out = {};
+    const SafeOpen::File f = SafeOpen::open(target, O_RDONLY, SafeOpen::Create::Never);
+    if (!f.ok()) {
+        if (f.error == ENOENT)
+            return QByteArray();
+        *out = {Step::Create, f.error, target};
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    char buffer[1 << 14];
+    int error = 0;
+    for (;;) {
+        const ssize_t n = ::read(f.fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            error = errno;
+        else if (bytes.size() + n > limit)
+            error = EFBIG;
+        if (n <= 0 || error != 0)
+            break;
+        bytes.append(buffer, n);
+    }
+    ::close(f.fd);
+    if (error == 0)
+        return bytes;
+    *out = {Step::Create, error, target};
+    return std::nullopt;
+}
+
+QString reasonText(const Failure &failure)
+{
+    QString what;
+    switch (failure.error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        what = QStringLiteral("ディスクの空き容量が足りません．");
+        break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        what = failure.step == Step::InPlace ? QStringLiteral("ファイルに書き込む権限がありません．")
+                                             : QStringLiteral("ファイルまたはそのフォルダに書き込む権限がありません．");
+        break;
+    case ELOOP:
+    case ENXIO:
+    case EISDIR:
+    case ENOTEMPTY:
+        what = SafeOpen::notPlainFileHint();
+        break;
+    case ENOENT:
+    case ENOTDIR:
+        what = QStringLiteral("保存先のフォルダが見つかりません．");
+        break;
+    default:
+        what = failure.step == Step::Check
+                   ? QStringLiteral("書き込み中のファイルが他のものに置き換えられました．")
+                   : QStringLiteral("ディスクの読み書きに失敗しました．");
+        break;
+    }
+    return what + QLatin1Char('\n') + QDir::toNativeSeparators(failure.path);
+}
+
+QString temporaryCopyName(const QString &target, const QString &machine, qint64 pid, quint32 random)
+{
+    return target + QStringLiteral(".orvane-tmp-") + machine + QLatin1Char('-') + QString::number(pid)
+        + QLatin1Char('-') + QStringLiteral("%1").arg(random, 8, 16, QLatin1Char('0'));
+}
+
+QString thisMachine()
+{
+    static const QString machine = QString::fromLatin1(
+        QCryptographicHash::hash(QSysInfo::machineHostName().toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+    return machine;
+}
+
+QString temporaryName(const QString &target)
+{
+    return temporaryCopyName(target, thisMachine(), ::getpid(), QRandomGenerator::system()->generate());
+}
+
+bool renameNoReplace(const QString &from, const QString &to)
+{
+    const QByteArray a = QFile::encodeName(from);
+    const QByteArray b = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+    // A file system that cannot refuse a taken name in the rename itself:
+    // the name is looked at first (a link, even one leading nowhere, takes
+    // it too).
+    struct stat st {};
+    if (::lstat(b.constData(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(a.constData(), b.constData()) == 0;
+}
+
+bool syncFolder(const QString &folder)
+{
+    // The folder itself, a link to it resolved.
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    const QByteArray name = QFile::encodeName(real.isEmpty() ? folder : real);
+    int fd;
+    do {
+        fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    const bool ok = syncFd(fd);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return ok;
+}
+
+namespace Testing {
+void setModeHook(std::function<int(ModeCall, const QString &)> hook) { modeHook() = std::move(hook); }
+void setStepHook(std::function<int(Step, const QString &)> hook) { stepHook() = std::move(hook); }
+} // namespace Testing
+
+} // namespace SafeWrite
