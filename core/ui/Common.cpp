@@ -86,16 +86,23 @@ void OpenChildWindow(QWidget *form)
     if (designed.isValid())
         sub->resize(designed.expandedTo(form->minimumSizeHint()) + (sub->size() - form->size()));
     form->installEventFilter(new ChildWindowWatch(form, sub));
-    // The form frees itself when it closes; the menu comes back then.
-    QPointer<QMdiSubWindow> guard = sub;
-    QObject::connect(form, &QObject::destroyed, frmMenu, [guard] {
-        if (guard)
-            guard->close();
+    // The form frees itself when it closes; its frame closes with it and
+    // the menu comes back. The frame is held as a plain widget: when the
+    // frame itself is being destroyed (closed by its own button, or with
+    // the main window) it deletes the form from its destructor, and by then
+    // it is no longer a sub-window to close or to ask anything.
+    QPointer<QWidget> frame = sub;
+    QObject::connect(form, &QObject::destroyed, frmMenu, [frame] {
+        if (frame && qobject_cast<QMdiSubWindow *>(frame.data()))
+            frame->close();
         if (!frmMenu)
             return; // the main window is going, and its task windows with it
-        // The menu comes back only when no other task window is open.
+        // The menu comes back only when no other task window is open. The
+        // list may still hold the frame being destroyed: it is passed over
+        // by its address alone.
+        const void *const own = frame.data();
         for (QMdiSubWindow *other : frmMenu->MdiArea()->subWindowList())
-            if (other != guard && other->widget())
+            if (static_cast<const void *>(other) != own && other->widget())
                 return;
         ShowMenu();
     });

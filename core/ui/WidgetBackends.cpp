@@ -5,7 +5,17 @@
 #include "core/Printers.h"
 #include "core/report/PrintJob.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTextEdit>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -21,6 +31,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -45,9 +56,9 @@ QWidget *boxOwner()
     return w && w->isEnabled() ? w : nullptr;
 }
 
-// Where a note goes: near the bottom of the window, centred, and inside
-// the screen.
-QPoint NoticePos(const QSize &note, const QRect &window, const QRect &screen)
+// Where a note would go with nothing under it: near the bottom of the
+// window, centred, and inside the screen.
+QPoint PreferredNoticePos(const QSize &note, const QRect &window, const QRect &screen)
 {
     QPoint at(window.center().x() - note.width() / 2, window.bottom() - note.height() - 40);
     if (!screen.isValid())
@@ -59,16 +70,119 @@ QPoint NoticePos(const QSize &note, const QRect &window, const QRect &screen)
     return at;
 }
 
+// The nearest place to preferred, inside area, where a note covers none of
+// the controls; none when there is no such place.
+std::optional<QPoint> ClearNoticePos(const QSize &note, const QPoint &preferred, const QRect &area,
+                                     const QList<QRect> &controls)
+{
+    const auto clear = [&](const QPoint &at) {
+        const QRect r(at, note);
+        return std::none_of(controls.begin(), controls.end(), [&r](const QRect &c) { return r.intersects(c); });
+    };
+    if (area.contains(QRect(preferred, note)) && clear(preferred))
+        return preferred;
+    const auto distance = [&preferred](const QPoint &at) {
+        const qint64 dx = at.x() - preferred.x(), dy = at.y() - preferred.y();
+        return dx * dx + dy * dy;
+    };
+    // Every place of the note inside the area, in steps of a few pixels
+    // and its last place at each edge.
+    const auto steps = [](int from, int to) {
+        QList<int> at;
+        for (int v = from; v < to; v += 4)
+            at << v;
+        if (to >= from)
+            at << to;
+        return at;
+    };
+    const QList<int> xs = steps(area.left(), area.right() + 1 - note.width());
+    const QList<int> ys = steps(area.top(), area.bottom() + 1 - note.height());
+    std::optional<QPoint> best;
+    for (int y : ys)
+        for (int x : xs) {
+            const QPoint at(x, y);
+            if ((!best || distance(at) < distance(*best)) && clear(at))
+                best = at;
+        }
+    return best;
+}
+
+// Where a note goes. A click on the note only closes it, so a control
+// under it could not be reached while it shows: it goes to the place
+// nearest its preferred one, inside the window it stands over, that covers
+// no control of that window nor of the other windows shown (one of them
+// may lie over it, or come to the front when the one over it closes);
+// else to such a place clear of its own window's controls; else beside
+// the window on the screen; and when there is none, to its preferred place.
+QPoint NoticePos(const QSize &note, const QRect &window, const QRect &screen, const QList<QRect> &controls,
+                 const QList<QRect> &otherControls = {})
+{
+    const QPoint preferred = PreferredNoticePos(note, window, screen);
+    const QRect area = screen.isValid() ? window.intersected(screen) : window;
+    if (const auto at = ClearNoticePos(note, preferred, area, controls + otherControls))
+        return *at;
+    if (!otherControls.isEmpty())
+        if (const auto at = ClearNoticePos(note, preferred, area, controls))
+            return *at;
+    // Beside the window: under it, else over it.
+    if (screen.isValid()) {
+        for (const int y : {window.bottom() + 1, window.top() - note.height()}) {
+            const QRect r(QPoint(preferred.x(), y), note);
+            if (screen.contains(r) && !r.intersects(window))
+                return r.topLeft();
+        }
+    }
+    return preferred;
+}
+
+// The places on the screen of the controls of a window, which a note must
+// leave free: buttons, fields, drop-down lists, lists and grids, scroll
+// bars, tab bars, and the title bars of the task windows inside it (their
+// buttons). Labels, a preview's page and the grounds are not controls.
+QList<QRect> NoticeControls(const QWidget *window)
+{
+    QList<QRect> rects;
+    const auto add = [&rects](const QWidget *w, const QRect &part) {
+        if (!part.isEmpty())
+            rects << QRect(w->mapToGlobal(part.topLeft()), part.size());
+    };
+    for (const QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisible() || w->window() != window)
+            continue;
+        // The part of it that shows: a control scrolled out of its area
+        // lies under nothing.
+        const QRect shown = w->visibleRegion().boundingRect();
+        if (const auto *sub = qobject_cast<const QMdiSubWindow *>(w)) {
+            if (const QWidget *inside = sub->widget())
+                add(w, shown.intersected(QRect(0, 0, w->width(), inside->geometry().top())));
+            continue;
+        }
+        if (qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w)
+            || qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
+            || qobject_cast<const QAbstractSlider *>(w) || qobject_cast<const QTabBar *>(w)
+            || qobject_cast<const QAbstractItemView *>(w) || qobject_cast<const QTextEdit *>(w)
+            || qobject_cast<const QPlainTextEdit *>(w))
+            add(w, shown);
+    }
+    return rects;
+}
+
 // The window a note stands over: the largest one shown (the preview, the
 // main window), not the small printing window that is active when a job
 // ends: at its foot the note would lie over the preview's toolbar.
+// A window shown on the screen that a note may stand over.
+bool shownWindow(const QWidget *w)
+{
+    const Qt::WindowType type = w->windowType();
+    return w->isVisible() && !w->isMinimized() && type != Qt::ToolTip && type != Qt::Popup && type != Qt::SplashScreen;
+}
+
 QWidget *noticeWindow()
 {
     QWidget *best = nullptr;
     qint64 bestArea = 0;
     for (QWidget *w : QApplication::topLevelWidgets()) {
-        const Qt::WindowType type = w->windowType();
-        if (!w->isVisible() || w->isMinimized() || type == Qt::ToolTip || type == Qt::Popup || type == Qt::SplashScreen)
+        if (!shownWindow(w))
             continue;
         const qint64 area = qint64(w->width()) * w->height();
         if (area > bestArea || (area == bestArea && w->isActiveWindow())) {
@@ -101,8 +215,9 @@ public:
         return ask(boxIcon(icon), text, caption, QStringLiteral("再試行(&R)"), QMessageBox::AcceptRole,
                    QStringLiteral("キャンセル"), QMessageBox::RejectRole, false);
     }
-    // A note near the bottom of the largest window shown (or the screen) that
-    // takes no focus and closes itself; a newer note replaces it.
+    // A note near the bottom of the largest window shown (or the screen),
+    // over none of its controls, that takes no focus and closes itself; a
+    // newer note replaces it.
     void notice(const QString &text) override
     {
         if (m_notice)
@@ -116,15 +231,22 @@ public:
                                             " padding: 8px 12px; }"));
         label->adjustSize();
         QRect area;
+        QList<QRect> controls;
         QScreen *screen = QGuiApplication::primaryScreen();
+        QList<QRect> otherControls;
         if (QWidget *w = noticeWindow()) {
             area = QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+            controls = NoticeControls(w);
+            for (QWidget *other : QApplication::topLevelWidgets())
+                if (other != w && other != label && shownWindow(other))
+                    otherControls += NoticeControls(other);
             if (w->screen())
                 screen = w->screen();
         } else if (screen) {
             area = screen->availableGeometry();
         }
-        label->move(NoticePos(label->size(), area, screen ? screen->availableGeometry() : QRect()));
+        label->move(NoticePos(label->size(), area, screen ? screen->availableGeometry() : QRect(), controls,
+                              otherControls));
         label->show();
         QTimer::singleShot(8000, label, &QWidget::close);
         m_notice = label;

@@ -41,6 +41,8 @@ private slots:
     void typedTreatmentDaysBelongToTheirPatient();
     void typedAmountsSavedBeforeLeaving();
     void menuOpensOneWindow();
+    void taskWindowClosesEveryWay_data();
+    void taskWindowClosesEveryWay();
 
 private:
     TfrmSinryo *openWindow();
@@ -488,6 +490,58 @@ void TestSinryoEntry::menuOpensOneWindow()
     QTRY_COMPARE(menu.MdiArea()->subWindowList().size(), 0);
     QVERIFY(frmSinryo == nullptr);
     QVERIFY(menu.pnlMenu->isVisible());
+}
+
+void TestSinryoEntry::taskWindowClosesEveryWay_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("F12") << "F12";
+    QTest::newRow("the frame's close button") << "frame";
+    QTest::newRow("with the main window") << "main window";
+}
+
+// Treatment entry's task window closed by F12, by its frame or with the
+// main window: the window and its frame go, and the menu comes back while
+// the main window stays. The frame that is being destroyed deletes the
+// window from its destructor; nothing asks it as a sub-window then (the
+// sanitizer build halts this program on such a fault).
+void TestSinryoEntry::taskWindowClosesEveryWay()
+{
+    QFETCH(QString, how);
+    auto menu = std::make_unique<TfrmMenu>();
+    QVERIFY(menu->FormCreate());
+    menu->resize(1200, 900);
+    menu->show();
+    menu->RegisterWindow(QStringLiteral("TfrmSinryo"), [](QWidget *) { OpenSinryoWindow(); });
+    menu->SelectGroup(1);
+    QTest::mouseClick(menu->MenuButtons[4], Qt::LeftButton);
+    const QPointer<TfrmSinryo> w = frmSinryo;
+    QVERIFY(w);
+    const QPointer<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    QVERIFY(frame);
+    showPatient(*w, 101);
+    QCOMPARE(w->Model().PatientID(), 101);
+    if (how == QLatin1String("F12"))
+        QTest::keyClick(w, Qt::Key_F12);
+    else if (how == QLatin1String("frame"))
+        frame->close();
+    else
+        menu.reset();
+    QTRY_VERIFY(!w);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!frame);
+    QVERIFY(frmSinryo == nullptr);
+    if (menu) {
+        QCOMPARE(menu->MdiArea()->subWindowList().size(), 0);
+        QVERIFY(menu->pnlMenu->isVisible());
+    }
+}
+
+// The sanitizer build ends this program at the first fault of undefined
+// behaviour, instead of only writing it to the output.
+extern "C" __attribute__((used, visibility("default"))) const char *__ubsan_default_options()
+{
+    return "halt_on_error=1:print_stacktrace=1";
 }
 
 QTEST_MAIN(TestSinryoEntry)

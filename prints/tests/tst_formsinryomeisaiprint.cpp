@@ -58,7 +58,6 @@ private slots:
     void f6PreviewOfOnePatient();
     void f6ClosesQuietlyOnlyWithoutMonthRecord();
     void receiptRunStopsAtADamagedPage();
-    void receiptRunStoppedInItsThirdJobSaysWhatItDid();
     void receiptRunStoppedSaysWhatItDid_data();
     void receiptRunStoppedSaysWhatItDid();
 
@@ -616,66 +615,6 @@ void TestFormSinryoMeisaiPrint::receiptRunStopsAtADamagedPage()
     QCOMPARE(flags(), before);
     // Nor does the preview show a sheet of the patient read in part.
     QVERIFY(!rep->ShownPage());
-}
-
-// A run of several jobs that meets a damaged page in its third job: the
-// message under the file's fault names the two PDF files printed and
-// marked, the sheet of the third job thrown away, and the patients from
-// which nothing was printed or marked.
-void TestFormSinryoMeisaiPrint::receiptRunStoppedInItsThirdJobSaysWhatItDid()
-{
-    SetReceiptSheetsPerJob(2);
-    const auto perJob = qScopeGuard([] { SetReceiptSheetsPerJob(0); });
-    // One sheet each for 11 to 14 and 16; 600 rows for 15, read last.
-    QVERIFY(execScript(TDM1::DBIryo(), QStringLiteral(
-        "INSERT INTO T_患者 (患者ID, 氏名, フリカナ, 性別, レセプト様式, 本人家族区分) VALUES "
-        "(11, '青木', 'ｶ', 1, 0, 1), (12, '石井', 'ｷ', 2, 0, 1), (13, '上田', 'ｸ', 1, 0, 1), "
-        "(14, '遠藤', 'ｹ', 2, 0, 1), (16, '大野', 'ｺ', 1, 0, 1), (15, '小川', 'ﾝ', 2, 0, 1);\n"
-        "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険請求点, レセプト発行済) VALUES "
-        "(11, 202404, 123, 0), (12, 202404, 234, 0), (13, 202404, 345, 0), (14, 202404, 456, 0), "
-        "(16, 202404, 567, 0), (15, 202404, 678, 0);\n"
-        "WITH RECURSIVE p(id) AS (VALUES (11), (12), (13), (14), (16)),\n"
-        " d(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM d WHERE n < 3)\n"
-        "INSERT INTO T_月次診療明細 (患者ID, 診療年月, ページ日, 行, Ｐコード, 医事ID, 計算区分, 診療行為名, 数量, 回数, 点数, セット検査)\n"
-        " SELECT id, 202404, 1, n, 4000, 0, 2, '処置' || n, 1, 1, 10 + n, 0 FROM p, d;\n"
-        "WITH RECURSIVE d(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM d WHERE n < 600)\n"
-        "INSERT INTO T_月次診療明細 (患者ID, 診療年月, ページ日, 行, Ｐコード, 医事ID, 計算区分, 診療行為名, 数量, 回数, 点数, セット検査)\n"
-        " SELECT 15, 202404, 1 + n / 30, n, 4000, 0, 2, printf('処置%04d', n), 1, 1, 10, 0 FROM d;\n")));
-    const auto flags = [] {
-        return scalar(TDM1::DBIryo(), QStringLiteral("SELECT group_concat(患者ID || ':' || IFNULL(レセプト発行済, 'N'), ',') "
-                                                     "FROM (SELECT * FROM T_月次診療 WHERE 患者ID > 10 ORDER BY 患者ID)"),
-                      {}).toString();
-    };
-    TReceiptChoice choice;
-    choice.Month = 202404;
-    choice.ReceiptType = 0;
-    auto *rep = new TrptSinryoNyuinGai;
-    QVERIFY(rep->PreviewMonth(choice, true));
-    QCOMPARE(rep->Patients(), (QList<int>{11, 12, 13, 14, 16, 15}));
-    const qint64 middle = scalar(TDM1::DBIryo(), QStringLiteral("SELECT rowid FROM T_月次診療明細 WHERE 患者ID = 15 AND 行 = 300"))
-                              .toLongLong();
-    QVERIFY(DamagePageOfRow(m_env->path(QStringLiteral("IryoData.Mdb")), QStringLiteral("T_月次診療明細"), middle));
-    m_env->messages.clear();
-
-    EnsurePrintSetSinryo()->SetOwner(rep);
-    frmPrintSetSinryo->ComboPrinter->setCurrentText(Printers::pdfPrinterName());
-    rep->PrintAll();
-    QCOMPARE(m_env->messages.shown.size(), 1);
-    const QString text = m_env->messages.lastText();
-    const QStringList pdfs = rep->LastPdfPaths();
-    QCOMPARE(pdfs.size(), 2);
-    QCOMPARE(QDir(m_env->pdfDir()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 2);
-    for (const QString &pdf : pdfs)
-        QCOMPARE(pdfPageCount(pdf), 2);
-    QVERIFY2(text.startsWith(QStringLiteral("データベースのファイルが壊れています．")), qPrintable(text));
-    const QString done = QStringLiteral("止まるまでに印刷したもの：\n  %1\n    2枚（患者2人）を印刷し，発行済みにしました．\n"
-                                        "  %2\n    2枚（患者2人）を印刷し，発行済みにしました．\n"
-                                        "印刷していないもの：\n  印刷途中の1枚は取り消しました．\n"
-                                        "  患者番号 16 から後の2人は，印刷も発行済みにもしていません．")
-                             .arg(QDir::toNativeSeparators(pdfs[0]), QDir::toNativeSeparators(pdfs[1]));
-    QVERIFY2(text.endsWith(QStringLiteral("\n\n") + done), qPrintable(text));
-    // The marks match the files.
-    QCOMPARE(flags(), QStringLiteral("11:1,12:1,13:1,14:1,15:0,16:0"));
 }
 
 void TestFormSinryoMeisaiPrint::receiptRunStoppedSaysWhatItDid_data()

@@ -40,6 +40,20 @@ private:
     std::unique_ptr<TestEnv> m_env;
 };
 
+namespace {
+
+// A national and a social insurance patient of April 2024.
+bool twoPatientsOfApril()
+{
+    return execScript(TDM1::DBIryo(), QStringLiteral(
+        "INSERT INTO T_患者 (患者ID, 氏名, 保険者番号, レセプト様式, 保険者外来負担割合, 本人家族区分) VALUES "
+        "(1, '青木', '01138057', 2, 3, 1), (2, '井上', '06131234', 0, 3, 1);\n"
+        "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, 保険薬剤一部負担金額, 保険一部負担金額) VALUES "
+        "(1, 202404, 2, 12340, 0, 3700), (2, 202404, 1, 5430, 0, 1630);\n"));
+}
+
+} // namespace
+
 void TestMonthHokoku::init()
 {
     m_env = std::make_unique<TestEnv>();
@@ -116,11 +130,7 @@ void TestMonthHokoku::mainWindowOffWhileReportIsOpen()
     // takes no input, so no second report can start; it comes back when the
     // preview closes. The preparing window, modal, shows only for the
     // reports that show their progress.
-    QVERIFY(execScript(TDM1::DBIryo(), QStringLiteral(
-        "INSERT INTO T_患者 (患者ID, 氏名, 保険者番号, レセプト様式, 保険者外来負担割合, 本人家族区分) VALUES "
-        "(1, '青木', '01138057', 2, 3, 1), (2, '井上', '06131234', 0, 3, 1);\n"
-        "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, 保険薬剤一部負担金額, 保険一部負担金額) VALUES "
-        "(1, 202404, 2, 12340, 0, 3700), (2, 202404, 1, 5430, 0, 1630);\n")));
+    QVERIFY(twoPatientsOfApril());
     TfrmMenu menu;
     QCOMPARE(frmMenu, &menu);
     TfrmSinryoMonthHokoku win;
@@ -180,11 +190,7 @@ void TestMonthHokoku::keyboardBackOnTheReportButton()
 {
     QFETCH(bool, keys);
     InstallButtonKeys();
-    QVERIFY(execScript(TDM1::DBIryo(), QStringLiteral(
-        "INSERT INTO T_患者 (患者ID, 氏名, 保険者番号, レセプト様式, 保険者外来負担割合, 本人家族区分) VALUES "
-        "(1, '青木', '01138057', 2, 3, 1), (2, '井上', '06131234', 0, 3, 1);\n"
-        "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, 保険薬剤一部負担金額, 保険一部負担金額) VALUES "
-        "(1, 202404, 2, 12340, 0, 3700), (2, 202404, 1, 5430, 0, 1630);\n")));
+    QVERIFY(twoPatientsOfApril());
     TfrmMenu menu;
     QVERIFY(menu.FormCreate());
     ShowMaximizedOnScreen(&menu);
