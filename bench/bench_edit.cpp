@@ -5,10 +5,11 @@
 // - the save: TSinryoStore::SaveRows of the edited row (and the rows whose
 //   points the recalculation changed) against the bare save: the changed
 //   item rows and the changed points rows of the day in the tables and
-//   their work copies, in one IMMEDIATE transaction (one fsync), with the
-//   reads treatment entry makes inside it so that another program's change
-//   is never overwritten (the patient still registered, SQLite's change
-//   counters before and after, the old code of each written row), and the
+//   their work copies, in one IMMEDIATE transaction (one fsync), each
+//   changed row updated in place, with the reads treatment entry makes
+//   inside it so that another program's change is never overwritten (the
+//   patient still registered, SQLite's change counters before and after),
+//   and the
 //   month record's figures that follow from the stored rows written in the
 //   same transaction (the cost from the month's points rows, the copay
 //   from the patient's share, the deduction when the copay moved, the
@@ -73,6 +74,9 @@ public:
         for (int t = 0; t < 2; ++t) {
             const QByteArray detail = tables[t][0], points = tables[t][1];
             m_delRow[t] = prepare("DELETE FROM " + detail + " WHERE 患者ID=? AND 診療年月=? AND ページ日=? AND 行=?");
+            m_updRow[t] = prepare("UPDATE " + detail
+                                  + " SET Ｐコード=?4,医事ID=?5,点数・薬価=?6,数量=?7,回数=?8,計算区分=?10,診療行為名=?11,"
+                                    "点数=?12,セット検査=?13 WHERE 患者ID=?1 AND 診療年月=?2 AND ページ日=?3 AND 行=?9");
             m_insRow[t] = prepare("INSERT INTO " + detail
                                   + " (患者ID,診療年月,ページ日,Ｐコード,医事ID,点数・薬価,数量,回数,行,計算区分,診療行為名,"
                                     "点数,セット検査) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)");
@@ -83,12 +87,11 @@ public:
             m_delPts[t] = prepare("DELETE FROM " + points + " WHERE 患者ID=? AND 診療年月=? AND ページ日=? AND Ｐコード=?");
         }
         // What a careful writer reads inside its transaction: the patient
-        // is still registered, no other program wrote since its own last
-        // write (SQLite's change counters), and the code each written row
-        // had, whose section's points may move.
+        // is still registered and no other program wrote since its own last
+        // write (SQLite's change counters). The month's points move by the
+        // day's section totals, so a written row's old code is not needed.
         m_patient = prepare("SELECT count(*) FROM T_患者 WHERE 患者ID=?");
         m_counters = prepare("SELECT total_changes(), data_version FROM pragma_data_version");
-        m_oldCode = prepare("SELECT Ｐコード FROM main.T_月次診療明細 WHERE 患者ID=? AND 診療年月=? AND ページ日=? AND 行=?");
         m_dayPoints = prepare("SELECT ページ日, Ｐコード, 点数, 回数, 内加算点数 FROM temp.TEMP_月次診療点数 "
                               "WHERE 患者ID=? AND 診療年月=? AND ページ日=?");
         // The month record's figures: what is stored, the month's points
@@ -126,34 +129,24 @@ public:
         sqlite3_int64 pointsChange = 0;
         for (int sec = 0; sec < TSinryoSections::Count; ++sec)
             pointsChange += page.SectionTotals[sec].Points - m_stored[sec].Points;
-        for (int gridRow : gridRows)
-            ok = ok && readOne(m_oldCode, {Patient, Month, Day, gridRow}) >= 0;
         for (int t = 0; t < 2 && ok; ++t) {
             for (int gridRow : gridRows) {
-                ok = ok && step(m_delRow[t], {Patient, Month, Day, gridRow});
+                if (!ok)
+                    break;
                 const TSinryoRow &r = page.Rows[TSinryoPage::IndexOf(gridRow)];
                 bool idOk = false, codeOk = false;
                 const qint64 id = CellId(r[ColIjiID], 0, &idOk);
                 const int code = CellInt(r[ColPCode], 0, &codeOk);
                 const std::optional<qint64> price = CellDecimal(r[ColTensuYakka]);
-                if (!ok || !idOk || id == 0 || !codeOk || !price)
+                if (!idOk || id == 0 || !codeOk || !price) {
+                    // A row that is not whole is not stored.
+                    ok = step(m_delRow[t], {Patient, Month, Day, gridRow});
                     continue;
-                sqlite3_stmt *s = m_insRow[t];
-                sqlite3_bind_int(s, 1, Patient);
-                sqlite3_bind_int(s, 2, Month);
-                sqlite3_bind_int(s, 3, Day);
-                sqlite3_bind_int(s, 4, code);
-                sqlite3_bind_int64(s, 5, id);
-                sqlite3_bind_double(s, 6, double(*price) / 10000.0);
-                sqlite3_bind_double(s, 7, double(CellDecimal(r[ColSuryo]).value_or(0)) / 10000.0);
-                sqlite3_bind_int(s, 8, CellInt(r[ColKaisu], 0));
-                sqlite3_bind_int(s, 9, gridRow);
-                sqlite3_bind_int(s, 10, CellInt(r[ColKeisan], 0));
-                const QByteArray name = r[ColName].toUtf8();
-                sqlite3_bind_text(s, 11, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_int(s, 12, CellInt(r[ColTensu], 0));
-                sqlite3_bind_int(s, 13, CellInt(r[ColSetKensa], 0));
-                ok = step(s);
+                }
+                // The row where it is stored, else a new one.
+                ok = bindRow(m_updRow[t], gridRow, r, code, id, *price) && step(m_updRow[t]);
+                if (ok && sqlite3_changes(m_db) == 0)
+                    ok = bindRow(m_insRow[t], gridRow, r, code, id, *price) && step(m_insRow[t]);
             }
             for (int sec = 0; sec < TSinryoSections::Count && ok; ++sec) {
                 const TSectionTotal &was = m_stored[sec], &now = page.SectionTotals[sec];
@@ -177,6 +170,24 @@ public:
         m_stored = page.SectionTotals;
         m_pageDays = pageDays;
         return true;
+    }
+
+    // The row's thirteen values, bound by their numbers in both the insert
+    // and the update.
+    static bool bindRow(sqlite3_stmt *s, int gridRow, const TSinryoRow &r, int code, qint64 id, qint64 price)
+    {
+        const QByteArray name = r[ColName].toUtf8();
+        return sqlite3_bind_int(s, 1, Patient) == SQLITE_OK && sqlite3_bind_int(s, 2, Month) == SQLITE_OK
+               && sqlite3_bind_int(s, 3, Day) == SQLITE_OK && sqlite3_bind_int(s, 4, code) == SQLITE_OK
+               && sqlite3_bind_int64(s, 5, id) == SQLITE_OK
+               && sqlite3_bind_double(s, 6, double(price) / 10000.0) == SQLITE_OK
+               && sqlite3_bind_double(s, 7, double(CellDecimal(r[ColSuryo]).value_or(0)) / 10000.0) == SQLITE_OK
+               && sqlite3_bind_int(s, 8, CellInt(r[ColKaisu], 0)) == SQLITE_OK
+               && sqlite3_bind_int(s, 9, gridRow) == SQLITE_OK
+               && sqlite3_bind_int(s, 10, CellInt(r[ColKeisan], 0)) == SQLITE_OK
+               && sqlite3_bind_text(s, 11, name.constData(), int(name.size()), SQLITE_TRANSIENT) == SQLITE_OK
+               && sqlite3_bind_int(s, 12, CellInt(r[ColTensu], 0)) == SQLITE_OK
+               && sqlite3_bind_int(s, 13, CellInt(r[ColSetKensa], 0)) == SQLITE_OK;
     }
 
     // The month sums after the day was written: the day's points rows are
@@ -392,9 +403,9 @@ private:
 
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_begin = nullptr, *m_commit = nullptr;
-    sqlite3_stmt *m_delRow[2] = {}, *m_insRow[2] = {}, *m_updPts[2] = {}, *m_insPts[2] = {}, *m_delPts[2] = {};
+    sqlite3_stmt *m_delRow[2] = {}, *m_insRow[2] = {}, *m_updRow[2] = {}, *m_updPts[2] = {}, *m_insPts[2] = {}, *m_delPts[2] = {};
     sqlite3_stmt *m_dayPoints = nullptr;
-    sqlite3_stmt *m_patient = nullptr, *m_counters = nullptr, *m_oldCode = nullptr;
+    sqlite3_stmt *m_patient = nullptr, *m_counters = nullptr;
     sqlite3_stmt *m_figures = nullptr, *m_monthPoints = nullptr, *m_share = nullptr;
     std::array<sqlite3_stmt *, 64> m_updFigures{}; // by the columns written
     int m_pageDays = 0;
@@ -454,6 +465,21 @@ bool sameSums(const TMonthSum &a, const TMonthSum &b)
             return false;
     }
     return true;
+}
+
+// The save alone on each side, under names of their own, so that a
+// profiler can count their instructions apart from the whole edit's saves
+// (`--toggle-collect='*saveAloneProject*'`, `'*saveAloneBare*'`).
+[[gnu::noinline]] bool saveAloneProject(TSinryoStore &store, const TSinryoPage &page, const QList<int> &gridRows,
+                                      const TSinryoSections &sections)
+{
+    return store.SaveRows(Patient, Month, Day, page, gridRows, sections);
+}
+
+[[gnu::noinline]] bool saveAloneBare(BareStore &bare, const TSinryoPage &page, const QList<int> &gridRows,
+                                   const TSinryoSections &sections, int pageDays)
+{
+    return bare.save(page, gridRows, sections, pageDays);
 }
 
 } // namespace
@@ -580,8 +606,8 @@ int main(int argc, char **argv)
             rules.DaysChange = pageDays - days;
             store.SetMonthFigureRules(rules);
         },
-        [&] { saved = store.SaveRows(Patient, Month, Day, page, gridRows, sections) && saved; },
-        [&] { saved = bare.save(page, gridRows, sections, pageDays) && saved; });
+        [&] { saved = saveAloneProject(store, page, gridRows, sections) && saved; },
+        [&] { saved = saveAloneBare(bare, page, gridRows, sections, pageDays) && saved; });
 
     // The whole edit as the grid calls it, on the page as now stored.
     model.LoadPage(true);

@@ -7,14 +7,17 @@
 // sheets and the issued flags. The bare program reads and writes what the
 // project does with plain SQLite on its own connections (the patient list
 // in its ICU order, the drug master, each patient's five reads in one read
-// transaction, with a 64-bit hash of the values the receipt prints taken as
-// they are read and the file's data_version and total_changes; the issued
-// flags of a file's patients in one write transaction after the file is
-// closed, each set where nothing was written to the file since its patient
-// was read, or else where his five reads taken again hash the same)
-// and paints the same page models
-// (kept from a first run) straight onto a QPdfWriter, a new file every 300
-// sheets, with no engine and no report frame.
+// transaction, of the month record and the patient only the columns the
+// receipt prints, each value kept and hashed into a 64-bit state as it is
+// read, its type asked once, and the file's data_version and
+// total_changes; the issued flags of a file's patients in one write
+// transaction after the file is closed, each set where nothing was written
+// to the file since its patient was read, or else where his five reads
+// taken again hash the same) and paints the same pages (taken down from a
+// first run's page models) its own way straight onto a QPdfWriter, a new
+// file every 300 sheets, with no engine, no report frame and not through
+// the report layer's painter: each rule once, the rules of one pen in one
+// call, the texts by font.
 //
 // The runs alternate (project, bare, bare, project, ...: each side first
 // every other round) and the median and spread of each are shown, with the
@@ -49,11 +52,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QTextItem>
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -289,13 +295,24 @@ public:
              && sqlite3_create_collation_v2(m_iryo, "JAPANESE", SQLITE_UTF8, m_collator.get(), &BareDb::collate,
                                             nullptr)
                     == SQLITE_OK;
+        // Of the month record and the patient, the columns the receipt
+        // prints.
+        const TGetujiSheet &sheet = GetujiSheet(TGetujiSheetKind::Receipt);
+        const auto columns = [](const QStringList &names) {
+            QByteArray list;
+            for (const QString &n : names)
+                list += (list.isEmpty() ? "\"" : ", \"") + n.toUtf8() + '"';
+            return list;
+        };
+        const QByteArray getuji = "SELECT " + columns(sheet.MonthColumns) + " FROM T_月次診療 WHERE 患者ID=? AND 診療年月=?";
+        const QByteArray kanja = "SELECT rowid, " + columns(sheet.PatientColumns) + " FROM T_患者 WHERE 患者ID=?";
         const char *const sql[] = {
             "SELECT T_月次診療.患者ID FROM T_月次診療 INNER JOIN T_患者 ON T_月次診療.患者ID = T_患者.患者ID"
             " WHERE T_月次診療.診療年月=? AND T_患者.レセプト様式 IN (SELECT value FROM json_each(?))"
             " ORDER BY T_患者.フリカナ COLLATE JAPANESE, T_月次診療.患者ID",
             "BEGIN",
-            "SELECT * FROM T_月次診療 WHERE 患者ID=? AND 診療年月=?",
-            "SELECT rowid, * FROM T_患者 WHERE 患者ID=?",
+            getuji.constData(),
+            kanja.constData(),
             "SELECT 行, 傷病名, 診療開始日, 転帰, 転帰年月日 FROM T_傷病名 WHERE 患者ID=? ORDER BY 行",
             "SELECT Ｐコード, Sum(点数), Sum(回数), IFNULL(Sum(内加算点数), 0) FROM T_月次診療点数"
             " WHERE 患者ID=? AND 診療年月=? GROUP BY Ｐコード ORDER BY Ｐコード",
@@ -314,18 +331,12 @@ public:
             sqlite3_stmt *st = nullptr;
             ok = ok && sqlite3_prepare_v3(m_iryo, q, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) == SQLITE_OK;
             m_st.push_back(st);
+            m_columns.push_back(ok ? sqlite3_column_count(st) : 0);
         }
         ok = ok
              && sqlite3_prepare_v3(m_yakuzai, "SELECT ID, 単位, 明細区分 FROM T_薬剤", -1, SQLITE_PREPARE_PERSISTENT,
                                    &m_master, nullptr)
                     == SQLITE_OK;
-        // The columns of the two rows the receipt prints.
-        const TGetujiSheet &sheet = GetujiSheet(TGetujiSheetKind::Receipt);
-        for (int k : {Getuji, Kanja}) {
-            const QStringList &names = k == Getuji ? sheet.MonthColumns : sheet.PatientColumns;
-            for (int c = 0, n = ok ? sqlite3_column_count(m_st[k]) : 0; c < n; ++c)
-                m_printedColumn[k].push_back(names.contains(QString::fromUtf8(sqlite3_column_name(m_st[k], c))));
-        }
         if (!ok)
             std::fprintf(stderr, "bare: %s\n", sqlite3_errmsg(m_iryo));
     }
@@ -355,9 +366,11 @@ public:
             ids << sqlite3_column_int(st, 0);
         sqlite3_reset(st);
         m_values.clear();
+        quint64 unused = 0;
         for (sqlite3_stmt *q : {m_master, m_st[Clinic]}) {
+            const int columns = sqlite3_column_count(q);
             while (sqlite3_step(q) == SQLITE_ROW)
-                keepRow(q);
+                takeRow(q, 0, columns, &unused);
             sqlite3_reset(q);
         }
         return ids;
@@ -444,9 +457,9 @@ private:
         List, Begin, Getuji, Kanja, Diseases, Sums, Details, Rollback, BeginWrite, Issue, Commit, Clinic, Stamp, Name
     };
 
-    // The five reads, each value kept, and those the receipt prints hashed
-    // (the month record's and the patient's printed columns, the diseases,
-    // sums and details whole): no row, or a failed read, is false.
+    // The five reads, each value kept and hashed (the month record's and
+    // the patient's printed columns, the diseases, sums and details
+    // whole): no row, or a failed read, is false.
     bool fiveReads(int id, int month, Printed *p)
     {
         quint64 h = 0x243F6A8885A308D3ull;
@@ -457,12 +470,13 @@ private:
             if (k != Kanja && k != Diseases)
                 sqlite3_bind_int(st, 2, month);
             int rc, rows = 0;
+            // The patient's row id comes first, not printed.
+            const int first = k == Kanja ? 1 : 0;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                 ++rows;
                 if (k == Kanja)
                     p->row = sqlite3_column_int64(st, 0);
-                hashRow(st, k, &h);
-                keepRow(st);
+                takeRow(st, first, m_columns[size_t(k)], &h);
             }
             mix(&h, quint64(rows));
             done = rc == SQLITE_DONE && (rows > 0 || (k != Getuji && k != Kanja));
@@ -476,25 +490,30 @@ private:
         *h = (*h ^ v) * 0x9E3779B97F4A7C15ull;
         *h ^= *h >> 32;
     }
-    void hashRow(sqlite3_stmt *st, int k, quint64 *h) const
+    // The row's values from column first on, each kept as a program keeps
+    // it (numbers as numbers, texts as QStrings) and hashed, its type asked
+    // once.
+    void takeRow(sqlite3_stmt *st, int first, int columns, quint64 *h)
     {
-        const std::vector<bool> &printed = m_printedColumn[k];
-        for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
-            if (!printed.empty() && !printed[size_t(c)])
-                continue;
+        for (int c = first; c < columns; ++c) {
             switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER:
-                mix(h, quint64(sqlite3_column_int64(st, c)));
+            case SQLITE_INTEGER: {
+                const sqlite3_int64 v = sqlite3_column_int64(st, c);
+                mix(h, quint64(v));
+                m_values.push_back(double(v));
                 break;
+            }
             case SQLITE_FLOAT: {
                 const double v = sqlite3_column_double(st, c);
                 quint64 bits;
                 std::memcpy(&bits, &v, sizeof bits);
                 mix(h, bits);
+                m_values.push_back(v);
                 break;
             }
             case SQLITE_NULL:
                 mix(h, 0);
+                m_values.push_back(0);
                 break;
             default: {
                 const unsigned char *t = sqlite3_column_text(st, c);
@@ -505,6 +524,7 @@ private:
                     std::memcpy(&word, t + i, size_t(std::min(8, bytes - i)));
                     mix(h, word);
                 }
+                m_texts.push_back(QString::fromUtf8(reinterpret_cast<const char *>(t), bytes));
             }
             }
         }
@@ -531,26 +551,6 @@ private:
         sqlite3_reset(st);
         return rc == SQLITE_DONE || rc == SQLITE_ROW;
     }
-    void keepRow(sqlite3_stmt *st)
-    {
-        for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER:
-                m_values.push_back(double(sqlite3_column_int64(st, c)));
-                break;
-            case SQLITE_FLOAT:
-                m_values.push_back(sqlite3_column_double(st, c));
-                break;
-            case SQLITE_TEXT:
-                m_texts.push_back(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
-                                                    sqlite3_column_bytes(st, c)));
-                break;
-            default:
-                m_values.push_back(0);
-            }
-        }
-    }
-
     sqlite3 *m_iryo = nullptr;
     sqlite3 *m_yakuzai = nullptr;
     std::unique_ptr<icu::Collator> m_collator;
@@ -558,8 +558,168 @@ private:
     sqlite3_stmt *m_master = nullptr;
     std::vector<double> m_values;
     std::vector<QString> m_texts;
-    std::vector<bool> m_printedColumn[Details + 1]; // of the month record and the patient, by statement
+    std::vector<int> m_columns;  // of each statement's result
 };
+
+// A page as the bare program paints it: its filled boxes, its rules by pen
+// and its texts by font, each with its colour.
+struct BarePage {
+    std::vector<std::pair<QRectF, QColor>> fills;
+    struct Rules {
+        QPen pen;
+        std::vector<QLineF> lines;
+    };
+    std::vector<Rules> rules;
+    struct Text {
+        QPointF pos;
+        QString text;
+        QRgb color;
+    };
+    struct FontTexts {
+        int font;  // of the bare program's fonts
+        std::vector<Text> texts;
+    };
+    std::vector<FontTexts> texts;
+};
+
+// The pages the bare program paints, taken from a first run's page models,
+// and the fonts they use.
+struct BarePages {
+    std::vector<BarePage> pages;
+    std::vector<QFont> fonts;
+};
+
+// Takes down what a page model draws, painted once at 1 unit a pixel, as
+// a page of the bare program: each rule once (alike: the same ends, taken
+// either way but for a dashed rule, and the same pen), by pen, and the
+// texts by font.
+class PageTaker : public QPaintEngine {
+public:
+    BarePages *out = nullptr;
+    BarePage *page = nullptr;
+    QSet<QString> seen;
+
+    PageTaker() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return QPaintEngine::User; }
+    void updateState(const QPaintEngineState &state) override
+    {
+        const DirtyFlags flags = state.state();
+        if (flags & DirtyPen)
+            m_pen = state.pen();
+        if (flags & DirtyBrush)
+            m_brush = state.brush();
+    }
+    void drawLines(const QLineF *lines, int count) override
+    {
+        for (int i = 0; i < count; ++i) {
+            QPointF a = lines[i].p1(), b = lines[i].p2();
+            if (m_pen.style() != Qt::DashLine && (b.x() < a.x() || (b.x() == a.x() && b.y() < a.y())))
+                std::swap(a, b);
+            const QString key = QString::asprintf("%a %a %a %a %a %u %d", a.x(), a.y(), b.x(), b.y(), m_pen.widthF(),
+                                                  m_pen.color().rgba(), int(m_pen.style()));
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            auto it = std::find_if(page->rules.begin(), page->rules.end(),
+                                   [&](const BarePage::Rules &r) { return r.pen == m_pen; });
+            if (it == page->rules.end())
+                it = page->rules.insert(page->rules.end(), BarePage::Rules{m_pen, {}});
+            it->lines.push_back(lines[i]);
+        }
+    }
+    void drawTextItem(const QPointF &p, const QTextItem &item) override
+    {
+        auto f = std::find(out->fonts.begin(), out->fonts.end(), item.font());
+        if (f == out->fonts.end())
+            f = out->fonts.insert(out->fonts.end(), item.font());
+        const int font = int(f - out->fonts.begin());
+        auto it = std::find_if(page->texts.begin(), page->texts.end(),
+                               [&](const BarePage::FontTexts &t) { return t.font == font; });
+        if (it == page->texts.end())
+            it = page->texts.insert(page->texts.end(), BarePage::FontTexts{font, {}});
+        it->texts.push_back({p, item.text(), m_pen.color().rgba()});
+    }
+    void drawRects(const QRectF *rects, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            page->fills.emplace_back(rects[i], m_brush.color());
+    }
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+
+private:
+    QPen m_pen;
+    QBrush m_brush;
+};
+
+class PageTakerDevice : public QPaintDevice {
+public:
+    explicit PageTakerDevice(QSize size) : m_size(size) {}
+    PageTaker engine;
+    QPaintEngine *paintEngine() const override { return const_cast<PageTaker *>(&engine); }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return m_size.width();
+        case PdmHeight: return m_size.height();
+        case PdmWidthMM: return int(m_size.width() * 25.4 / 96);
+        case PdmHeightMM: return int(m_size.height() * 25.4 / 96);
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+        default: return QPaintDevice::metric(m);
+        }
+    }
+
+private:
+    QSize m_size;
+};
+
+BarePages barePages(const std::vector<ReportPage> &models)
+{
+    BarePages out;
+    for (const ReportPage &model : models) {
+        PageTakerDevice device(model.size().toSize() + QSize(1, 1));
+        device.engine.out = &out;
+        device.engine.page = &out.pages.emplace_back();
+        QPainter painter(&device);
+        model.paint(painter, 1.0);
+    }
+    return out;
+}
+
+// One page onto the bare program's painter, set to page units: fills,
+// rules pen by pen, texts font by font, the pen changed only for another
+// colour.
+void paintBare(QPainter &painter, const BarePage &page, const std::vector<QFont> &fonts)
+{
+    for (const auto &[rect, color] : page.fills)
+        painter.fillRect(rect, color);
+    for (const BarePage::Rules &r : page.rules) {
+        painter.setPen(r.pen);
+        painter.drawLines(r.lines.data(), int(r.lines.size()));
+    }
+    QRgb color = 0;
+    bool textPen = false;
+    for (const BarePage::FontTexts &t : page.texts) {
+        painter.setFont(fonts[size_t(t.font)]);
+        for (const BarePage::Text &text : t.texts) {
+            if (!textPen || text.color != color) {
+                painter.setPen(QColor::fromRgba(text.color));
+                color = text.color;
+                textPen = true;
+            }
+            painter.drawText(text.pos, text.text);
+        }
+    }
+}
 
 // The pages of one patient among the kept pages.
 struct BareSheets {
@@ -567,11 +727,11 @@ struct BareSheets {
     int count = 0;
 };
 
-// The bare program: each patient read, then its page models painted onto
-// PDF writers, a new file every 300 sheets; the patients whose last sheet
-// is in a file marked issued after the file is closed.
-QStringList bareRun(BareDb &db, const std::vector<ReportPage> &pages, const QHash<int, BareSheets> &sheets,
-                    const PageSetup &setup, const QString &dir)
+// The bare program: each patient read, then his pages painted onto PDF
+// writers, a new file every 300 sheets; the patients whose last sheet is in
+// a file marked issued after the file is closed.
+QStringList bareRun(BareDb &db, const BarePages &pages, const QHash<int, BareSheets> &sheets, const PageSetup &setup,
+                    const QString &dir)
 {
     QStringList files;
     std::unique_ptr<QPdfWriter> writer;
@@ -600,10 +760,14 @@ QStringList bareRun(BareDb &db, const std::vector<ReportPage> &pages, const QHas
                 writer->setCreator(QStringLiteral("Orvane"));
                 writer->setPageLayout(setup.pageLayout());
                 painter = std::make_unique<QPainter>(writer.get());
+                const qreal scale = writer->resolution() / PageSetup::UnitsPerInch;
+                painter->scale(scale, scale);
+                painter->setRenderHint(QPainter::Antialiasing, true);
+                painter->setRenderHint(QPainter::TextAntialiasing, true);
             } else {
                 writer->newPage();
             }
-            pages[s.first + k].paint(*painter, writer->resolution() / PageSetup::UnitsPerInch);
+            paintBare(*painter, pages.pages[s.first + k], pages.fonts);
             if (k + 1 == s.count)
                 finished.append(read);
             if (++printed % ReceiptSheetsPerJob() == 0)
@@ -716,6 +880,7 @@ struct Sides {
     QStringList projectFiles;
     PageSetup setup;
     QHash<int, BareSheets> sheets;
+    BarePages barePages;
     std::unique_ptr<BareDb> bareDb;
 
     bool prepare(int n)
@@ -731,10 +896,11 @@ struct Sides {
         }
         setup = TReceiptSheet(TMainReceiptRules()).layout().page;
         sheets = sheetsOfPatients();
+        barePages = ::barePages(pages);
         bareDb = std::make_unique<BareDb>(tmp.path());
         return bareDb->ok;
     }
-    QStringList bareRun() { return ::bareRun(*bareDb, pages, sheets, setup, tmp.path()); }
+    QStringList bareRun() { return ::bareRun(*bareDb, barePages, sheets, setup, tmp.path()); }
 };
 
 int compare(int n, int rounds)

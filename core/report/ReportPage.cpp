@@ -5,6 +5,7 @@
 #include <QPen>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 std::vector<ReportPage::Op> &ReportPage::spareOps()
@@ -129,6 +130,279 @@ void ReportPage::fillRect(const QRectF &rect, QColor color)
     m_ops.push_back(std::move(op));
 }
 
+namespace {
+
+// How a rule of the given style and colour is drawn.
+QPen rulePen(LineStyle style, QRgb color)
+{
+    QColor c = QColor::fromRgba(color);
+    qreal width = 1.0;
+    Qt::PenStyle ps = Qt::SolidLine;
+    switch (style) {
+    case LineStyle::Thin: width = 0.5; break;
+    case LineStyle::Dashed: ps = Qt::DashLine; break;
+    case LineStyle::HalfTone:
+        width = 0.5;
+        c = QColor(128, 128, 128, c.alpha());
+        break;
+    default: break;
+    }
+    return QPen(c, width, ps, Qt::FlatCap);
+}
+
+// The rules of a page waiting to be drawn, grouped by pen in the order the
+// pens first came, so that each pen is set once and its rules go to the
+// device in one call. A text or fill that would be drawn over a waiting
+// rule draws the waiting rules first, and so does a rule that would cross
+// a waiting rule of another colour drawn after its own pen's: what lay
+// under something on the page stays under it. Rules of one colour may
+// change places among themselves (the ink is the same whichever comes
+// first). One per thread, kept from page to page with its pens.
+class RuleBatch {
+public:
+    static RuleBatch &forThread()
+    {
+        // Never freed: pages may be painted while other statics go.
+        thread_local RuleBatch *batch = new RuleBatch();
+        return *batch;
+    }
+
+    void begin(QPainter &painter, qreal pageHeight, qreal scale)
+    {
+        m_painter = &painter;
+        // How far beyond its pen's width a rule's ink may reach: the edge
+        // pixels the device smooths.
+        m_margin = qMax<qreal>(0.5, 1.0 / scale);
+        const size_t bands = size_t(qBound<qreal>(1, std::ceil(pageHeight / kBandHeight) + 1, 4096));
+        if (m_bands.size() < bands)
+            m_bands.resize(bands);
+        m_bandCount = bands;
+    }
+
+    bool empty() const { return m_waiting.empty(); }
+
+    void add(const QLineF &line, LineStyle style, QRgb color)
+    {
+        const size_t g = groupOf(style, color);
+        Group &group = m_groups[g];
+        const qreal reach = group.pen.widthF() / 2 + m_margin;
+        const QRectF box(QPointF(qMin(line.x1(), line.x2()) - reach, qMin(line.y1(), line.y2()) - reach),
+                         QPointF(qMax(line.x1(), line.x2()) + reach, qMax(line.y1(), line.y2()) + reach));
+        if (group.order >= 0 && laterOtherColour(group)) {
+            // Drawn with its pen's earlier rules it would go under a waiting
+            // rule of another colour that it is to go over.
+            const QRgb ink = group.pen.color().rgba();
+            const int order = group.order;
+            if (anyIn(box, [&](const Waiting &w) {
+                    const Group &o = m_groups[w.group];
+                    return o.order > order && o.pen.color().rgba() != ink;
+                }))
+                flush();
+        }
+        if (group.order < 0) {
+            group.order = int(m_order.size());
+            m_order.push_back(g);
+        }
+        group.lines.push_back(line);
+        const quint32 index = quint32(m_waiting.size());
+        m_waiting.push_back({box, quint32(g)});
+        const auto [first, last] = bands(box.top(), box.bottom());
+        for (size_t b = first; b <= last; ++b) {
+            Band &band = m_bands[b];
+            if (band.epoch != m_epoch) {
+                band.epoch = m_epoch;
+                band.rules.clear();
+            }
+            band.rules.push_back(index);
+        }
+    }
+
+    // Whether a waiting rule's ink may reach into rect.
+    bool overlaps(const QRectF &rect) const
+    {
+        return !empty() && anyIn(rect, [](const Waiting &) { return true; });
+    }
+
+    // Whether rules were drawn, and so the painter's pen changed, since the
+    // last time this was asked.
+    bool drewSinceAsked()
+    {
+        const bool drew = m_drew;
+        m_drew = false;
+        return drew;
+    }
+
+    // Draws the waiting rules, pen by pen.
+    void flush()
+    {
+        if (empty())
+            return;
+        m_drew = true;
+        for (size_t g : m_order) {
+            Group &group = m_groups[g];
+            m_painter->setPen(group.pen);
+            m_painter->drawLines(group.lines.data(), int(group.lines.size()));
+            group.lines.clear();
+            group.order = -1;
+        }
+        m_order.clear();
+        m_waiting.clear();
+        ++m_epoch;
+    }
+
+private:
+    static constexpr qreal kBandHeight = 16;
+    struct Group {
+        LineStyle style;
+        QRgb color;
+        QPen pen;
+        int order = -1;  // its place among the waiting pens, -1 none waiting
+        std::vector<QLineF> lines;
+    };
+    struct Waiting {
+        QRectF box;  // where its ink may reach
+        quint32 group;
+    };
+    // The waiting rules that reach into a band of the page's height.
+    struct Band {
+        quint32 epoch = 0;
+        std::vector<quint32> rules;
+    };
+
+    size_t groupOf(LineStyle style, QRgb color)
+    {
+        if (m_last < m_groups.size() && m_groups[m_last].style == style && m_groups[m_last].color == color)
+            return m_last;
+        for (size_t i = 0; i < m_groups.size(); ++i)
+            if (m_groups[i].style == style && m_groups[i].color == color)
+                return m_last = i;
+        m_groups.push_back({style, color, rulePen(style, color), -1, {}});
+        return m_last = m_groups.size() - 1;
+    }
+
+    bool laterOtherColour(const Group &group) const
+    {
+        const QRgb ink = group.pen.color().rgba();
+        for (size_t i = size_t(group.order) + 1; i < m_order.size(); ++i)
+            if (m_groups[m_order[i]].pen.color().rgba() != ink)
+                return true;
+        return false;
+    }
+
+    std::pair<size_t, size_t> bands(qreal top, qreal bottom) const
+    {
+        const auto band = [this](qreal y) {
+            return size_t(qBound<qreal>(0, std::floor(y / kBandHeight), qreal(m_bandCount - 1)));
+        };
+        return {band(top), band(bottom)};
+    }
+
+    template<class Pred>
+    bool anyIn(const QRectF &rect, Pred pred) const
+    {
+        const auto [first, last] = bands(rect.top(), rect.bottom());
+        for (size_t b = first; b <= last; ++b) {
+            const Band &band = m_bands[b];
+            if (band.epoch != m_epoch)
+                continue;
+            for (quint32 i : band.rules) {
+                const Waiting &w = m_waiting[i];
+                if (w.box.left() < rect.right() && rect.left() < w.box.right() && w.box.top() < rect.bottom()
+                    && rect.top() < w.box.bottom() && pred(w))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    QPainter *m_painter = nullptr;
+    qreal m_margin = 0.5;
+    std::vector<Group> m_groups;
+    size_t m_last = 0;
+    std::vector<size_t> m_order;
+    std::vector<Waiting> m_waiting;
+    std::vector<Band> m_bands;
+    size_t m_bandCount = 1;
+    quint32 m_epoch = 1;
+    bool m_drew = false;
+};
+
+struct PageRule {
+    size_t op;  // its place among the page's operations
+    QLineF line;
+    QRgb color;
+    LineStyle style;
+};
+
+// Per operation of a page, 1 for a rule drawn again later on the page. Of
+// rules alike (the same ends, taken either way, the same style and colour)
+// only the last is drawn: drawn over whatever covered the others, it
+// leaves the same ink. A dashed rule is alike only taken the same way (its
+// dashes start at its first end), and a rule that lets the paper show
+// through is drawn every time, as each darkens it.
+const std::vector<quint8> &repeatedRules(const std::vector<PageRule> &rules, size_t operations)
+{
+    struct Key {
+        qreal x1, y1, x2, y2;
+        QRgb color;
+        LineStyle style;
+        bool operator==(const Key &o) const
+        {
+            return x1 == o.x1 && y1 == o.y1 && x2 == o.x2 && y2 == o.y2 && color == o.color && style == o.style;
+        }
+    };
+    // Never freed, like the batch.
+    thread_local std::vector<quint8> *repeated = new std::vector<quint8>();
+    thread_local std::vector<Key> *keys = new std::vector<Key>();
+    thread_local std::vector<quint32> *table = new std::vector<quint32>();
+    repeated->assign(operations, 0);
+    if (rules.size() < 2)
+        return *repeated;
+    size_t size = 16;
+    while (size < 2 * rules.size())
+        size *= 2;
+    table->assign(size, 0);
+    keys->clear();
+    const auto bits = [](qreal v) {
+        quint64 b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    for (auto r = rules.rbegin(); r != rules.rend(); ++r) {
+        if (qAlpha(r->color) != 255)
+            continue;
+        QPointF a = r->line.p1(), b = r->line.p2();
+        if (r->style != LineStyle::Dashed && (b.x() < a.x() || (b.x() == a.x() && b.y() < a.y())))
+            std::swap(a, b);
+        // + 0.0 takes -0 as 0, for the hash of the bits.
+        const Key key{a.x() + 0.0, a.y() + 0.0, b.x() + 0.0, b.y() + 0.0, r->color, r->style};
+        quint64 h = 0x9E3779B97F4A7C15ull;
+        for (quint64 v : {bits(key.x1), bits(key.y1), bits(key.x2), bits(key.y2),
+                          quint64(key.color) << 8 | quint64(key.style)}) {
+            h = (h ^ v) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 33;
+        }
+        size_t slot = size_t(h) & (size - 1);
+        bool seen = false;
+        while (const quint32 k = (*table)[slot]) {
+            if ((*keys)[k - 1] == key) {
+                seen = true;
+                break;
+            }
+            slot = (slot + 1) & (size - 1);
+        }
+        if (seen) {
+            (*repeated)[r->op] = 1;
+        } else {
+            keys->push_back(key);
+            (*table)[slot] = quint32(keys->size());
+        }
+    }
+    return *repeated;
+}
+
+} // namespace
+
 void ReportPage::paint(QPainter &painter, qreal scale) const
 {
     painter.save();
@@ -139,44 +413,67 @@ void ReportPage::paint(QPainter &painter, qreal scale) const
     fonts.reserve(m_fonts.size());
     for (const ReportFont &f : m_fonts)
         fonts.push_back(f.toQFont());
+    // The page's rules, by their places among its operations.
+    thread_local std::vector<PageRule> *pageRules = new std::vector<PageRule>();
+    pageRules->clear();
+    for (size_t i = 0; i < m_ops.size(); ++i)
+        if (m_ops[i].kind == Op::Line)
+            pageRules->push_back({i, QLineF(m_ops[i].geom.topLeft(), m_ops[i].geom.bottomRight()), m_ops[i].color,
+                                  m_ops[i].style});
+    const std::vector<quint8> &repeated = repeatedRules(*pageRules, m_ops.size());
+    RuleBatch &rules = RuleBatch::forThread();
+    rules.begin(painter, m_size.height(), scale);
+    rules.drewSinceAsked();
+    // Whether a text's ink may reach a waiting rule: its box from its
+    // font's ascent to its descent, a unit more around for the shapes of
+    // the glyphs; first as if it ran to the page's right edge, its advance
+    // measured only where that box meets a rule.
+    std::vector<const ReportFont::WidthBound *> bounds(m_fonts.size(), nullptr);
+    const auto textMeetsRules = [&](const Op &op) {
+        const ReportFont::WidthBound *&wb = bounds[op.font];
+        if (!wb)
+            wb = &m_fonts[op.font].widthBound();
+        const QPointF pos = op.geom.topLeft();
+        const qreal top = pos.y() - wb->ascent() - 1, height = wb->height() + 2;
+        if (!rules.overlaps(QRectF(pos.x() - 1, top, 1e9, height)))
+            return false;
+        return rules.overlaps(QRectF(pos.x() - 1, top, wb->advance(op.text) + 2, height));
+    };
     int currentFont = -1;
-    QPen pen(Qt::black);
-    pen.setCapStyle(Qt::FlatCap);
-    for (const Op &op : m_ops) {
+    // The painter's pen is the texts' colour (a rule's pen otherwise).
+    bool textPen = false;
+    QRgb textColor = 0;
+    for (size_t i = 0; i < m_ops.size(); ++i) {
+        const Op &op = m_ops[i];
         switch (op.kind) {
         case Op::Text:
+            if (!rules.empty() && textMeetsRules(op))
+                rules.flush();
+            if (rules.drewSinceAsked())
+                textPen = false;
             if (currentFont != op.font) {
                 painter.setFont(fonts[op.font]);
                 currentFont = op.font;
             }
-            painter.setPen(QColor::fromRgba(op.color));
+            if (!textPen || textColor != op.color) {
+                painter.setPen(QColor::fromRgba(op.color));
+                textPen = true;
+                textColor = op.color;
+            }
             painter.drawText(op.geom.topLeft(), op.text);
             break;
-        case Op::Line: {
-            QColor c = QColor::fromRgba(op.color);
-            qreal width = 1.0;
-            Qt::PenStyle ps = Qt::SolidLine;
-            switch (op.style) {
-            case LineStyle::Thin: width = 0.5; break;
-            case LineStyle::Dashed: ps = Qt::DashLine; break;
-            case LineStyle::HalfTone:
-                width = 0.5;
-                c = QColor(128, 128, 128, c.alpha());
-                break;
-            default: break;
-            }
-            pen.setColor(c);
-            pen.setWidthF(width);
-            pen.setStyle(ps);
-            painter.setPen(pen);
-            painter.drawLine(QLineF(op.geom.topLeft(), op.geom.bottomRight()));
+        case Op::Line:
+            if (!repeated[i])
+                rules.add(QLineF(op.geom.topLeft(), op.geom.bottomRight()), op.style, op.color);
             break;
-        }
         case Op::Fill:
+            if (rules.overlaps(op.geom.normalized()))
+                rules.flush();
             painter.fillRect(op.geom, QColor::fromRgba(op.color));
             break;
         }
     }
+    rules.flush();
     painter.restore();
 }
 
@@ -212,3 +509,4 @@ std::vector<ReportPage::TextRun> ReportPage::textRuns() const
         }
     return out;
 }
+
