@@ -210,7 +210,7 @@ QString TypedDateForms()
     for (int i = 0; i <= LastGengouIndex(); ++i)
         letters << GengouLetter(i);
     return QStringLiteral("入力例：") + padded + u'　' + bare + u'　' + western + QStringLiteral("\n元号は頭文字（")
-           + letters.join(u'・') + QStringLiteral("）で、区切りは「.」か「/」です．");
+           + letters.join(u'・') + QStringLiteral("）で，区切りは「.」か「/」です．");
 }
 
 int GetKaiteiFlags(int yearMonth)

@@ -258,7 +258,7 @@ void TestGengou::typedDateFormsReadAsOneDay()
     QCOMPARE(examples, (QStringList{u"R08.12.01"_s, u"R8.12.1"_s, u"2026/12/01"_s}));
     for (const QString &e : examples)
         QCOMPARE(ReadTypedDate(e), QDate(2026, 12, 1));
-    QCOMPARE(lines[1], u"元号は頭文字（M・T・S・H・R）で、区切りは「.」か「/」です．"_s);
+    QCOMPARE(lines[1], u"元号は頭文字（M・T・S・H・R）で，区切りは「.」か「/」です．"_s);
     QCOMPARE(ReadTypedDate(u"2026.12.1"_s), QDate(2026, 12, 1));
     QCOMPARE(ReadTypedDate(u"R08.13.01"_s), QDate());
     QCOMPARE(ReadTypedDate(QString()), QDate());

@@ -330,7 +330,7 @@ void TestFormSinryo::diseaseDateTypedAsShown()
         QCOMPARE(env->messages.shown.size(), 1);
         QCOMPARE(env->messages.lastText(), (col == 2 ? u"開始日の日付を入力してください．"_s : u"転帰日の日付を入力してください．"_s)
                                                + u"\n入力例：R08.12.01　R8.12.1　2026/12/01\n"
-                                                 u"元号は頭文字（M・T・S・H・R）で、区切りは「.」か「/」です．"_s);
+                                                 u"元号は頭文字（M・T・S・H・R）で，区切りは「.」か「/」です．"_s);
         QCOMPARE(w.GridSyobyo->item(0, col)->text(), beforeShown);
         e = openEditor(w);
         QVERIFY(e);
