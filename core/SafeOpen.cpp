@@ -127,15 +127,21 @@ int openToRead(const QString &path)
 
 Read readFile(const QString &path, qint64 limit)
 {
-    Read r;
     const int fd = openToRead(path);
     if (fd < 0) {
+        Read r;
         r.error = errno;
         r.fault = errno == ENOENT ? Read::Fault::Missing
                   : errno == ENXIO  ? Read::Fault::NotPlainFile
                                     : Read::Fault::Failed;
         return r;
     }
+    return readOpened(fd, limit);
+}
+
+Read readOpened(int fd, qint64 limit)
+{
+    Read r;
     const auto fail = [&r, fd](Read::Fault fault, int error) {
         r.fault = fault;
         r.error = error;

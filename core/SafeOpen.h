@@ -59,6 +59,10 @@ struct Read {
 };
 Read readFile(const QString &path, qint64 limit);
 
+// The same read of a file already opened (fd, which it closes): never more
+// than limit bytes.
+Read readOpened(int fd, qint64 limit);
+
 // The same open alone: a descriptor (blocking, close-on-exec) of the plain
 // file the name leads to, or -1 with errno (ENXIO: no plain file).
 int openToRead(const QString &path);

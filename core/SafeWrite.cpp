@@ -294,25 +294,10 @@ std::optional<QByteArray> readReplaced(const QString &target, qint64 limit, Fail
         *out = {Step::Create, f.error, target};
         return std::nullopt;
     }
-    QByteArray bytes;
-    char buffer[1 << 14];
-    int error = 0;
-    for (;;) {
-        const ssize_t n = ::read(f.fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            error = errno;
-        else if (bytes.size() + n > limit)
-            error = EFBIG;
-        if (n <= 0 || error != 0)
-            break;
-        bytes.append(buffer, n);
-    }
-    ::close(f.fd);
-    if (error == 0)
-        return bytes;
-    *out = {Step::Create, error, target};
+    const SafeOpen::Read read = SafeOpen::readOpened(f.fd, limit);
+    if (read.ok())
+        return read.bytes;
+    *out = {Step::Create, read.error, target};
     return std::nullopt;
 }
 
