@@ -234,6 +234,18 @@ namespace {
 
 const ReportFont kBody(QStringLiteral("ＭＳ ゴシック"), 11);
 const ReportFont kSmall(QStringLiteral("ＭＳ ゴシック"), 10);
+// A row of the list is 4.6 mm high and may have a rule both above and
+// below it (a one-row day, or the first row under the headings): its
+// characters are this size so that their ink keeps more than 1 mm from
+// both rules.
+const ReportFont kRow(QStringLiteral("ＭＳ ゴシック"), 9);
+// The characters' ink stands high in the font's line: a row's text is held
+// this much under the middle of the row, as far from the rule above as from
+// the rule below.
+constexpr qreal kRowBelowMiddle = 0.6;
+// The subtotal row lies between two solid rules, which reach further into
+// it: its figure is a size under the heads' and held lower in the row.
+constexpr qreal kTotalBelowMiddle = 1.1;
 
 struct Column {
     const char *heading;
@@ -336,7 +348,8 @@ void TSinryoKarteForm::Design()
     for (int i = 0; i < kColumnCount; ++i) {
         const Column &c = kColumns[i];
         ReportItem &cell = meisai.addItem(QString::fromUtf8(names[i]), x, 0, c.width, rowHeight);
-        cell.setFont(kSmall).setMargins(2, 2).setAlignment(c.right ? ReportItem::HAlign::Right : ReportItem::HAlign::Left);
+        cell.setFont(kRow).setMargins(2, 2).setVMargins(kRowBelowMiddle, 0)
+            .setAlignment(c.right ? ReportItem::HAlign::Right : ReportItem::HAlign::Left);
         cells.push_back(&cell);
         x += c.width;
     }
@@ -344,9 +357,11 @@ void TSinryoKarteForm::Design()
     syukei.addItem(QString(), 0, 0, kWidth, rowHeight)
         .setLine(ReportItem::Top, LineStyle::Solid)
         .setLine(ReportItem::Bottom, LineStyle::Solid);
-    syukei.addItem(QString(), kWidth - 300, 0, 100, rowHeight, QStringLiteral("小　計")).setFont(kBody);
+    syukei.addItem(QString(), kWidth - 300, 0, 100, rowHeight, QStringLiteral("小　計"))
+        .setFont(kRow)
+        .setVMargins(kRowBelowMiddle, 0);
     ReportItem &gokei = syukei.addItem(QStringLiteral("FGokei"), kWidth - 150, 0, 150, rowHeight);
-    gokei.setFont(kBody).setMargins(2, 2).setAlignment(ReportItem::HAlign::Right);
+    gokei.setFont(kSmall).setMargins(2, 2).setVMargins(kTotalBelowMiddle, 0).setAlignment(ReportItem::HAlign::Right);
 
     grid.onCell = [this, &grid, &meisai, &syukei, cells, &gokei](ReportGrid &, int, int row, const QRectF &,
                                                                  ReportGrid::CellStatus &status) {
