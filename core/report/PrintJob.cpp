@@ -17,6 +17,15 @@
 
 namespace {
 
+// Whether a PDF job's file is being put in place: the test hook of its
+// steps sees those steps alone, not the other files written meanwhile
+// (the settings the print dialog saves).
+bool &pdfFileCommitting()
+{
+    static bool committing = false;
+    return committing;
+}
+
 PlatformPrintTargetFactory &platformTargets()
 {
     static PlatformPrintTargetFactory factory;
@@ -145,7 +154,10 @@ public:
     {
         if (!m_file.flush())
             return false;
-        if (m_new.commit())
+        pdfFileCommitting() = true;
+        const bool committed = m_new.commit();
+        pdfFileCommitting() = false;
+        if (committed)
             return true;
         const SafeWrite::Failure f = m_new.failure();
         m_finishErrno = f.error != 0 ? f.error : EIO;
@@ -203,6 +215,8 @@ void SetPdfFileStepHook(PdfFileStepHook hook)
         return;
     }
     SafeWrite::Testing::setStepHook([hook = std::move(hook)](SafeWrite::Step step, const QString &path) {
+        if (!pdfFileCommitting())
+            return 0;
         switch (step) {
         case SafeWrite::Step::SyncFile:
             return hook(PdfFileStep::SyncFile, path) ? 0 : EIO;

@@ -261,16 +261,19 @@ void TestSinryoKarte::renderedRows()
     QVERIFY(texts.contains(QStringLiteral("ﾍﾟｰｼﾞ ：001")));
     QVERIFY(texts.contains(QStringLiteral("印刷日 2024/05/10")));
     QVERIFY(texts.join(QString()).contains(QStringLiteral("令和０１年０５月分")));
-    // Rows and headings: nothing is drawn below the subtotal.
+    // Rows and headings: nothing is drawn below the subtotal's row (its
+    // label and its figure, each set in the row by its own size).
     const auto runs = listing.Rendered.front().textRuns();
-    qreal subtotalY = 0, lowest = 0;
+    qreal subtotalY = 0, figureY = 0, lowest = 0;
     for (const auto &r : runs) {
         if (r.text == QStringLiteral("小　計"))
             subtotalY = r.pos.y();
+        if (r.text == QStringLiteral("110"))
+            figureY = r.pos.y();
         lowest = qMax(lowest, r.pos.y());
     }
-    QVERIFY(subtotalY > 0);
-    QCOMPARE(lowest, subtotalY);
+    QVERIFY(subtotalY > 0 && figureY > 0);
+    QCOMPARE(lowest, qMax(subtotalY, figureY));
 }
 
 void TestSinryoKarte::candidates_data()
