@@ -6,6 +6,7 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTransform>
 
 #include <algorithm>
@@ -139,41 +140,54 @@ Painted painted(const ReportPage &page)
     return out;
 }
 
+// A character in a font, drawn at a position within a pixel of 600 dpi
+// (in eighths).
 struct InkKey {
     QFont font;
-    QString text;
-    bool operator==(const InkKey &o) const { return font == o.font && text == o.text; }
+    QString ch;
+    int phaseX = 0, phaseY = 0;
+    bool operator==(const InkKey &o) const
+    {
+        return phaseX == o.phaseX && phaseY == o.phaseY && font == o.font && ch == o.ch;
+    }
 };
 
 size_t qHash(const InkKey &k, size_t seed = 0)
 {
-    return qHashMulti(seed, k.font, k.text);
+    return qHashMulti(seed, k.font, k.ch, k.phaseX, k.phaseY);
 }
 
-// The box of a text's dark pixels (grey below half) at 600 dpi, relative to
-// the start of its baseline, in report units; empty when it leaves no ink.
-// Forms print the same labels and figures on every sheet: each is drawn
-// once.
-QRectF inkBox(const QFont &font, const QString &text)
+constexpr int kPhases = 8;
+
+// The pixels of 600 dpi a character darkens (grey below half) when its
+// baseline starts `phase` pixels (in eighths) into the pixel at (0, 0):
+// its first and last column and row; empty (x1 < x0) when it leaves no
+// ink. The page's pixels fall where the character stands on the page, so
+// the character is drawn at its own place within a pixel: the box is the
+// one a render of the page at 600 dpi shows. Forms print the same
+// characters on every sheet: each is drawn once a place.
+QRect charInkPixels(const QFont &font, const QString &ch, int phaseX, int phaseY)
 {
-    static QHash<InkKey, QRectF> known;
-    InkKey key{font, text};
+    static QHash<InkKey, QRect> known;
+    InkKey key{font, ch, phaseX, phaseY};
     if (const auto it = known.constFind(key); it != known.cend())
         return it.value();
     const QFontMetricsF fm(font);
     // Room around the font's box for italics and accents beyond it.
     const qreal pad = fm.height();
-    const qreal width = fm.horizontalAdvance(text) + 2 * pad, height = fm.height() + 2 * pad;
-    QImage image(int(std::ceil(width * kScale)), int(std::ceil(height * kScale)), QImage::Format_Grayscale8);
+    const int originX = int(std::ceil(pad * kScale)), originY = int(std::ceil((pad + fm.ascent()) * kScale));
+    const qreal width = fm.horizontalAdvance(ch) + 2 * pad, height = fm.height() + 2 * pad;
+    QImage image(int(std::ceil(width * kScale)) + 1, int(std::ceil(height * kScale)) + 1, QImage::Format_Grayscale8);
     image.fill(255);
     {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.translate(originX + qreal(phaseX) / kPhases, originY + qreal(phaseY) / kPhases);
         p.scale(kScale, kScale);
         p.setFont(font);
         p.setPen(Qt::black);
-        p.drawText(QPointF(pad, pad + fm.ascent()), text);
+        p.drawText(QPointF(0, 0), ch);
     }
     int x0 = image.width(), y0 = image.height(), x1 = -1, y1 = -1;
     for (int y = 0; y < image.height(); ++y) {
@@ -186,14 +200,53 @@ QRectF inkBox(const QFont &font, const QString &text)
                 y1 = std::max(y1, y);
             }
     }
-    QRectF box;
-    if (x1 >= 0)
-        box = QRectF(x0 / kScale - pad, y0 / kScale - pad - fm.ascent(), (x1 + 1 - x0) / kScale,
-                     (y1 + 1 - y0) / kScale);
-    if (known.size() >= 50000)
+    const QRect box = x1 >= 0 ? QRect(QPoint(x0 - originX, y0 - originY), QPoint(x1 - originX, y1 - originY)) : QRect();
+    if (known.size() >= 200000)
         known.clear();
     known.insert(std::move(key), box);
     return box;
+}
+
+// The ink of each character of a text (a letter with its accents, a
+// surrogate pair) whose baseline starts at `pos` on the page, in report
+// units, as whole pixels of 600 dpi; characters without ink are left
+// out. A rule beside one character of a long text keeps its distance from
+// that character as much as from a text of one.
+struct CharInk {
+    QString ch;
+    QRectF ink;
+};
+
+std::vector<CharInk> charInks(const QFont &font, const QString &text, QPointF pos)
+{
+    std::vector<CharInk> out;
+    const QFontMetricsF fm(font);
+    QTextBoundaryFinder chars(QTextBoundaryFinder::Grapheme, text);
+    qsizetype from = 0;
+    while (chars.toNextBoundary() != -1) {
+        const qsizetype to = chars.position();
+        const QString ch = text.mid(from, to - from);
+        if (!ch.trimmed().isEmpty()) {
+            const QPointF at = (pos + QPointF(from == 0 ? 0 : fm.horizontalAdvance(text.left(from)), 0)) * kScale;
+            // The pixel the baseline starts in, and the eighth within it.
+            qreal cellX = std::floor(at.x()), cellY = std::floor(at.y());
+            int phaseX = int(std::lround((at.x() - cellX) * kPhases)), phaseY = int(std::lround((at.y() - cellY) * kPhases));
+            if (phaseX == kPhases) {
+                phaseX = 0;
+                cellX += 1;
+            }
+            if (phaseY == kPhases) {
+                phaseY = 0;
+                cellY += 1;
+            }
+            const QRect px = charInkPixels(font, ch, phaseX, phaseY);
+            if (!px.isEmpty())
+                out.push_back({ch, QRectF((cellX + px.left()) / kScale, (cellY + px.top()) / kScale,
+                                          px.width() / kScale, px.height() / kScale)});
+        }
+        from = to;
+    }
+    return out;
 }
 
 // How much of [from, to] the rules at the same place as `rule` cover
@@ -232,7 +285,11 @@ QStringList inkClearanceFaults(const ReportPage &page)
     // Measured only for a text whose font box lies this near a rule: its
     // ink keeps to that box within a fraction of this.
     const qreal reach = 2 * kUnitsPerMm;
-    const qreal least = InkClearanceMm * kUnitsPerMm;
+    // The check is stricter than the paper by a pixel of 600 dpi: a
+    // character is drawn here by Qt, on paper (and by a PDF viewer) by
+    // another rasteriser, whose smoothing darkens a pixel more or less at
+    // the edge of a stroke.
+    const qreal least = (InkClearanceMm + 25.4 / 600) * kUnitsPerMm;
     std::vector<const Rule *> near;
     for (const Painted::Text &t : p.texts) {
         const QFontMetricsF fm(t.font);
@@ -244,39 +301,46 @@ QStringList inkClearanceFaults(const ReportPage &page)
                 near.push_back(&r);
         if (near.empty())
             continue;
-        QRectF ink = inkBox(t.font, t.text);
-        if (ink.isNull())
-            continue;
-        ink.translate(t.pos);
         qreal worst = least;
-        QString where;
-        for (const Rule *r : near) {
-            const qreal along0 = r->horizontal ? ink.left() : ink.top();
-            const qreal along1 = r->horizontal ? ink.right() : ink.bottom();
-            if (r->to <= along0 || r->from >= along1 || coverage(near, *r, along0, along1) < 0.6)
-                continue;
-            const qreal lo = r->horizontal ? ink.top() : ink.left();
-            const qreal hi = r->horizontal ? ink.bottom() : ink.right();
-            qreal gap = 0;
-            QString side;
-            if (r->at + r->half <= lo) {
-                gap = lo - (r->at + r->half);
-                side = r->horizontal ? QStringLiteral("the rule above") : QStringLiteral("the rule to its left");
-            } else if (r->at - r->half >= hi) {
-                gap = (r->at - r->half) - hi;
-                side = r->horizontal ? QStringLiteral("the rule below") : QStringLiteral("the rule to its right");
-            } else {
-                gap = -std::min(hi - (r->at - r->half), (r->at + r->half) - lo);
-                side = QStringLiteral("a rule across it");
-            }
-            if (gap < worst - 0.005 * kUnitsPerMm) {
-                worst = gap;
-                where = side;
+        QString where, which;
+        for (const CharInk &c : charInks(t.font, t.text, t.pos)) {
+            const QRectF &ink = c.ink;
+            for (const Rule *r : near) {
+                const qreal along0 = r->horizontal ? ink.left() : ink.top();
+                const qreal along1 = r->horizontal ? ink.right() : ink.bottom();
+                if (r->to <= along0 || r->from >= along1 || coverage(near, *r, along0, along1) < 0.6)
+                    continue;
+                const qreal lo = r->horizontal ? ink.top() : ink.left();
+                const qreal hi = r->horizontal ? ink.bottom() : ink.right();
+                // The rule as a render shows it: the pixels it covers by
+                // more than half.
+                const qreal ruleLo = std::round((r->at - r->half) * kScale) / kScale;
+                const qreal ruleHi = std::round((r->at + r->half) * kScale) / kScale;
+                qreal gap = 0;
+                QString side;
+                if (ruleHi <= lo) {
+                    gap = lo - ruleHi;
+                    side = r->horizontal ? QStringLiteral("the rule above") : QStringLiteral("the rule to its left");
+                } else if (ruleLo >= hi) {
+                    gap = ruleLo - hi;
+                    side = r->horizontal ? QStringLiteral("the rule below") : QStringLiteral("the rule to its right");
+                } else {
+                    gap = -std::min(hi - ruleLo, ruleHi - lo);
+                    side = QStringLiteral("a rule across it");
+                }
+                if (gap < worst) {
+                    worst = gap;
+                    where = side;
+                    which = c.ch;
+                }
             }
         }
-        if (!where.isEmpty())
-            faults << QStringLiteral("\"%1\" at %2, %3 mm: ink %4 mm from %5")
-                          .arg(t.text, mm(t.pos.x()), mm(t.pos.y()), mm(worst), where);
+        if (where.isEmpty())
+            continue;
+        const QString what = which == t.text ? QStringLiteral("\"%1\"").arg(t.text)
+                                             : QStringLiteral("\"%1\" of \"%2\"").arg(which, t.text);
+        faults << QStringLiteral("%1 at %2, %3 mm: ink %4 mm from %5")
+                      .arg(what, mm(t.pos.x()), mm(t.pos.y()), mm(worst), where);
     }
     return faults;
 }
