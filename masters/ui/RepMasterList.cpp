@@ -23,6 +23,9 @@ const ReportFont kBesideDoubleFont(QStringLiteral("ＭＳ ゴシック"), 6);
 // cell) holds its text this much lower: the characters' ink stands high in
 // the font, and a solid rule reaches further into the row than a thin one.
 constexpr qreal kUnderSolid = 0.55;
+// A group's line under a thin rule holds its text this much lower, midway
+// between the thin rules above and below by ink.
+constexpr qreal kUnderThin = 0.5;
 
 constexpr qreal kHeaderHeight = 64;
 
@@ -275,9 +278,11 @@ void TrptMasterGroupList::Design()
                 ReportItem &text = *mainDetail.texts[i];
                 const QRectF box = text.rect();
                 const bool underTitle = row > 0 && m_pages.at(m_page).at(row - 1).Band == TMasterBand::MainTitle;
-                const qreal textTop = underTitle ? kUnderSolid : 0;
+                const qreal textTop = underTitle ? kUnderSolid : kUnderThin;
                 text.setRect(box.x(), textTop, box.width(), rowHeight - textTop - (r.DoubleBottom ? 2 : 0));
-                text.setFont(r.DoubleBottom ? kBesideDoubleFont : kBandFont);
+                // The solid rule over a group's first line leaves it room
+                // for the smaller size only.
+                text.setFont(r.DoubleBottom ? kBesideDoubleFont : underTitle ? kRowFont : kBandFont);
             }
             g.setSubPanel(mainDetail.panel);
             break;
