@@ -32,6 +32,9 @@ constexpr int kColumnCount = int(sizeof(kColumns) / sizeof(kColumns[0]));
 
 const ReportFont kBody(QStringLiteral("ＭＳ ゴシック"), 11);
 const ReportFont kSmall(QStringLiteral("ＭＳ ゴシック"), 10);
+// The height of a kanji's ink, and how far its middle stands over the
+// middle of the font's box, to the font's size.
+constexpr qreal kInk = 0.89, kInkRise = 0.03;
 
 // Texts are cut at their box's edge, but a heading must print whole: where
 // a column is narrower than its heading, the heading takes a smaller size.
@@ -110,15 +113,39 @@ void TrptKanjaList::Design()
     // Column headings, ruled as the lines below them.
     ReportPanel &headings = LightRep1.addPanel(QStringLiteral("LRLayoutPanel2"), ReportPanel::Align::Top, HeadingHeight);
     qreal x = 0;
+    // Inside 1 mm clearances from the column rules, as the lines below.
+    const qreal clear = RuleClearance(LineStyle::Solid);
+    // A head of two lines: a size under the others, its lines at even
+    // distances by ink from the rules above and below and from each other,
+    // each more than 1 mm.
+    ReportFont pairFont = kSmall;
+    --pairFont.size;
+    const qreal ruleHalf = RuleClearance(LineStyle::Solid) - RuleClearance(LineStyle::None);
+    const qreal pairInk = kInk * pairFont.size;
+    const qreal pairGap = (HeadingHeight - 2 * ruleHalf - 2 * pairInk) / 3;
     for (const Column &c : kColumns) {
-        const QString text = c.heading2 ? QString::fromUtf8(c.heading) + QStringLiteral("\n") + QString::fromUtf8(c.heading2)
-                                        : QString::fromUtf8(c.heading);
-        ReportItem &h = headings.addItem(QString(), x, 0, c.width, HeadingHeight, text);
-        // Inside 1 mm clearances from the column rules, as the lines below.
-        const qreal clear = RuleClearance(LineStyle::Solid);
-        h.setFont(headingFont(text, c.width - 2 * clear)).setMargins(clear, clear);
-        h.setAlignment(ReportItem::HAlign::Center).setFrame(LineStyle::Solid);
-        h.setBackground(QColor(0xE8, 0xE8, 0xE8));
+        ReportItem &frame = headings.addItem(QString(), x, 0, c.width, HeadingHeight);
+        frame.setFrame(LineStyle::Solid).setBackground(QColor(0xE8, 0xE8, 0xE8));
+        const QString first = QString::fromUtf8(c.heading);
+        if (!c.heading2) {
+            ReportItem &h = headings.addItem(QString(), x, 0, c.width, HeadingHeight, first);
+            h.setFont(headingFont(first, c.width - 2 * clear)).setMargins(clear, clear);
+            h.setAlignment(ReportItem::HAlign::Center);
+        } else {
+            const QString lines[] = {first, QString::fromUtf8(c.heading2)};
+            for (int i = 0; i < 2; ++i) {
+                // The box's middle, a little under the ink's, which stands
+                // high in the font.
+                const qreal middle = ruleHalf + pairGap + pairInk / 2 + i * (pairInk + pairGap)
+                                     + kInkRise * pairFont.size;
+                ReportItem &h = headings.addItem(QString(), x, middle - HeadingHeight / 4, c.width, HeadingHeight / 2,
+                                                 lines[i]);
+                ReportFont f = headingFont(lines[i], c.width - 2 * clear);
+                f.size = qMin(f.size, pairFont.size);
+                h.setFont(f).setMargins(clear, clear);
+                h.setAlignment(ReportItem::HAlign::Center);
+            }
+        }
         x += c.width;
     }
 
@@ -130,7 +157,6 @@ void TrptKanjaList::Design()
     // reading, payer over recipient number) the upper hangs from the top
     // clearance and the lower stands on the bottom one, in a size that
     // leaves them apart; a single line is centred over the row.
-    const qreal clear = RuleClearance(LineStyle::Solid);
     const auto [upper, lower] = pairFonts(lineHeight - 2 * clear);
     x = 0;
     for (const Column &c : kColumns) {
