@@ -35,6 +35,10 @@ const ReportFont kSmall(QStringLiteral("ＭＳ ゴシック"), 10);
 // The height of a kanji's ink, and how far its middle stands over the
 // middle of the font's box, to the font's size.
 constexpr qreal kInk = 0.89, kInkRise = 0.03;
+// How much nearer each other the two lines of a head stand than that model
+// places them: the upper line this much lower, the lower half as much
+// higher.
+constexpr qreal kPairCloser = 0.5;
 
 // Texts are cut at their box's edge, but a heading must print whole: where
 // a column is narrower than its heading, the heading takes a smaller size.
@@ -115,11 +119,10 @@ void TrptKanjaList::Design()
     qreal x = 0;
     // Inside 1 mm clearances from the column rules, as the lines below.
     const qreal clear = RuleClearance(LineStyle::Solid);
-    // A head of two lines: a size under the others, its lines at even
+    // A head of two lines: at the size of the others, its lines at even
     // distances by ink from the rules above and below and from each other,
     // each more than 1 mm.
-    ReportFont pairFont = kSmall;
-    --pairFont.size;
+    const ReportFont pairFont = kSmall;
     const qreal ruleHalf = RuleClearance(LineStyle::Solid) - RuleClearance(LineStyle::None);
     const qreal pairInk = kInk * pairFont.size;
     const qreal pairGap = (HeadingHeight - 2 * ruleHalf - 2 * pairInk) / 3;
@@ -135,9 +138,10 @@ void TrptKanjaList::Design()
             const QString lines[] = {first, QString::fromUtf8(c.heading2)};
             for (int i = 0; i < 2; ++i) {
                 // The box's middle, a little under the ink's, which stands
-                // high in the font.
+                // high in the font; as measured at 600 dpi, the lines a
+                // little nearer each other than the model of the ink says.
                 const qreal middle = ruleHalf + pairGap + pairInk / 2 + i * (pairInk + pairGap)
-                                     + kInkRise * pairFont.size;
+                                     + kInkRise * pairFont.size + (i == 0 ? kPairCloser : -kPairCloser / 2);
                 ReportItem &h = headings.addItem(QString(), x, middle - HeadingHeight / 4, c.width, HeadingHeight / 2,
                                                  lines[i]);
                 ReportFont f = headingFont(lines[i], c.width - 2 * clear);
