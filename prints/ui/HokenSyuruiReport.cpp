@@ -38,11 +38,12 @@ void TrptSinryoHokenSyurui::Design()
     const QStringList columns = {QStringLiteral("基本点数"), QStringLiteral("点数"), QStringLiteral("回数")};
     for (int s = 0; s < 2; ++s) {
         const qreal x = kLabelWidth + s * 3 * kCell;
-        // Centred between the double rule's inner line and the rule under it.
+        // Centred between the double rule's inner line and the rule under it,
+        // by ink: the characters stand high in the font, so a little lower.
         headings.addItem(QString(), x, 0, 3 * kCell, 20, sides[s])
             .setFont(kBody)
             .setAlignment(ReportItem::HAlign::Center)
-            .setVMargins(RuleClearance(LineStyle::Double) - RuleClearance(LineStyle::Thin), 0)
+            .setVMargins(RuleClearance(LineStyle::Double) - RuleClearance(LineStyle::Thin) + 0.5, 0)
             .setLines(LineStyle::Double, LineStyle::None, LineStyle::Double, LineStyle::Solid);
         for (int c = 0; c < 3; ++c)
             headings.addItem(QString(), x + c * kCell, 20, kCell, 20, columns[c])
