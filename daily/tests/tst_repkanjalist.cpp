@@ -1,4 +1,5 @@
 #include "testsupport/ui/ListReportTestSupport.h"
+#include "testsupport/InkClearance.h"
 #include "testsupport/TestSupport.h"
 
 #include "core/Clock.h"
@@ -174,28 +175,25 @@ void TestRepKanjaList::twoLinesOfARowKeepApart()
 void TestRepKanjaList::columnHeadsReadable()
 {
     // By the texts as painted: the heads of the narrow columns stand on two
-    // lines at the size of the others, every head 1 mm from the rules above
-    // and below it.
+    // lines at the size of the others, every head's ink 1 mm from the rules
+    // around it (its font box, taller than its ink, is no measure of it).
     addPatients();
     auto *rep = new TrptKanjaList({1, 0, 0});
     QVERIFY(rep->Build());
     const ReportPage *page = rep->LRPreviewControl1.page(1);
     QVERIFY(page);
-    constexpr double pt = 0.75;
     const double headTop = 54 + TrptKanjaList::HeaderHeight, headBottom = headTop + TrptKanjaList::HeadingHeight;
     QStringList heads;
-    std::vector<PdfWord> words;
     for (const ReportPage::TextRun &run : page->textRuns()) {
         if (run.box.center().y() <= headTop || run.box.center().y() >= headBottom)
             continue;
         heads << run.text;
         QVERIFY2(run.size >= 10, qPrintable(QStringLiteral("%1 at size %2").arg(run.text).arg(run.size)));
-        words.push_back({run.box.left() * pt, run.box.top() * pt, run.box.right() * pt, run.box.bottom() * pt, run.text});
     }
     for (const char *head : {"本人", "家族", "年齢", "種別", "補助", "％", "市町村", "受給者番号", "記号・番号"})
         QVERIFY2(heads.contains(QString::fromUtf8(head)), qPrintable(heads.join(QLatin1Char(','))));
-    const QString fault = wordNearRowRule(words, {headTop * pt, headBottom * pt}, MmPoints + 0.5 * pt);
-    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    const QStringList faults = TestSupport::inkClearanceFaults(*page);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     rep->Close();
 }
 
