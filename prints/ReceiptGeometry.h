@@ -21,6 +21,11 @@ inline constexpr int FontLabel = 10, FontSmall = 9, FontData = 13, FontDigit = 1
 // The rows of a section block of one row, between the block's two rules.
 inline constexpr int FontOneRow = 7;
 inline constexpr qreal OneRowShift = 1;
+// The rows of a section block of two rows.
+inline constexpr int FontTwoRows = 10;
+// The height of a kanji's ink in the rows' font, and how far its middle
+// stands over the middle of the font's box, to its size.
+inline constexpr qreal RowInk = 0.89, RowInkRise = 0.03;
 // The circle round a mark of other expenses.
 inline constexpr int FontCircle = 12;
 
@@ -89,6 +94,8 @@ inline constexpr int RemarkRows = 35;
 inline constexpr qreal RemarkCode = 36, RemarkSyobyoName = 213, RemarkSyobyoDate = 68, RemarkSyobyoTenki = 47;
 inline constexpr qreal RemarkGokei = 90, RemarkGokeiMargin = 8;
 inline constexpr qreal SectionStrip = 18, SectionRow = 16, SectionBox = 74;
+// How far a block's number stands over the bottom of its box.
+inline constexpr qreal SectionNumberLift = 2.2;
 inline constexpr qreal SectionGridWidth = 366 - 18 - 74;  // 274
 // The row panel's items, left to right.
 inline constexpr QRectF RowID{0, 0, 25, 16};

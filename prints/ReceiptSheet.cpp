@@ -5,6 +5,9 @@
 #include "prints/ReceiptGeometry.h"
 #include "prints/ReceiptText.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace G = ReceiptGeometry;
 
 namespace {
@@ -262,13 +265,15 @@ void TReceiptSheet::buildForm()
                                                last ? ReportPanel::Align::Client : ReportPanel::Align::Top, height);
         const qreal blockHeight = last ? G::SectionArea.height() - blockTop : height;
         blockTop += height;
-        // The block's number at the bottom of its box, clear of the rule
-        // above (the caption under it has no rule between); a block of one
-        // row has its number between two rules, in the smaller size.
+        // The block's number near the bottom of its box, clear of the rule
+        // above and, by more than 1 mm of ink, of the caption under it (no
+        // rule between); a block of one row has its number between two
+        // rules, in the smaller size.
         label(block, QStringLiteral("LabelSection%1").arg(sec.Section), QRectF(0, 0, G::SectionStrip, G::SectionRow),
               sec.Strip.first(), gothic(rows == 1 ? G::FontOneRow : G::FontSmall))
             .setLines(LineStyle::Solid, LineStyle::Solid, LineStyle::Solid, LineStyle::None)
-            .setAlignment(HA::Center, rows == 1 ? VA::Center : VA::Bottom);
+            .setAlignment(HA::Center, rows == 1 ? VA::Center : VA::Bottom)
+            .setVMargins(0, rows == 1 ? 0 : G::SectionNumberLift);
         strip(block, QStringLiteral("LabelSectionName%1").arg(sec.Section),
               QRectF(0, G::SectionRow, G::SectionStrip, blockHeight - G::SectionRow), sec.Strip.mid(1).join(QString()),
               G::FontSmall, LineStyle::None);
@@ -289,20 +294,40 @@ void TReceiptSheet::buildForm()
         r.gokei->setMargins(0, G::RowGokeiMargin);
         grid.setSubPanel(&sub);
         const int section = sec.Section;
-        // The first row of a block stands at the bottom of its row, clear of
-        // the rule above it, the last at the top of its row, clear of the
-        // rule closing the block; a block of one row prints its row in a
-        // smaller size that keeps clear of both.
+        // A block of one row prints its row in a smaller size between the
+        // block's two rules. In a block of more rows the rows' characters
+        // stand at even distances from each other and from the solid rule
+        // over the block and the thin rule closing it, each more than 1 mm
+        // of ink; a block of two rows prints in a size between, the only one
+        // leaving that room twice over and once between.
         const RowItems rowItems = r;
-        const auto placeRow = [rowItems, rows](int row) {
-            const VA v = rows == 1 ? VA::Center : row == 0 ? VA::Bottom : row == rows - 1 ? VA::Top : VA::Center;
-            const ReportFont font = mincho(rows == 1 ? G::FontOneRow : G::FontRow);
-            // The solid rule over a block reaches further into its row than
-            // the thin rule under it.
-            const qreal above = rows == 1 ? G::OneRowShift : 0;
+        const auto placeRow = [rowItems, rows, last, blockHeight](int row) {
+            const int size = rows == 1 ? G::FontOneRow : rows == 2 ? G::FontTwoRows : G::FontRow;
+            const ReportFont font = mincho(size);
+            qreal top = 0, bottom = 0;
+            if (rows == 1) {
+                // The solid rule over a block reaches further into its row
+                // than the thin rule under it.
+                top = G::OneRowShift;
+            } else {
+                // The rows' room, and half the width of the rule over the
+                // block and of the one closing it (the band's own where it
+                // closes the last block).
+                const qreal room = std::min(blockHeight, rows * G::SectionRow);
+                const bool bandUnder = last && blockHeight <= rows * G::SectionRow + 0.01;
+                const qreal over = RuleClearance(LineStyle::Solid) - RuleClearance(LineStyle::None);
+                const qreal under = RuleClearance(bandUnder ? LineStyle::Solid : LineStyle::Thin) - RuleClearance(LineStyle::None);
+                const qreal ink = G::RowInk * size;
+                const qreal gap = (room - rows * ink - over - under) / (rows + 1);
+                const qreal inkCentre = over + gap + ink / 2 + row * (ink + gap);
+                // A centred text's box moves by half the difference of its
+                // margins.
+                const qreal shift = inkCentre + G::RowInkRise * size - (row + 0.5) * G::SectionRow;
+                (shift > 0 ? top : bottom) = 2 * std::abs(shift);
+            }
             for (ReportItem *it : {rowItems.id, rowItems.name, rowItems.tanka, rowItems.kake, rowItems.count,
                                    rowItems.tani, rowItems.gokei})
-                it->setAlignment(it->hAlign(), v).setFont(font).setVMargins(above, 0);
+                it->setAlignment(it->hAlign(), VA::Center).setFont(font).setVMargins(top, bottom);
         };
         grid.onCell = [this, r, firstRow, section, placeRow](ReportGrid &, int, int row, const QRectF &, ReportGrid::CellStatus &) {
             placeRow(row);
