@@ -302,7 +302,8 @@ private:
     // the page falls in its edge cells.
     static Span span(qreal lo, qreal hi, size_t n)
     {
-        const auto cell = [n](qreal v) { return size_t(qBound<qreal>(0, std::floor(v / kCellSize), qreal(n - 1))); };
+        // Truncation is the floor here, as nothing below 0 is cut.
+        const auto cell = [n](qreal v) { return v > 0 ? std::min(size_t(qMin<qreal>(v / kCellSize, 1 << 20)), n - 1) : 0; };
         return {cell(lo), cell(hi)};
     }
 
