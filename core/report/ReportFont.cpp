@@ -82,7 +82,7 @@ const ReportFont::WidthBound &ReportFont::widthBound() const
 }
 
 ReportFont::WidthBound::WidthBound(const QFont &font)
-    : m_metrics(font), m_raw(QRawFont::fromFont(font)), m_own(0x10000, 0)
+    : m_font(font), m_metrics(font), m_raw(QRawFont::fromFont(font)), m_own(0x10000, 0)
 {
     // The widest advance of the font as its metrics give it, rounded to a
     // whole unit: half a unit more keeps the bound above every glyph.

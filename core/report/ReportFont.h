@@ -57,8 +57,12 @@ public:
     // for every text printed; the metrics would look them up every time).
     qreal height() const { return m_height; }
     qreal ascent() const { return m_ascent; }
+    // The Qt font itself, as toQFont() gives it (painted with, kept so
+    // that a page does not build its fonts again).
+    const QFont &font() const { return m_font; }
 
 private:
+    QFont m_font;
     QFontMetricsF m_metrics;
     qreal m_height = 0, m_ascent = 0;
     mutable QHash<QString, qreal> m_advances;

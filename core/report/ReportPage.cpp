@@ -167,16 +167,16 @@ public:
         return *batch;
     }
 
-    void begin(QPainter &painter, qreal pageHeight, qreal scale)
+    void begin(QPainter &painter, QSizeF page, qreal scale)
     {
         m_painter = &painter;
         // How far beyond its pen's width a rule's ink may reach: the edge
         // pixels the device smooths.
         m_margin = qMax<qreal>(0.5, 1.0 / scale);
-        const size_t bands = size_t(qBound<qreal>(1, std::ceil(pageHeight / kBandHeight) + 1, 4096));
-        if (m_bands.size() < bands)
-            m_bands.resize(bands);
-        m_bandCount = bands;
+        m_columns = size_t(qBound<qreal>(1, std::ceil(page.width() / kCellSize) + 1, 1024));
+        m_rows = size_t(qBound<qreal>(1, std::ceil(page.height() / kCellSize) + 1, 4096));
+        if (m_cells.size() < m_columns * m_rows)
+            m_cells.resize(m_columns * m_rows);
     }
 
     bool empty() const { return m_waiting.empty(); }
@@ -191,11 +191,11 @@ public:
         if (group.order >= 0 && laterOtherColour(group)) {
             // Drawn with its pen's earlier rules it would go under a waiting
             // rule of another colour that it is to go over.
-            const QRgb ink = group.pen.color().rgba();
+            const QRgb ink = group.ink;
             const int order = group.order;
             if (anyIn(box, [&](const Waiting &w) {
                     const Group &o = m_groups[w.group];
-                    return o.order > order && o.pen.color().rgba() != ink;
+                    return o.order > order && o.ink != ink;
                 }))
                 flush();
         }
@@ -206,15 +206,17 @@ public:
         group.lines.push_back(line);
         const quint32 index = quint32(m_waiting.size());
         m_waiting.push_back({box, quint32(g)});
-        const auto [first, last] = bands(box.top(), box.bottom());
-        for (size_t b = first; b <= last; ++b) {
-            Band &band = m_bands[b];
-            if (band.epoch != m_epoch) {
-                band.epoch = m_epoch;
-                band.rules.clear();
+        const Span columns = span(box.left(), box.right(), m_columns);
+        const Span rows = span(box.top(), box.bottom(), m_rows);
+        for (size_t r = rows.first; r <= rows.last; ++r)
+            for (size_t c = columns.first; c <= columns.last; ++c) {
+                Cell &cell = m_cells[r * m_columns + c];
+                if (cell.epoch != m_epoch) {
+                    cell.epoch = m_epoch;
+                    cell.rules.clear();
+                }
+                cell.rules.push_back(index);
             }
-            band.rules.push_back(index);
-        }
     }
 
     // Whether a waiting rule's ink may reach into rect.
@@ -251,11 +253,15 @@ public:
     }
 
 private:
-    static constexpr qreal kBandHeight = 16;
+    // The page is cut into square cells; each waiting rule is listed in
+    // the cells its ink may reach, so that a text or fill is compared only
+    // with the rules near it.
+    static constexpr qreal kCellSize = 32;
     struct Group {
         LineStyle style;
         QRgb color;
         QPen pen;
+        QRgb ink;        // the pen's colour
         int order = -1;  // its place among the waiting pens, -1 none waiting
         std::vector<QLineF> lines;
     };
@@ -263,10 +269,13 @@ private:
         QRectF box;  // where its ink may reach
         quint32 group;
     };
-    // The waiting rules that reach into a band of the page's height.
-    struct Band {
+    // The waiting rules that reach into a cell of the page.
+    struct Cell {
         quint32 epoch = 0;
         std::vector<quint32> rules;
+    };
+    struct Span {
+        size_t first, last;
     };
 
     size_t groupOf(LineStyle style, QRgb color)
@@ -276,42 +285,45 @@ private:
         for (size_t i = 0; i < m_groups.size(); ++i)
             if (m_groups[i].style == style && m_groups[i].color == color)
                 return m_last = i;
-        m_groups.push_back({style, color, rulePen(style, color), -1, {}});
+        const QPen pen = rulePen(style, color);
+        m_groups.push_back({style, color, pen, pen.color().rgba(), -1, {}});
         return m_last = m_groups.size() - 1;
     }
 
     bool laterOtherColour(const Group &group) const
     {
-        const QRgb ink = group.pen.color().rgba();
         for (size_t i = size_t(group.order) + 1; i < m_order.size(); ++i)
-            if (m_groups[m_order[i]].pen.color().rgba() != ink)
+            if (m_groups[m_order[i]].ink != group.ink)
                 return true;
         return false;
     }
 
-    std::pair<size_t, size_t> bands(qreal top, qreal bottom) const
+    // The cells from lo to hi along an axis of n cells; what lies beyond
+    // the page falls in its edge cells.
+    static Span span(qreal lo, qreal hi, size_t n)
     {
-        const auto band = [this](qreal y) {
-            return size_t(qBound<qreal>(0, std::floor(y / kBandHeight), qreal(m_bandCount - 1)));
-        };
-        return {band(top), band(bottom)};
+        // Truncation is the floor here, as nothing below 0 is cut.
+        const auto cell = [n](qreal v) { return v > 0 ? std::min(size_t(qMin<qreal>(v / kCellSize, 1 << 20)), n - 1) : 0; };
+        return {cell(lo), cell(hi)};
     }
 
     template<class Pred>
     bool anyIn(const QRectF &rect, Pred pred) const
     {
-        const auto [first, last] = bands(rect.top(), rect.bottom());
-        for (size_t b = first; b <= last; ++b) {
-            const Band &band = m_bands[b];
-            if (band.epoch != m_epoch)
-                continue;
-            for (quint32 i : band.rules) {
-                const Waiting &w = m_waiting[i];
-                if (w.box.left() < rect.right() && rect.left() < w.box.right() && w.box.top() < rect.bottom()
-                    && rect.top() < w.box.bottom() && pred(w))
-                    return true;
+        const Span columns = span(rect.left(), rect.right(), m_columns);
+        const Span rows = span(rect.top(), rect.bottom(), m_rows);
+        for (size_t r = rows.first; r <= rows.last; ++r)
+            for (size_t c = columns.first; c <= columns.last; ++c) {
+                const Cell &cell = m_cells[r * m_columns + c];
+                if (cell.epoch != m_epoch)
+                    continue;
+                for (quint32 i : cell.rules) {
+                    const Waiting &w = m_waiting[i];
+                    if (w.box.left() < rect.right() && rect.left() < w.box.right() && w.box.top() < rect.bottom()
+                        && rect.top() < w.box.bottom() && pred(w))
+                        return true;
+                }
             }
-        }
         return false;
     }
 
@@ -321,8 +333,8 @@ private:
     size_t m_last = 0;
     std::vector<size_t> m_order;
     std::vector<Waiting> m_waiting;
-    std::vector<Band> m_bands;
-    size_t m_bandCount = 1;
+    std::vector<Cell> m_cells;
+    size_t m_columns = 1, m_rows = 1;
     quint32 m_epoch = 1;
     bool m_drew = false;
 };
@@ -409,10 +421,13 @@ void ReportPage::paint(QPainter &painter, qreal scale) const
     painter.scale(scale, scale);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    std::vector<QFont> fonts;
-    fonts.reserve(m_fonts.size());
+    // The page's fonts as they are kept per font, with the bounds of their
+    // texts.
+    thread_local std::vector<const ReportFont::WidthBound *> *bounds =
+        new std::vector<const ReportFont::WidthBound *>();
+    bounds->clear();
     for (const ReportFont &f : m_fonts)
-        fonts.push_back(f.toQFont());
+        bounds->push_back(&f.widthBound());
     // The page's rules, by their places among its operations.
     thread_local std::vector<PageRule> *pageRules = new std::vector<PageRule>();
     pageRules->clear();
@@ -422,22 +437,16 @@ void ReportPage::paint(QPainter &painter, qreal scale) const
                                   m_ops[i].style});
     const std::vector<quint8> &repeated = repeatedRules(*pageRules, m_ops.size());
     RuleBatch &rules = RuleBatch::forThread();
-    rules.begin(painter, m_size.height(), scale);
+    rules.begin(painter, m_size, scale);
     rules.drewSinceAsked();
     // Whether a text's ink may reach a waiting rule: its box from its
-    // font's ascent to its descent, a unit more around for the shapes of
-    // the glyphs; first as if it ran to the page's right edge, its advance
-    // measured only where that box meets a rule.
-    std::vector<const ReportFont::WidthBound *> bounds(m_fonts.size(), nullptr);
+    // font's ascent to its descent and as wide as its advance, a unit more
+    // around for the shapes of the glyphs.
     const auto textMeetsRules = [&](const Op &op) {
-        const ReportFont::WidthBound *&wb = bounds[op.font];
-        if (!wb)
-            wb = &m_fonts[op.font].widthBound();
+        const ReportFont::WidthBound &wb = *(*bounds)[op.font];
         const QPointF pos = op.geom.topLeft();
-        const qreal top = pos.y() - wb->ascent() - 1, height = wb->height() + 2;
-        if (!rules.overlaps(QRectF(pos.x() - 1, top, 1e9, height)))
-            return false;
-        return rules.overlaps(QRectF(pos.x() - 1, top, wb->advance(op.text) + 2, height));
+        return rules.overlaps(
+            QRectF(pos.x() - 1, pos.y() - wb.ascent() - 1, wb.advance(op.text) + 2, wb.height() + 2));
     };
     int currentFont = -1;
     // The painter's pen is the texts' colour (a rule's pen otherwise).
@@ -452,7 +461,7 @@ void ReportPage::paint(QPainter &painter, qreal scale) const
             if (rules.drewSinceAsked())
                 textPen = false;
             if (currentFont != op.font) {
-                painter.setFont(fonts[op.font]);
+                painter.setFont((*bounds)[op.font]->font());
                 currentFont = op.font;
             }
             if (!textPen || textColor != op.color) {
