@@ -4,7 +4,9 @@
 #include <QPainter>
 #include <QPen>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <numbers>
 
@@ -167,9 +169,10 @@ public:
         return *batch;
     }
 
-    void begin(QPainter &painter, QSizeF page, qreal scale)
+    void begin(QPainter &painter, QSizeF page, qreal scale, std::function<void()> beforeDrawing)
     {
         m_painter = &painter;
+        m_beforeDrawing = std::move(beforeDrawing);
         // How far beyond its pen's width a rule's ink may reach: the edge
         // pixels the device smooths.
         m_margin = qMax<qreal>(0.5, 1.0 / scale);
@@ -178,6 +181,9 @@ public:
         if (m_cells.size() < m_columns * m_rows)
             m_cells.resize(m_columns * m_rows);
     }
+
+    // The page is painted: the hook goes with it.
+    void end() { m_beforeDrawing = nullptr; }
 
     bool empty() const { return m_waiting.empty(); }
 
@@ -239,6 +245,9 @@ public:
     {
         if (empty())
             return;
+        // What was painted before the rules goes to the device before them.
+        if (m_beforeDrawing)
+            m_beforeDrawing();
         m_drew = true;
         for (size_t g : m_order) {
             Group &group = m_groups[g];
@@ -328,6 +337,7 @@ private:
     }
 
     QPainter *m_painter = nullptr;
+    std::function<void()> m_beforeDrawing;
     qreal m_margin = 0.5;
     std::vector<Group> m_groups;
     size_t m_last = 0;
@@ -437,8 +447,6 @@ void ReportPage::paint(QPainter &painter, qreal scale) const
                                   m_ops[i].style});
     const std::vector<quint8> &repeated = repeatedRules(*pageRules, m_ops.size());
     RuleBatch &rules = RuleBatch::forThread();
-    rules.begin(painter, m_size, scale);
-    rules.drewSinceAsked();
     // Whether a text's ink may reach a waiting rule: its box from its
     // font's ascent to its descent and as wide as its advance, a unit more
     // around for the shapes of the glyphs.
@@ -452,24 +460,66 @@ void ReportPage::paint(QPainter &painter, qreal scale) const
     // The painter's pen is the texts' colour (a rule's pen otherwise).
     bool textPen = false;
     QRgb textColor = 0;
-    for (size_t i = 0; i < m_ops.size(); ++i) {
-        const Op &op = m_ops[i];
-        switch (op.kind) {
-        case Op::Text:
-            if (!rules.empty() && textMeetsRules(op))
-                rules.flush();
-            if (rules.drewSinceAsked())
-                textPen = false;
+    // Texts of one colour wait until something else is to be drawn (a
+    // fill, the waiting rules, a text of another colour) and then go font
+    // by font, each font set once: texts of one colour leave the same ink
+    // in any order, and nothing else comes between them.
+    thread_local std::vector<size_t> *pendingTexts = new std::vector<size_t>();
+    thread_local std::vector<size_t> *byFont = new std::vector<size_t>();
+    thread_local std::vector<quint32> *fontStart = new std::vector<quint32>();
+    pendingTexts->clear();
+    const auto drawTexts = [&] {
+        if (pendingTexts->empty())
+            return;
+        if (rules.drewSinceAsked())
+            textPen = false;
+        const QRgb color = m_ops[pendingTexts->front()].color;
+        if (!textPen || textColor != color) {
+            painter.setPen(QColor::fromRgba(color));
+            textPen = true;
+            textColor = color;
+        }
+        // A counting sort by font, the texts of a font in their order, the
+        // font set last first.
+        std::vector<quint32> &start = *fontStart;
+        start.assign(m_fonts.size(), 0);
+        for (size_t i : *pendingTexts)
+            ++start[m_ops[i].font];
+        quint32 at = 0;
+        const auto place = [&](size_t f) {
+            const quint32 n = start[f];
+            start[f] = at;
+            at += n;
+        };
+        if (currentFont >= 0)
+            place(size_t(currentFont));
+        for (size_t f = 0; f < start.size(); ++f)
+            if (int(f) != currentFont)
+                place(f);
+        byFont->resize(pendingTexts->size());
+        for (size_t i : *pendingTexts)
+            (*byFont)[start[m_ops[i].font]++] = i;
+        for (size_t i : *byFont) {
+            const Op &op = m_ops[i];
             if (currentFont != op.font) {
                 painter.setFont((*bounds)[op.font]->font());
                 currentFont = op.font;
             }
-            if (!textPen || textColor != op.color) {
-                painter.setPen(QColor::fromRgba(op.color));
-                textPen = true;
-                textColor = op.color;
-            }
             painter.drawText(op.geom.topLeft(), op.text);
+        }
+        pendingTexts->clear();
+    };
+    rules.begin(painter, m_size, scale, drawTexts);
+    rules.drewSinceAsked();
+    for (size_t i = 0; i < m_ops.size(); ++i) {
+        const Op &op = m_ops[i];
+        switch (op.kind) {
+        case Op::Text:
+            if (!pendingTexts->empty() && m_ops[pendingTexts->front()].color != op.color)
+                drawTexts();
+            if (!rules.empty() && textMeetsRules(op))
+                rules.flush();
+            pendingTexts->push_back(i);
             break;
         case Op::Line:
             if (!repeated[i])
@@ -478,11 +528,14 @@ void ReportPage::paint(QPainter &painter, qreal scale) const
         case Op::Fill:
             if (rules.overlaps(op.geom.normalized()))
                 rules.flush();
+            drawTexts();
             painter.fillRect(op.geom, QColor::fromRgba(op.color));
             break;
         }
     }
+    drawTexts();
     rules.flush();
+    rules.end();
     painter.restore();
 }
 

@@ -25,6 +25,7 @@ public:
         std::vector<QLineF> lines;  // Lines: in page units
         QString text;
         QRectF rect;  // Fill
+        QFont font;   // Text
     };
     std::vector<Event> events;
     int penChanges = 0;
@@ -53,7 +54,7 @@ public:
     }
     void drawTextItem(const QPointF &, const QTextItem &item) override
     {
-        events.push_back({Event::Text, m_pen, {}, item.text(), {}});
+        events.push_back({Event::Text, m_pen, {}, item.text(), {}, item.font()});
     }
     void drawRects(const QRectF *rects, int count) override
     {
@@ -158,6 +159,7 @@ private slots:
     void sharedEdgesPaintedOnce();
     void rulesKeepTheirPlaceUnderFillsAndTexts();
     void textsShareTheirPen();
+    void textsGoFontByFont();
 };
 
 void TestReportPaint::sharedEdgesPaintedOnce_data()
@@ -305,6 +307,41 @@ void TestReportPaint::textsShareTheirPen()
         texts += e.kind == RecordingEngine::Event::Text;
     QCOMPARE(texts, 40);
     QVERIFY2(penChanges <= 3, qPrintable(QString::number(penChanges)));
+}
+
+void TestReportPaint::textsGoFontByFont()
+{
+    // A table whose columns alternate two fonts, then a red text and one
+    // more black text: the black texts before the red one go font by font
+    // (one change of font), the red text after all of them, the last black
+    // text after the red one.
+    ReportPage page(QSizeF(800, 400));
+    const ReportFont mincho(QStringLiteral("ＭＳ 明朝"), 10), gothic(QStringLiteral("ＭＳ ゴシック"), 12);
+    QStringList black;
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 4; ++c) {
+            black << QStringLiteral("%1-%2").arg(r).arg(c);
+            page.addText(QPointF(10 + 150 * c, 30 + 40 * r), black.last(), c % 2 ? gothic : mincho, Qt::black);
+        }
+    page.addText(QPointF(10, 300), QStringLiteral("赤"), gothic, Qt::red);
+    page.addText(QPointF(200, 300), QStringLiteral("後"), mincho, Qt::black);
+    const auto events = painted(page);
+    QStringList texts;
+    int fontChanges = 0;
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (events[i].kind != RecordingEngine::Event::Text)
+            continue;
+        if (!texts.isEmpty() && texts.size() < black.size() && events[i].font != events[i - 1].font)
+            ++fontChanges;
+        texts << events[i].text;
+    }
+    QCOMPARE(texts.size(), black.size() + 2);
+    QCOMPARE(fontChanges, 1);
+    QStringList first = texts.mid(0, black.size());
+    first.sort();
+    black.sort();
+    QCOMPARE(first, black);
+    QCOMPARE(texts.mid(black.size()), QStringList({QStringLiteral("赤"), QStringLiteral("後")}));
 }
 
 QTEST_MAIN(TestReportPaint)
