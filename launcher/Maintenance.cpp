@@ -27,6 +27,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -35,6 +39,8 @@
 namespace Maintenance {
 
 namespace {
+
+using LiveDataFiles::resolvedPath;
 
 constexpr int kBusyTimeoutMs = 10000;
 constexpr int kPagesPerStep = 64;
@@ -85,61 +91,102 @@ QString reasonAt(int code, const QString &file)
 }
 
 // SQLite follows the links in a file's name before it opens the file, and
-// then opens it without following any. The name /proc/self/fd/N is such a
-// link, to the file the descriptor N of this process holds, which the
-// system opens anew whatever has been put under the file's own name since:
-// a file opened and checked here is read by SQLite through it (a pipe
-// swapped in would hold the program in SQLite's open). This file system
-// of SQLite's is the system's own, but keeps such a name as it stands and
-// lets the system follow it; every other name is handled as before.
+// opens it again by name whenever it likes: a file opened and checked here
+// would not be the file it reads or writes once another user of the folder
+// has put something else (a link to a file of his choosing, a pipe) under
+// the name. A file registered here (ThroughDescriptor: its name as given,
+// absolute) is opened by SQLite's own file access through the descriptor
+// that was checked, by the name /proc/self/fd/N, which the system opens
+// anew as that very file whatever stands under the file's name since; and
+// when SQLite looks whether the name is a link, it is told what the
+// descriptor holds, so that the name is kept as it stands. Its working
+// files (-journal, -wal, -shm) keep their names beside it and are opened as
+// before, never through a link. Every other name is handled as before.
 const char kDescriptorPrefix[] = "/proc/self/fd/";
 
-bool isDescriptorName(const char *name)
-{
-    return name && std::strncmp(name, kDescriptorPrefix, sizeof kDescriptorPrefix - 1) == 0;
-}
-
-int (*g_baseFullPathname)(sqlite3_vfs *, const char *, int, char *) = nullptr;
 sqlite3_syscall_ptr g_baseOpen = nullptr;
+sqlite3_syscall_ptr g_baseLstat = nullptr;
 
-int descriptorFullPathname(sqlite3_vfs *vfs, const char *name, int size, char *out)
+// The files opened through their descriptor, by their names.
+std::mutex g_throughMutex;
+std::map<std::string, int> g_through;
+
+int descriptorOf(const char *name)
 {
-    if (!isDescriptorName(name))
-        return g_baseFullPathname(vfs, name, size, out);
-    if (int(std::strlen(name)) >= size)
-        return SQLITE_CANTOPEN;
-    std::strcpy(out, name);
-    return SQLITE_OK;
+    if (!name)
+        return -1;
+    const std::lock_guard<std::mutex> lock(g_throughMutex);
+    const auto it = g_through.find(name);
+    return it == g_through.end() ? -1 : it->second;
 }
 
 int descriptorOpen(const char *name, int flags, int mode)
 {
-    if (isDescriptorName(name))
-        flags &= ~O_NOFOLLOW;
-    return reinterpret_cast<int (*)(const char *, int, int)>(g_baseOpen)(name, flags, mode);
+    const auto baseOpen = reinterpret_cast<int (*)(const char *, int, int)>(g_baseOpen);
+    if (const int fd = descriptorOf(name); fd >= 0) {
+        // The file itself, never made anew.
+        const QByteArray own = kDescriptorPrefix + QByteArray::number(fd);
+        return baseOpen(own.constData(), flags & ~(O_NOFOLLOW | O_CREAT | O_EXCL), mode);
+    }
+    return baseOpen(name, flags, mode);
 }
 
-// Its name, once registered; null when it cannot be.
-const char *descriptorVfs()
+int descriptorLstat(const char *name, struct stat *st)
 {
-    static sqlite3_vfs vfs;
-    static const bool registered = [] {
+    if (const int fd = descriptorOf(name); fd >= 0)
+        return ::fstat(fd, st);
+    return reinterpret_cast<int (*)(const char *, struct stat *)>(g_baseLstat)(name, st);
+}
+
+// Whether SQLite's own file access goes through the hooks above.
+bool descriptorHooks()
+{
+    static const bool installed = [] {
         sqlite3_vfs *base = sqlite3_vfs_find("unix");
         if (!base || base->iVersion < 3 || !base->xGetSystemCall || !base->xSetSystemCall)
             return false;
         g_baseOpen = base->xGetSystemCall(base, "open");
-        if (!g_baseOpen
-            || base->xSetSystemCall(base, "open", reinterpret_cast<sqlite3_syscall_ptr>(&descriptorOpen)) != SQLITE_OK)
+        g_baseLstat = base->xGetSystemCall(base, "lstat");
+        if (!g_baseOpen || !g_baseLstat)
             return false;
-        vfs = *base;
-        vfs.zName = "orvane-descriptor";
-        vfs.pNext = nullptr;
-        g_baseFullPathname = base->xFullPathname;
-        vfs.xFullPathname = &descriptorFullPathname;
-        return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
+        if (base->xSetSystemCall(base, "lstat", reinterpret_cast<sqlite3_syscall_ptr>(&descriptorLstat)) != SQLITE_OK)
+            return false;
+        return base->xSetSystemCall(base, "open", reinterpret_cast<sqlite3_syscall_ptr>(&descriptorOpen)) == SQLITE_OK;
     }();
-    return registered ? vfs.zName : nullptr;
+    return installed;
 }
+
+// While it lives, SQLite opens the file named path through fd.
+class ThroughDescriptor {
+public:
+    ThroughDescriptor() = default;
+    // Named as SQLite names it: its folder's links resolved, the file's
+    // own name as it stands.
+    ThroughDescriptor(const QString &path, int fd)
+    {
+        const QFileInfo info(path);
+        const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+        m_name = QFile::encodeName((folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName())
+                     .toStdString();
+        const std::lock_guard<std::mutex> lock(g_throughMutex);
+        m_registered = g_through.emplace(m_name, fd).second;
+    }
+    ~ThroughDescriptor()
+    {
+        if (!m_registered)
+            return;
+        const std::lock_guard<std::mutex> lock(g_throughMutex);
+        g_through.erase(m_name);
+    }
+    ThroughDescriptor(const ThroughDescriptor &) = delete;
+    ThroughDescriptor &operator=(const ThroughDescriptor &) = delete;
+    bool registered() const { return m_registered; }
+    const std::string &name() const { return m_name; }
+
+private:
+    std::string m_name;
+    bool m_registered = false;
+};
 
 // The files SQLite keeps beside a database while it works on it.
 const QStringList &workingSuffixes()
@@ -187,15 +234,18 @@ QString notPlainRefusal(const QString &path)
     return notPlainText(odd, odd != path);
 }
 
-// One connection of the C interface, closed at the end of its scope. It is
-// refused, before SQLite opens anything, when the file or one of its
-// working files is no plain file (notPlain()).
+// One connection of the C interface, closed at the end of its scope. The
+// file is opened here first, without waiting and only when it is a plain
+// file, and SQLite reads and writes that very file through the descriptor
+// (ThroughDescriptor), never again by its name. It is refused, before
+// anything is opened, when the file or one of its working files is no plain
+// file (notPlain()).
 class Connection {
 public:
-    // immutable: read a file that nothing else has open without locks, so
-    // that no working file is made beside it (a backup chosen for restore);
-    // the file is opened here first, without waiting, taken only when it is
-    // a plain file, and read by SQLite through that very descriptor.
+    // The file at path (a link to it followed, its working files beside the
+    // file it leads to). immutable: read a file that nothing else has open
+    // without locks, so that no working file is made beside it (a backup
+    // chosen for restore).
     Connection(const QString &path, bool writable, bool immutable = false)
     {
         m_notPlain = notPlainRefusal(path);
@@ -204,42 +254,34 @@ public:
             m_error = m_notPlain;
             return;
         }
-        // Never SQLITE_OPEN_CREATE: a missing file stays missing.
-        int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
-        QByteArray name = QFile::encodeName(path);
-        const char *vfs = nullptr;
-        if (immutable && !writable) {
-            flags |= SQLITE_OPEN_URI;
-            m_fd = SafeOpen::openToRead(path);
-            vfs = descriptorVfs();
-            if (m_fd < 0 || !vfs) {
-                const int error = m_fd < 0 ? errno : ENOSYS;
-                m_code = error == ENOENT ? SQLITE_CANTOPEN : codeOfErrno(error);
-                if (error == ENXIO) {
-                    m_code = SQLITE_CANTOPEN;
-                    m_notPlain = notPlainText(path, false);
-                    m_error = m_notPlain;
-                } else {
-                    m_error = QString::fromLocal8Bit(std::strerror(error));
-                }
-                return;
+        m_fd = SafeOpen::openToRead(path);
+        if (m_fd < 0) {
+            const int error = errno;
+            m_code = error == ENOENT ? SQLITE_CANTOPEN : codeOfErrno(error);
+            if (error == ENXIO) {
+                m_code = SQLITE_CANTOPEN;
+                m_notPlain = notPlainText(path, false);
+                m_error = m_notPlain;
+            } else {
+                m_error = QString::fromLocal8Bit(std::strerror(error));
             }
-            name = QByteArray("file:") + kDescriptorPrefix + QByteArray::number(m_fd) + "?immutable=1";
-        }
-        const int rc = sqlite3_open_v2(name.constData(), &m_db, flags, vfs);
-        if (rc != SQLITE_OK) {
-            fail(rc);
-            m_error = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
-            sqlite3_close(m_db);
-            m_db = nullptr;
             return;
         }
-        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        m_ownFd = true;
+        open(resolvedPath(path), writable, immutable && !writable);
+    }
+    // A copy this program made and holds open (copy), through its descriptor,
+    // by the copy's own name (its working files beside it).
+    Connection(const SafeWrite::NewFile &copy, bool writable)
+    {
+        m_fd = copy.fd();
+        open(copy.path(), writable, false);
     }
     ~Connection()
     {
         sqlite3_close(m_db);
-        if (m_fd >= 0)
+        m_through.reset();
+        if (m_ownFd && m_fd >= 0)
             ::close(m_fd);
     }
     Connection(const Connection &) = delete;
@@ -380,6 +422,38 @@ public:
     }
 
 private:
+    void open(const QString &path, bool writable, bool immutable)
+    {
+        // Never SQLITE_OPEN_CREATE: a missing file stays missing.
+        int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
+        if (m_fd < 0 || !descriptorHooks()) {
+            m_code = SQLITE_CANTOPEN;
+            m_error = QString::fromLocal8Bit(std::strerror(m_fd < 0 ? EBADF : ENOSYS));
+            return;
+        }
+        m_through = std::make_unique<ThroughDescriptor>(path, m_fd);
+        if (!m_through->registered()) {
+            // The same file open twice at once: never in this program's work.
+            m_code = SQLITE_CANTOPEN;
+            m_error = QStringLiteral("already open: ") + path;
+            return;
+        }
+        QByteArray name = QByteArray::fromStdString(m_through->name());
+        if (immutable) {
+            flags |= SQLITE_OPEN_URI;
+            name = "file:" + name.toPercentEncoding("/") + "?immutable=1";
+        }
+        const int rc = sqlite3_open_v2(name.constData(), &m_db, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            fail(rc);
+            m_error = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            return;
+        }
+        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    }
+
     void fail(int rc)
     {
         m_code = plainerCode(rc, m_db ? sqlite3_system_errno(m_db) : 0);
@@ -393,13 +467,12 @@ private:
 
     sqlite3 *m_db = nullptr;
     int m_fd = -1;
+    bool m_ownFd = false;
+    std::unique_ptr<ThroughDescriptor> m_through;
     QString m_error;
     QString m_notPlain;
     int m_code = SQLITE_OK;
 };
-
-using LiveDataFiles::resolvedPath;
-using LiveDataFiles::sameFile;
 
 bool hasWorkingFiles(const QString &path)
 {
@@ -444,32 +517,48 @@ QString placingFailure(const SafeWrite::Failure &f, const QString &target)
     return reasonAt(codeOfErrno(f.error), target);
 }
 
-// A checked copy of the open database db in tmp, made empty and held by
-// the caller; in WAL mode like a live file when asked. False (with SQLite's
-// code of the failure) leaves no file behind.
-bool makeCopy(Connection &db, SafeWrite::NewFile &tmp, Kind kind, bool walMode, const Progress &progress, int *code)
+std::function<void(const QString &)> g_afterRestoreCopy;
+std::function<void(const QString &)> g_beforeSourceRead;
+std::function<void(const QString &)> g_afterCopyMade;
+
+void afterCopyMade(const QString &copy)
 {
-    db.setProgress(&progress);
-    const bool copied = db.vacuumInto(tmp.path());
-    db.setProgress(nullptr);
+    if (g_afterCopyMade)
+        g_afterCopyMade(copy);
+}
+
+void beforeSourceRead(const QString &source)
+{
+    if (g_beforeSourceRead)
+        g_beforeSourceRead(source);
+}
+
+// A checked copy of the open database db in tmp, made empty and held by
+// the caller, written and read through tmp's descriptor. False (with
+// SQLite's code of the failure) leaves no file behind.
+bool makeCopy(Connection &db, SafeWrite::NewFile &tmp, Kind kind, const Progress &progress, int *code)
+{
+    bool copied = false;
+    {
+        const ThroughDescriptor through(tmp.path(), tmp.fd());
+        db.setProgress(&progress);
+        copied = through.registered() && db.vacuumInto(QFile::decodeName(QByteArray::fromStdString(through.name())));
+        db.setProgress(nullptr);
+    }
     if (!copied) {
-        *code = db.code();
+        *code = db.code() == SQLITE_OK ? SQLITE_CANTOPEN : db.code();
         dropCopy(tmp);
         return false;
     }
     *code = SQLITE_OK;
     {
-        Connection copy(tmp.path(), walMode);
-        if (!copy.isOpen() || (walMode && !copy.setWalMode()) || !copy.quickCheck() || !copy.hasTables(kind))
+        Connection copy(tmp, false);
+        if (!copy.isOpen() || !copy.quickCheck() || !copy.hasTables(kind))
             *code = copy.code() == SQLITE_OK ? SQLITE_ERROR : copy.code();
     }
     // Closing the only connection folds the log into the file and removes it.
     if (*code == SQLITE_OK && hasAnyWorkingFile(tmp.path()))
         *code = SQLITE_IOERR;
-    // Still the file made: SQLite opened it again by its name, which
-    // another user of the folder could have put something else under.
-    if (*code == SQLITE_OK && !tmp.stillMade())
-        *code = SQLITE_CANTOPEN;
     if (*code == SQLITE_OK)
         return true;
     dropCopy(tmp);
@@ -512,7 +601,8 @@ Result writeCopy(Connection &db, const QString &target, Kind kind, const Progres
     if (!tmp.create(target, {own ? QFile::decodeName(own) : QString()}))
         return {false, {}, reasonAt(codeOfErrno(tmp.failure().error), target)};
     int code = SQLITE_OK;
-    if (!makeCopy(db, tmp, kind, false, progress, &code))
+    afterCopyMade(tmp.path());
+    if (!makeCopy(db, tmp, kind, progress, &code))
         return {false, {}, reasonAt(code, target)};
     const QString folder = QFileInfo(target).absolutePath();
     if (!notBeside.isEmpty() && sameFolder(folder, folderOfFile(notBeside))) {
@@ -522,15 +612,6 @@ Result writeCopy(Connection &db, const QString &target, Kind kind, const Progres
     if (!tmp.commit(replace))
         return {false, {}, placingFailure(tmp.failure(), target)};
     return {true, {}, {}};
-}
-
-std::function<void(const QString &)> g_afterRestoreCopy;
-std::function<void(const QString &)> g_beforeSourceRead;
-
-void beforeSourceRead(const QString &source)
-{
-    if (g_beforeSourceRead)
-        g_beforeSourceRead(source);
 }
 
 // The page-for-page copy of source in fresh, made empty and held by the
@@ -551,7 +632,7 @@ bool copyPages(const QString &source, SafeWrite::NewFile &fresh, const Progress 
             dropCopy(fresh);
             return false;
         }
-        Connection dst(fresh.path(), true);
+        Connection dst(fresh, true);
         if (!dst.isOpen()) {
             *code = dst.code() == SQLITE_OK ? SQLITE_CANTOPEN : dst.code();
             *notPlain = dst.notPlain();
@@ -1121,6 +1202,7 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
     SafeWrite::NewFile fresh;
     if (!fresh.create(target, {target}))
         return {false, failed, reasonAt(codeOfErrno(fresh.failure().error), target)};
+    afterCopyMade(fresh.path());
     const Result swapped(false,
                          QStringLiteral("リストア用に確認したファイルが，他のもので置き換えられました．\nリストアを中止します．"),
                          QDir::toNativeSeparators(target));
@@ -1137,7 +1219,7 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
         if (!fresh.stillMade()) {
             refused = swapped;
         } else {
-            Connection copy(fresh.path(), true);
+            Connection copy(fresh, true);
             if (copy.isOpen()) {
                 copy.setProgress(&progress);
                 refused = refusalOfContent(copy, kind);
@@ -1226,6 +1308,11 @@ void setAfterRestoreCopy(std::function<void(const QString &copy)> hook)
 void setBeforeSourceRead(std::function<void(const QString &source)> hook)
 {
     g_beforeSourceRead = std::move(hook);
+}
+
+void setAfterCopyMade(std::function<void(const QString &copy)> hook)
+{
+    g_afterCopyMade = std::move(hook);
 }
 } // namespace Testing
 

@@ -86,6 +86,8 @@ private slots:
     void failedFolderSyncFailsTheWork();
     void plantedBackupDestinationIsReplacedNeverFollowed_data();
     void plantedBackupDestinationIsReplacedNeverFollowed();
+    void copySwappedForALinkIsNeverWrittenThrough_data();
+    void copySwappedForALinkIsNeverWrittenThrough();
 };
 
 namespace {
@@ -1805,3 +1807,70 @@ int main(int argc, char **argv)
 }
 
 #include "tst_maintenance.moc"
+
+void tst_Maintenance::copySwappedForALinkIsNeverWrittenThrough_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<int>("nth");   // the copy swapped, counted from 1
+    QTest::newRow("backup") << QStringLiteral("backup") << 1;
+    QTest::newRow("compaction") << QStringLiteral("compaction") << 1;
+    QTest::newRow("restored copy") << QStringLiteral("restore") << 1;
+    QTest::newRow("restore's safety copy") << QStringLiteral("restore") << 2;
+}
+
+// Another user of a folder the programs write a copy into puts a link to
+// a file of his choosing (here an empty one, as SQLite would take it for an
+// empty database) under the copy's name the moment it is made: the copy is
+// written and checked through the file made, the file he named is never
+// written, and nothing he planted is put in place.
+void tst_Maintenance::copySwappedForALinkIsNeverWrittenThrough()
+{
+    QFETCH(QString, work);
+    QFETCH(int, nth);
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    const QString saved = env.path(QStringLiteral("saved.Mdb"));
+    QVERIFY(liveWithBackup(live, saved, 4, 2));
+    QVERIFY(QDir().mkpath(env.path(QStringLiteral("his"))));
+    const QString his = env.path(QStringLiteral("his/notes.Mdb"));
+    QVERIFY(writeFile(his, {}));
+    int made = 0;
+    QString swappedCopy;
+    const auto cleared = qScopeGuard([] { Maintenance::Testing::setAfterCopyMade({}); });
+    Maintenance::Testing::setAfterCopyMade([&](const QString &copy) {
+        if (++made != nth)
+            return;
+        swappedCopy = copy;
+        QCOMPARE(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(copy + QStringLiteral(".moved")).constData()), 0);
+        QVERIFY(QFile::link(his, copy));
+    });
+    Maintenance::Result r;
+    const QString backup = env.path(QStringLiteral("usb/IryoData.Mdb"));
+    QVERIFY(QDir().mkpath(env.path(QStringLiteral("usb"))));
+    if (work == QLatin1String("backup"))
+        r = Maintenance::backUp(live, backup, Kind::Iryo, {live});
+    else if (work == QLatin1String("compaction"))
+        r = Maintenance::compact(live, Kind::Iryo, env.path(QStringLiteral("Temp")));
+    else
+        r = Maintenance::restore(saved, live, Kind::Iryo);
+    QVERIFY(!swappedCopy.isEmpty());
+    QCOMPARE(QFileInfo(his).size(), 0);
+    QVERIFY(QFileInfo(swappedCopy).isSymLink());
+    if (work == QLatin1String("backup")) {
+        QVERIFY(!r.ok);
+        QVERIFY(!QFileInfo::exists(backup));
+    } else if (work == QLatin1String("compaction")) {
+        QVERIFY(!r.ok);
+        QVERIFY(!QFileInfo::exists(env.path(QStringLiteral("Temp/IryoData.Mdb"))));
+        QCOMPARE(count(live, QStringLiteral("T_患者")), 6);
+    } else if (nth == 1) {
+        QVERIFY(!r.ok);
+        QCOMPARE(count(live, QStringLiteral("T_患者")), 6);
+    } else {
+        // The live file is kept whole under a name of its own instead.
+        QVERIFY2(r.ok, qPrintable(r.message + r.detail));
+        QVERIFY(r.safetyCopy.isEmpty());
+        QCOMPARE(count(r.keptAt, QStringLiteral("T_患者")), 6);
+        QCOMPARE(count(live, QStringLiteral("T_患者")), 4);
+    }
+}
