@@ -234,6 +234,17 @@ QString notPlainRefusal(const QString &path)
     return notPlainText(odd, odd != path);
 }
 
+// The refusal of the live data file path, by its names alone: a link under
+// the file's own name (the programs would work on, and restore replace,
+// the file it leads to, which may be another's), or what is no plain file
+// under its name or its working files'; empty when there is none.
+QString liveNameRefusal(const QString &path)
+{
+    if (QFileInfo(path).isSymLink())
+        return notPlainText(path, false);
+    return notPlainRefusal(path);
+}
+
 // One connection of the C interface, closed at the end of its scope. The
 // file is opened here first, without waiting and only when it is a plain
 // file, and SQLite reads and writes that very file through the descriptor
@@ -585,6 +596,24 @@ QString folderOfFile(const QString &path)
 QString sameFolderText(const QString &folder)
 {
     return QStringLiteral("最適化の作業フォルダがデータのフォルダと同じです．\n") + QDir::toNativeSeparators(folder);
+}
+
+// The refusal of a link as compaction's work folder: the folder named may
+// be a link to the live file's folder (the copy then goes to its
+// "Compact"), no other; nor may the folder the copy goes to, work, be a
+// link. Empty when there is none.
+QString workFolderLinkRefusal(const QString &live, const QString &workFolder, const QString &work)
+{
+    const QString named = QDir::cleanPath(QDir(workFolder).absolutePath());
+    QString link;
+    if (QFileInfo(named).isSymLink() && !sameFolder(named, folderOfFile(live)))
+        link = named;
+    else if (QFileInfo(work).isSymLink())
+        link = work;
+    if (link.isEmpty())
+        return {};
+    return QStringLiteral("最適化の作業フォルダに，データのフォルダ以外へのリンクが置かれています．\n")
+        + QDir::toNativeSeparators(link) + QStringLiteral("\nこのリンクを取り除いてください．");
 }
 
 // A checked copy of the open database db at target, through a temporary
@@ -953,13 +982,16 @@ QString compactionFolder(const QString &live, const QString &workFolder)
 Result compact(const QString &path, Kind kind, const QString &workFolder, const Progress &progress)
 {
     const QString failed = label(kind) + QStringLiteral("の最適化に失敗しました。");
+    // Nothing is made beside the file a link under its name leads to.
+    if (QFileInfo(path).isSymLink())
+        return {false, failed, liveNameRefusal(path)};
     // Held to the end: no program opens the file while it is compacted.
     DatabaseLock::Hold alone = DatabaseLock::Hold::exclusive(path);
     if (alone.fileDenied())
         return {false, failed, DatabaseLock::deniedText(path)};
     if (!alone.held())
         return {false, inUseMessage(kind, path), {}};
-    if (const QString odd = notPlainRefusal(path); !odd.isEmpty())
+    if (const QString odd = liveNameRefusal(path); !odd.isEmpty())
         return {false, failed, odd};
     if (!QFileInfo(path).isFile())
         return {false, failed, {}};
@@ -968,6 +1000,8 @@ Result compact(const QString &path, Kind kind, const QString &workFolder, const 
     const QString work = compactionFolder(path, workFolder);
     if (work.isEmpty())
         return {false, failed, sameFolderText(workFolder)};
+    if (const QString odd = workFolderLinkRefusal(path, workFolder, work); !odd.isEmpty())
+        return {false, failed, odd};
     // What a run that fails on the way (a full disk above all) leaves beside
     // the file goes again once its connection is closed.
     const QString real = resolvedPath(path);
@@ -1047,6 +1081,9 @@ Result backUp(const QString &source, const QString &destination, Kind kind, cons
     if (!allowed.ok)
         return allowed;
     const QFileInfo dest(destination);
+    // Never the file a link under the data file's name leads to.
+    if (const QString odd = liveNameRefusal(source); !odd.isEmpty())
+        return {false, failed, odd};
     removeStaleTemporaries(dest.absolutePath());
     Connection db(source, false);
     if (!db.isOpen() || !db.hasTables(kind))
@@ -1087,7 +1124,7 @@ Result checkRestoreSource(const QString &source, const QString &live, Kind kind)
     if (!named.ok)
         return named;
     // The restore would be refused for them: said before it is asked for.
-    if (const QString odd = notPlainRefusal(resolvedPath(live)); !odd.isEmpty())
+    if (const QString odd = liveNameRefusal(live); !odd.isEmpty())
         return {false, label(kind) + QStringLiteral("のリストアに失敗しました．"), odd};
     const bool immutable = !hasAnyWorkingFile(source);
     beforeSourceRead(source);
@@ -1174,15 +1211,16 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
     const Result check = refusalOfSourceFile(source, live);
     if (!check.ok)
         return check;
-    // A link is followed: the file it names is the one replaced.
+    // Neither waited on nor kept aside: a link under the file's name, or
+    // what is no plain file under it or its working files' names, is the
+    // clerk's to remove.
+    if (const QString odd = liveNameRefusal(live); !odd.isEmpty())
+        return {false, failed, odd};
+    // A link to the data folder is followed.
     const QString target = resolvedPath(live);
     const QString folder = QFileInfo(target).absolutePath();
     if (!QFileInfo(folder).isDir())
         return {false, failed, QDir::toNativeSeparators(folder)};
-    // Neither waited on nor kept aside: what is no plain file under the
-    // file's name or its working files' is the clerk's to remove.
-    if (const QString odd = notPlainRefusal(target); !odd.isEmpty())
-        return {false, failed, odd};
     DatabaseLock::Hold alone = DatabaseLock::Hold::exclusive(live);
     if (alone.fileDenied())
         return {false, failed, DatabaseLock::deniedText(live)};

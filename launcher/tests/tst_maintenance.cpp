@@ -19,6 +19,7 @@
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <cstring>
 #include <memory>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -88,6 +89,8 @@ private slots:
     void plantedBackupDestinationIsReplacedNeverFollowed();
     void copySwappedForALinkIsNeverWrittenThrough_data();
     void copySwappedForALinkIsNeverWrittenThrough();
+    void workFolderLinkedElsewhereIsRefused_data();
+    void workFolderLinkedElsewhereIsRefused();
 };
 
 namespace {
@@ -178,6 +181,8 @@ void tst_Maintenance::checkFile_data()
     QTest::newRow("damaged pages inside") << "damaged" << int(Kind::Iryo) << int(S::Unusable);
     QTest::newRow("read-only file") << "readonly" << int(Kind::Iryo) << int(S::Unusable);
     QTest::newRow("held by maintenance") << "held" << int(Kind::Iryo) << int(S::Unusable);
+    // Another's file behind a link under the data file's own name.
+    QTest::newRow("link to a good file") << "link" << int(Kind::Iryo) << int(S::Unusable);
 }
 
 void tst_Maintenance::checkFile()
@@ -216,6 +221,8 @@ void tst_Maintenance::checkFile()
         QVERIFY(QFile::copy(env.path(QStringLiteral("YakuzaiData.Mdb")), file));
     else if (setup == QLatin1String("folder"))
         QVERIFY(QDir().mkpath(file));
+    else if (setup == QLatin1String("link"))
+        QVERIFY(QFile::link(env.path(Maintenance::fileName(Kind(kind))), file));
     else if (setup == QLatin1String("text")) {
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -228,6 +235,14 @@ void tst_Maintenance::checkFile()
     QCOMPARE(int(r.state), state);
     if (r.state == Maintenance::FileCheck::State::Unusable)
         QVERIFY(!r.detail.isEmpty());
+    if (setup == QLatin1String("link")) {
+        QVERIFY2(r.detail.contains(QDir::toNativeSeparators(file)) && r.detail.contains(SafeOpen::notPlainFileHint()),
+                 qPrintable(r.detail));
+        // The main program refuses it too, and nothing is made beside either file.
+        const TDM1::OpenResult opened = TDM1::OpenDatabase(QStringLiteral("probe"), file, TDM1::IryoTables());
+        QCOMPARE(int(opened.fault), int(TDM1::OpenFault::NotAFile));
+        QVERIFY(!QFileInfo::exists(DatabaseLock::lockFilePath(env.path(Maintenance::fileName(Kind(kind))))));
+    }
     // Nothing created or changed, the journal mode included.
     if (setup != QLatin1String("folder"))
         QCOMPARE(bytes(file), before);
@@ -1464,6 +1479,11 @@ void tst_Maintenance::plantedBesideTheFilesIsRefusedWithoutWaiting_data()
         }
         QTest::newRow(qPrintable(QLatin1String(operation) + QStringLiteral(", pipe as the file")))
             << QString::fromLatin1(operation) << QString() << QStringLiteral("pipe");
+        // A link under the data file's own name leads to another's file:
+        // never read, written or replaced. A backup chosen may be a link.
+        if (std::strcmp(operation, "restore source") != 0)
+            QTest::newRow(qPrintable(QLatin1String(operation) + QStringLiteral(", link as the file")))
+                << QString::fromLatin1(operation) << QString() << QStringLiteral("link");
     }
 }
 
@@ -1873,4 +1893,44 @@ void tst_Maintenance::copySwappedForALinkIsNeverWrittenThrough()
         QCOMPARE(count(r.keptAt, QStringLiteral("T_患者")), 6);
         QCOMPARE(count(live, QStringLiteral("T_患者")), 4);
     }
+}
+
+void tst_Maintenance::workFolderLinkedElsewhereIsRefused_data()
+{
+    QTest::addColumn<QString>("linked");   // the link put in the programs' folder
+    QTest::newRow("Temp to another's folder") << QStringLiteral("Temp");
+    QTest::newRow("Temp to the data folder, its Compact to another's") << QStringLiteral("Temp/Compact");
+}
+
+// The work folder "Temp" lies in the programs' folder, which the clinic's
+// users may all write: a link there may lead to the data folder (the copy
+// then goes to its "Compact") and nowhere else. Another's folder is never
+// written, and the refusal names the link.
+void tst_Maintenance::workFolderLinkedElsewhereIsRefused()
+{
+    QFETCH(QString, linked);
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    QVERIFY(addPatients(live, 1, 5));
+    const QString his = env.path(QStringLiteral("his"));
+    QVERIFY(QDir().mkpath(his));
+    const QString hisFile = his + QStringLiteral("/IryoData.Mdb");
+    QVERIFY(writeFile(hisFile, "his own backup\n"));
+    const QString temp = env.path(QStringLiteral("programs/Temp"));
+    QVERIFY(QDir().mkpath(env.path(QStringLiteral("programs"))));
+    if (linked == QLatin1String("Temp")) {
+        QVERIFY(QFile::link(his, temp));
+    } else {
+        QVERIFY(QFile::link(env.dir(), temp));
+        QVERIFY(QFile::link(his, temp + QStringLiteral("/Compact")));
+    }
+    const QByteArray before = bytes(live);
+    const Maintenance::Result r = Maintenance::compact(live, Kind::Iryo, temp);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.message, QStringLiteral("医療データの最適化に失敗しました。"));
+    QVERIFY2(r.detail.contains(QDir::toNativeSeparators(env.path(QStringLiteral("programs/")) + linked)), qPrintable(r.detail));
+    QVERIFY2(r.detail.contains(QStringLiteral("リンク")), qPrintable(r.detail));
+    QCOMPARE(bytes(hisFile), QByteArray("his own backup\n"));
+    QCOMPARE(QDir(his).entryList(QDir::Files), QStringList{QStringLiteral("IryoData.Mdb")});
+    QCOMPARE(bytes(live), before);
 }
