@@ -1318,19 +1318,30 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
         step();
     }
 
+    // From the rename on the live file holds the restored data: a failure
+    // after it says so, and where the data it replaced is.
+    const auto failedAfterRename = [&](const QString &detail) {
+        QString message = label(kind) + QStringLiteral("はリストア元のデータに置き換わりましたが，その後の処理に失敗しました．");
+        if (copied)
+            message += QStringLiteral("\nリストア前のデータは ") + QDir::toNativeSeparators(copyPath)
+                + QStringLiteral(" に残しました．");
+        return ended(false, message, detail);
+    };
     // The restored file takes the live file's name in one step, and only
     // when its name still names the file checked.
     if (!fresh.commit(true)) {
         const SafeWrite::Failure f = fresh.failure();
         if (f.step == SafeWrite::Step::Check && !f.renamed)
             return ended(false, swapped.message, swapped.detail);
+        if (f.renamed)
+            return failedAfterRename(placingFailure(f, target));
         return ended(false, failed, placingFailure(f, target));
     }
     step();
     {
         Connection db(target, true);
         if (!db.isOpen() || !db.quickCheck() || !db.hasTables(kind))
-            return ended(false, failed, reasonAt(db.code(), target));
+            return failedAfterRename(reasonAt(db.code(), target));
     }
     const QString done = kind == Kind::Iryo ? QStringLiteral("Orvaneデータのリストアが完了しました。")
                                             : QStringLiteral("薬剤管理データのリストアが完了しました。");

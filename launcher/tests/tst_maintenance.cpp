@@ -91,6 +91,8 @@ private slots:
     void copySwappedForALinkIsNeverWrittenThrough();
     void workFolderLinkedElsewhereIsRefused_data();
     void workFolderLinkedElsewhereIsRefused();
+    void restoreFailingAfterItsRenameSaysTheDataWasReplaced_data();
+    void restoreFailingAfterItsRenameSaysTheDataWasReplaced();
 };
 
 namespace {
@@ -1933,4 +1935,45 @@ void tst_Maintenance::workFolderLinkedElsewhereIsRefused()
     QCOMPARE(bytes(hisFile), QByteArray("his own backup\n"));
     QCOMPARE(QDir(his).entryList(QDir::Files), QStringList{QStringLiteral("IryoData.Mdb")});
     QCOMPARE(bytes(live), before);
+}
+
+void tst_Maintenance::restoreFailingAfterItsRenameSaysTheDataWasReplaced_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("folder's sync fails") << QStringLiteral("sync");
+    QTest::newRow("check cannot grow -shm on a full disk") << QStringLiteral("full");
+}
+
+// Once the restored file has the live file's name, the data is the
+// backup's: a failure from there on says that the data was replaced and
+// where the data it replaced was kept, never that the restore failed.
+void tst_Maintenance::restoreFailingAfterItsRenameSaysTheDataWasReplaced()
+{
+    QFETCH(QString, failure);
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    const QString saved = env.path(QStringLiteral("saved.Mdb"));
+    QVERIFY(liveWithBackup(live, saved, 3, 2));
+    bool renamed = false;
+    std::unique_ptr<FailingDisk> full;
+    const auto cleared = qScopeGuard([] { SafeWrite::Testing::setStepHook({}); });
+    SafeWrite::Testing::setStepHook([&](SafeWrite::Step step, const QString &path) {
+        if (step == SafeWrite::Step::Rename && path == live) {
+            renamed = true;
+            if (failure == QLatin1String("full"))
+                full = std::make_unique<FailingDisk>(FailingDisk::Fault::Full, QStringLiteral("IryoData.Mdb"));
+        }
+        return step == SafeWrite::Step::SyncFolder && renamed && failure == QLatin1String("sync") ? EIO : 0;
+    });
+    const Maintenance::Result r = Maintenance::restore(saved, live, Kind::Iryo);
+    full.reset();
+    QVERIFY(renamed);
+    QVERIFY(!r.ok);
+    QVERIFY(!r.safetyCopy.isEmpty());
+    QCOMPARE(r.message, QStringLiteral("医療データはリストア元のデータに置き換わりましたが，その後の処理に失敗しました．\n"
+                                       "リストア前のデータは ")
+                            + QDir::toNativeSeparators(r.safetyCopy) + QStringLiteral(" に残しました．"));
+    QVERIFY2(!r.detail.isEmpty(), qPrintable(r.message));
+    QCOMPARE(count(live, QStringLiteral("T_患者")), 3);
+    QCOMPARE(count(r.safetyCopy, QStringLiteral("T_患者")), 5);
 }
