@@ -649,15 +649,19 @@ Result writeCopy(Connection &db, const QString &target, Kind kind, const Progres
 // unseen. False (with SQLite's code of the failure, and the name of what
 // is no plain file where that was the cause) leaves no file.
 bool copyPages(const QString &source, SafeWrite::NewFile &fresh, const Progress &progress, int *code,
-               QString *notPlain)
+               QString *notPlain, QString *failedAt)
 {
+    *failedAt = fresh.target();
     {
         const bool immutable = !hasAnyWorkingFile(source);
         beforeSourceRead(source);
         Connection src(source, false, immutable);
-        if (!src.isOpen()) {
+        // Read once first, so that a source (or its log) that cannot be
+        // read is told apart from a copy that cannot be written.
+        if (!src.isOpen() || !src.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
             *code = src.code() == SQLITE_OK ? SQLITE_CANTOPEN : src.code();
             *notPlain = src.notPlain();
+            *failedAt = source;
             dropCopy(fresh);
             return false;
         }
@@ -685,6 +689,23 @@ bool copyPages(const QString &source, SafeWrite::NewFile &fresh, const Progress 
     }
     *code = SQLITE_OK;
     return true;
+}
+
+// Whether a restore source could not be read because its log beside it
+// could not be used: the source has working files, and SQLite failed on
+// one it could not open or make (a folder the clerk cannot write).
+bool sourceLogDenied(const QString &source, int code)
+{
+    const int primary = code & 0xff;
+    return hasAnyWorkingFile(source) && (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN);
+}
+
+QString sourceLogDeniedText(const QString &source)
+{
+    return QStringLiteral("リストア元のファイルのそばにある作業用のファイル（-wal，-shm）を使えないため，読めませんでした．\n")
+        + QDir::toNativeSeparators(folderOfFile(source))
+        + QStringLiteral("\nこのフォルダに書き込む権限がありません．リストア元のファイルを -wal のファイルとともに"
+                         "書き込めるフォルダにコピーしてから，リストアしてください．");
 }
 
 // Why a database of the kind, opened as db, is not taken for restore: it
@@ -1053,10 +1074,12 @@ Result checkBackUpDestination(const QString &destination, const QStringList &liv
     if (dest.isDir())
         return {false, QStringLiteral("バックアップ先はフォルダです．") + shown
                     + QStringLiteral("保存するファイルの名前を指定してください．"), {}};
+    // A pipe, a device, or a link to one: the clerk's to remove.
+    if (dest.exists() && !dest.isFile())
+        return {false, QStringLiteral("バックアップ先はファイルではありません．") + shown + SafeOpen::notPlainFileHint(), {}};
     // Its log holds entries not yet in the file, and the programs' marks
     // beside it must stay the files they lock.
-    const bool live = (dest.exists() && !dest.isFile()) || LiveDataFiles::isLive(destination, liveFiles);
-    if (live)
+    if (LiveDataFiles::isLive(destination, liveFiles))
         return {false, QStringLiteral("バックアップ先にデータベースそのものは選べません．") + shown
                     + QStringLiteral("別の保存先を選んでください．"), {}};
     // Compaction keeps its copy there under the file's own name, and would
@@ -1131,9 +1154,10 @@ Result checkRestoreSource(const QString &source, const QString &live, Kind kind)
     Connection db(source, false, immutable);
     if (!db.notPlain().isEmpty())
         return {false, label(kind) + QStringLiteral("のリストアに失敗しました．"), db.notPlain()};
-    if (!db.isOpen())
-        return {false, notUsable, db.error()};
-    return refusalOfContent(db, kind);
+    Result refused = db.isOpen() ? refusalOfContent(db, kind) : Result(false, notUsable, db.error());
+    if (!refused.ok && sourceLogDenied(source, db.code()))
+        return {false, label(kind) + QStringLiteral("のリストアに失敗しました．"), sourceLogDeniedText(source)};
+    return refused;
 }
 
 QString temporaryCopyName(const QString &target, const QString &machine, qint64 pid, quint32 random)
@@ -1248,9 +1272,12 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
     {
         int code = SQLITE_OK;
         QString notPlain;
-        if (!copyPages(source, fresh, progress, &code, &notPlain))
-            return {false, failed,
-                    notPlain.isEmpty() ? reasonAt(code, code == SQLITE_CANTOPEN ? source : target) : notPlain};
+        QString failedAt;
+        if (!copyPages(source, fresh, progress, &code, &notPlain, &failedAt)) {
+            if (failedAt == source && notPlain.isEmpty() && sourceLogDenied(source, code))
+                return {false, failed, sourceLogDeniedText(source)};
+            return {false, failed, notPlain.isEmpty() ? reasonAt(code, failedAt) : notPlain};
+        }
         if (g_afterRestoreCopy)
             g_afterRestoreCopy(fresh.path());
         Result refused;

@@ -93,6 +93,7 @@ private slots:
     void workFolderLinkedElsewhereIsRefused();
     void restoreFailingAfterItsRenameSaysTheDataWasReplaced_data();
     void restoreFailingAfterItsRenameSaysTheDataWasReplaced();
+    void walBackupWhoseLogCannotBeUsedIsSaidSo();
 };
 
 namespace {
@@ -1812,6 +1813,9 @@ void tst_Maintenance::plantedBackupDestinationIsReplacedNeverFollowed()
     if (kind == QLatin1String("pipe")) {
         QVERIFY(!r.ok);
         QVERIFY(planted.untouched());
+        // Told as it is, naming it.
+        QCOMPARE(r.message, QStringLiteral("バックアップ先はファイルではありません．\n") + QDir::toNativeSeparators(backup)
+                                + QLatin1Char('\n') + SafeOpen::notPlainFileHint());
         return;
     }
     QVERIFY2(r.ok, qPrintable(r.message + r.detail));
@@ -1819,16 +1823,6 @@ void tst_Maintenance::plantedBackupDestinationIsReplacedNeverFollowed()
     QCOMPARE(count(backup, QStringLiteral("T_患者")), 3);
 }
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    if (isChild())
-        return childMain(app.arguments().mid(1));
-    tst_Maintenance t;
-    return QTest::qExec(&t, argc, argv);
-}
-
-#include "tst_maintenance.moc"
 
 void tst_Maintenance::copySwappedForALinkIsNeverWrittenThrough_data()
 {
@@ -1977,3 +1971,56 @@ void tst_Maintenance::restoreFailingAfterItsRenameSaysTheDataWasReplaced()
     QCOMPARE(count(live, QStringLiteral("T_患者")), 3);
     QCOMPARE(count(r.safetyCopy, QStringLiteral("T_患者")), 5);
 }
+
+// A sound backup taken with its log (-wal) beside it, in a folder the
+// clerk cannot write (the log cannot be opened there): the check says
+// so, naming the folder, not that the file is no backup.
+void tst_Maintenance::walBackupWhoseLogCannotBeUsedIsSaidSo()
+{
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    QVERIFY(QDir().mkpath(env.path(QStringLiteral("cd"))));
+    const QString saved = env.path(QStringLiteral("cd/saved.Mdb"));
+    QVERIFY(liveWithBackup(live, saved, 3, 2));
+    {
+        // Rows left in the log, as a copy of a file in use keeps them.
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(saved).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        QCOMPARE(sqlite3_exec(db, "PRAGMA journal_mode=WAL; DELETE FROM T_患者 WHERE 患者ID = 3", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
+    }
+    QVERIFY(QFileInfo::exists(saved + QStringLiteral("-wal")));
+    const QByteArray before = bytes(live);
+    Maintenance::Result checked;
+    Maintenance::Result restored;
+    {
+        FailingDisk denied(FailingDisk::Fault::NoWrite, QStringLiteral("saved.Mdb-wal"));
+        checked = Maintenance::checkRestoreSource(saved, live, Kind::Iryo);
+        restored = Maintenance::restore(saved, live, Kind::Iryo);
+    }
+    for (const Maintenance::Result &r : {checked, restored}) {
+        QVERIFY(!r.ok);
+        QCOMPARE(r.message, QStringLiteral("医療データのリストアに失敗しました．"));
+        QVERIFY2(r.detail.startsWith(QStringLiteral("リストア元のファイルのそばにある作業用のファイル（-wal，-shm）を使えないため")),
+                 qPrintable(r.detail));
+        QVERIFY2(r.detail.contains(QDir::toNativeSeparators(env.path(QStringLiteral("cd")))), qPrintable(r.detail));
+    }
+    QCOMPARE(bytes(live), before);
+    // Where it can be used, the same backup is taken with the rows of its log.
+    const Maintenance::Result r = Maintenance::restore(saved, live, Kind::Iryo);
+    QVERIFY2(r.ok, qPrintable(r.message + r.detail));
+    QCOMPARE(count(live, QStringLiteral("T_患者")), 2);
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (isChild())
+        return childMain(app.arguments().mid(1));
+    tst_Maintenance t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_maintenance.moc"
