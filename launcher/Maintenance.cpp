@@ -45,27 +45,11 @@ using LiveDataFiles::resolvedPath;
 constexpr int kBusyTimeoutMs = 10000;
 constexpr int kPagesPerStep = 64;
 
-// The SQLite code that tells a clerk what the system's error errnum means
-// for a file being written.
-int codeOfErrno(int errnum)
+// Whether the system's errors a and b are told to the clerk alike, by the
+// one table of their words (SafeWrite::reasonText).
+bool toldAlike(int a, int b)
 {
-    switch (errnum) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return SQLITE_FULL;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return SQLITE_READONLY;
-    case ENOENT:
-    case ENOTDIR:
-    case EISDIR:
-    case EEXIST:
-        return SQLITE_CANTOPEN;
-    default:
-        return SQLITE_IOERR;
-    }
+    return SafeWrite::reasonText({SafeWrite::Step::Write, a, {}}) == SafeWrite::reasonText({SafeWrite::Step::Write, b, {}});
 }
 
 // SQLite's code rc, or a plainer one where the system's error says more: a
@@ -74,11 +58,12 @@ int codeOfErrno(int errnum)
 int plainerCode(int rc, int errnum)
 {
     const int primary = rc & 0xff;
-    if (primary != SQLITE_CANTOPEN && primary != SQLITE_IOERR)
+    if (errnum == 0 || (primary != SQLITE_CANTOPEN && primary != SQLITE_IOERR))
         return rc;
-    const int plain = codeOfErrno(errnum);
-    if (plain == SQLITE_FULL || (primary == SQLITE_CANTOPEN && plain == SQLITE_READONLY))
-        return plain;
+    if (toldAlike(errnum, ENOSPC))
+        return SQLITE_FULL;
+    if (primary == SQLITE_CANTOPEN && toldAlike(errnum, EACCES))
+        return SQLITE_READONLY;
     return rc;
 }
 
@@ -268,7 +253,7 @@ public:
         m_fd = SafeOpen::openToRead(path);
         if (m_fd < 0) {
             const int error = errno;
-            m_code = error == ENOENT ? SQLITE_CANTOPEN : codeOfErrno(error);
+            m_code = plainerCode(SQLITE_CANTOPEN, error);
             if (error == ENXIO) {
                 m_code = SQLITE_CANTOPEN;
                 m_notPlain = notPlainText(path, false);
@@ -520,12 +505,11 @@ QString lastSystemError()
     return QString::fromLocal8Bit(strerror(errno));
 }
 
-// Why putting a copy in place failed, naming target in the system's words.
+// Why making or putting a copy in place failed, naming target (the file
+// the clerk knows) in the system's words.
 QString placingFailure(const SafeWrite::Failure &f, const QString &target)
 {
-    if (f.step == SafeWrite::Step::Check)
-        return SafeWrite::reasonText({f.step, f.error, target});
-    return reasonAt(codeOfErrno(f.error), target);
+    return SafeWrite::reasonText({f.step, f.error, target, f.renamed});
 }
 
 std::function<void(const QString &)> g_afterRestoreCopy;
@@ -628,7 +612,7 @@ Result writeCopy(Connection &db, const QString &target, Kind kind, const Progres
     const char *own = sqlite3_db_filename(db.handle(), "main");
     SafeWrite::NewFile tmp;
     if (!tmp.create(target, {own ? QFile::decodeName(own) : QString()}))
-        return {false, {}, reasonAt(codeOfErrno(tmp.failure().error), target)};
+        return {false, {}, placingFailure(tmp.failure(), target)};
     int code = SQLITE_OK;
     afterCopyMade(tmp.path());
     if (!makeCopy(db, tmp, kind, progress, &code))
@@ -1263,7 +1247,7 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
     // a file of his own under its name.
     SafeWrite::NewFile fresh;
     if (!fresh.create(target, {target}))
-        return {false, failed, reasonAt(codeOfErrno(fresh.failure().error), target)};
+        return {false, failed, placingFailure(fresh.failure(), target)};
     afterCopyMade(fresh.path());
     const Result swapped(false,
                          QStringLiteral("リストア用に確認したファイルが，他のもので置き換えられました．\nリストアを中止します．"),

@@ -754,7 +754,7 @@ void tst_Maintenance::backupFailureSaysWhyNamingTheDestination_data()
     QTest::newRow("destination is a folder") << "folder" << "バックアップ先はフォルダです．";
     QTest::newRow("disk full") << "full" << "ディスクの空き容量が足りません．";
     QTest::newRow("file cannot be made") << "no write" << "データベースのファイルに書き込めません．";
-    QTest::newRow("folder without write permission") << "read-only folder" << "データベースのファイルに書き込めません．";
+    QTest::newRow("folder without write permission") << "read-only folder" << "ファイルまたはそのフォルダに書き込む権限がありません．";
 }
 
 void tst_Maintenance::backupFailureSaysWhyNamingTheDestination()
