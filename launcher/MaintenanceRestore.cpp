@@ -1,5 +1,6 @@
 #include "launcher/Maintenance.h"
 #include "launcher/MaintenanceCopy.h"
+#include "launcher/StoredValueBounds.h"
 #include "core/DatabaseLock.h"
 #include "core/FileSchema.h"
 #include "core/LiveDataFiles.h"
@@ -58,6 +59,23 @@ Result refusalOfContent(Connection &db, Kind kind)
                 QStringLiteral("リストア元のファイルは，このシステムの") + label(kind) + QStringLiteral("と作りが違います．\n")
                     + diff.text + QStringLiteral("\nリストアを中止します．"),
                 {}};
+    // Taken only in the shape the programs write: no figure an entry field
+    // would refuse, none that would overflow in the reports' sums.
+    const ValueOutOfBounds bad = firstValueOutOfBounds(db.handle(), kind);
+    if (!bad.error.isEmpty())
+        return {false, notUsable, bad.error};
+    if (bad.found()) {
+        const ValueBound &b = *bad.bound;
+        const QString value = bad.value.size() > 40 ? bad.value.left(40) + QStringLiteral("…") : bad.value;
+        return {false,
+                QStringLiteral("リストア元のファイルには，このシステムでは入力できない値があります．\n")
+                    + QString::fromUtf8(b.table) + QStringLiteral(" の ") + QString::fromUtf8(b.column)
+                    + QStringLiteral("：") + value + QStringLiteral("\n（") + QString::fromUtf8(b.source)
+                    + QStringLiteral("は ") + QString::number(b.min, 'g', 12) + QStringLiteral("～")
+                    + QString::number(b.max, 'g', 12)
+                    + QStringLiteral(" です）\nリストアを中止します．"),
+                {}};
+    }
     return {true, {}, {}};
 }
 

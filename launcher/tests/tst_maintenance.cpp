@@ -94,6 +94,8 @@ private slots:
     void restoreFailingAfterItsRenameSaysTheDataWasReplaced_data();
     void restoreFailingAfterItsRenameSaysTheDataWasReplaced();
     void walBackupWhoseLogCannotBeUsedIsSaidSo();
+    void restoredValuesAreTakenOnlyWithinTheirBounds_data();
+    void restoredValuesAreTakenOnlyWithinTheirBounds();
 };
 
 namespace {
@@ -2012,6 +2014,91 @@ void tst_Maintenance::walBackupWhoseLogCannotBeUsedIsSaidSo()
     const Maintenance::Result r = Maintenance::restore(saved, live, Kind::Iryo);
     QVERIFY2(r.ok, qPrintable(r.message + r.detail));
     QCOMPARE(count(live, QStringLiteral("T_患者")), 2);
+}
+
+void tst_Maintenance::restoredValuesAreTakenOnlyWithinTheirBounds_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");   // as SQL writes it
+    QTest::addColumn<QString>("bound");   // the refusal's bound; empty: taken
+    const auto row = [](const char *name, Kind kind, const char *table, const char *column, const char *value,
+                        const char *bound) {
+        QTest::newRow(name) << int(kind) << QString::fromUtf8(table) << QString::fromUtf8(column)
+                            << QString::fromUtf8(value) << QString::fromUtf8(bound);
+    };
+    // A figure with a letter or a separator, a blob, a fraction where none
+    // is taken, the 64-bit extremes, a double beyond them, one past the bound.
+    row("cost with a letter", Kind::Iryo, "T_月次診療", "保険請求点", "'98765x'", "0～99999990");
+    row("copay with a separator", Kind::Iryo, "T_月次診療", "保険一部負担金額", "'1,000'", "0～999999");
+    row("copay as a blob", Kind::Iryo, "T_月次診療", "保険一部負担金額", "x'3130'", "0～999999");
+    row("cost 1e308", Kind::Iryo, "T_月次診療", "保険請求点", "1e308", "0～99999990");
+    row("cost the largest 64-bit figure", Kind::Iryo, "T_月次診療", "保険請求点", "9223372036854775807", "0～99999990");
+    row("copay the smallest 64-bit figure", Kind::Iryo, "T_月次診療", "保険一部負担金額", "-9223372036854775808",
+        "0～999999");
+    row("copay negative", Kind::Iryo, "T_月次診療", "保険薬剤一部負担金額", "-10", "0～999999");
+    row("copay of seven digits", Kind::Iryo, "T_月次診療", "公費①一部負担金額", "1000000", "0～999999");
+    row("digits past 64 bits as text", Kind::Iryo, "T_月次診療", "控除金額", "'99999999999999999999'", "0～99999999");
+    row("days past the month", Kind::Iryo, "T_月次診療", "保険診療日数", "32", "0～31");
+    row("count with a fraction", Kind::Iryo, "T_月次診療明細", "回数", "2.5", "0～99");
+    row("quantity past 9999.99", Kind::Iryo, "T_月次診療明細", "数量", "10000.5", "0～9999.99");
+    row("points of eight digits", Kind::Iryo, "T_月次診療点数", "点数", "10000000", "0～9999999");
+    row("share past 100", Kind::Iryo, "T_患者", "補助割合", "101", "0～100");
+    row("price of nine digits", Kind::Yakuzai, "T_薬剤", "点数・薬価", "100000000", "0～99999999");
+    // NULL, 0 and '' alike, digits as text, the bounds themselves, a fraction where one is taken.
+    row("cost NULL", Kind::Iryo, "T_月次診療", "保険請求点", "NULL", "");
+    row("copay empty text", Kind::Iryo, "T_月次診療", "保険一部負担金額", "''", "");
+    row("copay 0", Kind::Iryo, "T_月次診療", "保険一部負担金額", "0", "");
+    row("cost at its bound", Kind::Iryo, "T_月次診療", "保険請求点", "99999990", "");
+    row("copay at its bound", Kind::Iryo, "T_月次診療", "保険一部負担金額", "999999", "");
+    row("quantity 9999.99", Kind::Iryo, "T_月次診療明細", "数量", "9999.99", "");
+    row("price with a fraction", Kind::Yakuzai, "T_薬剤", "点数・薬価", "12345.67", "");
+}
+
+// A backup from outside is taken only in the shape the programs write: a
+// figure no entry field would take (the reports would print "0 円" or a
+// wrapped sum for it) is refused, naming its table, its column and the
+// bound, and the live file stays as it was.
+void tst_Maintenance::restoredValuesAreTakenOnlyWithinTheirBounds()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QFETCH(QString, bound);
+    TestSupport::TestEnv env;
+    const QString iryo = freshLive(env);
+    const QString live = Kind(kind) == Kind::Iryo ? iryo : env.path(QStringLiteral("YakuzaiData.Mdb"));
+    const QString saved = env.path(QStringLiteral("saved.Mdb"));
+    QVERIFY(QFile::copy(live, saved));
+    QString insert;
+    if (table == QStringLiteral("T_月次診療"))
+        insert = QStringLiteral("INSERT INTO T_月次診療 (患者ID, 診療年月, %1) VALUES (1, 202405, %2)");
+    else if (table == QStringLiteral("T_月次診療明細") || table == QStringLiteral("T_月次診療点数"))
+        insert = QStringLiteral("INSERT INTO %3 (患者ID, 診療年月, ページ日, %1) VALUES (1, 202405, 3, %2)");
+    else if (table == QStringLiteral("T_患者"))
+        insert = QStringLiteral("INSERT INTO T_患者 (患者ID, 氏名, %1) VALUES (1, '山田　花子', %2)");
+    else
+        insert = QStringLiteral("INSERT INTO T_薬剤 (ID, 薬剤名, %1) VALUES (1234, 'ロキソプロフェン錠', %2)");
+    QVERIFY(sql(saved, insert.replace(QStringLiteral("%3"), table).arg(column, value)));
+    const QByteArray before = bytes(live);
+
+    const Maintenance::Result checked = Maintenance::checkRestoreSource(saved, live, Kind(kind));
+    const Maintenance::Result r = Maintenance::restore(saved, live, Kind(kind));
+    if (bound.isEmpty()) {
+        QVERIFY2(checked.ok && r.ok, qPrintable(checked.message + r.message + r.detail));
+        QCOMPARE(count(live, table), 1);
+        return;
+    }
+    for (const Maintenance::Result &refused : {checked, r}) {
+        QVERIFY(!refused.ok);
+        QVERIFY2(refused.message.startsWith(QStringLiteral("リストア元のファイルには，このシステムでは入力できない値があります．\n")
+                                            + table + QStringLiteral(" の ") + column + QStringLiteral("：")),
+                 qPrintable(refused.message));
+        QVERIFY2(refused.message.contains(bound), qPrintable(refused.message));
+    }
+    QCOMPARE(bytes(live), before);
 }
 
 int main(int argc, char **argv)
