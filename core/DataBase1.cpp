@@ -269,8 +269,9 @@ TDM1::OpenResult TDM1::openDatabase(const QString &connection, const QString &fi
     if (!info.exists() || info.isDir())
         return {OpenFault::Missing, {}};
     // A pipe or a device under the name would hold the program in SQLite's
-    // open, or be read without end.
-    if (!SafeOpen::leadsToPlainFile(info.absoluteFilePath()))
+    // open, or be read without end; through a link under the name the
+    // program would work on the file it leads to, which may be another's.
+    if (info.isSymLink() || !SafeOpen::leadsToPlainFile(info.absoluteFilePath()))
         return {OpenFault::NotAFile, info.absoluteFilePath()};
     // SQLite opens its working files by name, a pipe among them without a
     // word, and would wait on it: anything but a plain file there is refused

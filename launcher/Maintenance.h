@@ -165,6 +165,10 @@ void setAfterRestoreCopy(std::function<void(const QString &copy)> hook);
 // Called by the restore's check and by restore with the source, after its
 // name was checked and just before it is opened to be read.
 void setBeforeSourceRead(std::function<void(const QString &source)> hook);
+// Called by backup, restore, the safety copy and compaction with each
+// temporary copy just made under its own name, before anything is written
+// into it.
+void setAfterCopyMade(std::function<void(const QString &copy)> hook);
 } // namespace Testing
 
 } // namespace Maintenance

@@ -1,4 +1,5 @@
 #include "prints/HokenSyaLines.h"
+#include "prints/FigureSums.h"
 #include "core/DatabaseError.h"
 #include "daily/GetujiClaimed.h"
 
@@ -20,23 +21,30 @@ const QList<TKouhiShortName> KouhiShortNames = {
 
 void THokenRecord::AddInto(const THokenRecord &other)
 {
-    Kensu += other.Kensu;
-    JituNiti += other.JituNiti;
-    Tensu += other.Tensu;
-    YakuzaiFutan += other.YakuzaiFutan;
-    ItibuFutan += other.ItibuFutan;
+    Kensu = FigureSums::add(Kensu, other.Kensu);
+    JituNiti = FigureSums::add(JituNiti, other.JituNiti);
+    Tensu = FigureSums::add(Tensu, other.Tensu);
+    YakuzaiFutan = FigureSums::add(YakuzaiFutan, other.YakuzaiFutan);
+    ItibuFutan = FigureSums::add(ItibuFutan, other.ItibuFutan);
 }
 
 qint64 THokenSyaMonth::SyahoClaim() const
 {
     const THokenRecord &t = TotalList[0];
-    return t.Tensu * 10 - t.YakuzaiFutan - t.ItibuFutan;
+    using namespace FigureSums;
+    return sub(sub(mul(t.Tensu, 10), t.YakuzaiFutan), t.ItibuFutan);
 }
 
 qint64 THokenSyaMonth::KokuhoClaim() const
 {
     const THokenRecord &t = TotalList[1];
-    return t.Tensu * 10 + WelfareAmount - t.YakuzaiFutan - t.ItibuFutan;
+    using namespace FigureSums;
+    return sub(sub(add(mul(t.Tensu, 10), WelfareAmount), t.YakuzaiFutan), t.ItibuFutan);
+}
+
+qint64 THokenSyaReport::PriorKokuho() const
+{
+    return FigureSums::sub(Prior.KokuhoClaim(), Prior.WelfareAmount);
 }
 
 namespace {
@@ -137,7 +145,7 @@ bool readWelfare(const QSqlDatabase &db, THokenSyaMonth *m, QString *error)
         *error = DatabaseErrorText(q.lastError());
         return false;
     }
-    m->WelfareAmount = q.next() ? q.value(0).toLongLong() + q.value(1).toLongLong() : 0;
+    m->WelfareAmount = q.next() ? FigureSums::add(q.value(0).toLongLong(), q.value(1).toLongLong()) : 0;
     return true;
 }
 
@@ -215,7 +223,7 @@ THokenSyaSheet Sheet(const THokenSyaReport &report)
     s.KokuhoClaim = m.KokuhoClaim();
     s.Welfare = m.WelfareAmount;
     s.PriorSyaho = report.PriorSyaho();
-    s.PriorKokuho = report.PriorKokuho() + report.PriorWelfare();
+    s.PriorKokuho = FigureSums::add(report.PriorKokuho(), report.PriorWelfare());
     return s;
 }
 

@@ -47,7 +47,7 @@ struct THokenSyaReport {
     THokenSyaMonth This;
     THokenSyaMonth Prior;  // the previous month, built by its own rules
     qint64 PriorSyaho() const { return Prior.SyahoClaim(); }
-    qint64 PriorKokuho() const { return Prior.KokuhoClaim() - Prior.WelfareAmount; }
+    qint64 PriorKokuho() const;
     qint64 PriorWelfare() const { return Prior.WelfareAmount; }
 };
 

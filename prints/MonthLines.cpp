@@ -1,4 +1,5 @@
 #include "prints/MonthLines.h"
+#include "prints/FigureSums.h"
 #include "core/DatabaseError.h"
 
 #include "core/Gengou.h"
@@ -11,11 +12,11 @@
 
 void TMonthLine::AddSums(const TMonthLine &other)
 {
-    Kensu += other.Kensu;
-    JituNiti += other.JituNiti;
-    Tensu += other.Tensu;
-    YakuzaiFutan += other.YakuzaiFutan;
-    ItibuFutan += other.ItibuFutan;
+    Kensu = FigureSums::add(Kensu, other.Kensu);
+    JituNiti = FigureSums::add(JituNiti, other.JituNiti);
+    Tensu = FigureSums::add(Tensu, other.Tensu);
+    YakuzaiFutan = FigureSums::add(YakuzaiFutan, other.YakuzaiFutan);
+    ItibuFutan = FigureSums::add(ItibuFutan, other.ItibuFutan);
 }
 
 void TMonthLine::ClearSums()

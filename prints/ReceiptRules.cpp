@@ -1,4 +1,5 @@
 #include "prints/ReceiptRules.h"
+#include "prints/FigureSums.h"
 
 #include "core/CodeTables.h"
 #include "core/Gengou.h"
@@ -152,7 +153,7 @@ QString TMainReceiptRules::UnitPrice(const TReceiptData &d, const TReceiptSum &s
         [[fallthrough]];
     case 2120:
     case 2320:
-        return count > 0 ? QString::number((points - s.Inner) / count) : QString();
+        return count > 0 ? QString::number(FigureSums::sub(points, s.Inner) / count) : QString();
     default:
         return QString();
     }

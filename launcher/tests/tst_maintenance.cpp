@@ -19,6 +19,7 @@
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <cstring>
 #include <memory>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -86,6 +87,15 @@ private slots:
     void failedFolderSyncFailsTheWork();
     void plantedBackupDestinationIsReplacedNeverFollowed_data();
     void plantedBackupDestinationIsReplacedNeverFollowed();
+    void copySwappedForALinkIsNeverWrittenThrough_data();
+    void copySwappedForALinkIsNeverWrittenThrough();
+    void workFolderLinkedElsewhereIsRefused_data();
+    void workFolderLinkedElsewhereIsRefused();
+    void restoreFailingAfterItsRenameSaysTheDataWasReplaced_data();
+    void restoreFailingAfterItsRenameSaysTheDataWasReplaced();
+    void walBackupWhoseLogCannotBeUsedIsSaidSo();
+    void restoredValuesAreTakenOnlyWithinTheirBounds_data();
+    void restoredValuesAreTakenOnlyWithinTheirBounds();
 };
 
 namespace {
@@ -176,6 +186,8 @@ void tst_Maintenance::checkFile_data()
     QTest::newRow("damaged pages inside") << "damaged" << int(Kind::Iryo) << int(S::Unusable);
     QTest::newRow("read-only file") << "readonly" << int(Kind::Iryo) << int(S::Unusable);
     QTest::newRow("held by maintenance") << "held" << int(Kind::Iryo) << int(S::Unusable);
+    // Another's file behind a link under the data file's own name.
+    QTest::newRow("link to a good file") << "link" << int(Kind::Iryo) << int(S::Unusable);
 }
 
 void tst_Maintenance::checkFile()
@@ -214,6 +226,8 @@ void tst_Maintenance::checkFile()
         QVERIFY(QFile::copy(env.path(QStringLiteral("YakuzaiData.Mdb")), file));
     else if (setup == QLatin1String("folder"))
         QVERIFY(QDir().mkpath(file));
+    else if (setup == QLatin1String("link"))
+        QVERIFY(QFile::link(env.path(Maintenance::fileName(Kind(kind))), file));
     else if (setup == QLatin1String("text")) {
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -226,6 +240,14 @@ void tst_Maintenance::checkFile()
     QCOMPARE(int(r.state), state);
     if (r.state == Maintenance::FileCheck::State::Unusable)
         QVERIFY(!r.detail.isEmpty());
+    if (setup == QLatin1String("link")) {
+        QVERIFY2(r.detail.contains(QDir::toNativeSeparators(file)) && r.detail.contains(SafeOpen::notPlainFileHint()),
+                 qPrintable(r.detail));
+        // The main program refuses it too, and nothing is made beside either file.
+        const TDM1::OpenResult opened = TDM1::OpenDatabase(QStringLiteral("probe"), file, TDM1::IryoTables());
+        QCOMPARE(int(opened.fault), int(TDM1::OpenFault::NotAFile));
+        QVERIFY(!QFileInfo::exists(DatabaseLock::lockFilePath(env.path(Maintenance::fileName(Kind(kind))))));
+    }
     // Nothing created or changed, the journal mode included.
     if (setup != QLatin1String("folder"))
         QCOMPARE(bytes(file), before);
@@ -734,7 +756,7 @@ void tst_Maintenance::backupFailureSaysWhyNamingTheDestination_data()
     QTest::newRow("destination is a folder") << "folder" << "バックアップ先はフォルダです．";
     QTest::newRow("disk full") << "full" << "ディスクの空き容量が足りません．";
     QTest::newRow("file cannot be made") << "no write" << "データベースのファイルに書き込めません．";
-    QTest::newRow("folder without write permission") << "read-only folder" << "データベースのファイルに書き込めません．";
+    QTest::newRow("folder without write permission") << "read-only folder" << "ファイルまたはそのフォルダに書き込む権限がありません．";
 }
 
 void tst_Maintenance::backupFailureSaysWhyNamingTheDestination()
@@ -1462,6 +1484,11 @@ void tst_Maintenance::plantedBesideTheFilesIsRefusedWithoutWaiting_data()
         }
         QTest::newRow(qPrintable(QLatin1String(operation) + QStringLiteral(", pipe as the file")))
             << QString::fromLatin1(operation) << QString() << QStringLiteral("pipe");
+        // A link under the data file's own name leads to another's file:
+        // never read, written or replaced. A backup chosen may be a link.
+        if (std::strcmp(operation, "restore source") != 0)
+            QTest::newRow(qPrintable(QLatin1String(operation) + QStringLiteral(", link as the file")))
+                << QString::fromLatin1(operation) << QString() << QStringLiteral("link");
     }
 }
 
@@ -1788,11 +1815,290 @@ void tst_Maintenance::plantedBackupDestinationIsReplacedNeverFollowed()
     if (kind == QLatin1String("pipe")) {
         QVERIFY(!r.ok);
         QVERIFY(planted.untouched());
+        // Told as it is, naming it.
+        QCOMPARE(r.message, QStringLiteral("バックアップ先はファイルではありません．\n") + QDir::toNativeSeparators(backup)
+                                + QLatin1Char('\n') + SafeOpen::notPlainFileHint());
         return;
     }
     QVERIFY2(r.ok, qPrintable(r.message + r.detail));
     QVERIFY(QFileInfo(backup).isFile() && !QFileInfo(backup).isSymLink());
     QCOMPARE(count(backup, QStringLiteral("T_患者")), 3);
+}
+
+
+void tst_Maintenance::copySwappedForALinkIsNeverWrittenThrough_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<int>("nth");   // the copy swapped, counted from 1
+    QTest::newRow("backup") << QStringLiteral("backup") << 1;
+    QTest::newRow("compaction") << QStringLiteral("compaction") << 1;
+    QTest::newRow("restored copy") << QStringLiteral("restore") << 1;
+    QTest::newRow("restore's safety copy") << QStringLiteral("restore") << 2;
+}
+
+// Another user of a folder the programs write a copy into puts a link to
+// a file of his choosing (here an empty one, as SQLite would take it for an
+// empty database) under the copy's name the moment it is made: the copy is
+// written and checked through the file made, the file he named is never
+// written, and nothing he planted is put in place.
+void tst_Maintenance::copySwappedForALinkIsNeverWrittenThrough()
+{
+    QFETCH(QString, work);
+    QFETCH(int, nth);
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    const QString saved = env.path(QStringLiteral("saved.Mdb"));
+    QVERIFY(liveWithBackup(live, saved, 4, 2));
+    QVERIFY(QDir().mkpath(env.path(QStringLiteral("his"))));
+    const QString his = env.path(QStringLiteral("his/notes.Mdb"));
+    QVERIFY(writeFile(his, {}));
+    int made = 0;
+    QString swappedCopy;
+    const auto cleared = qScopeGuard([] { Maintenance::Testing::setAfterCopyMade({}); });
+    Maintenance::Testing::setAfterCopyMade([&](const QString &copy) {
+        if (++made != nth)
+            return;
+        swappedCopy = copy;
+        QCOMPARE(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(copy + QStringLiteral(".moved")).constData()), 0);
+        QVERIFY(QFile::link(his, copy));
+    });
+    Maintenance::Result r;
+    const QString backup = env.path(QStringLiteral("usb/IryoData.Mdb"));
+    QVERIFY(QDir().mkpath(env.path(QStringLiteral("usb"))));
+    if (work == QLatin1String("backup"))
+        r = Maintenance::backUp(live, backup, Kind::Iryo, {live});
+    else if (work == QLatin1String("compaction"))
+        r = Maintenance::compact(live, Kind::Iryo, env.path(QStringLiteral("Temp")));
+    else
+        r = Maintenance::restore(saved, live, Kind::Iryo);
+    QVERIFY(!swappedCopy.isEmpty());
+    QCOMPARE(QFileInfo(his).size(), 0);
+    QVERIFY(QFileInfo(swappedCopy).isSymLink());
+    if (work == QLatin1String("backup")) {
+        QVERIFY(!r.ok);
+        QVERIFY(!QFileInfo::exists(backup));
+    } else if (work == QLatin1String("compaction")) {
+        QVERIFY(!r.ok);
+        QVERIFY(!QFileInfo::exists(env.path(QStringLiteral("Temp/IryoData.Mdb"))));
+        QCOMPARE(count(live, QStringLiteral("T_患者")), 6);
+    } else if (nth == 1) {
+        QVERIFY(!r.ok);
+        QCOMPARE(count(live, QStringLiteral("T_患者")), 6);
+    } else {
+        // The live file is kept whole under a name of its own instead.
+        QVERIFY2(r.ok, qPrintable(r.message + r.detail));
+        QVERIFY(r.safetyCopy.isEmpty());
+        QCOMPARE(count(r.keptAt, QStringLiteral("T_患者")), 6);
+        QCOMPARE(count(live, QStringLiteral("T_患者")), 4);
+    }
+}
+
+void tst_Maintenance::workFolderLinkedElsewhereIsRefused_data()
+{
+    QTest::addColumn<QString>("linked");   // the link put in the programs' folder
+    QTest::newRow("Temp to another's folder") << QStringLiteral("Temp");
+    QTest::newRow("Temp to the data folder, its Compact to another's") << QStringLiteral("Temp/Compact");
+}
+
+// The work folder "Temp" lies in the programs' folder, which the clinic's
+// users may all write: a link there may lead to the data folder (the copy
+// then goes to its "Compact") and nowhere else. Another's folder is never
+// written, and the refusal names the link.
+void tst_Maintenance::workFolderLinkedElsewhereIsRefused()
+{
+    QFETCH(QString, linked);
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    QVERIFY(addPatients(live, 1, 5));
+    const QString his = env.path(QStringLiteral("his"));
+    QVERIFY(QDir().mkpath(his));
+    const QString hisFile = his + QStringLiteral("/IryoData.Mdb");
+    QVERIFY(writeFile(hisFile, "his own backup\n"));
+    const QString temp = env.path(QStringLiteral("programs/Temp"));
+    QVERIFY(QDir().mkpath(env.path(QStringLiteral("programs"))));
+    if (linked == QLatin1String("Temp")) {
+        QVERIFY(QFile::link(his, temp));
+    } else {
+        QVERIFY(QFile::link(env.dir(), temp));
+        QVERIFY(QFile::link(his, temp + QStringLiteral("/Compact")));
+    }
+    const QByteArray before = bytes(live);
+    const Maintenance::Result r = Maintenance::compact(live, Kind::Iryo, temp);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.message, QStringLiteral("医療データの最適化に失敗しました。"));
+    QVERIFY2(r.detail.contains(QDir::toNativeSeparators(env.path(QStringLiteral("programs/")) + linked)), qPrintable(r.detail));
+    QVERIFY2(r.detail.contains(QStringLiteral("リンク")), qPrintable(r.detail));
+    QCOMPARE(bytes(hisFile), QByteArray("his own backup\n"));
+    QCOMPARE(QDir(his).entryList(QDir::Files), QStringList{QStringLiteral("IryoData.Mdb")});
+    QCOMPARE(bytes(live), before);
+}
+
+void tst_Maintenance::restoreFailingAfterItsRenameSaysTheDataWasReplaced_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("folder's sync fails") << QStringLiteral("sync");
+    QTest::newRow("check cannot grow -shm on a full disk") << QStringLiteral("full");
+}
+
+// Once the restored file has the live file's name, the data is the
+// backup's: a failure from there on says that the data was replaced and
+// where the data it replaced was kept, never that the restore failed.
+void tst_Maintenance::restoreFailingAfterItsRenameSaysTheDataWasReplaced()
+{
+    QFETCH(QString, failure);
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    const QString saved = env.path(QStringLiteral("saved.Mdb"));
+    QVERIFY(liveWithBackup(live, saved, 3, 2));
+    bool renamed = false;
+    std::unique_ptr<FailingDisk> full;
+    const auto cleared = qScopeGuard([] { SafeWrite::Testing::setStepHook({}); });
+    SafeWrite::Testing::setStepHook([&](SafeWrite::Step step, const QString &path) {
+        if (step == SafeWrite::Step::Rename && path == live) {
+            renamed = true;
+            if (failure == QLatin1String("full"))
+                full = std::make_unique<FailingDisk>(FailingDisk::Fault::Full, QStringLiteral("IryoData.Mdb"));
+        }
+        return step == SafeWrite::Step::SyncFolder && renamed && failure == QLatin1String("sync") ? EIO : 0;
+    });
+    const Maintenance::Result r = Maintenance::restore(saved, live, Kind::Iryo);
+    full.reset();
+    QVERIFY(renamed);
+    QVERIFY(!r.ok);
+    QVERIFY(!r.safetyCopy.isEmpty());
+    QCOMPARE(r.message, QStringLiteral("医療データはリストア元のデータに置き換わりましたが，その後の処理に失敗しました．\n"
+                                       "リストア前のデータは ")
+                            + QDir::toNativeSeparators(r.safetyCopy) + QStringLiteral(" に残しました．"));
+    QVERIFY2(!r.detail.isEmpty(), qPrintable(r.message));
+    QCOMPARE(count(live, QStringLiteral("T_患者")), 3);
+    QCOMPARE(count(r.safetyCopy, QStringLiteral("T_患者")), 5);
+}
+
+// A sound backup taken with its log (-wal) beside it, in a folder the
+// clerk cannot write (the log cannot be opened there): the check says
+// so, naming the folder, not that the file is no backup.
+void tst_Maintenance::walBackupWhoseLogCannotBeUsedIsSaidSo()
+{
+    TestSupport::TestEnv env;
+    const QString live = freshLive(env);
+    QVERIFY(QDir().mkpath(env.path(QStringLiteral("cd"))));
+    const QString saved = env.path(QStringLiteral("cd/saved.Mdb"));
+    QVERIFY(liveWithBackup(live, saved, 3, 2));
+    {
+        // Rows left in the log, as a copy of a file in use keeps them.
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(saved).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        QCOMPARE(sqlite3_exec(db, "PRAGMA journal_mode=WAL; DELETE FROM T_患者 WHERE 患者ID = 3", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
+    }
+    QVERIFY(QFileInfo::exists(saved + QStringLiteral("-wal")));
+    const QByteArray before = bytes(live);
+    Maintenance::Result checked;
+    Maintenance::Result restored;
+    {
+        FailingDisk denied(FailingDisk::Fault::NoWrite, QStringLiteral("saved.Mdb-wal"));
+        checked = Maintenance::checkRestoreSource(saved, live, Kind::Iryo);
+        restored = Maintenance::restore(saved, live, Kind::Iryo);
+    }
+    for (const Maintenance::Result &r : {checked, restored}) {
+        QVERIFY(!r.ok);
+        QCOMPARE(r.message, QStringLiteral("医療データのリストアに失敗しました．"));
+        QVERIFY2(r.detail.startsWith(QStringLiteral("リストア元のファイルのそばにある作業用のファイル（-wal，-shm）を使えないため")),
+                 qPrintable(r.detail));
+        QVERIFY2(r.detail.contains(QDir::toNativeSeparators(env.path(QStringLiteral("cd")))), qPrintable(r.detail));
+    }
+    QCOMPARE(bytes(live), before);
+    // Where it can be used, the same backup is taken with the rows of its log.
+    const Maintenance::Result r = Maintenance::restore(saved, live, Kind::Iryo);
+    QVERIFY2(r.ok, qPrintable(r.message + r.detail));
+    QCOMPARE(count(live, QStringLiteral("T_患者")), 2);
+}
+
+void tst_Maintenance::restoredValuesAreTakenOnlyWithinTheirBounds_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");   // as SQL writes it
+    QTest::addColumn<QString>("bound");   // the refusal's bound; empty: taken
+    const auto row = [](const char *name, Kind kind, const char *table, const char *column, const char *value,
+                        const char *bound) {
+        QTest::newRow(name) << int(kind) << QString::fromUtf8(table) << QString::fromUtf8(column)
+                            << QString::fromUtf8(value) << QString::fromUtf8(bound);
+    };
+    // A figure with a letter or a separator, a blob, a fraction where none
+    // is taken, the 64-bit extremes, a double beyond them, one past the bound.
+    row("cost with a letter", Kind::Iryo, "T_月次診療", "保険請求点", "'98765x'", "0～99999990");
+    row("copay with a separator", Kind::Iryo, "T_月次診療", "保険一部負担金額", "'1,000'", "0～999999");
+    row("copay as a blob", Kind::Iryo, "T_月次診療", "保険一部負担金額", "x'3130'", "0～999999");
+    row("cost 1e308", Kind::Iryo, "T_月次診療", "保険請求点", "1e308", "0～99999990");
+    row("cost the largest 64-bit figure", Kind::Iryo, "T_月次診療", "保険請求点", "9223372036854775807", "0～99999990");
+    row("copay the smallest 64-bit figure", Kind::Iryo, "T_月次診療", "保険一部負担金額", "-9223372036854775808",
+        "0～999999");
+    row("copay negative", Kind::Iryo, "T_月次診療", "保険薬剤一部負担金額", "-10", "0～999999");
+    row("copay of seven digits", Kind::Iryo, "T_月次診療", "公費①一部負担金額", "1000000", "0～999999");
+    row("digits past 64 bits as text", Kind::Iryo, "T_月次診療", "控除金額", "'99999999999999999999'", "0～99999999");
+    row("days past the month", Kind::Iryo, "T_月次診療", "保険診療日数", "32", "0～31");
+    row("count with a fraction", Kind::Iryo, "T_月次診療明細", "回数", "2.5", "0～99");
+    row("quantity past 9999.99", Kind::Iryo, "T_月次診療明細", "数量", "10000.5", "0～9999.99");
+    row("points of eight digits", Kind::Iryo, "T_月次診療点数", "点数", "10000000", "0～9999999");
+    row("share past 100", Kind::Iryo, "T_患者", "補助割合", "101", "0～100");
+    row("price of nine digits", Kind::Yakuzai, "T_薬剤", "点数・薬価", "100000000", "0～99999999");
+    // NULL, 0 and '' alike, digits as text, the bounds themselves, a fraction where one is taken.
+    row("cost NULL", Kind::Iryo, "T_月次診療", "保険請求点", "NULL", "");
+    row("copay empty text", Kind::Iryo, "T_月次診療", "保険一部負担金額", "''", "");
+    row("copay 0", Kind::Iryo, "T_月次診療", "保険一部負担金額", "0", "");
+    row("cost at its bound", Kind::Iryo, "T_月次診療", "保険請求点", "99999990", "");
+    row("copay at its bound", Kind::Iryo, "T_月次診療", "保険一部負担金額", "999999", "");
+    row("quantity 9999.99", Kind::Iryo, "T_月次診療明細", "数量", "9999.99", "");
+    row("price with a fraction", Kind::Yakuzai, "T_薬剤", "点数・薬価", "12345.67", "");
+}
+
+// A backup from outside is taken only in the shape the programs write: a
+// figure no entry field would take (the reports would print "0 円" or a
+// wrapped sum for it) is refused, naming its table, its column and the
+// bound, and the live file stays as it was.
+void tst_Maintenance::restoredValuesAreTakenOnlyWithinTheirBounds()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QFETCH(QString, bound);
+    TestSupport::TestEnv env;
+    const QString iryo = freshLive(env);
+    const QString live = Kind(kind) == Kind::Iryo ? iryo : env.path(QStringLiteral("YakuzaiData.Mdb"));
+    const QString saved = env.path(QStringLiteral("saved.Mdb"));
+    QVERIFY(QFile::copy(live, saved));
+    QString insert;
+    if (table == QStringLiteral("T_月次診療"))
+        insert = QStringLiteral("INSERT INTO T_月次診療 (患者ID, 診療年月, %1) VALUES (1, 202405, %2)");
+    else if (table == QStringLiteral("T_月次診療明細") || table == QStringLiteral("T_月次診療点数"))
+        insert = QStringLiteral("INSERT INTO %3 (患者ID, 診療年月, ページ日, %1) VALUES (1, 202405, 3, %2)");
+    else if (table == QStringLiteral("T_患者"))
+        insert = QStringLiteral("INSERT INTO T_患者 (患者ID, 氏名, %1) VALUES (1, '山田　花子', %2)");
+    else
+        insert = QStringLiteral("INSERT INTO T_薬剤 (ID, 薬剤名, %1) VALUES (1234, 'ロキソプロフェン錠', %2)");
+    QVERIFY(sql(saved, insert.replace(QStringLiteral("%3"), table).arg(column, value)));
+    const QByteArray before = bytes(live);
+
+    const Maintenance::Result checked = Maintenance::checkRestoreSource(saved, live, Kind(kind));
+    const Maintenance::Result r = Maintenance::restore(saved, live, Kind(kind));
+    if (bound.isEmpty()) {
+        QVERIFY2(checked.ok && r.ok, qPrintable(checked.message + r.message + r.detail));
+        QCOMPARE(count(live, table), 1);
+        return;
+    }
+    for (const Maintenance::Result &refused : {checked, r}) {
+        QVERIFY(!refused.ok);
+        QVERIFY2(refused.message.startsWith(QStringLiteral("リストア元のファイルには，このシステムでは入力できない値があります．\n")
+                                            + table + QStringLiteral(" の ") + column + QStringLiteral("：")),
+                 qPrintable(refused.message));
+        QVERIFY2(refused.message.contains(bound), qPrintable(refused.message));
+    }
+    QCOMPARE(bytes(live), before);
 }
 
 int main(int argc, char **argv)

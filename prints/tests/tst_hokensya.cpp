@@ -1,6 +1,11 @@
 #include "prints/HokenSyaLines.h"
+#include "prints/MonthLines.h"
+#include "prints/ReceiptData.h"
+#include "prints/ReceiptRules.h"
 
 #include <QTest>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -10,6 +15,7 @@ private slots:
     void kindLabel_data();
     void kindLabel();
     void prevMonth();
+    void figuresAtTheLimitsNeverWrap();
 };
 
 void TestHokenSya::kindLabel_data()
@@ -58,6 +64,53 @@ void TestHokenSya::prevMonth()
     QCOMPARE(HokenSya::PrevMonth(202101), 202012);
     QCOMPARE(HokenSya::PrevMonth(200210), 200209);
     QCOMPARE(HokenSya::PrevMonth(200212), 200211);
+}
+
+// A file changed outside the programs may hold figures at the limits of
+// 64 bits: the reports' sums, claims and unit prices stop at the largest
+// figure of their sign instead of wrapping round to the other sign.
+void TestHokenSya::figuresAtTheLimitsNeverWrap()
+{
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    constexpr qint64 least = std::numeric_limits<qint64>::min();
+
+    THokenRecord record;
+    record.Tensu = most;
+    record.ItibuFutan = least;
+    THokenRecord more;
+    more.Tensu = 1234;
+    more.ItibuFutan = -5678;
+    record.AddInto(more);
+    QCOMPARE(record.Tensu, most);
+    QCOMPARE(record.ItibuFutan, least);
+
+    TMonthLine line;
+    line.Tensu = most - 10;
+    line.YakuzaiFutan = least + 3;
+    TMonthLine other;
+    other.Tensu = 4321;
+    other.YakuzaiFutan = -87;
+    line.AddSums(other);
+    QCOMPARE(line.Tensu, most);
+    QCOMPARE(line.YakuzaiFutan, least);
+
+    THokenSyaReport report;
+    report.Prior.TotalList[0].Tensu = most / 3;          // x 10 passes the limit
+    report.Prior.TotalList[0].ItibuFutan = least;        // less a negative copay
+    report.Prior.TotalList[1].Tensu = 9876543;
+    report.Prior.WelfareAmount = least;
+    QCOMPARE(report.PriorSyaho(), most);
+    QVERIFY(report.Prior.KokuhoClaim() < 0);
+    QCOMPARE(report.PriorKokuho(), 98765430);
+
+    TMainReceiptRules rules;
+    TReceiptData data;
+    TReceiptSum sum;
+    sum.Code = 2120;
+    sum.Points = QVariant(least);
+    sum.Count = QVariant(qint64(1));
+    sum.Inner = 250;
+    QCOMPARE(rules.UnitPrice(data, sum), QString::number(least));
 }
 
 QTEST_GUILESS_MAIN(TestHokenSya)
