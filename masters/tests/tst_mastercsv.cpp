@@ -330,7 +330,7 @@ void TestMasterCsv::badFilesAreRefusedWithoutAChange_data()
     QTest::newRow("column named twice") << cp932(QStringLiteral("ID,薬剤名,薬剤名\r\n1,a,b\r\n"))
                                         << QStringLiteral("項目「薬剤名」が2度あります。");
     QTest::newRow("bytes that are not CP932") << (cp932(head) + QByteArray("1,\"\x81\x20\",1,\"\"\r\n"))
-                                              << QStringLiteral("2行目に UTF-8 として読めない文字があります。");
+                                              << QStringLiteral("2行目に Shift-JIS として読めない文字があります。");
     QTest::newRow("bad UTF-8 after a BOM") << (QByteArray("\xEF\xBB\xBF") + head.toUtf8() + QByteArray("1,\"\xE3\x81\",1,\"\"\r\n"))
                                            << QStringLiteral("2行目に UTF-8 として読めない文字があります。");
 
