@@ -73,11 +73,15 @@ bool sameFile(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
+// Writes all of bytes at the file's position, or from its start when
+// fromStart (a write in place).
+bool writeAll(int fd, const QByteArray &bytes, bool fromStart = false)
 {
     qsizetype written = 0;
     while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        const char *from = bytes.constData() + written;
+        const size_t size = size_t(bytes.size() - written);
+        const ssize_t n = fromStart ? ::pwrite(fd, from, size, off_t(written)) : ::write(fd, from, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -126,28 +130,11 @@ bool preadAll(int fd, QByteArray &bytes, qint64 size)
     return true;
 }
 
-bool pwriteAll(int fd, const QByteArray &bytes)
-{
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.constData() + written, size_t(bytes.size() - written), off_t(written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        written += n;
-    }
-    return true;
-}
-
 // The bytes of an open file as they are, with its length, written and
 // synced: what a failed write in place puts back.
 bool putBack(int fd, const QByteArray &bytes)
 {
-    return pwriteAll(fd, bytes) && ::ftruncate(fd, off_t(bytes.size())) == 0 && syncFd(fd);
+    return writeAll(fd, bytes, true) && ::ftruncate(fd, off_t(bytes.size())) == 0 && syncFd(fd);
 }
 
 // Written over in place: only a plain file there, opened without following
@@ -186,7 +173,7 @@ bool writeInPlace(const QString &target, const QByteArray &bytes, int denied, Fa
         if (rc != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
             return failed(errno);
     }
-    const bool written = pwriteAll(f.fd, bytes) && ::ftruncate(f.fd, off_t(bytes.size())) == 0
+    const bool written = writeAll(f.fd, bytes, true) && ::ftruncate(f.fd, off_t(bytes.size())) == 0
                          && run(Step::SyncFile, target, [&f] { return syncFd(f.fd); });
     if (!written) {
         const int error = errno;
