@@ -408,6 +408,12 @@ bool TDM1::DM1Create()
         {IryoName, "IryoPath", "IryoData.Mdb", QStringLiteral("Orvaneデータ"), IryoTables()},
         {YakuzaiName, "YakuzaiPath", "YakuzaiData.Mdb", QStringLiteral("点数マスタデータ"), YakuzaiTables()},
     };
+    // A settings file that is there but cannot be read is not a missing
+    // one: the programs' own folder is then no data folder of the clinic's.
+    if (const QString unreadable = IniFileUnreadableText(); !unreadable.isEmpty()) {
+        Messages::show(Messages::Icon::Error, unreadable);
+        return false;
+    }
     for (const File &f : files) {
         const QString folder = DataFolder(IniReadString(QStringLiteral("MDBSetting"), QLatin1String(f.iniKey), QString()));
         const QString path = folder + QLatin1String(f.fileName);

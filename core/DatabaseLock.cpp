@@ -4,6 +4,9 @@
 
 #include <QFile>
 
+#include <functional>
+#include <optional>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -100,6 +103,39 @@ QString &locksTable()
 }
 } // namespace
 
+namespace {
+std::function<void()> &beforeLocksRead()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// Whether the system's list of locks holds a program's lock of the whole
+// lock file (inode): a lock of this computer. Nothing when the list cannot
+// be read.
+std::optional<bool> listedHere(const QByteArray &inode)
+{
+    if (beforeLocksRead())
+        beforeLocksRead()();
+    const QString table = locksTable().isEmpty() ? QStringLiteral("/proc/locks") : locksTable();
+    const SafeOpen::Read read = SafeOpen::readFile(table, 64 * 1024 * 1024);
+    if (!read.ok())
+        return std::nullopt;
+    // Lines "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiting
+    // lock has "->" before its kind. The file is told by its inode number:
+    // the device may be numbered otherwise where folders are layered.
+    for (const QByteArray &line : read.bytes.split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || fields.at(1) != "FLOCK")
+            continue;
+        const QList<QByteArray> place = fields.at(5).split(':');
+        if (place.size() == 3 && place.at(2) == inode)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 bool heldByAnotherComputer(const QString &databaseFile)
 {
     if (!inUse(databaseFile))
@@ -107,27 +143,20 @@ bool heldByAnotherComputer(const QString &databaseFile)
     struct stat st {};
     if (::stat(QFile::encodeName(lockFilePath(databaseFile)).constData(), &st) != 0)
         return false;
-    const QString table = locksTable().isEmpty() ? QStringLiteral("/proc/locks") : locksTable();
-    const SafeOpen::Read read = SafeOpen::readFile(table, 64 * 1024 * 1024);
-    if (!read.ok())
-        return false;
-    // Lines "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiting
-    // lock has "->" before its kind. The file is told by its inode number:
-    // the device may be numbered otherwise where folders are layered.
     const QByteArray inode = QByteArray::number(qulonglong(st.st_ino));
-    for (const QByteArray &line : read.bytes.split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 6 || fields.at(1) != "FLOCK")
-            continue;
-        const QList<QByteArray> place = fields.at(5).split(':');
-        if (place.size() == 3 && place.at(2) == inode)
-            return false;
-    }
-    return true;
+    // A program of this computer that ended (or started) between the look
+    // at the lock and the read of the list is in neither: the file must be
+    // in use between two reads of the list that both show no lock of here.
+    const std::optional<bool> before = listedHere(inode);
+    if (!before || *before || !inUse(databaseFile))
+        return false;
+    const std::optional<bool> after = listedHere(inode);
+    return after && !*after;
 }
 
 namespace Testing {
 void setLocksTable(const QString &path) { locksTable() = path; }
+void setBeforeLocksRead(std::function<void()> hook) { beforeLocksRead() = std::move(hook); }
 } // namespace Testing
 
 } // namespace DatabaseLock

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <functional>
+
 // The in-use mark of a database file: a lock file beside it (the file's
 // name with "-lock" added). A program that works on the file holds a shared
 // lock on it for as long as its connection is open; maintenance that must
@@ -64,6 +66,9 @@ namespace Testing {
 // The system's table of locks read in place of /proc/locks; empty: the
 // system's own.
 void setLocksTable(const QString &path);
+// Called before each read of the table of locks (a program ending at that
+// instant); empty clears it.
+void setBeforeLocksRead(std::function<void()> hook);
 } // namespace Testing
 
 } // namespace DatabaseLock

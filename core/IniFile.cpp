@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 #include <optional>
 #include <vector>
 
@@ -47,6 +50,35 @@ struct Content {
 constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
 
 Content parse(QByteArray bytes);
+
+// Something under the name that a read does not reach: a link leading
+// nowhere.
+bool somethingThere(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// Why the file cannot be read, in the clinic's words; empty when it can
+// (or is not there).
+QString readFault(const QString &path, const SafeOpen::Read &read)
+{
+    switch (read.fault) {
+    case SafeOpen::Read::Fault::None:
+        return {};
+    case SafeOpen::Read::Fault::Missing:
+        return somethingThere(path) ? QStringLiteral("リンクの先にファイルがありません．") : QString();
+    case SafeOpen::Read::Fault::NotPlainFile:
+        return SafeOpen::notPlainFileHint();
+    case SafeOpen::Read::Fault::TooLarge:
+        return QStringLiteral("設定ファイルとしては大きすぎます．");
+    case SafeOpen::Read::Fault::Failed:
+        break;
+    }
+    if (read.error == EACCES || read.error == EPERM)
+        return QStringLiteral("ファイルを読む権限がありません．");
+    return SafeWrite::errorText(read.error);
+}
 
 std::optional<Content> load(const QString &path)
 {
@@ -169,6 +201,11 @@ QString IniFile::readString(const QString &section, const QString &key, const QS
     return valueOf(c->lines[size_t(p.key)].text);
 }
 
+QString IniFile::unreadable() const
+{
+    return readFault(m_path, SafeOpen::readFile(m_path, kMaxFileBytes));
+}
+
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value, QString *why)
 {
     if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value) || section.contains(QLatin1Char(']'))
@@ -230,6 +267,7 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     SafeWrite::Options options;
     options.inPlaceWhenFolderLocked = true;
     options.refuseNotPlain = true;
+    options.sharing.freshLikeFolder = true;
     if (SafeWrite::writeFile(m_path, bytes, options, &failure))
         return true;
     if (why)

@@ -22,6 +22,12 @@ public:
     // The value, or def when the file, the section or the key is missing.
     QString readString(const QString &section, const QString &key, const QString &def) const;
 
+    // Why the file cannot be read although something is there (a file of
+    // another user, a pipe, a folder, a link leading nowhere, a file far
+    // too large), in the clinic's words; empty when it can be read or
+    // nothing is there.
+    QString unreadable() const;
+
     // Writes the value, creating the file or section when missing. False
     // when the file cannot be written, or when a name or the value would
     // not stay on its own line (a line break, "=" in a key, "]" in a

@@ -54,16 +54,24 @@ QString newPdfJobPath(const QString &documentName)
     const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QString folder = pdfFolder();
     QString path = folder + base + QLatin1Char('-') + stamp + QStringLiteral(".pdf");
-    // A job being written is under the name with ".part" added.
     // A link counts as there, even one that leads nowhere.
     const auto there = [](const QString &p) {
         struct stat st {};
         return ::lstat(QFile::encodeName(p).constData(), &st) == 0;
     };
-    const auto taken = [&there](const QString &p) { return there(p) || there(p + QStringLiteral(".part")); };
-    for (int n = 2; taken(path); ++n)
-        path = folder + base + QLatin1Char('-') + stamp + QLatin1Char('-') + QString::number(n) + QStringLiteral(".pdf");
+    while (there(path))
+        path = pdfJobPathAfter(path);
     return path;
+}
+
+QString pdfJobPathAfter(const QString &taken)
+{
+    static const QRegularExpression numbered(QStringLiteral("^(.*-\\d{8}-\\d{6})(?:-(\\d+))?\\.pdf$"));
+    const QRegularExpressionMatch m = numbered.match(taken);
+    if (!m.hasMatch())
+        return taken.chopped(taken.endsWith(QLatin1String(".pdf")) ? 4 : 0) + QStringLiteral("-2.pdf");
+    const int n = m.captured(2).isEmpty() ? 2 : m.captured(2).toInt() + 1;
+    return m.captured(1) + QLatin1Char('-') + QString::number(n) + QStringLiteral(".pdf");
 }
 
 } // namespace Printers

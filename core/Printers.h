@@ -30,8 +30,12 @@ inline QString defaultName() { return provider().defaultName(); }
 
 // Folder of the PDF printer's files, ending in '/'; created on demand.
 QString pdfFolder();
-// A new, unused file name for one job in that folder.
+// A new, unused file name for one job in that folder:
+// DOCUMENT-yyyyMMdd-HHmmss.pdf, or with "-2", "-3"… added when taken.
 QString newPdfJobPath(const QString &documentName);
+// The name a job takes when the one it chose was taken meanwhile (another
+// program's job of the same second): the next number.
+QString pdfJobPathAfter(const QString &taken);
 
 // A fixed list, for tests.
 class FixedProvider : public Provider {

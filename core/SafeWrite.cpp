@@ -2,6 +2,12 @@
 #include "core/SafeOpen.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QDirIterator>
+#include <QMap>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSet>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +15,8 @@
 #include <QSysInfo>
 
 #include <cerrno>
+#include <csignal>
+#include <limits>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -65,11 +73,15 @@ bool sameFile(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
+// Writes all of bytes at the file's position, or from its start when
+// fromStart (a write in place).
+bool writeAll(int fd, const QByteArray &bytes, bool fromStart = false)
 {
     qsizetype written = 0;
     while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        const char *from = bytes.constData() + written;
+        const size_t size = size_t(bytes.size() - written);
+        const ssize_t n = fromStart ? ::pwrite(fd, from, size, off_t(written)) : ::write(fd, from, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -100,28 +112,140 @@ bool readOnlyFile(const QString &path)
         && ::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
 }
 
+bool preadAll(int fd, QByteArray &bytes, qint64 size)
+{
+    bytes.resize(qsizetype(size));
+    qint64 got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, size_t(size - got), off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        got += n;
+    }
+    return true;
+}
+
+// The bytes of an open file as they are, with its length, written and
+// synced: what a failed write in place puts back.
+bool putBack(int fd, const QByteArray &bytes)
+{
+    return writeAll(fd, bytes, true) && ::ftruncate(fd, off_t(bytes.size())) == 0 && syncFd(fd);
+}
+
 // Written over in place: only a plain file there, opened without following
-// a link or waiting on a pipe.
+// a link or waiting on a pipe. The new length is reserved on the disk
+// before a byte changes, where the file system can reserve it; a write or
+// a sync that fails all the same puts the old bytes back, which were read
+// just before: the file holds the old bytes or the new ones, never a part.
 // denied: why the new file could not be made, said when none is there.
 bool writeInPlace(const QString &target, const QByteArray &bytes, int denied, Failure *failure)
 {
-    const SafeOpen::File f = SafeOpen::open(target, O_WRONLY | O_TRUNC, SafeOpen::Create::Never);
+    const SafeOpen::File f = SafeOpen::open(target, O_RDWR, SafeOpen::Create::Never);
     if (f.error == ENOENT) {
         // No file to write in place: the folder refused the new one.
         *failure = {Step::Create, denied, target};
         return false;
     }
-    int error = f.error;
-    if (f.ok()) {
-        const bool ok = writeAll(f.fd, bytes) && run(Step::SyncFile, target, [&f] { return syncFd(f.fd); });
-        error = ok ? 0 : errno;
-        if (::close(f.fd) != 0 && error == 0)
-            error = errno;
+    if (!f.ok()) {
+        *failure = {Step::InPlace, f.error, target};
+        return false;
     }
-    if (error == 0)
-        return true;
-    *failure = {Step::InPlace, error, target};
-    return false;
+    const auto failed = [&](int error) {
+        ::close(f.fd);
+        *failure = {Step::InPlace, error, target};
+        return false;
+    };
+    struct stat st {};
+    QByteArray old;
+    if (::fstat(f.fd, &st) != 0 || !preadAll(f.fd, old, st.st_size))
+        return failed(errno);
+    if (bytes.size() > old.size()) {
+        int rc;
+        do {
+            rc = ::fallocate(f.fd, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes.size()));
+        } while (rc != 0 && errno == EINTR);
+        // A file system that cannot reserve is written all the same.
+        if (rc != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
+            return failed(errno);
+    }
+    const bool written = writeAll(f.fd, bytes, true) && ::ftruncate(f.fd, off_t(bytes.size())) == 0
+                         && run(Step::SyncFile, target, [&f] { return syncFd(f.fd); });
+    if (!written) {
+        const int error = errno;
+        putBack(f.fd, old);
+        return failed(error);
+    }
+    if (::close(f.fd) != 0) {
+        *failure = {Step::InPlace, errno, target};
+        return false;
+    }
+    return true;
+}
+
+// A name's longest that the file systems take, in bytes, and the longest
+// ending SQLite gives a working file beside a database ("-journal").
+constexpr qsizetype kNameMax = 255;
+constexpr qsizetype kWorkingEndingMax = 8;
+
+// Whether the writer of a temporary holds its lock: the file may still be
+// written. A file that cannot be opened to look counts as held.
+bool writerHolds(const QString &path)
+{
+    int fd;
+    do {
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno != ENOENT;
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    const bool held = rc != 0;
+    ::close(fd);   // closing lets go of the lock just taken
+    return held;
+}
+
+// Whether a name is a plain file (not a link, a pipe or a folder), and
+// when it last changed.
+bool regularFile(const QString &path, QDateTime *changed)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    *changed = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec, Qt::UTC);
+    return true;
+}
+
+// The stopped temporaries of a folder are removed the first time this
+// process writes there: those of a write killed before it started, at the
+// cost of one look at the folder, however many files are then written.
+QMutex &lookedMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QSet<QString> &lookedAt()
+{
+    static QSet<QString> folders;
+    return folders;
+}
+
+void removeStoppedOnce(const QString &folder)
+{
+    {
+        const QMutexLocker lock(&lookedMutex());
+        if (lookedAt().contains(folder))
+            return;
+        lookedAt().insert(folder);
+    }
+    removeStoppedTemporaries(folder);
 }
 
 } // namespace
@@ -153,10 +277,20 @@ bool NewFile::create(const QString &target, const Sharing &sharing, const QStrin
     // The model: the file named, or the plain file replaced (never one a
     // link leads to).
     struct stat model {};
-    const bool hasModel = sharing.like.isEmpty()
-                              ? sharing.likeReplaced && ::lstat(QFile::encodeName(target).constData(), &model) == 0 && S_ISREG(model.st_mode)
-                              : ::stat(QFile::encodeName(sharing.like).constData(), &model) == 0
-                                    && S_ISREG(model.st_mode);
+    bool hasModel = sharing.like.isEmpty()
+                        ? sharing.likeReplaced && ::lstat(QFile::encodeName(target).constData(), &model) == 0 && S_ISREG(model.st_mode)
+                        : ::stat(QFile::encodeName(sharing.like).constData(), &model) == 0
+                              && S_ISREG(model.st_mode);
+    if (!hasModel && sharing.freshLikeFolder) {
+        struct stat folder {};
+        if (::stat(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), &folder) == 0) {
+            model.st_gid = folder.st_gid;
+            model.st_mode = S_IFREG | 0600 | (folder.st_mode & 0060) | (folder.st_mode & 0004);
+            hasModel = true;
+        }
+    }
+    if (sharing.sharedFolder)
+        removeStoppedOnce(QFileInfo(target).absolutePath());
     // The owner's bits only until the model's mode is given: never more
     // open than the model, whatever the file system then holds.
     SafeOpen::File f;
@@ -214,6 +348,16 @@ bool NewFile::stillMade() const
 
 bool NewFile::commit(bool replace)
 {
+    return commitAs(replace, {});
+}
+
+bool NewFile::commitUnderFreeName(const std::function<QString(const QString &taken)> &nameAfter)
+{
+    return commitAs(false, nameAfter);
+}
+
+bool NewFile::commitAs(bool replace, const std::function<QString(const QString &taken)> &nameAfter)
+{
     if (m_fd < 0)
         return fail(Step::Create, EBADF);
     const auto failHere = [this](Step step, int error) {
@@ -225,12 +369,19 @@ bool NewFile::commit(bool replace)
     if (!stillMade())
         return failHere(Step::Check, 0);
     const QString folder = QFileInfo(m_target).absolutePath();
-    const bool renamed = run(Step::Rename, m_target, [&] {
-        return replace ? ::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData()) == 0
-                       : renameNoReplace(m_path, m_target);
-    });
-    if (!renamed)
-        return failHere(Step::Rename, errno);
+    for (;;) {
+        const bool renamed = run(Step::Rename, m_target, [&] {
+            return replace ? ::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData()) == 0
+                           : renameNoReplace(m_path, m_target);
+        });
+        if (renamed)
+            break;
+        const int error = errno;
+        const QString next = error == EEXIST && nameAfter ? nameAfter(m_target) : QString();
+        if (next.isEmpty() || next == m_target)
+            return failHere(Step::Rename, error);
+        m_target = next;
+    }
     // From here the file is the target's: nothing removes it.
     m_path = m_target;
     if (!stillMade()) {
@@ -301,44 +452,60 @@ std::optional<QByteArray> readReplaced(const QString &target, qint64 limit, Fail
     return std::nullopt;
 }
 
-QString reasonText(const Failure &failure)
+QString errorText(int error, Step step)
 {
-    QString what;
-    switch (failure.error) {
+    switch (error) {
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-        what = QStringLiteral("ディスクの空き容量が足りません．");
-        break;
+        return QStringLiteral("ディスクの空き容量が足りません．");
     case EACCES:
     case EPERM:
     case EROFS:
-        what = failure.step == Step::InPlace ? QStringLiteral("ファイルに書き込む権限がありません．")
-                                             : QStringLiteral("ファイルまたはそのフォルダに書き込む権限がありません．");
-        break;
+        return step == Step::InPlace ? QStringLiteral("ファイルに書き込む権限がありません．")
+                                     : QStringLiteral("ファイルまたはそのフォルダに書き込む権限がありません．");
     case ELOOP:
     case ENXIO:
     case EISDIR:
     case ENOTEMPTY:
-        what = SafeOpen::notPlainFileHint();
-        break;
+        return SafeOpen::notPlainFileHint();
     case ENOENT:
     case ENOTDIR:
-        what = QStringLiteral("保存先のフォルダが見つかりません．");
-        break;
+        return QStringLiteral("保存先のフォルダが見つかりません．");
     default:
-        what = failure.step == Step::Check
-                   ? QStringLiteral("書き込み中のファイルが他のものに置き換えられました．")
-                   : QStringLiteral("ディスクの読み書きに失敗しました．");
-        break;
+        return step == Step::Check ? QStringLiteral("書き込み中のファイルが他のものに置き換えられました．")
+                                   : QStringLiteral("ディスクの読み書きに失敗しました．");
     }
-    return what + QLatin1Char('\n') + QDir::toNativeSeparators(failure.path);
+}
+
+QString reasonText(const Failure &failure)
+{
+    return errorText(failure.error, failure.step) + QLatin1Char('\n') + QDir::toNativeSeparators(failure.path);
 }
 
 QString temporaryCopyName(const QString &target, const QString &machine, qint64 pid, quint32 random)
 {
-    return target + QStringLiteral(".orvane-tmp-") + machine + QLatin1Char('-') + QString::number(pid)
+    const QString suffix = QStringLiteral(".orvane-tmp-") + machine + QLatin1Char('-') + QString::number(pid)
         + QLatin1Char('-') + QStringLiteral("%1").arg(random, 8, 16, QLatin1Char('0'));
+    const QFileInfo info(target);
+    const QString name = info.fileName();
+    const qsizetype room = kNameMax - kWorkingEndingMax - QFile::encodeName(suffix).size();
+    if (QFile::encodeName(name).size() <= room)
+        return target + suffix;
+    // Cut at a whole character: a pair of surrogates stays whole.
+    QString kept;
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < name.size();) {
+        const qsizetype n = name.at(i).isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
+        const qsizetype size = QFile::encodeName(name.mid(i, n)).size();
+        if (bytes + size > room)
+            break;
+        kept += name.mid(i, n);
+        bytes += size;
+        i += n;
+    }
+    const QString folder = target.left(target.size() - name.size());
+    return folder + kept + suffix;
 }
 
 QString thisMachine()
@@ -372,6 +539,81 @@ bool renameNoReplace(const QString &from, const QString &to)
     return ::rename(a.constData(), b.constData()) == 0;
 }
 
+std::optional<Temporary> parseTemporary(const QString &fileName)
+{
+    static const QRegularExpression temporary(
+        QStringLiteral("^(.+\\.orvane-tmp-([0-9a-f]{8})-([1-9][0-9]{0,9})-[0-9a-f]{8})(-journal|-wal|-shm)?$"));
+    const QRegularExpressionMatch m = temporary.match(fileName);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return Temporary{m.captured(1), m.captured(2), m.captured(3).toLongLong()};
+}
+
+bool processRuns(qint64 pid)
+{
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    if (pid == ::getpid())
+        return true;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+QStringList removeStoppedTemporaries(const QString &folder)
+{
+    QStringList removed;
+    if (folder.trimmed().isEmpty())
+        return removed;
+    const QDir dir(folder);
+    // Each temporary with the working files SQLite made beside it.
+    QMap<QString, QStringList> copies;
+    QMap<QString, Temporary> parsed;
+    QStringList parts;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System); it.hasNext();) {
+        const QString name = it.next().section(QLatin1Char('/'), -1);
+        if (const auto t = parseTemporary(name)) {
+            copies[t->copy] << name;
+            parsed.insert(t->copy, *t);
+        } else if (name.endsWith(QLatin1String(".pdf.part"))) {
+            parts << name;
+        }
+    }
+    const QDateTime dayAgo = QDateTime::currentDateTimeUtc().addDays(-1);
+    const auto removeAll = [&](const QStringList &names, bool unlessYoung) {
+        bool young = false;
+        QStringList files;
+        for (const QString &name : names) {
+            QDateTime changed;
+            if (!regularFile(dir.filePath(name), &changed))
+                continue;
+            young = young || changed > dayAgo;
+            files << name;
+        }
+        if (unlessYoung && young)
+            return;
+        for (const QString &name : files) {
+            if (::unlink(QFile::encodeName(dir.filePath(name)).constData()) == 0)
+                removed << name;
+        }
+    };
+    for (auto it = copies.cbegin(); it != copies.cend(); ++it) {
+        const Temporary &t = parsed[it.key()];
+        const bool here = t.machine == thisMachine();
+        if (here && processRuns(t.pid))
+            continue;
+        if (writerHolds(dir.filePath(it.key())))
+            continue;
+        // One written on another computer may still be written there,
+        // whatever runs here: it goes only once it has not changed for a day.
+        removeAll(it.value(), !here);
+    }
+    // Nothing in the name tells where or by whom: the day's rule.
+    for (const QString &name : parts) {
+        if (!writerHolds(dir.filePath(name)))
+            removeAll({name}, true);
+    }
+    return removed;
+}
+
 bool syncFolder(const QString &folder)
 {
     // The folder itself, a link to it resolved.
@@ -393,6 +635,11 @@ bool syncFolder(const QString &folder)
 namespace Testing {
 void setModeHook(std::function<int(ModeCall, const QString &)> hook) { modeHook() = std::move(hook); }
 void setStepHook(std::function<int(Step, const QString &)> hook) { stepHook() = std::move(hook); }
+void lookForStoppedAgain()
+{
+    const QMutexLocker lock(&lookedMutex());
+    lookedAt().clear();
+}
 } // namespace Testing
 
 } // namespace SafeWrite

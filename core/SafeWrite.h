@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -55,6 +56,15 @@ struct Sharing {
     bool likeReplaced = true;
     // The mode of a file without a model, less the umask.
     mode_t fresh = 0666;
+    // A file without a model takes its folder's group and, whatever the
+    // umask, the folder's read and write bits for that group (read for
+    // others where the folder lets them read): a file of a folder a group
+    // shares stays writable by the next clerk of the group.
+    bool freshLikeFolder = false;
+    // Whether the folder is one where temporaries of stopped writes may be
+    // left (removeStoppedTemporaries); not a private folder made for one
+    // use and removed again.
+    bool sharedFolder = true;
 };
 
 // A new file beside a target, written and then put in place by commit().
@@ -85,12 +95,17 @@ public:
     // synced. A failure before the rename removes the file; one after it
     // (the folder's sync) leaves the file in place under the target's name.
     bool commit(bool replace = true);
+    // The same, never over a file there: when the target's name is taken
+    // (a link included) the file takes nameAfter(taken) instead, and so on
+    // until a name is free. target() is then the name it took.
+    bool commitUnderFreeName(const std::function<QString(const QString &taken)> &nameAfter);
     // Removes the file when its name still names it, and lets go of it.
     void discard();
 
     const Failure &failure() const { return m_failure; }
 
 private:
+    bool commitAs(bool replace, const std::function<QString(const QString &taken)> &nameAfter);
     bool fail(Step step, int error, bool renamed = false);
     void close();
 
@@ -130,13 +145,40 @@ bool writeFile(const QString &target, const QByteArray &bytes, const Options &op
 // Why a write failed, in the clinic's words, with the target on its own line.
 QString reasonText(const Failure &failure);
 
+// The one table of the system's errors in the clinic's words: what the
+// error errno of a file being written (at step) means, without the file.
+QString errorText(int error, Step step = Step::None);
+
 // The name of a temporary file beside target:
 // TARGET.orvane-tmp-MACHINE-PID-RANDOM, MACHINE eight hex digits naming the
-// computer, PID the writing process, RANDOM eight hex digits.
+// computer, PID the writing process, RANDOM eight hex digits. TARGET is the
+// target's name cut short (at a whole character) where the whole would
+// not leave room for a working file's ending (SQLite's "-journal") within
+// the file system's limit of a name (255 bytes).
 QString temporaryName(const QString &target);
 QString temporaryCopyName(const QString &target, const QString &machine, qint64 pid, quint32 random);
 // MACHINE of this computer.
 QString thisMachine();
+
+// What a file name beside a target says of the temporary it belongs to:
+// a temporary of temporaryName(), or a working file SQLite made beside one
+// ("-journal", "-wal", "-shm").
+struct Temporary {
+    QString copy;       // the temporary's own name (without a working file's ending)
+    QString machine;    // MACHINE
+    qint64 pid = 0;     // PID
+};
+std::optional<Temporary> parseTemporary(const QString &fileName);
+
+// Removes from folder the temporaries of writes that stopped (a program
+// killed, a computer that went down), with the working files beside them:
+// one of this computer whose process has ended and whose lock nobody
+// holds; one of another computer only once it has not changed for a day
+// (its process may still run there). A PDF job's temporary of an earlier
+// version ("NAME.pdf.part") goes by the day's rule. Anything but a plain
+// file under such a name is left alone. Returns the names removed.
+// The first file a program makes in a folder (NewFile) removes them there.
+QStringList removeStoppedTemporaries(const QString &folder);
 
 // Gives from the name to in one step, never over a file there: false with
 // EEXIST when to is taken.
@@ -144,6 +186,10 @@ bool renameNoReplace(const QString &from, const QString &to);
 
 // Syncs a folder's entries to the disk; false with errno set.
 bool syncFolder(const QString &folder);
+
+// Whether the process of that id still runs on this computer (another
+// user's too).
+bool processRuns(qint64 pid);
 
 namespace Testing {
 // The calls that give a file made its mode and group. A hook answering an
@@ -157,6 +203,9 @@ void setModeHook(std::function<int(ModeCall call, const QString &path)> hook);
 // target made for, the file synced, the target renamed to, the folder
 // synced. Empty clears it.
 void setStepHook(std::function<int(Step step, const QString &path)> hook);
+// The next write in each folder looks for stopped temporaries there again,
+// as the first write of a program just started does.
+void lookForStoppedAgain();
 } // namespace Testing
 
 } // namespace SafeWrite

@@ -15,6 +15,10 @@
 // IRYO.INI beside the running program, read and written as Windows does
 // (see IniFile).
 QString IniReadString(const QString &section, const QString &ident, const QString &def);
+// The message that IRYO.INI is there but cannot be read, naming it and
+// why; empty when it can be read or is not there. A program does not
+// start on such a file: its data folders are not known.
+QString IniFileUnreadableText();
 // *why: the reason of a failed write, in the clinic's words.
 bool IniWriteString(const QString &section, const QString &ident, const QString &value, QString *why = nullptr);
 

@@ -523,7 +523,9 @@ TMasterCsv::Plan TMasterCsv::Read(const QByteArray &bytes, const QList<TFieldInf
     int badLine = 0;
     const std::optional<QString> text = DecodeFile(bytes, &badLine);
     if (!text) {
-        plan.Error = refusal(QStringLiteral("%1行目に Shift-JIS として読めない文字があります。").arg(badLine));
+        // A file with the mark of UTF-8 at its start is read as UTF-8.
+        const QString encoding = bytes.startsWith("\xEF\xBB\xBF") ? QStringLiteral("UTF-8") : QStringLiteral("Shift-JIS");
+        plan.Error = refusal(QStringLiteral("%1行目に %2 として読めない文字があります。").arg(badLine).arg(encoding));
         return plan;
     }
     TCsvParseError parseError;

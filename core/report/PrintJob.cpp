@@ -1,7 +1,6 @@
 #include "core/report/PrintJob.h"
 #include "core/Messages.h"
 #include "core/Printers.h"
-#include "core/SafeOpen.h"
 #include "core/SafeWrite.h"
 
 #include <QDir>
@@ -127,17 +126,20 @@ private:
 };
 
 // The built-in PDF printer: one file per job, the whole sheet painted. The
-// job writes under a temporary name and takes the job's name only when it
-// has been written whole: a run that ends abnormally leaves no file that
-// looks like a finished job. The file is on the disk under its name (file
-// and folder synced) before the job reports success, so that what the run
-// then marks as printed survives a power cut with its file.
+// job writes under a temporary name of its own (SafeWrite's, unique to the
+// job) and takes the job's name only when it has been written whole: a run
+// that ends abnormally leaves no file that looks like a finished job. It
+// never replaces a file in the folder, a link included: when another
+// program's job took the name meanwhile (both of the same second), it takes
+// the next free one. The file is on the disk under its name (file and
+// folder synced) before the job reports success, so that what the run then
+// marks as printed survives a power cut with its file.
 class PdfTarget : public PrintTarget {
 public:
     PdfTarget(const QString &path, const QString &documentName, const PageSetup &setup)
-        : m_path(path), m_part(path + QStringLiteral(".part")), m_file(m_new), m_writer(&m_file)
+        : m_path(path), m_file(m_new), m_writer(&m_file)
     {
-        m_new.create(m_path, {}, m_part);
+        m_new.create(m_path);
         m_file.open(QIODevice::WriteOnly);
         m_writer.setResolution(1200);
         m_writer.setTitle(documentName);
@@ -155,49 +157,38 @@ public:
         if (!m_file.flush())
             return false;
         pdfFileCommitting() = true;
-        const bool committed = m_new.commit();
+        const bool committed = m_new.commitUnderFreeName(Printers::pdfJobPathAfter);
         pdfFileCommitting() = false;
+        m_path = m_new.target();
         if (committed)
             return true;
         const SafeWrite::Failure f = m_new.failure();
         m_finishErrno = f.error != 0 ? f.error : EIO;
+        m_finishStep = f.step;
         // Not known to be on the disk: the job failed, and its file goes.
         if (f.step == SafeWrite::Step::SyncFolder)
             ::unlink(QFile::encodeName(m_path).constData());
         return false;
     }
     void abort() override {}
+    QString outputPath() const override { return m_path; }
     QString error() const override
     {
         const int errnum = m_file.errorNumber() != 0 ? m_file.errorNumber() : m_finishErrno;
-        if (errnum == 0)
+        const SafeWrite::Step step = m_file.errorNumber() != 0 ? m_new.failure().step : m_finishStep;
+        if (errnum == 0 && step == SafeWrite::Step::None)
             return {};
-        const QString folder = QStringLiteral("\nフォルダ：") + QDir::toNativeSeparators(QFileInfo(m_path).absolutePath());
-        switch (errnum) {
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
-            return QStringLiteral("ディスクの空き容量が足りません。") + folder;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return QStringLiteral("PDFファイルのフォルダに書き込めません。") + folder;
-        default:
-            // Something other than a file came under the job's name meanwhile.
-            if (SafeOpen::notPlainFile(m_part))
-                return QStringLiteral("PDFファイルを書き込めませんでした。\n") + QDir::toNativeSeparators(m_part)
-                    + QLatin1Char('\n') + SafeOpen::notPlainFileHint() + folder;
-            return QStringLiteral("PDFファイルを書き込めませんでした。") + folder;
-        }
+        return SafeWrite::errorText(errnum, step) + QStringLiteral("\nフォルダ：")
+            + QDir::toNativeSeparators(QFileInfo(m_path).absolutePath());
     }
 
 private:
     QString m_path;
-    QString m_part;
     SafeWrite::NewFile m_new;
     PdfFile m_file;
     QPdfWriter m_writer;
     int m_finishErrno = 0;
+    SafeWrite::Step m_finishStep = SafeWrite::Step::None;
 };
 
 } // namespace
@@ -311,6 +302,8 @@ bool PrintJob::end()
     m_painter.reset();
     const bool finished = m_target->finish();
     m_error = m_target->error();
+    if (!m_path.isEmpty())
+        m_path = m_target->outputPath();
     m_target.reset();
     if (ok && finished && !m_path.isEmpty()) {
         // The built-in PDF printer has no paper to show: say where the file went.

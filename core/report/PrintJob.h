@@ -27,6 +27,8 @@ public:
     virtual void abort() = 0;
     // Why the target failed, when it knows (a full disk, a file not written).
     virtual QString error() const { return {}; }
+    // The file of a PDF job: the name it took once finished.
+    virtual QString outputPath() const { return {}; }
 };
 
 // Makes the target of a platform printer; nullptr when there is no such
@@ -89,7 +91,9 @@ public:
 
     bool isActive() const { return m_painter != nullptr; }
     int pagesPrinted() const { return m_pages; }
-    // The PDF file of a job on the built-in PDF printer.
+    // The PDF file of a job on the built-in PDF printer: once it has ended,
+    // the name it took (the next free one when another program's job took
+    // the one it chose meanwhile).
     QString outputPath() const { return m_path; }
 
 private:

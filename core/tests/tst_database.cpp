@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 
 using namespace TestSupport;
@@ -207,6 +208,8 @@ private slots:
     void unusableFileEndsStart_data();
     void unusableFileEndsStart();
     void folderFromIni();
+    void unreadableIniEndsStart_data();
+    void unreadableIniEndsStart();
     void menuNoteSparesOnlyTheFileAsChecked_data();
     void menuNoteSparesOnlyTheFileAsChecked();
     void startNoteIsTheUsersAlone_data();
@@ -649,6 +652,73 @@ void TestDatabase::folderFromIni()
     QVERIFY(dm.DM1Create());
     QVERIFY(env.messages.shown.isEmpty());
     dm.Close();
+}
+
+void TestDatabase::unreadableIniEndsStart_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("why");
+    const QString denied = QStringLiteral("ファイルを読む権限がありません．");
+    const QString notPlain =
+        QStringLiteral("この名前にはファイルでないもの（リンク，名前付きパイプなど）が置かれています．取り除いてください．");
+    QTest::newRow("another clerk's, mode 600") << "600" << denied;
+    QTest::newRow("link to another clerk's file") << "link to 600" << denied;
+    QTest::newRow("pipe") << "pipe" << notPlain;
+    QTest::newRow("folder") << "folder" << notPlain;
+    QTest::newRow("dangling link") << "dangling link" << QStringLiteral("リンクの先にファイルがありません．");
+    QTest::newRow("over 4 MB") << "large" << QStringLiteral("設定ファイルとしては大きすぎます．");
+}
+
+// IRYO.INI that is there but cannot be read is not a missing one: the
+// program says so, naming it, and opens nothing (not the programs' own
+// folder's files in place of the clinic's).
+void TestDatabase::unreadableIniEndsStart()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    if (kind.contains(QLatin1String("600")) && ::geteuid() != 0)
+        QSKIP("only root may read as another user here");
+    const NoHang noHang;
+    TestEnv env;
+    env.copyShippedDatabases();
+    const QString ini = IniFilePath();
+    const QByteArray name = QFile::encodeName(ini);
+    const QString other = env.path(QStringLiteral("theirs.ini"));
+    writeFile(other, "[MDBSetting]\nIryoPath=/elsewhere\n");
+    QCOMPARE(::chmod(QFile::encodeName(other).constData(), 0600), 0);
+    if (kind == QLatin1String("600")) {
+        QVERIFY(QFile::rename(other, ini));
+    } else if (kind == QLatin1String("link to 600")) {
+        QCOMPARE(::symlink(QFile::encodeName(other).constData(), name.constData()), 0);
+    } else if (kind == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(name.constData(), 0644), 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(ini));
+    } else if (kind == QLatin1String("dangling link")) {
+        QCOMPARE(::symlink("nowhere.ini", name.constData()), 0);
+    } else {
+        writeFile(ini, "[MDBSetting]\n" + QByteArray(4 * 1024 * 1024, ';'));
+    }
+    const auto before = folderState(env.dir());
+    // Another clerk's file: this user is one who may not read it (the
+    // tests run as root, whom no mode keeps out).
+    const bool asClerk = kind.contains(QLatin1String("600"));
+    if (asClerk) {
+        QCOMPARE(::chmod(QFile::encodeName(env.dir()).constData(), 0755), 0);
+        ::setfsuid(65534);
+    }
+    TDM1 dm;
+    const bool started = dm.DM1Create();
+    if (asClerk)
+        ::setfsuid(::geteuid());
+    QVERIFY(!started);
+    QCOMPARE(env.messages.shown.size(), 1);
+    QCOMPARE(int(env.messages.shown.first().icon), int(Messages::Icon::Error));
+    QCOMPARE(env.messages.lastText(), QStringLiteral("設定ファイルを読めませんでした．．．プログラムを終了します。\n")
+                                          + QDir::toNativeSeparators(ini) + QLatin1Char('\n') + why);
+    QVERIFY(!QSqlDatabase::contains(QLatin1String(TDM1::IryoName)));
+    QVERIFY(!QSqlDatabase::contains(QLatin1String(TDM1::YakuzaiName)));
+    QCOMPARE(folderState(env.dir()), before);
 }
 
 void TestDatabase::upgradeShowsOtherErrors()

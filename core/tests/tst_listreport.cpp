@@ -255,7 +255,7 @@ void TestListReport::cancelAfterFirstPage()
             // The job being written has no job name yet: a program ended
             // now leaves no file that looks finished.
             QVERIFY(pdfFiles(env).isEmpty());
-            QCOMPARE(QDir(env.pdfDir()).entryList({QStringLiteral("*.pdf.part")}, QDir::Files).size(), 1);
+            QCOMPARE(QDir(env.pdfDir()).entryList({QStringLiteral("*.pdf.orvane-tmp-*")}, QDir::Files).size(), 1);
             frmPrinting->btnPrintCancel->click();
         }
     };

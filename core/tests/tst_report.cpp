@@ -57,6 +57,7 @@ private slots:
     void pdfJobIsOnTheDiskBeforeItSucceeds();
     void pdfJobNeverWritesThroughAPlantedName_data();
     void pdfJobNeverWritesThroughAPlantedName();
+    void twoJobsOfOneNameKeepBothFiles();
     void previewNavigationAndImage();
 };
 
@@ -868,7 +869,7 @@ void TestReport::pdfJobOnAFullDiskSaysSo()
         QVERIFY(!job.end());
     const QString message = job.failureMessage(Printers::pdfPrinterName());
     QCOMPARE(sheetFailed, atASheet);
-    QCOMPARE(message, QStringLiteral("プリンタ「Orvane PDF」への印刷に失敗しました。\nディスクの空き容量が足りません。\nフォルダ：")
+    QCOMPARE(message, QStringLiteral("プリンタ「Orvane PDF」への印刷に失敗しました。\nディスクの空き容量が足りません．\nフォルダ：")
                           + QDir::toNativeSeparators(QFileInfo(whole.pdfPath).absolutePath()));
     QCOMPARE(QDir(env.pdfDir()).entryList(QDir::Files), QStringList());
     QVERIFY(env.messages.notices.size() == 1);   // the whole job's note alone
@@ -897,17 +898,22 @@ void TestReport::pdfJobIsOnTheDiskBeforeItSucceeds()
     PrintJob job;
     QVERIFY(job.begin(Printers::pdfPrinterName(), QStringLiteral("同期"), setup));
     const QString path = job.outputPath();
-    const QString part = path + QStringLiteral(".part");
     const QString folder = QFileInfo(path).absolutePath();
+    // The job's file under its temporary name of its own.
+    const auto partThere = [&] {
+        return !QDir(folder).entryList({QFileInfo(path).fileName() + QStringLiteral(".orvane-tmp-*")}, QDir::Files).isEmpty();
+    };
     QStringList steps;
     SetPdfFileStepHook([&](PdfFileStep step, const QString &at) {
         // Where the file is at each step: under its temporary name until the
         // rename, under its own name at the folder's sync.
-        const QString expected = step == PdfFileStep::SyncFile ? part : step == PdfFileStep::Rename ? path : folder;
+        const bool expected = step == PdfFileStep::SyncFile ? at.startsWith(path + QStringLiteral(".orvane-tmp-"))
+                              : step == PdfFileStep::Rename ? at == path
+                                                            : at == folder;
         steps << QStringLiteral("%1 %2 part:%3 file:%4")
                      .arg(int(step))
-                     .arg(at == expected ? QStringLiteral("ok") : at)
-                     .arg(QFileInfo::exists(part))
+                     .arg(expected ? QStringLiteral("ok") : at)
+                     .arg(partThere())
                      .arg(QFileInfo::exists(path));
         return int(step) != failing;
     });
@@ -925,7 +931,7 @@ void TestReport::pdfJobIsOnTheDiskBeforeItSucceeds()
         return;
     }
     QCOMPARE(job.failureMessage(Printers::pdfPrinterName()),
-             QStringLiteral("プリンタ「Orvane PDF」への印刷に失敗しました。\nPDFファイルを書き込めませんでした。\nフォルダ：")
+             QStringLiteral("プリンタ「Orvane PDF」への印刷に失敗しました。\nディスクの読み書きに失敗しました．\nフォルダ：")
                  + QDir::toNativeSeparators(folder));
     QCOMPARE(QDir(env.pdfDir()).entryList(QDir::Files), QStringList());
     QVERIFY(env.messages.notices.isEmpty());
@@ -933,12 +939,12 @@ void TestReport::pdfJobIsOnTheDiskBeforeItSucceeds()
 
 void TestReport::pdfJobNeverWritesThroughAPlantedName_data()
 {
-    addPlantedRows({QStringLiteral("part")});
+    addPlantedRows({QStringLiteral("job's name")});
 }
 
-// Another user of the PDF folder puts a link or a pipe under the name the
-// next job would write to: the job takes a name of its own, writes there,
-// and leaves what was planted and where it leads as it was.
+// Another user of the PDF folder puts a link or a pipe under the name a job
+// chose while it is printed: the job takes the next free name at its end,
+// writes there, and leaves what was planted and where it leads as it was.
 void TestReport::pdfJobNeverWritesThroughAPlantedName()
 {
     QFETCH(QString, kind);
@@ -946,19 +952,53 @@ void TestReport::pdfJobNeverWritesThroughAPlantedName()
     TestEnv env;
     Clock::setFixed(QDateTime(QDate(2024, 6, 3), QTime(10, 15, 7)));
     const auto realClock = qScopeGuard([] { Clock::setFixed({}); });
-    const QString planned = Printers::newPdfJobPath(QStringLiteral("明細書"));
-    Planted planted{kind, {}, {}};
-    QVERIFY(planted.plant(planned + QStringLiteral(".part")));
-
     PageSetup setup;
     PrintJob job;
     QVERIFY(job.begin(Printers::pdfPrinterName(), QStringLiteral("明細書"), setup));
+    const QString planned = job.outputPath();
+    QCOMPARE(QFileInfo(planned).fileName(), QStringLiteral("明細書-20240603-101507.pdf"));
+    Planted planted{kind, {}, {}};
+    QVERIFY(planted.plant(planned));
     QVERIFY(job.printPage(numberedPages(1).front()));
     QVERIFY(job.end());
     QCOMPARE(QFileInfo(job.outputPath()).fileName(), QStringLiteral("明細書-20240603-101507-2.pdf"));
     QCOMPARE(pdfPageCount(job.outputPath()), 1);
     QVERIFY(planted.untouched());
-    QVERIFY(!QFileInfo::exists(planned));
+    QVERIFY(env.messages.notices.last().contains(QStringLiteral("明細書-20240603-101507-2.pdf")));
+}
+
+// Two programs print to one PDF folder in the same second under one
+// document name: each job keeps its own file, and each names the file it
+// wrote. Neither replaces the other's, whichever ends first.
+void TestReport::twoJobsOfOneNameKeepBothFiles()
+{
+    TestEnv env;
+    Clock::setFixed(QDateTime(QDate(2024, 6, 3), QTime(10, 15, 7)));
+    const auto realClock = qScopeGuard([] { Clock::setFixed({}); });
+    PageSetup setup;
+    PrintJob first;
+    PrintJob second;
+    QVERIFY(first.begin(Printers::pdfPrinterName(), QStringLiteral("請求書"), setup));
+    QVERIFY(second.begin(Printers::pdfPrinterName(), QStringLiteral("請求書"), setup));
+    // Another program's job of that second finishes first under the name.
+    const QString taken = first.outputPath();
+    const QByteArray theirs("%PDF-1.4 another program's job\n");
+    {
+        QFile file(taken);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(theirs) == theirs.size());
+    }
+    const std::vector<ReportPage> pages = numberedPages(3);
+    QVERIFY(first.printPage(pages[0]));
+    QVERIFY(second.printPage(pages[1]));
+    QVERIFY(second.printPage(pages[2]));
+    QVERIFY(second.end());
+    QVERIFY(first.end());
+    QCOMPARE(TestSupport::contentOf(taken), theirs);
+    QVERIFY(first.outputPath() != second.outputPath());
+    QVERIFY(first.outputPath() != taken && second.outputPath() != taken);
+    QCOMPARE(pdfPageCount(first.outputPath()), 1);
+    QCOMPARE(pdfPageCount(second.outputPath()), 2);
+    QCOMPARE(QDir(env.pdfDir()).entryList(QDir::Files).size(), 3);
 }
 
 void TestReport::pdfReadsBackJapanese()

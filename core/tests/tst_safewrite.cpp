@@ -9,10 +9,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QScopeGuard>
 #include <QtTest>
 
 #include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <atomic>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,6 +100,52 @@ void addWayRows(const QStringList &ways, const QStringList &kinds)
     }
 }
 
+// Files larger than bytes cannot be written by this process, as on a disk
+// that is full past that size (EFBIG, the signal ignored); lifted when it
+// goes.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_signal = ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        ::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    struct rlimit m_old {};
+    sighandler_t m_signal = SIG_DFL;
+};
+
+// A settings file as a clinic's grows: many values, a few kilobytes.
+QByteArray fullSettings()
+{
+    QByteArray bytes = "[SOFTWARE]\n";
+    for (int i = 0; i < 120; ++i)
+        bytes += "ORVANE\\Layout" + QByteArray::number(i) + "=sz:" + QByteArray(24, char('a' + i % 26)) + "\n";
+    bytes += "ORVANE\\PdfFolder=sz:/data/pdf\n";
+    return bytes;
+}
+
+// The id of a process that has ended.
+qint64 endedProcess()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
 } // namespace
 
 class TestSafeWrite : public QObject {
@@ -109,6 +163,14 @@ private slots:
     void failedStepFailsTheWrite_data();
     void failedStepFailsTheWrite();
     void fileSwappedBeforeItsRenameIsNotPutInPlace();
+    void settingsReadDoesNotWaitOnAPipeFlippedIn();
+    void settingsWriteThatFailsKeepsTheOldFile_data();
+    void settingsWriteThatFailsKeepsTheOldFile();
+    void newSettingsFileIsTheFoldersGroups_data();
+    void newSettingsFileIsTheFoldersGroups();
+    void longNameTakesATemporaryWithinTheLimit();
+    void stoppedTemporariesGoLiveOnesStay_data();
+    void stoppedTemporariesGoLiveOnesStay();
 };
 
 void TestSafeWrite::cleanup()
@@ -348,6 +410,215 @@ void TestSafeWrite::fileSwappedBeforeItsRenameIsNotPutInPlace()
              QStringLiteral("書き込み中のファイルが他のものに置き換えられました．\n") + QDir::toNativeSeparators(target));
     QCOMPARE(contentOf(target), QByteArray("old"));
     QCOMPARE(contentOf(made), QByteArray("his"));
+}
+
+// Another user flips a named pipe in and out under ORVANE.ini while the
+// programs read it: each read returns at once (the value, or the default
+// while the pipe is there), none waits on the pipe.
+void TestSafeWrite::settingsReadDoesNotWaitOnAPipeFlippedIn()
+{
+    const NoHang noHang(30);
+    TestEnv env;
+    const QString path = MachineSettingsPath();
+    QVERIFY(RegWriteString(QStringLiteral("PdfFolder"), QStringLiteral("/data/pdf")));
+    const QByteArray file = QFile::encodeName(env.path(QStringLiteral("file.ini")));
+    const QByteArray pipe = QFile::encodeName(env.path(QStringLiteral("pipe.ini")));
+    const QByteArray name = QFile::encodeName(path);
+    QCOMPARE(::rename(name.constData(), file.constData()), 0);
+    QCOMPARE(::mkfifo(pipe.constData(), 0644), 0);
+    std::atomic<bool> stop{false};
+    std::thread flipper([&] {
+        while (!stop) {
+            ::rename(file.constData(), name.constData());
+            ::rename(name.constData(), file.constData());
+            ::rename(pipe.constData(), name.constData());
+            ::rename(name.constData(), pipe.constData());
+        }
+    });
+    int read = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const QString value = RegReadString(QStringLiteral("PdfFolder"), QStringLiteral("default"));
+        QVERIFY2(value == QLatin1String("/data/pdf") || value == QLatin1String("default"), qPrintable(value));
+        read += value == QLatin1String("/data/pdf");
+    }
+    stop = true;
+    flipper.join();
+    QVERIFY(read > 0);
+}
+
+void TestSafeWrite::settingsWriteThatFailsKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("failure");
+    for (const char *way : {"IRYO.INI", "ORVANE.ini"}) {
+        for (const char *failure : {"temporary folder full", "temporary folder failing", "in place, disk full",
+                                    "in place, disk failing"}) {
+            if (QByteArray(way) == "IRYO.INI" && QByteArray(failure).startsWith("temporary"))
+                continue;   // written from the bytes themselves, no copy elsewhere
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(way), QLatin1String(failure))))
+                << QString::fromLatin1(way) << QString::fromLatin1(failure);
+        }
+    }
+}
+
+// A save that cannot be completed (the temporary folder full or failing;
+// written in place, the folder being locked, on a disk that fills up or
+// fails) leaves the settings file whole as it was, and says it failed.
+void TestSafeWrite::settingsWriteThatFailsKeepsTheOldFile()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, failure);
+    TestEnv env;
+    const QString path = pathOf(env, way);
+    const QByteArray old = way == QLatin1String("IRYO.INI")
+                               ? "[MDBSetting]\nYakuzaiPath=/data/薬剤\n" + QByteArray(3000, ';') + "\n"
+                               : fullSettings();
+    QVERIFY(writeBytes(path, old));
+    const QString folder = QFileInfo(path).absolutePath();
+    const bool inPlace = failure.startsWith(QLatin1String("in place"));
+    SafeWrite::Testing::setStepHook([&](SafeWrite::Step step, const QString &at) {
+        if (inPlace && step == SafeWrite::Step::Create && QFileInfo(at).absolutePath() == folder)
+            return EACCES;
+        if (failure.endsWith(QLatin1String("failing")) && step == SafeWrite::Step::SyncFile)
+            return (inPlace ? at == path : !at.startsWith(env.dir())) ? EIO : 0;
+        return 0;
+    });
+    bool ok = true;
+    {
+        // Room for the old file, not for a larger one.
+        std::unique_ptr<FileSizeLimit> full;
+        if (failure.endsWith(QLatin1String("full")))
+            full = std::make_unique<FileSizeLimit>(rlim_t(old.size() + 8));
+        if (way == QLatin1String("IRYO.INI"))
+            ok = IniFile(path).writeString(kSection, QStringLiteral("IryoPath"), QStringLiteral("/data/医療/") + QString(40, QLatin1Char('x')));
+        else
+            ok = RegWriteString(QStringLiteral("PrinterName"), QStringLiteral("受付のプリンタ") + QString(40, QLatin1Char('x')));
+    }
+    QVERIFY(!ok);
+    QCOMPARE(contentOf(path), old);
+    QCOMPARE(leftovers(env.dir()), QStringList());
+}
+
+void TestSafeWrite::newSettingsFileIsTheFoldersGroups_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("fileMode");
+    for (const char *way : {"IRYO.INI", "ORVANE.ini"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 shared folder").arg(QLatin1String(way)))) << QString::fromLatin1(way) << 02775 << 0664;
+        QTest::newRow(qPrintable(QStringLiteral("%1 group reads").arg(QLatin1String(way)))) << QString::fromLatin1(way) << 0750 << 0640;
+        QTest::newRow(qPrintable(QStringLiteral("%1 own folder").arg(QLatin1String(way)))) << QString::fromLatin1(way) << 0700 << 0600;
+    }
+}
+
+// A settings file made new takes its folder's group and what the folder
+// gives that group, whatever the clerk's umask: in a folder the clerks'
+// group shares, the next clerk's save is not refused.
+void TestSafeWrite::newSettingsFileIsTheFoldersGroups()
+{
+    QFETCH(QString, way);
+    QFETCH(int, folderMode);
+    QFETCH(int, fileMode);
+    TestEnv env;
+    const QString path = pathOf(env, way);
+    QFile::remove(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const gid_t group = otherGroup();
+    QCOMPARE(::chown(folder.constData(), uid_t(-1), group), 0);
+    QCOMPARE(::chmod(folder.constData(), mode_t(folderMode)), 0);
+    const mode_t mask = ::umask(way == QLatin1String("IRYO.INI") ? 022 : 077);
+    const auto restoreMask = qScopeGuard([mask] { ::umask(mask); });
+    QVERIFY(writeBy(way, path));
+    const struct stat made = statOf(path);
+    QCOMPARE(int(made.st_mode & 0777), fileMode);
+    QCOMPARE(made.st_gid, group);
+}
+
+// A file name as long as the file system allows (75 kanji and ".csv", 229
+// bytes) is written: its temporary's name is cut to fit, and is still
+// known as a temporary of this computer and process.
+void TestSafeWrite::longNameTakesATemporaryWithinTheLimit()
+{
+    TestEnv env;
+    const QString name = QString(75, QChar(0x85AC)) + QStringLiteral(".csv");   // 薬 × 75
+    QCOMPARE(QFile::encodeName(name).size(), 229);
+    const QString target = env.path(name);
+    SafeWrite::Failure failure;
+    QVERIFY2(SafeWrite::writeFile(target, "long\n", {}, &failure), qPrintable(SafeWrite::reasonText(failure)));
+    QCOMPARE(contentOf(target), QByteArray("long\n"));
+    QCOMPARE(leftovers(env.dir()), QStringList());
+    // The longest a temporary's name can be, with SQLite's "-journal" beside it.
+    const QString temporary = QFileInfo(SafeWrite::temporaryCopyName(target, QStringLiteral("0123abcd"), 4194304, 0xffffffffu)).fileName();
+    QVERIFY(QFile::encodeName(temporary + QStringLiteral("-journal")).size() <= 255);
+    QVERIFY(temporary.startsWith(QString(60, QChar(0x85AC))));
+    const auto parsed = SafeWrite::parseTemporary(temporary + QStringLiteral("-journal"));
+    QVERIFY(parsed);
+    QCOMPARE(parsed->copy, temporary);
+    QCOMPARE(parsed->machine, QStringLiteral("0123abcd"));
+    QCOMPARE(parsed->pid, qint64(4194304));
+    // A name with room keeps all of it.
+    QCOMPARE(SafeWrite::temporaryCopyName(env.path(QStringLiteral("a.csv")), QStringLiteral("0123abcd"), 42, 1u),
+             env.path(QStringLiteral("a.csv.orvane-tmp-0123abcd-42-00000001")));
+}
+
+void TestSafeWrite::stoppedTemporariesGoLiveOnesStay_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("settings (ORVANE.ini)") << "ORVANE.ini";
+    QTest::newRow("settings (IRYO.INI)") << "IRYO.INI";
+    QTest::newRow("file written whole (CSV, start note, PDF)") << "whole file";
+}
+
+// Temporaries of writes that were killed are removed by the next write in
+// their folder: one of this computer whose process has ended and whose
+// lock nobody holds, with SQLite's working files beside it; one of another
+// computer, or a PDF job's of an earlier version, once unchanged for a day.
+// A live one (its process runs, its lock held, another computer's of
+// today) stays, and so does anything but a plain file.
+void TestSafeWrite::stoppedTemporariesGoLiveOnesStay()
+{
+    QFETCH(QString, way);
+    const NoHang noHang;
+    TestEnv env;
+    const QString path = pathOf(env, way);
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString here = SafeWrite::thisMachine();
+    const QString there = here == QLatin1String("0000beef") ? QStringLiteral("0000cafe") : QStringLiteral("0000beef");
+    const qint64 ended = endedProcess();
+    const auto temp = [&](const QString &machine, qint64 pid, quint32 random) {
+        return SafeWrite::temporaryCopyName(QDir(folder).filePath(QStringLiteral("x.csv")), machine, pid, random);
+    };
+    const QDateTime twoDaysAgo = QDateTime::currentDateTimeUtc().addDays(-2);
+    const auto make = [](const QString &file, const QDateTime &changed = {}) {
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly) || f.write("left") != 4 || !f.flush())
+            return false;
+        return !changed.isValid() || f.setFileTime(changed, QFileDevice::FileModificationTime);
+    };
+    const QStringList gone{temp(here, ended, 1), temp(here, ended, 1) + QStringLiteral("-journal"),
+                           temp(there, 4242, 2), QDir(folder).filePath(QStringLiteral("請求書-20240603-101507.pdf.part"))};
+    const QString held = temp(here, ended, 3);
+    const QStringList stay{temp(here, ::getpid(), 4), held, temp(there, 4243, 5),
+                           QDir(folder).filePath(QStringLiteral("領収書-20240603-101507.pdf.part"))};
+    for (const QString &file : gone)
+        QVERIFY(make(file, file.contains(there) || file.endsWith(QLatin1String(".part")) ? twoDaysAgo : QDateTime()));
+    for (const QString &file : stay)
+        QVERIFY(make(file));
+    const int lock = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(lock >= 0);
+    const auto unlock = qScopeGuard([lock] { ::close(lock); });
+    QCOMPARE(::flock(lock, LOCK_EX), 0);
+    const QString pipe = temp(here, ended, 6);
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+
+    // As a program just started: its first write in a folder looks there.
+    SafeWrite::Testing::lookForStoppedAgain();
+    QVERIFY(writeBy(way, path));
+    for (const QString &file : gone)
+        QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
+    for (const QString &file : stay)
+        QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+    QVERIFY(S_ISFIFO(statOf(pipe).st_mode));
 }
 
 QTEST_GUILESS_MAIN(TestSafeWrite)

@@ -44,7 +44,61 @@ private slots:
     void linkedDatabaseMeetsTheSameSideFiles();
     void pipeUnderTheDataFilesNameIsNoFile_data();
     void pipeUnderTheDataFilesNameIsNoFile();
+    void anotherComputerOnlyWhenTheListOfLocksShowsIt_data();
+    void anotherComputerOnlyWhenTheListOfLocksShowsIt();
 };
+
+void TestSideFiles::anotherComputerOnlyWhenTheListOfLocksShowsIt_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<bool>("another");
+    // The list below shows no lock of this computer's programs.
+    QTest::newRow("held on, not listed: another computer") << "stays" << true;
+    QTest::newRow("ended before the list was read") << "ends at the first read" << false;
+    QTest::newRow("one ended, another of here started") << "another starts" << false;
+}
+
+// "Another computer" is said only when the file stays in use while the
+// system's list of locks shows no program of this computer holding it: a
+// program of this computer that ends at that instant is not another
+// computer, nor one that starts as the other ends.
+void TestSideFiles::anotherComputerOnlyWhenTheListOfLocksShowsIt()
+{
+    QFETCH(QString, holder);
+    QFETCH(bool, another);
+    TestEnv env;
+    const auto put = [](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    const QString file = env.path(QStringLiteral("IryoData.Mdb"));
+    QVERIFY(put(file, "data"));
+    DatabaseLock::Hold held = DatabaseLock::Hold::shared(file);
+    DatabaseLock::Hold next;
+    QVERIFY(held.held());
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(DatabaseLock::lockFilePath(file)).constData(), &st), 0);
+    const QString table = env.path(QStringLiteral("locks"));
+    QVERIFY(put(table, "1: POSIX  ADVISORY  WRITE 4242 fe:00:" + QByteArray::number(qulonglong(st.st_ino)) + " 0 EOF\n"));
+    DatabaseLock::Testing::setLocksTable(table);
+    bool first = true;
+    DatabaseLock::Testing::setBeforeLocksRead([&] {
+        if (!first || holder == QLatin1String("stays"))
+            return;
+        first = false;
+        held.release();
+        if (holder == QLatin1String("another starts")) {
+            next = DatabaseLock::Hold::shared(file);
+            // Listed from the next read on, as the system lists it.
+            put(table, "1: FLOCK  ADVISORY  READ 4243 fe:00:" + QByteArray::number(qulonglong(st.st_ino)) + " 0 EOF\n");
+        }
+    });
+    const auto systemTable = qScopeGuard([] {
+        DatabaseLock::Testing::setLocksTable({});
+        DatabaseLock::Testing::setBeforeLocksRead({});
+    });
+    QCOMPARE(DatabaseLock::heldByAnotherComputer(file), another);
+}
 
 void TestSideFiles::pipeUnderTheDataFilesNameIsNoFile_data()
 {

@@ -332,7 +332,7 @@ void TestMasterCsv::badFilesAreRefusedWithoutAChange_data()
     QTest::newRow("bytes that are not CP932") << (cp932(head) + QByteArray("1,\"\x81\x20\",1,\"\"\r\n"))
                                               << QStringLiteral("2行目に Shift-JIS として読めない文字があります。");
     QTest::newRow("bad UTF-8 after a BOM") << (QByteArray("\xEF\xBB\xBF") + head.toUtf8() + QByteArray("1,\"\xE3\x81\",1,\"\"\r\n"))
-                                           << QStringLiteral("2行目に Shift-JIS として読めない文字があります。");
+                                           << QStringLiteral("2行目に UTF-8 として読めない文字があります。");
 
     // Values the item editor would refuse, and numbers that do not fit.
     const QString cols = QStringLiteral("\"ID\",\"Ｐコード\",\"薬剤名\",\"単位\",\"点数・薬価\",\"計算区分\",\"使用区分\","

@@ -462,7 +462,7 @@ void TestFormSinryoMeisaiPrint::receiptRunOnAFullDiskSaysSo()
     run();
     QCOMPARE(m_env->messages.shown.size(), 1);
     QCOMPARE(m_env->messages.lastText(),
-             QStringLiteral("プリンタ「Orvane PDF」への印刷に失敗しました。\nディスクの空き容量が足りません。\nフォルダ：")
+             QStringLiteral("プリンタ「Orvane PDF」への印刷に失敗しました。\nディスクの空き容量が足りません．\nフォルダ：")
                  + QDir::toNativeSeparators(QFileInfo(pdfDir + QStringLiteral("/x")).absolutePath()));
     QCOMPARE(QDir(pdfDir).entryList(QDir::Files), QStringList());
     QCOMPARE(flags(), before);
@@ -518,7 +518,7 @@ void TestFormSinryoMeisaiPrint::receiptRunMarksOnlyFilesOnTheDisk()
         return;
     }
     QCOMPARE(m_env->messages.lastText(),
-             QStringLiteral("プリンタ「Orvane PDF」への印刷に失敗しました。\nPDFファイルを書き込めませんでした。\nフォルダ：")
+             QStringLiteral("プリンタ「Orvane PDF」への印刷に失敗しました。\nディスクの読み書きに失敗しました．\nフォルダ：")
                  + QDir::toNativeSeparators(QFileInfo(m_env->pdfDir() + QStringLiteral("/x")).absolutePath()));
     QCOMPARE(files, QStringList());
     QCOMPARE(flags(), before);
@@ -631,7 +631,7 @@ void TestFormSinryoMeisaiPrint::receiptRunStoppedSaysWhatItDid_data()
 
     const QString job1 = QStringLiteral("  %1\n    2枚（患者1人，患者番号 22 の1枚目）を印刷し，患者番号 22 のほかは発行済みにしました．\n");
     const QString job2 = QStringLiteral("  %2\n    2枚（患者番号 22 の2枚目，患者1人）を印刷し，発行済みにしました．\n");
-    const QString pdfError = QStringLiteral("プリンタ「Orvane PDF」への印刷に失敗しました。\nPDFファイルを書き込めませんでした。\n");
+    const QString pdfError = QStringLiteral("プリンタ「Orvane PDF」への印刷に失敗しました。\nディスクの読み書きに失敗しました．\n");
     QTest::newRow("marks fail after the second job")
         << "marks" << 2 << QStringLiteral("発行済みフラグを変更できませんでした。\n")
         << QStringLiteral("止まるまでに印刷したもの：\n") + job1
@@ -663,7 +663,7 @@ void TestFormSinryoMeisaiPrint::receiptRunStoppedSaysWhatItDid_data()
                                 "  患者番号 24 から後の3人は，印刷も発行済みにもしていません．")
         << "21,22|22,23" << "21:1,22:1,23:1,24:0,25:0,26:0";
     QTest::newRow("the PDF folder full in the second job")
-        << "full" << 2 << QStringLiteral("プリンタ「Orvane PDF」への印刷に失敗しました。\nディスクの空き容量が足りません。\n")
+        << "full" << 2 << QStringLiteral("プリンタ「Orvane PDF」への印刷に失敗しました。\nディスクの空き容量が足りません．\n")
         << QStringLiteral("止まるまでに印刷したもの：\n") + job1
                + QStringLiteral("印刷していないもの：\n"
                                 "  印刷途中の2枚は取り消しました．\n"

@@ -1,4 +1,5 @@
 #include "core/Messages.h"
+#include "core/UnitShare.h"
 #include "core/ui/OrvaneApp.h"
 #include "core/ui/WidgetBackends.h"
 #include "launcher/ui/FormGeneralMenu.h"
@@ -13,6 +14,12 @@ int main(int argc, char **argv)
     Messages::setAppTitle(title);
     InstallWidgetBackends();
     ApplyOrvaneLook();
+    // The data folders are in IRYO.INI: one that is there but cannot be
+    // read leaves them unknown, and the menu would work on other files.
+    if (const QString unreadable = IniFileUnreadableText(); !unreadable.isEmpty()) {
+        Messages::show(Messages::Icon::Error, unreadable);
+        return 1;
+    }
 
     auto *menu = new GeneralMenu::TfrmMenu;
     menu->setAttribute(Qt::WA_DeleteOnClose);

@@ -51,11 +51,11 @@ struct Recording {
         pages.push_back(page);
         // A job's file exists from its start, under its temporary name
         // until the job ends: a new one means a new job.
-        const QStringList now = QDir(pdfFolder).entryList({QStringLiteral("*.pdf"), QStringLiteral("*.pdf.part")},
-                                                          QDir::Files, QDir::Name);
+        const QStringList now = QDir(pdfFolder).entryList(
+            {QStringLiteral("*.pdf"), QStringLiteral("*.pdf.orvane-tmp-*")}, QDir::Files, QDir::Name);
         for (QString f : now) {
-            if (f.endsWith(QLatin1String(".part")))
-                f.chop(5);
+            if (const qsizetype at = f.indexOf(QLatin1String(".orvane-tmp-")); at > 0)
+                f.truncate(at);
             if (!files.contains(f))
                 files << f;
         }
