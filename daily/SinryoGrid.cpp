@@ -215,6 +215,15 @@ void TSinryoGrid::RefreshDashes()
     }
 }
 
+void TSinryoGrid::SetEnteredQuantity(int row, qint64 value4)
+{
+    // The row keeps the quantity even where it shows "-": a kind without
+    // one shows the dash right after entry as the page shows it read again.
+    SetCell(row, ColSuryo, FormatQuantity(value4));
+    if (QuantityNotApplicable(row))
+        SetCell(row, ColSuryo, QStringLiteral("-"));
+}
+
 bool TSinryoGrid::QuantityNotApplicable(int row) const
 {
     int code = 0;
@@ -444,7 +453,6 @@ bool TSinryoGrid::PutYakusoku(const TPickerRow &choice)
         first = false;
         const QString id = q.value(2).toString();
         SetCell(r, ColIjiID, id);
-        SetCell(r, ColSuryo, FormatQuantity(SinryoCalc::CellDecimal(ValueText(q.value(3))).value_or(0)));
         SetCell(r, ColKaisu, QString());
         SetCell(r, ColPCode, q.value(4).toString());
         const std::optional<double> price = SinryoCalc::StoredNumber(q.value(5));
@@ -457,6 +465,7 @@ bool TSinryoGrid::PutYakusoku(const TPickerRow &choice)
         SetCell(r, ColName, q.value(6).toString());
         SetCell(r, ColTani, q.value(7).toString());
         SetCell(r, ColKeisan, q.value(8).toString());
+        SetEnteredQuantity(r, SinryoCalc::CellDecimal(ValueText(q.value(3))).value_or(0));
         SetCell(r, ColKubun, SectionNameOf(q.value(4).toInt()));
         SetCell(r, ColSetKensa, QStringLiteral("0"));
         SetCell(r, ColTensu, QStringLiteral("0"));
@@ -516,8 +525,7 @@ bool TSinryoGrid::PutTandoku(const TPickerRow &choice)
 
     const bool changed = id != old;
     if (changed) {
-        const qint64 preset4 = qRound64(preset * 10000);
-        SetCell(r, ColSuryo, FormatQuantity(preset4));
+        SetEnteredQuantity(r, qRound64(preset * 10000));
         SetCell(r, ColKaisu, QString());
         SetCell(r, ColName, choice.Name);
         SetCell(r, ColSetKensa, QStringLiteral("0"));

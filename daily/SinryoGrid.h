@@ -51,6 +51,9 @@ public:
     void RefreshDashes();
     QString SectionNameOf(int code) const;
     bool QuantityNotApplicable(int row) const;
+    // The quantity cell of an item just put on the row (in 1/10000): "-"
+    // where the row takes no quantity, as the page shows it read again.
+    void SetEnteredQuantity(int row, qint64 value4);
 
     // --- editing ----------------------------------------------------------
     bool NameTyped = false;

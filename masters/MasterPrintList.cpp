@@ -253,6 +253,8 @@ QList<QList<TMasterBandRow>> LayoutMasterGroups(const QList<TMasterGroup> &group
             if (done) {
                 row.Group = -1;
                 row.Band = TMasterBand::Empty;
+                // The list's closing double rule over the first empty row.
+                row.DoubleTop = r > 0 && page.last().Band == TMasterBand::MainDetail;
             } else if (state == NewGroup) {
                 if (r >= rowsPerPage - 3) {
                     row.Band = TMasterBand::ClearLine;

@@ -80,7 +80,11 @@ struct TMasterBandRow {
     TMasterBand Band = TMasterBand::Empty;
     int Group = -1;
     int Line = -1;
-    bool DoubleTop = false;     // ClearLine after a line
+    // A double rule over the row: a ClearLine after a line, the first Empty
+    // row after the list's last line. The last line of the list closes with
+    // it (or, last on its page, with the page's closing double line), so
+    // that it keeps a plain line's room and size.
+    bool DoubleTop = false;
     bool DoubleBottom = false;  // the last line of the list
     bool GroupEnds = false;     // the last line of its group
 };

@@ -86,6 +86,7 @@ private slots:
     void pageSaveRenumbersRows();
     void rowOfDeletedItemDroppedOnLoad();
     void hiddenQuantityKeptWhenSavedAgain();
+    void quantityShownAsReadAgain();
 
 private:
     // Page of day 5: rows Saisin (count 1), Gaster (qty 2), Calonal (qty 3, count 7).
@@ -163,7 +164,7 @@ void TestSinryoGrid::singleItemTakesMasterData()
     g.CurrentRow = 2;
     QVERIFY(g.InsertPickedItem(0, Choice(0, Syosin)));
     QCOMPARE(g.Cell(2, ColNissu), QStringLiteral("1"));
-    QCOMPARE(g.Cell(2, ColSuryo), QString());
+    QCOMPARE(g.Cell(2, ColSuryo), QStringLiteral("-")); // 初診 takes no quantity
     QVERIFY(!g.PresetSkipsQuantity);
     QCOMPARE(StoredRowCount(101, 5), 2);
 }
@@ -722,6 +723,44 @@ void TestSinryoGrid::priceThatIsNoNumberIsRefused()
     QVERIFY(!g.HasItem(1));
     QCOMPARE(StoredRowCount(101, 5), 0);
 }
+// Right after entry the quantity cell shows what the page shows read
+// again: the quantity of a drug or amount row, "-" for a row whose kind
+// takes none (検査, 画像, 処方せん with a preset quantity in the master;
+// 初診), single or from a preset prescription. The row keeps its quantity.
+void TestSinryoGrid::quantityShownAsReadAgain()
+{
+    QVERIFY(execScript(TDM1::DBYakuzai(), QStringLiteral(
+        "UPDATE T_薬剤 SET プリセット = 1 WHERE ID IN (6, 8);\n"
+        "INSERT INTO T_薬剤 (ID, Ｐコード, 薬剤名, 単位, 点数・薬価, 計算区分, 診療日数, プリセット) VALUES\n"
+        " (20, 8020, '処方箋料', '', 68, 1, 0, 1);\n"
+        "INSERT INTO T_約束処方名 (ID, 約束処方名, 登録年月日, 最終利用日) VALUES (3, '胃薬処方', '2026-01-05', NULL);\n"
+        "INSERT INTO T_約束処方 (ID, 行, 薬剤ID, 数量) VALUES (3, 1, 13, 3), (3, 2, 20, 1);")));
+    TSinryoGrid &g = *m_grid;
+    const struct {
+        int mode, id;
+    } entries[] = {{0, Gaster}, {0, KetuEki}, {0, Gazou}, {0, 20}, {0, Syosin}, {TSinryoPicker::Yakusoku, 3}};
+    for (const auto &e : entries) {
+        g.CurrentRow = g.RowCount() - 1; // the typing row
+        QVERIFY(g.InsertPickedItem(e.mode, Choice(e.mode, e.id)));
+    }
+    QCOMPARE(g.RowCount(), 9); // header, seven rows, typing row
+    const QStringList entered{QStringLiteral("3.00"), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"),
+                              QStringLiteral("-"),    QStringLiteral("3.00"), QStringLiteral("-")};
+    QStringList shown;
+    for (int r = 1; r < g.RowCount() - 1; ++r)
+        shown << g.Cell(r, ColSuryo);
+    QCOMPARE(shown, entered);
+    const QVariant storedKensa = scalar(TDM1::DBIryo(), "SELECT 数量 FROM T_月次診療明細 WHERE 患者ID=101 AND ページ日=5 AND 医事ID=6");
+    QCOMPARE(storedKensa.toDouble(), 1.0);
+
+    g.LoadPage(true);
+    g.RefreshDashes();
+    shown.clear();
+    for (int r = 1; r < g.RowCount() - 1; ++r)
+        shown << g.Cell(r, ColSuryo);
+    QCOMPARE(shown, entered);
+}
+
 
 QTEST_GUILESS_MAIN(TestSinryoGrid)
 #include "tst_sinryogrid.moc"

@@ -1153,18 +1153,32 @@ void TfrmSinryo::SetFocusArea(int area)
         ShowAmounts();
 }
 
+QWidget *TfrmSinryo::focusHost()
+{
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        return frame;
+    return this;
+}
+
 void TfrmSinryo::focusChanged(QWidget *old, QWidget *now)
 {
     if (m_closed)
         return;
-    const bool wasIn = old && isInside(old, this);
-    const bool isIn = now && isInside(now, this);
-    if (wasIn && !isIn) {
-        FormDeactivate();
+    // No focus anywhere (another program took the keyboard, or it passes
+    // between two windows): what counts is where it lands.
+    if (!now)
+        return;
+    // Treatment entry is left only when another window becomes active. Its
+    // task window's frame is part of it: a click on a control that takes
+    // no focus (the picker's group buttons) gives the frame the keyboard
+    // for a moment, and that is no leaving.
+    if (!isInside(now, focusHost())) {
+        if (m_holdsFocus) {
+            m_holdsFocus = false;
+            FormDeactivate();
+        }
         return;
     }
-    if (!isIn)
-        return;
     if (now == EditCode || isInside(now, PnlCalendar))
         SetFocusArea(TSinryoModel::AreaPatient);
     else if (isInside(now, GridSyobyo))
@@ -1179,8 +1193,11 @@ void TfrmSinryo::focusChanged(QWidget *old, QWidget *now)
         SetFocusArea(TSinryoModel::AreaItems);
     else if (isInside(now, pnlSeikyu) || now == btnSyobyoZoom)
         SetFocusArea(TSinryoModel::AreaBilling);
-    if (!wasIn)
+    // Back from another window, or from another program.
+    if (!m_holdsFocus || !old) {
+        m_holdsFocus = true;
         FormActivate();
+    }
 }
 
 void TfrmSinryo::FormActivate()

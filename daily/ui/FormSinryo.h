@@ -153,6 +153,8 @@ private:
     void CreateItemPage();
     bool PickerKey(int key, bool press);
     bool isInside(QWidget *w, QWidget *container) const;
+    // The window the focus stays in while treatment entry is worked in.
+    QWidget *focusHost();
 
     std::unique_ptr<TSinryoModel> m_model;
     std::unique_ptr<TSinryoModelGridHost> m_gridHost; // the item grid's view of the model
@@ -177,6 +179,7 @@ private:
     bool m_calendarBusy = false;
     bool m_shown = false;
     bool m_closed = false;
+    bool m_holdsFocus = false;  // the focus is in treatment entry (or its frame)
 };
 
 // The one treatment entry window; nullptr when none is open.

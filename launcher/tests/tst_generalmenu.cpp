@@ -65,6 +65,8 @@ private slots:
     void backUpWithALinkAtTheLogNamesIt();
     void convertersWriteFolderBeforeStart();
     void enterOnStartButtonStarts();
+    void keyboardBackOnStartAfterItsWork_data();
+    void keyboardBackOnStartAfterItsWork();
     void centredOnTheScreen();
 };
 
@@ -503,6 +505,50 @@ void tst_GeneralMenu::enterOnStartButtonStarts()
     QTest::keyClick(w.btnSystemStart, Qt::Key_Return);
     QVERIFY(env.messages.shown.isEmpty());
     QVERIFY(!w.isVisible());
+}
+
+void tst_GeneralMenu::keyboardBackOnStartAfterItsWork_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("backup onto the data file, refused") << QStringLiteral("BackUpBtn");
+    QTest::newRow("restore, no file chosen") << QStringLiteral("RestoreBtn");
+    QTest::newRow("compaction, no file ticked") << QStringLiteral("OptimizationBtn");
+}
+
+// A tab's start button is off while its work runs, and the focus leaves it
+// for システム終了; back on, it takes the keyboard again, so that the next
+// Enter tries once more instead of ending the menu unasked.
+void tst_GeneralMenu::keyboardBackOnStartAfterItsWork()
+{
+    QFETCH(QString, button);
+    InstallButtonKeys();
+    TestSupport::TestEnv env;
+    env.copyShippedDatabases();
+    const QString iryo = env.path(QStringLiteral("IryoData.Mdb"));
+    TfrmMenu w;
+    w.IryoBackUpCheckBox->setChecked(true);
+    w.IryoRestoreCheckBox->setChecked(true);
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto *start = w.findChild<QPushButton *>(button);
+    QVERIFY(start);
+    w.MenuPageControl->setCurrentWidget(start->parentWidget());
+    start->setFocus();
+    QVERIFY(start->hasFocus());
+    for (int round = 0; round < 2; ++round) {
+        env.fileDialogs.answers = {button == QLatin1String("BackUpBtn") ? iryo : QString()};
+        QTest::keyClick(start, Qt::Key_Return);
+        QVERIFY(start->isEnabled());
+        QVERIFY(start->hasFocus());
+        QVERIFY(w.isVisible());
+    }
+    if (button == QLatin1String("BackUpBtn")) {
+        QCOMPARE(env.messages.shown.size(), 2);
+        QCOMPARE(env.messages.shown.first().caption, QStringLiteral("データベースのバックアップ"));
+    }
+    // Enter on システム終了 is what ends the menu; it was never pressed.
+    QVERIFY(!w.CloseBtn->hasFocus());
 }
 
 void tst_GeneralMenu::centredOnTheScreen()

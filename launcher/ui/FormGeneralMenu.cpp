@@ -59,6 +59,18 @@ void keepPainting()
     letMessagesThrough();
 }
 
+// A start button is off while its work runs: the focus it had goes on to
+// the next button (システム終了, where the next Enter would end the menu).
+// It comes back with the button, which keeps the keyboard for the next try.
+auto offWhileWorking(QPushButton *start)
+{
+    start->setEnabled(false);
+    return qScopeGuard([start] {
+        start->setEnabled(true);
+        start->setFocus(Qt::OtherFocusReason);
+    });
+}
+
 QString withDetail(const Maintenance::Result &r)
 {
     return r.detail.isEmpty() ? r.message : r.message + QLatin1Char('\n') + r.detail;
@@ -288,8 +300,7 @@ bool TfrmMenu::compactOne(Kind kind)
 
 void TfrmMenu::OptimizationBtnClick()
 {
-    OptimizationBtn->setEnabled(false);
-    const auto enable = qScopeGuard([this] { OptimizationBtn->setEnabled(true); });
+    const auto enable = offWhileWorking(OptimizationBtn);
     OptiStaticText->setText(QStringLiteral("最適化中です．．．しばらくお待ちください"));
     letMessagesThrough();
     if (IryoOptiCheckBox->isChecked() && !compactOne(Kind::Iryo))
@@ -329,8 +340,7 @@ TfrmMenu::BackUpStep TfrmMenu::backUpOne(Kind kind)
 
 void TfrmMenu::BackUpBtnClick()
 {
-    BackUpBtn->setEnabled(false);
-    const auto enable = qScopeGuard([this] { BackUpBtn->setEnabled(true); });
+    const auto enable = offWhileWorking(BackUpBtn);
     if (IryoBackUpCheckBox->isChecked()) {
         const BackUpStep step = backUpOne(Kind::Iryo);
         if (step == BackUpStep::Failed)
@@ -380,8 +390,7 @@ void TfrmMenu::restoreOne(Kind kind)
 
 void TfrmMenu::RestoreBtnClick()
 {
-    RestoreBtn->setEnabled(false);
-    const auto enable = qScopeGuard([this] { RestoreBtn->setEnabled(true); });
+    const auto enable = offWhileWorking(RestoreBtn);
     ReStoreStaticText->show();
     if (IryoRestoreCheckBox->isChecked())
         restoreOne(Kind::Iryo);

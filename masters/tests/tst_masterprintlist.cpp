@@ -170,6 +170,8 @@ void TestMasterPrintList::layoutKeepsGroupsOffTheLastRows()
         QCOMPARE(pages.size(), 1);
         QCOMPARE(bands(pages.at(0)), QStringLiteral("THM") + QString(52, QLatin1Char('D')) + QStringLiteral("THMD") + QStringLiteral("E"));
         QVERIFY(pages.at(0).at(58).DoubleBottom);
+        // The list closes with a double rule over the row below its last line.
+        QVERIFY(pages.at(0).at(59).DoubleTop);
         QVERIFY(pages.at(0).at(54).GroupEnds);
     }
     // A group that would start on row 58, 59 or 60 leaves the rest of the
@@ -195,6 +197,8 @@ void TestMasterPrintList::layoutRepeatsTitlesOfAContinuedGroup()
     QCOMPARE(pages.at(1).at(3).Line, 57);
     QCOMPARE(pages.at(1).at(3).Group, 0);
     QVERIFY(pages.at(1).at(45).DoubleBottom);
+    QVERIFY(pages.at(1).at(46).DoubleTop);
+    QVERIFY(!pages.at(1).at(47).DoubleTop);
     QVERIFY(LayoutMasterGroups({}, 60).isEmpty());
 }
 

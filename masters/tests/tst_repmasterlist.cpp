@@ -89,6 +89,7 @@ private slots:
     void presetListPrints();
     void printedTextsKeepClearOfRules_data();
     void printedTextsKeepClearOfRules();
+    void everyLineOfAListInOneSize();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -223,10 +224,10 @@ void TestRepMasterList::printedTextsKeepClearOfRules()
         rules = {36, 36 + 64, 16.3,
                  {presetHeader, presetHeader, presetLine, presetLine, presetLine,
                   presetHeader, presetHeader, presetLine, presetLine, presetLine},
-                 {0, 5}, {9}};
+                 {0, 5}, {}};
     } else {
         rep = new TrptMasterSetKensa(1);
-        rules = {36, 36 + 64, 16.3, {setHeader, setHeader, setLine, setLine, setLine}, {0}, {4}};
+        rules = {36, 36 + 64, 16.3, {setHeader, setHeader, setLine, setLine, setLine}, {0}, {}};
     }
     QVERIFY(rep->Build());
     const PrintedReport printed = printListReportToPdf(*rep);
@@ -244,6 +245,47 @@ void TestRepMasterList::printedTextsKeepClearOfRules()
     }
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     rep->Close();
+}
+
+void TestRepMasterList::everyLineOfAListInOneSize()
+{
+    // A group's first line under the line titles, its other lines and the
+    // list's last line over the closing double rule print in one size.
+    for (int form : {1, 2}) {
+        std::unique_ptr<TListReport> rep;
+        QList<TMasterGroup> groups;
+        if (form == 1) {
+            rep.reset(new TrptMasterYakusoku(1));
+            groups = BuildPresetList(TDM1::DBYakuzai(), 1);
+        } else {
+            rep.reset(new TrptMasterSetKensa(1));
+            groups = BuildSetList(TDM1::DBYakuzai(), 1);
+        }
+        QStringList names;
+        for (const TMasterGroup &g : groups)
+            for (const TMasterGroupLine &l : g.Lines)
+                names << l.Name;
+        QVERIFY(names.size() >= 2);
+        QVERIFY(rep->Build());
+        const ReportPage *page = rep->LRPreviewControl1.page(1);
+        QVERIFY(page);
+        QMap<QString, QList<int>> sizes;
+        for (const ReportPage::TextRun &r : page->textRuns())
+            if (names.contains(r.text))
+                sizes[r.text] << r.size;
+        QList<int> all;
+        QStringList shown;
+        for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
+            for (int size : it.value()) {
+                all << size;
+                shown << QStringLiteral("%1 %2").arg(it.key()).arg(size);
+            }
+        QCOMPARE(all.size(), names.size());
+        QVERIFY2(std::all_of(all.begin(), all.end(), [&all](int s) { return s == all.first(); }),
+                 qPrintable(shown.join(QStringLiteral(", "))));
+        rep->Close();
+        rep.release();
+    }
 }
 
 QTEST_MAIN(TestRepMasterList)

@@ -6,6 +6,8 @@
 #include "core/IryoKikan.h"
 #include "core/report/ReportGrid.h"
 
+#include <cmath>
+
 TrptYakuzaiList *rptYakuzaiList = nullptr;
 TrptMasterYakusoku *rptMasterYakusoku = nullptr;
 TrptMasterSetKensa *rptMasterSetKensa = nullptr;
@@ -15,9 +17,11 @@ namespace {
 const ReportFont kBody(QStringLiteral("ＭＳ ゴシック"), 9);
 const ReportFont kHead(QStringLiteral("ＭＳ ゴシック"), 11);
 // The texts of the ruled rows: sizes that keep 1 mm clear of the rules
-// above and below, in a plain row and in a row beside a double rule.
+// above and below, in a plain row and in a row beside a double rule. The
+// bands of the preset and set lists print in the plain rows' size, every
+// line of a group in one size, its first under the line titles' solid rule
+// and the list's last too.
 const ReportFont kRowFont(QStringLiteral("ＭＳ ゴシック"), 7);
-const ReportFont kBandFont(QStringLiteral("ＭＳ ゴシック"), 8);
 const ReportFont kBesideDoubleFont(QStringLiteral("ＭＳ ゴシック"), 6);
 // A row under a solid rule (a heading row, a group's first line, a ruled
 // cell) holds its text this much lower: the characters' ink stands high in
@@ -27,7 +31,15 @@ constexpr qreal kUnderSolid = 0.55;
 // between the thin rules above and below by ink.
 constexpr qreal kUnderThin = 0.5;
 
+// The master list's item rows hold their text this much lower: by ink
+// midway between the rules above and below, a kanji's top and a full-width
+// letter's descender ("ｍｇ") both 1 mm clear.
+constexpr qreal kItemRowTop = 0.3;
+
 constexpr qreal kHeaderHeight = 64;
+// The master list's rows: 39 in what the header, the column heads and the
+// closing line leave of the page.
+constexpr qreal kRowHeight = 15.5;
 
 // The page header of the three lists: the title centred, the clinic and
 // the group line on the left, the print date and page on the right.
@@ -124,9 +136,7 @@ void TrptYakuzaiList::Design()
         x += widths[i];
     }
 
-    // 39 rows in what the header, the column heads and the closing line
-    // leave of the page.
-    const qreal rowHeight = 15.5;
+    const qreal rowHeight = kRowHeight;
     ReportGrid &grid = LightRep1.addGrid(QStringLiteral("GridList"), 1, RowsPerPage, ReportPanel::Align::Top,
                                          rowHeight * RowsPerPage);
     ReportPanel &line = grid.addSubPanel(QStringLiteral("SubPanelLine"), width, rowHeight);
@@ -137,23 +147,38 @@ void TrptYakuzaiList::Design()
         // The texts keep clear of the cell's rules.
         cell.setFont(kRowFont).setFrame(LineStyle::Solid);
         cell.setMargins(RuleClearance(LineStyle::Solid), RuleClearance(LineStyle::Solid));
-        cell.setVMargins(kUnderSolid, 0);
+        cell.setVMargins(kItemRowTop, 0);
         cells.push_back(&cell);
         x += widths[i];
     }
     cells[0]->setWordWrap(true);
+    m_nameWidth = widths[0] - 2 * RuleClearance(LineStyle::Solid);
     for (int i : {7, 8, 9})
         cells[i]->setAlignment(ReportItem::HAlign::Right);
     cells[6]->setAlignment(ReportItem::HAlign::Center);
     grid.setSubPanel(&line);
     addClosingLine(LightRep1, width);
 
-    grid.onCell = [this, cells](ReportGrid &, int, int, const QRectF &, ReportGrid::CellStatus &) {
-        for (ReportItem *c : cells)
-            c->setText(QString());
-        // Past the last item the row prints its lines only.
-        if (m_next >= m_lines.size())
+    grid.onCell = [this, cells, rowHeight](ReportGrid &, int, int row, const QRectF &,
+                                           ReportGrid::CellStatus &status) {
+        // A row under the taller row of a wrapped name: printed with it.
+        if (m_covered > 0) {
+            --m_covered;
+            status = ReportGrid::CellStatus::Skip;
             return;
+        }
+        const int span = m_next < m_lines.size() ? m_spans[size_t(m_next)] : 1;
+        // Past the last item, and below the last item that fits on the
+        // page, the row prints its lines only.
+        const bool fits = m_next < m_lines.size() && row + span <= RowsPerPage;
+        for (ReportItem *c : cells) {
+            c->setText(QString());
+            const QRectF r = c->rect();
+            c->setRect(r.x(), 0, r.width(), rowHeight * (fits ? span : 1));
+        }
+        if (!fits)
+            return;
+        m_covered = span - 1;
         const TYakuzaiListLine &l = m_lines.at(m_next++);
         const QString texts[kPointsColumnCount] = {l.Name,   l.IjiKubun, l.Keisan, l.Siyou,  l.Meisai, l.Tenma, l.Sinryo,
                                                    l.Juryo,  l.Tensu,    l.Preset, l.Tani,   l.Syusei, l.Saisyu};
@@ -167,12 +192,29 @@ bool TrptYakuzaiList::OpenData()
     m_today = DateToInt(Clock::today());
     m_clinic = CurrentClinicName(TDM1::DBIryo());
     m_lines = BuildYakuzaiList(TDM1::DBYakuzai(), GroupCode);
+    // A name wider than its column wraps: its row grows by whole rows until
+    // its lines stand 1 mm clear of the rules above and below. A single
+    // line fits a plain row: its ink stands within its line's height.
+    const QFontMetricsF &fm = kRowFont.metrics();
+    const qreal lineHeight = kRowFont.widthBound().height();
+    const qreal clear = 2 * RuleClearance(LineStyle::Solid) + kItemRowTop;
+    m_spans.clear();
+    for (const TYakuzaiListLine &l : m_lines) {
+        const qsizetype lines = BreakTextLines(l.Name, fm, m_nameWidth).size();
+        const int rows = lines <= 1 ? 1 : int(std::ceil((lines * lineHeight + clear) / kRowHeight));
+        // No name is longer than a page holds.
+        m_spans.push_back(qBound(1, rows, int(RowsPerPage)));
+    }
     ProgressMaximum = int(m_lines.size());
     ProgressStep = RowsPerPage;
     return !m_lines.isEmpty();
 }
 
-void TrptYakuzaiList::StartPass() { m_next = 0; }
+void TrptYakuzaiList::StartPass()
+{
+    m_next = 0;
+    m_covered = 0;
+}
 
 bool TrptYakuzaiList::HasMorePages() { return m_next < m_lines.size(); }
 
@@ -224,7 +266,7 @@ void TrptMasterGroupList::Design()
             cell.setLines(top, left, right, LineStyle::Solid);
             ReportItem &text = band.panel->addItem(QString(), x, textTop, w, rowHeight - textTop,
                                                    headings ? QString::fromUtf8(columns[i].Heading) : QString());
-            text.setFont(top == LineStyle::Double ? kBesideDoubleFont : kBandFont)
+            text.setFont(top == LineStyle::Double ? kBesideDoubleFont : kRowFont)
                 .setMargins(RuleClearance(left), RuleClearance(right));
             // A column title is a fixed label: drawn whole, smaller where
             // it would not fit.
@@ -266,23 +308,21 @@ void TrptMasterGroupList::Design()
             break;
         case TMasterBand::MainDetail: {
             fill(mainDetail, m_rules.LineCells(m_groups.at(r.Group).Lines.at(r.Line)));
-            // Inner columns end in half lines; a group's last line is ruled,
-            // the list's last line doubly.
-            // The last line holds its texts above the double rule's second
-            // line.
-            const LineStyle bottom = r.DoubleBottom ? LineStyle::Double : r.GroupEnds ? LineStyle::Solid : LineStyle::Thin;
+            // Inner columns end in half lines; a group's last line is ruled.
+            // The list's last line closes with the double rule over the row
+            // below it (or the page's closing line): within, it is a line
+            // as the others, in their size.
+            const LineStyle bottom = r.DoubleBottom ? LineStyle::None : r.GroupEnds ? LineStyle::Solid : LineStyle::Thin;
+            const bool underTitle = row > 0 && m_pages.at(m_page).at(row - 1).Band == TMasterBand::MainTitle;
             for (size_t i = 0; i < mainDetail.cells.size(); ++i) {
                 mainDetail.cells[i]->setLine(ReportItem::Bottom, bottom);
                 if (i + 1 < mainDetail.cells.size())
                     mainDetail.cells[i]->setLine(ReportItem::Right, LineStyle::Thin);
                 ReportItem &text = *mainDetail.texts[i];
                 const QRectF box = text.rect();
-                const bool underTitle = row > 0 && m_pages.at(m_page).at(row - 1).Band == TMasterBand::MainTitle;
                 const qreal textTop = underTitle ? kUnderSolid : kUnderThin;
-                text.setRect(box.x(), textTop, box.width(), rowHeight - textTop - (r.DoubleBottom ? 2 : 0));
-                // The solid rule over a group's first line leaves it room
-                // for the smaller size only.
-                text.setFont(r.DoubleBottom ? kBesideDoubleFont : underTitle ? kRowFont : kBandFont);
+                text.setRect(box.x(), textTop, box.width(), rowHeight - textTop);
+                text.setFont(kRowFont);
             }
             g.setSubPanel(mainDetail.panel);
             break;

@@ -4,8 +4,9 @@
 
 #include <functional>
 
-// The points/drug master list ("医事登録の印刷"): A4 landscape, 39 items a
-// page, all items or one treatment group.
+// The points/drug master list ("医事登録の印刷"): A4 landscape, 39 rows a
+// page, all items or one treatment group. An item whose name wraps takes
+// the rows its lines need, on one page.
 class TrptYakuzaiList : public TListReport {
     Q_OBJECT
 public:
@@ -24,7 +25,10 @@ private:
     void Design();
 
     QList<TYakuzaiListLine> m_lines;
+    std::vector<int> m_spans;  // rows of each item
+    qreal m_nameWidth = 0;     // the name column's room for text
     int m_next = 0;
+    int m_covered = 0;         // rows still under the item printed last
     int m_today = 0;
     QString m_clinic;
 };

@@ -13,7 +13,11 @@
 #include "prints/ReceiptData.h"
 #include "prints/ReceiptIssued.h"
 #include "prints/ui/SinryoKanjaMove.h"
+#include "core/ui/Common.h"
+#include "core/ui/FormMenu.h"
 #include "daily/ui/FormSinryo.h"
+#include "daily/ui/FormSinryoSinryo.h"
+#include "daily/ui/FormSinryoView.h"
 #include "daily/SinryoPreviewLink.h"
 #include "prints/ReceiptSheet.h"
 
@@ -24,6 +28,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -49,6 +56,7 @@ private slots:
     void f6ShowsValuesAfterDiseaseOnlyRun();
     void oneTreatmentPreviewAtATime();
     void keyboardBackOnPrintAfterPreview();
+    void keyboardStaysInTreatmentEntryAfterTheJump();
     void previewInDesignColoursAfterPrinting();
     void previewReachesEverySheet();
     void receiptRunOnAFullDiskSaysSo_data();
@@ -308,6 +316,80 @@ void TestFormSinryoMeisaiPrint::keyboardBackOnPrintAfterPreview()
     QTRY_COMPARE(QApplication::focusWidget(), w.btnPrint);
     QTest::qWait(50);
     QCOMPARE(QApplication::focusWidget(), w.btnPrint);
+}
+
+// From the receipt preview into treatment entry, both task windows of the
+// main window. The main window coming to the front again leaves the
+// keyboard in treatment entry, and a click on a group button of the item
+// picker (a control that takes no focus) is no leaving: the preview stays
+// hidden and typed text goes into the picker, not into the selection
+// window's receipt type, where Enter would start a print. Another task
+// window brought to the front is a leaving: the preview comes back.
+void TestFormSinryoMeisaiPrint::keyboardStaysInTreatmentEntryAfterTheJump()
+{
+    TfrmMenu menu;
+    QVERIFY(menu.FormCreate());
+    menu.resize(1200, 900);
+    menu.show();
+    QVERIFY(QTest::qWaitForWindowActive(&menu));
+    auto *selection = new TfrmSinryoMeisaiPrint;
+    OpenChildWindow(selection);
+    const QPointer<TfrmSinryoMeisaiPrint> sel = selection;
+    auto *selectionFrame = qobject_cast<QMdiSubWindow *>(selection->parentWidget());
+    QVERIFY(selectionFrame);
+    QTRY_COMPARE(QApplication::focusWidget(), selection->cmbReceptType);
+    selection->btnSyaho->click();
+    const int type = selection->cmbReceptType->currentIndex();
+    selection->btnPrint->click();
+    QVERIFY(rptSinryoNyuinGai && rptPreviewSinryo);
+    QTRY_VERIFY(rptPreviewSinryo->isActiveWindow());
+
+    rptPreviewSinryo->btnSinryoInput->click();
+    const QPointer<TfrmSinryo> entry = frmSinryo;
+    QVERIFY(entry);
+    const auto closeEntry = qScopeGuard([&entry] {
+        if (entry)
+            entry->close();
+    });
+    QVERIFY(qobject_cast<QMdiSubWindow *>(entry->parentWidget()));
+    QVERIFY(!rptPreviewSinryo->isVisible());
+    // The preview hidden, the main window comes to the front again.
+    menu.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&menu));
+    QTest::qWait(50);
+    QVERIFY(!rptPreviewSinryo->isVisible());
+    QVERIFY(entry->isAncestorOf(QApplication::focusWidget()));
+
+    // The item picker, and a click on its 60 検査 button.
+    QTest::keyClick(entry, Qt::Key_F5);
+    TfrmSinryoSinryo *page = entry->ItemPage();
+    QVERIFY(page);
+    const QRect cell = page->GridMeisai->visualItemRect(page->GridMeisai->item(0, 2));
+    QTest::mouseClick(page->GridMeisai->viewport(), Qt::LeftButton, {}, cell.center());
+    TfrmSinryoView *picker = page->Picker();
+    QVERIFY(picker && picker->isVisible());
+    QPushButton *kensa = nullptr;
+    for (QPushButton *b : picker->btnSinryo)
+        if (b->text().startsWith(QStringLiteral("60")))
+            kensa = b;
+    QVERIFY(kensa);
+    QTest::mouseClick(kensa, Qt::LeftButton);
+    QTest::qWait(50);
+    QVERIFY(!rptPreviewSinryo->isVisible());
+    QVERIFY(menu.isActiveWindow());
+    QCOMPARE(QApplication::focusWidget(), picker->EditSearch);
+    // Typed into the receipt type, "10" would choose 10:その他.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("10"));
+    QCOMPARE(picker->EditSearch->text(), QStringLiteral("10"));
+    QCOMPARE(selection->cmbReceptType->currentIndex(), type);
+    QVERIFY(!rptPreviewSinryo->isVisible());
+
+    // The selection window brought to the front takes the keyboard, and
+    // treatment entry, left, has the preview shown again.
+    picker->btnCancel->click();
+    menu.MdiArea()->setActiveSubWindow(selectionFrame);
+    QTRY_COMPARE(QApplication::focusWidget(), selection->cmbReceptType);
+    QTRY_VERIFY(rptPreviewSinryo->isVisible());
 }
 
 // Pixels of the shown sheet in the form's design colour (its labels and

@@ -1,3 +1,4 @@
+#include "testsupport/InkClearance.h"
 #include "testsupport/TestSupport.h"
 
 #include "core/DataBase1.h"
@@ -7,6 +8,7 @@
 #include "core/ui/OrvaneApp.h"
 #include "core/ui/FormPreviewing.h"
 #include "core/ui/RepPreview.h"
+#include "prints/ui/HokenSyuruiReport.h"
 #include "prints/ui/MonthHokoku.h"
 #include "prints/ui/MonthLineReport.h"
 #include "prints/ui/SichosonReport.h"
@@ -16,6 +18,7 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QtTest>
 
@@ -35,6 +38,7 @@ private slots:
     void keyboardBackOnTheReportButton_data();
     void keyboardBackOnTheReportButton();
     void amountsKeepClearOfTheRightRule();
+    void kindSummaryTotalsLevelWithTheirLabels();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -268,6 +272,50 @@ void TestMonthHokoku::amountsKeepClearOfTheRightRule()
         rows << (36 + 90 + r * 17) * 0.75;
     const QString rowFault = wordNearRowRule(words, rows, MmPoints);
     QVERIFY2(rowFault.isEmpty(), qPrintable(rowFault));
+    report->Close();
+}
+
+void TestMonthHokoku::kindSummaryTotalsLevelWithTheirLabels()
+{
+    // The bottom block of the kind summary: each total (人, 点, 円, 円, 日)
+    // stands on its label's line, on both sides (the label's face and the
+    // figures' differ a little in their metrics: within half a unit), and
+    // every text keeps 1 mm from the rules.
+    QVERIFY(twoPatientsOfApril());
+    auto *report = new TrptSinryoHokenSyurui;
+    QVERIFY(report->BuildMonth(202404));
+    const ReportPage *page = report->LRPreviewControl1.page(1);
+    QVERIFY(page);
+    // The labels' column ends 134 units from the left margin of 40.
+    constexpr qreal labelsEnd = 40 + 134;
+    const std::vector<ReportPage::TextRun> runs = page->textRuns();
+    qreal firstTotal = -1;
+    for (const ReportPage::TextRun &r : runs)
+        if (r.pos.x() < labelsEnd && r.text == QStringLiteral("合") && firstTotal < 0)
+            firstTotal = r.pos.y();
+    QVERIFY(firstTotal > 0);
+    QList<qreal> labels;
+    for (const ReportPage::TextRun &r : runs)
+        if (r.pos.x() < labelsEnd && r.pos.y() >= firstTotal - 0.01 && !labels.contains(r.pos.y()))
+            labels << r.pos.y();
+    std::sort(labels.begin(), labels.end());
+    QCOMPARE(labels.size(), 5);
+    for (int side = 0; side < 2; ++side) {
+        const qreal left = labelsEnd + side * 3 * 97, right = left + 3 * 97;
+        QList<qreal> totals;
+        for (const ReportPage::TextRun &r : runs)
+            if (r.pos.x() >= left && r.pos.x() < right && r.pos.y() >= firstTotal - 3
+                && QRegularExpression(QStringLiteral(" [人点円日]$")).match(r.text).hasMatch())
+                totals << r.pos.y();
+        std::sort(totals.begin(), totals.end());
+        QCOMPARE(totals.size(), 5);
+        for (int i = 0; i < 5; ++i)
+            QVERIFY2(qAbs(totals.at(i) - labels.at(i)) < 0.5,
+                     qPrintable(QStringLiteral("side %1 total %2: %3 against the label's %4")
+                                    .arg(side).arg(i).arg(totals.at(i)).arg(labels.at(i))));
+    }
+    const QStringList faults = TestSupport::inkClearanceFaults(*page);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     report->Close();
 }
 

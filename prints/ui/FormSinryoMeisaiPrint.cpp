@@ -212,7 +212,11 @@ void TfrmSinryoMeisaiPrint::FormActivate()
 
 bool TfrmSinryoMeisaiPrint::event(QEvent *e)
 {
-    if (e->type() == QEvent::WindowActivate)
+    // Every control of a window hears its window become active: inside the
+    // menu that is the main window, whichever task window is in front, and
+    // the keyboard stays where it is. There the sub-window's own
+    // activation counts (showEvent).
+    if (e->type() == QEvent::WindowActivate && isWindow())
         FormActivate();
     return QWidget::event(e);
 }

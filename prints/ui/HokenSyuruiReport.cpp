@@ -13,6 +13,27 @@ const ReportFont kBody(QStringLiteral("ＭＳ ゴシック"), 10);
 // The rows of 17: a size that keeps 1 mm above and below.
 const ReportFont kRowFont(QStringLiteral("ＭＳ ゴシック"), 8);
 
+// Where the texts of a row stand, the label's and the values' on one line.
+// The totals' block: the first under the double rule at its row's bottom,
+// clear of the rule's inner line, the last over the closing double rule at
+// its top, and the three between them at even steps (the second and fourth
+// a quarter of a line off their rows' middle).
+struct RowPlace {
+    ReportItem::VAlign v = ReportItem::VAlign::Center;
+    qreal top = 0, bottom = 0;  // vertical margins
+};
+RowPlace rowPlace(int row)
+{
+    constexpr qreal kShift = 2 * 2.25;
+    switch (row) {
+    case 36: return {ReportItem::VAlign::Bottom, 0, 0};
+    case 37: return {ReportItem::VAlign::Center, kShift, 0};
+    case 39: return {ReportItem::VAlign::Center, 0, kShift};
+    case 40: return {ReportItem::VAlign::Top, 0, 0};
+    default: return {};
+    }
+}
+
 } // namespace
 
 TrptSinryoHokenSyurui::TrptSinryoHokenSyurui(QObject *owner) : TrptMonthPage(owner)
@@ -60,7 +81,10 @@ void TrptSinryoHokenSyurui::Design()
     name.setFont(ReportFont(QStringLiteral("ＭＳ 明朝"), 8)).setSpacing(ReportItem::Spacing::Horizontal);
     ReportItem &space = names.addItem(QStringLiteral("ItemSpace"), 128, 0, 6, kRow);
     names.onCell = [&name, &space](ReportGrid &, int, int row, const QRectF &, ReportGrid::CellStatus &) {
-        name.setText(HokenSyurui::RowLabel(row));
+        const RowPlace place = rowPlace(row);
+        name.setText(HokenSyurui::RowLabel(row))
+            .setAlignment(ReportItem::HAlign::Left, place.v)
+            .setVMargins(place.top, place.bottom);
         const bool ruled = (row >= 0 && row <= 34) || (row >= 36 && row <= 40);
         space.setLine(ReportItem::Right, ruled ? LineStyle::Double : LineStyle::None);
     };
@@ -78,18 +102,15 @@ void TrptSinryoHokenSyurui::Design()
     values.onCell = [this, items](ReportGrid &, int col, int row, const QRectF &, ReportGrid::CellStatus &) {
         // The rows under a double rule stand clear of its inner line: the
         // first of them centred between it and the next double rule under
-        // it, the second at its bottom; the last row at its top, over the
-        // closing double rule.
+        // it, the others as their labels (rowPlace).
         const qreal inner = RuleClearance(LineStyle::Double) - RuleClearance(LineStyle::Thin);
-        const qreal above = row == 35 ? inner : 0;
-        const ReportItem::VAlign v = row == 36 ? ReportItem::VAlign::Bottom
-                                     : row == 40 ? ReportItem::VAlign::Top
-                                                 : ReportItem::VAlign::Center;
+        const RowPlace place = rowPlace(row);
+        const qreal above = row == 35 ? inner : place.top;
         for (ReportItem *it : items)
             it->setText(QString())
                 .setLines(LineStyle::None, LineStyle::None, LineStyle::None, LineStyle::None)
-                .setVMargins(above, 0)
-                .setAlignment(ReportItem::HAlign::Right, v);
+                .setVMargins(above, place.bottom)
+                .setAlignment(ReportItem::HAlign::Right, place.v);
         const THokenSyuruiCell cell = HokenSyurui::Cell(col == 0 ? m_kokuho : m_syaho, row);
         items[0]->setText(cell.Kihon);
         items[1]->setText(cell.Tensu);
