@@ -536,7 +536,7 @@ void TestReceiptRules2008::diseasesContinueWithoutDetails()
     QCOMPARE(printed.size(), 40);
     QCOMPARE(printed.first(), QStringLiteral("(6)病6"));
     QCOMPARE(printed.last(), QStringLiteral("(45)病45"));
-    QCOMPARE(split.RemarkRows(2).front().Text, QStringLiteral(" (41)病41"));
+    QCOMPARE(split.RemarkRows(2).front().Text, QStringLiteral("(41)病41"));
 }
 
 void TestReceiptRules2008::patientsOfGroups()
