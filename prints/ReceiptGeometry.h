@@ -18,9 +18,6 @@ inline constexpr qreal BandMark = 37, BandTop = 23, BandHoken = 108, BandName = 
 // Fonts: character heights.
 inline constexpr int FontLabel = 10, FontSmall = 9, FontData = 13, FontDigit = 14, FontName = 20,
                      FontTitle = 15, FontMaru = 30, FontRow = 11;
-// The rows of a section block of one row, between the block's two rules.
-inline constexpr int FontOneRow = 7;
-inline constexpr qreal OneRowShift = 1;
 // The rows of a section block of two rows.
 inline constexpr int FontTwoRows = 10;
 // The height of a kanji's ink in the rows' font, and how far its middle
@@ -93,7 +90,21 @@ inline constexpr int RemarkRows = 35;
 // and outcome, the entry line's points at the right.
 inline constexpr qreal RemarkCode = 36, RemarkSyobyoName = 213, RemarkSyobyoDate = 68, RemarkSyobyoTenki = 47;
 inline constexpr qreal RemarkGokei = 90, RemarkGokeiMargin = 8;
+inline constexpr qreal RemarkName = RemarkArea.width() - RemarkCode - RemarkGokei;  // an entry line's text
 inline constexpr qreal SectionStrip = 18, SectionRow = 16, SectionBox = 74;
+// A section block of one row (11 初診, 13 指導) is taller than a row, so
+// that its row prints in the rows' size 1 mm clear of the block's two
+// rules; blocks 14 and 20, whose rows have room to spare, give it. The
+// last block (80) takes what is left of the area.
+inline constexpr qreal OneRowBlock = 20;
+constexpr qreal SectionBlockHeight(int section, int rows)
+{
+    if (rows == 1)
+        return OneRowBlock;
+    if (section == 14 || section == 20)
+        return rows * SectionRow - (OneRowBlock - SectionRow);
+    return rows * SectionRow;
+}
 // How far a block's number stands over the bottom of its box.
 inline constexpr qreal SectionNumberLift = 2.2;
 inline constexpr qreal SectionGridWidth = 366 - 18 - 74;  // 274

@@ -4,6 +4,8 @@
 #include "core/CodeTables.h"
 #include "core/Cp932.h"
 #include "core/Gengou.h"
+#include "core/report/ReportItem.h"
+#include "daily/SinryoSections.h"
 #include "prints/ReceiptGeometry.h"
 #include "prints/ReceiptText.h"
 
@@ -46,7 +48,7 @@ QString diseaseDateText(const QDate &d)
 class Splitter {
 public:
     Splitter(const TReceiptData &data, const TReceiptMaster &master, int printMode, const TReceiptRules *rules)
-        : m_data(data)
+        : m_data(data), m_rules(rules ? rules : &mainRules())
     {
         const TReceiptDiseaseSlots band = rules ? rules->DiseaseSlots(data) : ReceiptDiseaseSlots(data);
         m_disease = size_t(band.Used);
@@ -60,12 +62,15 @@ public:
     std::vector<std::vector<TReceiptRemarkRow>> sheets()
     {
         std::vector<std::vector<TReceiptRemarkRow>> out;
+        const bool perPatient = m_rules->RemarkColumnPerPatient();
         do {
             std::vector<TReceiptRemarkRow> rows;
-            m_lastSection = 0;
-            // A separator has nothing to separate at a sheet's top.
-            if (!out.empty())
-                m_lineAfterDiseases = false;
+            if (!perPatient) {
+                m_lastSection = 0;
+                // A separator has nothing to separate at a sheet's top.
+                if (!out.empty())
+                    m_lineAfterDiseases = false;
+            }
             for (int i = 0; i < ReceiptGeometry::RemarkRows; ++i)
                 rows.push_back(next());
             out.push_back(std::move(rows));
@@ -75,6 +80,7 @@ public:
 
 private:
     const TReceiptData &m_data;
+    const TReceiptRules *m_rules;
     std::deque<TReceiptRemarkGroup> m_groups;
     QStringList m_pending;
     int m_lastSection = 0;
@@ -82,6 +88,12 @@ private:
     bool m_wrap = false;
     size_t m_disease = 0;
     int m_diseaseNo = 1;
+
+    static const TReceiptRules &mainRules()
+    {
+        static const TMainReceiptRules rules;
+        return rules;
+    }
 
     static TReceiptRemarkRow lineRow()
     {
@@ -107,7 +119,7 @@ private:
         const TReceiptDisease &s = m_data.Diseases[m_disease];
         TReceiptRemarkRow r;
         r.kind = TReceiptRemarkRow::Kind::Disease;
-        const QString name = QStringLiteral(" (%1)").arg(m_diseaseNo) + s.Name;
+        const QString name = m_rules->RemarkDiseaseText(m_diseaseNo, s.Name);
         if (Cp932Length(name) <= 30) {
             m_wrap = false;
             r.Text = name;
@@ -146,12 +158,22 @@ private:
         m_groups.pop_front();
     }
 
+    // Puts an entry line on row r: what does not fit its row goes on over
+    // the next, before the entry's further items.
+    void putLine(TReceiptRemarkRow &r, const QString &line)
+    {
+        QString rest;
+        r.Text = RemarkRowText(line, &rest);
+        if (!rest.isEmpty())
+            m_pending.prepend(rest);
+    }
+
     TReceiptRemarkRow entryRow()
     {
         TReceiptRemarkRow r;
         if (!m_pending.isEmpty()) {
             r.kind = TReceiptRemarkRow::Kind::Entry;
-            r.Text = QLatin1Char(' ') + m_pending.takeFirst();
+            putLine(r, QLatin1Char(' ') + m_pending.takeFirst());
             if (m_pending.isEmpty())
                 finishGroup(r);
             return r;
@@ -170,7 +192,7 @@ private:
         m_lastSection = g.Section;
         r.kind = TReceiptRemarkRow::Kind::Entry;
         m_pending = g.Items;
-        r.Text = QLatin1Char('*') + m_pending.takeFirst();
+        putLine(r, QLatin1Char('*') + m_pending.takeFirst());
         if (m_pending.isEmpty())
             finishGroup(r);
         return r;
@@ -200,6 +222,52 @@ bool LoadReceiptMaster(const QSqlDatabase &yakuzai, TReceiptMaster *out, QString
     return true;
 }
 
+ReportFont ReceiptRemarkFont()
+{
+    return ReportFont(QStringLiteral("ＭＳ 明朝"), ReceiptGeometry::FontRow);
+}
+
+qreal ReceiptRemarkTextRoom()
+{
+    return ReceiptGeometry::RemarkName - RuleClearance(LineStyle::Solid);
+}
+
+QString RemarkRowText(const QString &line, QString *rest)
+{
+    rest->clear();
+    ReportFont least = ReceiptRemarkFont();
+    least.stretch = RemarkLeastStretch;
+    const ReportFont::WidthBound &bound = least.widthBound();
+    const qreal room = ReceiptRemarkTextRoom();
+    const auto fits = [&](qsizetype n) { return bound.advance(line.left(n)) <= room + 0.01; };
+    if (fits(line.size()))
+        return line;
+    // The longest start of whole characters that fits.
+    qsizetype lo = 1, hi = line.size() - 1;
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (fits(mid))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    qsizetype end = lo;
+    if (end < line.size() && line.at(end).isLowSurrogate())
+        --end;
+    // A cut within the last word (the quantity and unit) moves before it;
+    // the blank before it is the break.
+    const qsizetype blank = line.lastIndexOf(QLatin1Char(' '));
+    qsizetype from = end;
+    if (blank > 1 && end > blank) {
+        end = blank;
+        from = blank + 1;
+    }
+    while (from < line.size() && line.at(from) == QLatin1Char(' '))
+        ++from;
+    *rest = line.mid(from);
+    return line.left(end);
+}
+
 QString RemarkQuantityText(double quantity)
 {
     QString s = QString::number(std::round(quantity * 100) / 100, 'f', 2);
@@ -223,7 +291,11 @@ std::vector<TReceiptRemarkGroup> BuildRemarkGroups(const std::vector<TReceiptDet
 {
     std::vector<TReceiptRemarkGroup> groups;
     QStringList pending;
+    const TSinryoSections &counted = DefaultSinryoSections();
     for (const TReceiptDetail &m : details) {
+        // Not claimed: as if the row were not there.
+        if (counted.IndexOf(m.Code) < 0)
+            continue;
         const int section = m.Code / 100;
         int shown = 1;
         QString unit;

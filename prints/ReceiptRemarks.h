@@ -1,4 +1,5 @@
 #pragma once
+#include "core/report/ReportFont.h"
 #include "prints/ReceiptData.h"
 #include "prints/ReceiptRules.h"
 
@@ -36,7 +37,8 @@ struct TReceiptRemarkGroup {
 
 // The groups of a patient's detail rows, in their order. Equal entries of
 // one section merge into one with their counts added, but only when their
-// points agree too.
+// points agree too. A row whose code the receipt counts in no section (a
+// self-paid document fee, say) is not claimed and is left off.
 std::vector<TReceiptRemarkGroup> BuildRemarkGroups(const std::vector<TReceiptDetail> &details,
                                                    const TReceiptMaster &master);
 // The index of the first group with these items, section and points, or -1.
@@ -45,6 +47,21 @@ int FindRemarkGroup(const std::vector<TReceiptRemarkGroup> &groups, const QStrin
 
 // "###0.##": 2 is "2", 0.5 is "0.5".
 QString RemarkQuantityText(double quantity);
+
+// The font of the remark column's lines.
+ReportFont ReceiptRemarkFont();
+// The room of an entry line's text: from 1 mm right of the code column's
+// rule to the points at the right.
+qreal ReceiptRemarkTextRoom();
+// An entry line too wide for its room prints condensed sideways down to
+// this percent of its width; a line wider still goes on over the next row.
+inline constexpr int RemarkLeastStretch = 50;
+// The part of an entry line that prints on its row: the whole line when
+// it fits its room condensed down to RemarkLeastStretch, else the most of
+// it that does; what is left goes into rest (empty when nothing is), to be
+// printed on the next row after a blank. The line's last word (an item's
+// quantity and unit) is never parted.
+QString RemarkRowText(const QString &line, QString *rest);
 
 // One row of the remark column as it prints.
 struct TReceiptRemarkRow {

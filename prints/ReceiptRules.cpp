@@ -176,6 +176,11 @@ bool TReceiptRules::ListsDisease(const TReceiptDisease &s, int month) const
     return GetujiSheet(TGetujiSheetKind::Receipt).ListsDisease(SheetDiseaseOf(s), month);
 }
 
+QString TReceiptRules::RemarkDiseaseText(int n, const QString &name) const
+{
+    return QStringLiteral(" (%1)").arg(n) + name;
+}
+
 TReceiptRowLabel TReceiptRules::RowLabel(int code) const
 {
     const int index = GetSinryoIndex(code);

@@ -111,6 +111,17 @@ public:
     // True: a continuation sheet repeats the disease band while the band
     // holds every disease of the patient.
     virtual bool DiseaseBandOnContinuation() const { return false; }
+    // True: every sheet of the patient prints the treatment days; false:
+    // the first only.
+    virtual bool DaysOnEverySheet() const { return false; }
+    // True: the remark column goes on from sheet to sheet of a patient as
+    // one column (the section of the last entry is kept, so a continuation
+    // sheet shows a section's number only where a new section begins);
+    // false: every sheet begins afresh, with the number of the section it
+    // goes on with.
+    virtual bool RemarkColumnPerPatient() const { return false; }
+    // A disease line of the remark column: its number n and name.
+    virtual QString RemarkDiseaseText(int n, const QString &name) const;
     // The caption strip of the outcome column.
     virtual QString OutcomeCaption() const { return QStringLiteral(" 転  記 "); }
     // The bed count beside the clinic's name: the form carries the box only

@@ -190,7 +190,12 @@ void TReceiptSheet::buildForm()
     label(name, QStringLiteral("LabelBirth"), G::BirthLabel, QStringLiteral("生"), mincho(G::FontLabel));
     label(name, QStringLiteral("LabelSyokumu"), G::SyokumuLabel, QStringLiteral("職務上の事由"), gothic(G::FontSmall))
         .setFrame(LineStyle::Thin);
-    data(name, QStringLiteral("ItemSyokumuJiyu"), G::Syokumu, mincho(G::FontLabel)).setLine(ReportItem::Top, LineStyle::Thin);
+    // 1 mm clear of the caption's rule at its left and of the special
+    // remarks' at its right; a longer text prints smaller.
+    data(name, QStringLiteral("ItemSyokumuJiyu"), G::Syokumu, mincho(G::FontLabel))
+        .setLine(ReportItem::Top, LineStyle::Thin)
+        .setMargins(RuleClearance(LineStyle::Thin), RuleClearance(LineStyle::Solid))
+        .setFitToBox(true);
     label(name, QStringLiteral("LabelTokki"), G::TokkiLabel, QStringLiteral("特記事項"), gothic(G::FontSmall))
         .setLines(LineStyle::None, LineStyle::Solid, LineStyle::None, LineStyle::None)
         .setAlignment(HA::Center, VA::Bottom);
@@ -224,7 +229,8 @@ void TReceiptSheet::buildForm()
         const qreal y = syobyoClear + i * syobyoStep;
         data(syobyo, QStringLiteral("ItemSyobyo%1").arg(i + 1), QRectF(G::SyobyoNameLeft, y, G::SyobyoNameWidth, syobyoText),
              mincho(G::FontRow))
-            .setMargins(syobyoClear, syobyoClear);
+            .setMargins(syobyoClear, syobyoClear)
+            .setCondenseToBox(RemarkLeastStretch);
         data(syobyo, QStringLiteral("ItemSinryoStart%1").arg(i + 1), QRectF(G::StartLeft, y, G::StartWidth, syobyoText),
              mincho(G::FontRow))
             .setMargins(syobyoClear, syobyoClear);
@@ -260,71 +266,68 @@ void TReceiptSheet::buildForm()
     for (const TReceiptSection &sec : ReceiptSections()) {
         const int rows = int(sec.Codes.size());
         const bool last = sec.Section == 80;
-        const qreal height = rows * G::SectionRow;
+        const qreal height = G::SectionBlockHeight(sec.Section, rows);
+        const qreal cell = height / rows;
         ReportPanel &block = sections.addPanel(QStringLiteral("LayoutSection%1").arg(sec.Section),
                                                last ? ReportPanel::Align::Client : ReportPanel::Align::Top, height);
         const qreal blockHeight = last ? G::SectionArea.height() - blockTop : height;
         blockTop += height;
         // The block's number near the bottom of its box, clear of the rule
         // above and, by more than 1 mm of ink, of the caption under it (no
-        // rule between); a block of one row has its number between two
-        // rules, in the smaller size.
-        label(block, QStringLiteral("LabelSection%1").arg(sec.Section), QRectF(0, 0, G::SectionStrip, G::SectionRow),
-              sec.Strip.first(), gothic(rows == 1 ? G::FontOneRow : G::FontSmall))
+        // rule between); a block of one row has its number in the middle
+        // between its two rules.
+        const qreal numberHeight = rows == 1 ? height : G::SectionRow;
+        label(block, QStringLiteral("LabelSection%1").arg(sec.Section), QRectF(0, 0, G::SectionStrip, numberHeight),
+              sec.Strip.first(), gothic(G::FontSmall))
             .setLines(LineStyle::Solid, LineStyle::Solid, LineStyle::Solid, LineStyle::None)
             .setAlignment(HA::Center, rows == 1 ? VA::Center : VA::Bottom)
             .setVMargins(0, rows == 1 ? 0 : G::SectionNumberLift);
         strip(block, QStringLiteral("LabelSectionName%1").arg(sec.Section),
-              QRectF(0, G::SectionRow, G::SectionStrip, blockHeight - G::SectionRow), sec.Strip.mid(1).join(QString()),
+              QRectF(0, numberHeight, G::SectionStrip, blockHeight - numberHeight), sec.Strip.mid(1).join(QString()),
               G::FontSmall, LineStyle::None);
         frame(block, QStringLiteral("FrameSection%1").arg(sec.Section),
               QRectF(G::SectionStrip + G::SectionGridWidth, 0, G::SectionBox, blockHeight));
         ReportGrid &grid = block.addGrid(QStringLiteral("Grid%1").arg(sec.Section), 1, rows,
                                          QRectF(G::SectionStrip, 0, G::SectionGridWidth, height));
-        ReportPanel &sub = grid.addSubPanel(QStringLiteral("SubPanelSinryo%1").arg(sec.Section), G::SectionGridWidth, G::SectionRow);
+        ReportPanel &sub = grid.addSubPanel(QStringLiteral("SubPanelSinryo%1").arg(sec.Section), G::SectionGridWidth, cell);
+        // The row's items, as tall as its cell.
+        const auto inRow = [cell](const QRectF &r) { return QRectF(r.left(), 0, r.width(), cell); };
         RowItems r;
-        r.id = &label(sub, QStringLiteral("SinryoItemID%1").arg(sec.Section), G::RowID, QString(), mincho(G::FontRow));
+        r.id = &label(sub, QStringLiteral("SinryoItemID%1").arg(sec.Section), inRow(G::RowID), QString(), mincho(G::FontRow));
         r.name = &label(sub, QStringLiteral("SinryoItemName%1").arg(sec.Section),
-                        QRectF(G::NameLeft, 0, G::NameWidth, G::SectionRow), QString(), mincho(G::FontRow), HA::Left);
-        r.tanka = &data(sub, QStringLiteral("ItemSinryoTanka%1").arg(sec.Section), G::RowTanka, mincho(G::FontRow), HA::Right);
-        r.kake = &label(sub, QStringLiteral("SinryoItemKake%1").arg(sec.Section), G::RowKake, QString(), mincho(G::FontRow));
-        r.count = &data(sub, QStringLiteral("ItemSinryoCount%1").arg(sec.Section), G::RowCount, mincho(G::FontRow), HA::Right);
-        r.tani = &label(sub, QStringLiteral("SinryoItemTani%1").arg(sec.Section), G::RowTani, QString(), mincho(G::FontRow));
-        r.gokei = &data(sub, QStringLiteral("ItemSinryoGokei%1").arg(sec.Section), G::RowGokei, mincho(G::FontRow), HA::Right);
+                        QRectF(G::NameLeft, 0, G::NameWidth, cell), QString(), mincho(G::FontRow), HA::Left);
+        r.tanka = &data(sub, QStringLiteral("ItemSinryoTanka%1").arg(sec.Section), inRow(G::RowTanka), mincho(G::FontRow), HA::Right);
+        r.kake = &label(sub, QStringLiteral("SinryoItemKake%1").arg(sec.Section), inRow(G::RowKake), QString(), mincho(G::FontRow));
+        r.count = &data(sub, QStringLiteral("ItemSinryoCount%1").arg(sec.Section), inRow(G::RowCount), mincho(G::FontRow), HA::Right);
+        r.tani = &label(sub, QStringLiteral("SinryoItemTani%1").arg(sec.Section), inRow(G::RowTani), QString(), mincho(G::FontRow));
+        r.gokei = &data(sub, QStringLiteral("ItemSinryoGokei%1").arg(sec.Section), inRow(G::RowGokei), mincho(G::FontRow), HA::Right);
         r.gokei->setMargins(0, G::RowGokeiMargin);
         grid.setSubPanel(&sub);
         const int section = sec.Section;
-        // A block of one row prints its row in a smaller size between the
-        // block's two rules. In a block of more rows the rows' characters
-        // stand at even distances from each other and from the solid rule
-        // over the block and the thin rule closing it, each more than 1 mm
-        // of ink; a block of two rows prints in a size between, the only one
-        // leaving that room twice over and once between.
+        // The rows' characters stand at even distances from each other and
+        // from the solid rule over the block and the thin rule closing it,
+        // each more than 1 mm of ink; a block of two rows prints in a size
+        // a little smaller, the only one leaving that room twice over and
+        // once between.
         const RowItems rowItems = r;
-        const auto placeRow = [rowItems, rows, last, blockHeight](int row) {
-            const int size = rows == 1 ? G::FontOneRow : rows == 2 ? G::FontTwoRows : G::FontRow;
+        const auto placeRow = [rowItems, rows, last, blockHeight, height, cell](int row) {
+            const int size = rows == 2 ? G::FontTwoRows : G::FontRow;
             const ReportFont font = mincho(size);
             qreal top = 0, bottom = 0;
-            if (rows == 1) {
-                // The solid rule over a block reaches further into its row
-                // than the thin rule under it.
-                top = G::OneRowShift;
-            } else {
-                // The rows' room, and half the width of the rule over the
-                // block and of the one closing it (the band's own where it
-                // closes the last block).
-                const qreal room = std::min(blockHeight, rows * G::SectionRow);
-                const bool bandUnder = last && blockHeight <= rows * G::SectionRow + 0.01;
-                const qreal over = RuleClearance(LineStyle::Solid) - RuleClearance(LineStyle::None);
-                const qreal under = RuleClearance(bandUnder ? LineStyle::Solid : LineStyle::Thin) - RuleClearance(LineStyle::None);
-                const qreal ink = G::RowInk * size;
-                const qreal gap = (room - rows * ink - over - under) / (rows + 1);
-                const qreal inkCentre = over + gap + ink / 2 + row * (ink + gap);
-                // A centred text's box moves by half the difference of its
-                // margins.
-                const qreal shift = inkCentre + G::RowInkRise * size - (row + 0.5) * G::SectionRow;
-                (shift > 0 ? top : bottom) = 2 * std::abs(shift);
-            }
+            // The rows' room, and half the width of the rule over the
+            // block and of the one closing it (the band's own where it
+            // closes the last block).
+            const qreal room = std::min(blockHeight, height);
+            const bool bandUnder = last && blockHeight <= height + 0.01;
+            const qreal over = RuleClearance(LineStyle::Solid) - RuleClearance(LineStyle::None);
+            const qreal under = RuleClearance(bandUnder ? LineStyle::Solid : LineStyle::Thin) - RuleClearance(LineStyle::None);
+            const qreal ink = G::RowInk * size;
+            const qreal gap = (room - rows * ink - over - under) / (rows + 1);
+            const qreal inkCentre = over + gap + ink / 2 + row * (ink + gap);
+            // A centred text's box moves by half the difference of its
+            // margins.
+            const qreal shift = inkCentre + G::RowInkRise * size - (row + 0.5) * cell;
+            (shift > 0 ? top : bottom) = 2 * std::abs(shift);
             for (ReportItem *it : {rowItems.id, rowItems.name, rowItems.tanka, rowItems.kake, rowItems.count,
                                    rowItems.tani, rowItems.gokei})
                 it->setAlignment(it->hAlign(), VA::Center).setFont(font).setVMargins(top, bottom);
@@ -464,7 +467,7 @@ void TReceiptSheet::buildRemarkColumn()
     ReportItem *syobyoTenki = &data(syobyo, QStringLiteral("ItemMeisaiSyobyoTenki"),
                                     QRectF(width - G::RemarkSyobyoTenki, 0, G::RemarkSyobyoTenki, height),
                                     mincho(G::FontRow), HA::Right);
-    syobyoName->setMargins(clear, 0);
+    syobyoName->setMargins(clear, 0).setCondenseToBox(RemarkLeastStretch);
     syobyoTenki->setMargins(0, clear);
 
     ReportPanel *linePanel = &grid.addSubPanel(QStringLiteral("subPanelLine"), width, height);
@@ -477,9 +480,11 @@ void TReceiptSheet::buildRemarkColumn()
     ReportPanel *meisaiPanel = &grid.addSubPanel(QStringLiteral("SubPanelMeisai"), width, height);
     ReportPanel &meisai = *meisaiPanel;
     ReportItem *code = &codeColumn(meisai, QStringLiteral("ItemYakuzaiCode"), HA::Center);
-    ReportItem *name = &data(meisai, QStringLiteral("ItemYakuzaiName"),
-                             QRectF(G::RemarkCode, 0, width - G::RemarkCode - G::RemarkGokei, height), mincho(G::FontRow));
-    name->setMargins(clear, 0);
+    // An entry prints whole: condensed sideways to its room, as far as the
+    // split of the column said it would (what goes further is on the next row).
+    ReportItem *name = &data(meisai, QStringLiteral("ItemYakuzaiName"), QRectF(G::RemarkCode, 0, G::RemarkName, height),
+                             ReceiptRemarkFont());
+    name->setMargins(G::RemarkName - ReceiptRemarkTextRoom(), 0).setCondenseToBox(RemarkLeastStretch);
     ReportItem *gokei = &data(meisai, QStringLiteral("ItemYakuzaiGokei"),
                               QRectF(width - G::RemarkGokei, 0, G::RemarkGokei, height), mincho(G::FontRow), HA::Right);
     gokei->setMargins(0, G::RemarkGokeiMargin);
@@ -610,11 +615,13 @@ void TReceiptSheet::fill(const TReceiptData &d, const TReceiptSheetOptions &o)
     }
 
     // Days and totals.
-    if (values) {
+    if (values || (o.PrintMode != 3 && m_rules.DaysOnEverySheet())) {
         const TReceiptDays days = m_rules.Days(d);
         set(QStringLiteral("ItemHokenNisu"), days.Hoken);
         set(QStringLiteral("ItemKohi_1_Nisu"), days.Kohi1);
         set(QStringLiteral("ItemKohi_2_Nisu"), days.Kohi2);
+    }
+    if (values) {
         const TReceiptTotals t = m_rules.Totals(d);
         set(QStringLiteral("ItemHokenSeikyu"), t.HokenSeikyu);
         set(QStringLiteral("ItemKohi_1_Seikyu"), t.Kohi1Seikyu);

@@ -280,6 +280,11 @@ QString TReceiptRules2008::TokkiText(const TReceiptData &d) const
                              SubTokkiText(d.kanjaInt(QStringLiteral("特記事項１"))));
 }
 
+QString TReceiptRules2008::RemarkDiseaseText(int n, const QString &name) const
+{
+    return QStringLiteral("(%1)").arg(n) + name;
+}
+
 QString TReceiptRules2008::BedText(const TReceiptData &) const
 {
     return m_beds > 0 ? QStringLiteral("（%1床）").arg(m_beds) : QString();

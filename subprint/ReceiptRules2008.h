@@ -46,6 +46,10 @@ public:
     QString TokkiText(const TReceiptData &data) const override;
     bool SectionRowsTakeAnyCode() const override { return false; }
     bool DiseaseBandOnContinuation() const override { return true; }
+    bool DaysOnEverySheet() const override { return true; }
+    bool RemarkColumnPerPatient() const override { return true; }
+    // "(n)" + name, without a blank before it.
+    QString RemarkDiseaseText(int n, const QString &name) const override;
     QString OutcomeCaption() const override { return QStringLiteral(" 転  帰 "); }
     bool HasBedBox() const override { return true; }
     QString BedText(const TReceiptData &data) const override;

@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QHash>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -56,6 +57,8 @@ QFont ReportFont::toQFont() const
     f.setBold(bold);
     f.setItalic(italic);
     f.setUnderline(underline);
+    if (stretch != 100)
+        f.setStretch(qBound(1, stretch, 4000));
     // Unhinted metrics are the same on screen, printer and PDF, so a line
     // breaks and aligns alike in the preview and on paper.
     f.setHintingPreference(QFont::PreferNoHinting);
@@ -123,7 +126,26 @@ bool ReportFont::WidthBound::surelyFits(const QString &text, qreal width) const
     return true;
 }
 
+int ReportFont::stretchToFit(const QString &line, qreal width) const
+{
+    ReportFont f = *this;
+    f.stretch = 100;
+    const qreal full = f.widthBound().advance(line);
+    if (full <= width + 0.01)
+        return 100;
+    if (width <= 0)
+        return 0;
+    // The advance shrinks with the stretch about in proportion; the
+    // glyphs' rounding may want a percent less.
+    for (int s = qMin(99, int(std::floor(100 * width / full))); s >= 1; --s) {
+        f.stretch = s;
+        if (f.widthBound().advance(line) <= width + 0.01)
+            return s;
+    }
+    return 0;
+}
+
 size_t qHash(const ReportFont &f, size_t seed)
 {
-    return qHashMulti(seed, f.face, f.size, f.bold, f.italic, f.underline);
+    return qHashMulti(seed, f.face, f.size, f.bold, f.italic, f.underline, f.stretch);
 }

@@ -17,6 +17,9 @@ struct ReportFont {
     bool bold = false;
     bool italic = false;
     bool underline = false;
+    // The characters' width in percent of their own, their height kept: a
+    // line condensed sideways to fit its box (100: as the face draws it).
+    int stretch = 100;
 
     ReportFont() = default;
     ReportFont(QString f, int s, bool b = false, bool i = false, bool u = false)
@@ -36,11 +39,16 @@ struct ReportFont {
     // text must be measured. Cached per font, like the metrics.
     class WidthBound;
     const WidthBound &widthBound() const;
+    // The largest stretch up to 100 at which the line, drawn in this font,
+    // is no wider than width (100 when it fits as it is, 0 when it fits at
+    // no stretch).
+    int stretchToFit(const QString &line, qreal width) const;
 
     bool operator==(const ReportFont &o) const
     {
         // The face last: fonts of a form mostly differ in size, and compare often.
-        return size == o.size && bold == o.bold && italic == o.italic && underline == o.underline && face == o.face;
+        return size == o.size && bold == o.bold && italic == o.italic && underline == o.underline
+               && stretch == o.stretch && face == o.face;
     }
 };
 

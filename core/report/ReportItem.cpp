@@ -22,6 +22,7 @@ ReportItem &ReportItem::setFont(const ReportFont &f)
     if (!(f == m_font)) {
         m_font = f;
         m_fitted = Fitted();
+        m_ownBound = nullptr;
         drawIn(f);
     }
     return *this;
@@ -57,8 +58,8 @@ struct FitKey {
 
 size_t qHash(const FitKey &k, size_t seed = 0)
 {
-    return qHashMulti(seed, k.font.face, k.font.size, k.font.bold, k.font.italic, k.vertical, k.text, k.width,
-                      k.height);
+    return qHashMulti(seed, k.font.face, k.font.size, k.font.bold, k.font.italic, k.font.stretch, k.vertical, k.text,
+                      k.width, k.height);
 }
 
 QHash<FitKey, int> &fittedSizes()
@@ -126,10 +127,27 @@ void ReportItem::useFittedFont(const QString &text, qreal width, qreal height) c
     // Drawn in the fitted size already: nothing to copy or compare but the size.
     const ReportFont &d = m_drawn;
     if (d.size == m_fitted.size && d.bold == m_font.bold && d.italic == m_font.italic
-        && d.underline == m_font.underline && d.face == m_font.face)
+        && d.underline == m_font.underline && d.stretch == m_font.stretch && d.face == m_font.face)
         return;
     ReportFont f = m_font;
     f.size = m_fitted.size;
+    drawIn(f);
+}
+
+void ReportItem::useCondensedFont(const QString &text, qreal width) const
+{
+    if (!m_ownBound)
+        m_ownBound = &m_font.widthBound();
+    // Most lines fit as they are, and are not measured.
+    int stretch = 100;
+    if (!m_ownBound->surelyFits(text, width) && m_ownBound->advance(text) > width + 0.01)
+        stretch = qMax(m_condenseLeast, m_font.stretchToFit(text, width));
+    if (stretch == 100 || stretch == m_font.stretch) {
+        drawIn(m_font);
+        return;
+    }
+    ReportFont f = m_font;
+    f.stretch = stretch;
     drawIn(f);
 }
 
@@ -363,6 +381,9 @@ void ReportItem::render(ReportPage &page, QPointF origin) const
         const qreal width = r.width() - m_marginLeft - m_marginRight;
         if (m_fitToBox && !m_wordWrap)
             useFittedFont(text, width, room.height());
+        else if (m_condenseLeast > 0 && !m_wordWrap && m_spacing == Spacing::None && !text.contains(QLatin1Char('\r'))
+                 && !text.contains(QLatin1Char('\n')))
+            useCondensedFont(text, width);
         else
             drawIn(m_font);
         const ReportFont::WidthBound &wb = widthBound();

@@ -18,7 +18,9 @@
 // fits, so the page holds exactly what prints (set word wrap where a box
 // must hold several lines; wrapped lines are not cut). A fixed label of a
 // form is never cut: fitted to its box, a text too large for it is drawn
-// whole at the largest smaller size that it fits at. Rules lie on the
+// whole at the largest smaller size that it fits at. An entry of a form
+// is never cut either: condensed to its box, a line too wide for it is
+// drawn narrower at its own height. Rules lie on the
 // box's edges; the second line of a double rule lies inside the box.
 class ReportItem {
 public:
@@ -68,6 +70,12 @@ public:
     // whole, instead of being cut.
     ReportItem &setFitToBox(bool on) { m_fitToBox = on; return *this; }
     bool fitToBox() const { return m_fitToBox; }
+    // Condensed to its box (one line, without word wrap or spacing): a line
+    // wider than the box is drawn condensed sideways, its height kept, by
+    // as much as it needs down to leastStretch percent of its width (the
+    // font's stretch); a line still wider at that is cut. 0: never.
+    ReportItem &setCondenseToBox(int leastStretch) { m_condenseLeast = leastStretch; return *this; }
+    int condenseToBox() const { return m_condenseLeast; }
     ReportItem &setSpacing(Spacing s) { m_spacing = s; return *this; }
     Spacing spacing() const { return m_spacing; }
     // Inner margins between the box and its text.
@@ -107,6 +115,9 @@ private:
     };
     mutable Fitted m_fitted;
     void useFittedFont(const QString &text, qreal width, qreal height) const;
+    void useCondensedFont(const QString &text, qreal width) const;
+    // The bounds of m_font itself, for a condensed item's measure.
+    mutable const ReportFont::WidthBound *m_ownBound = nullptr;
     void drawIn(const ReportFont &font) const;
     // The font's metrics, looked up on the first render after a font change.
     mutable const QFontMetricsF *m_metrics = nullptr;
@@ -152,6 +163,7 @@ private:
     Spacing m_spacing = Spacing::None;
     bool m_wordWrap = false;
     bool m_fitToBox = false;
+    int m_condenseLeast = 0;
     bool m_enabled = true;
     qreal m_marginLeft = 0, m_marginRight = 0, m_marginTop = 0, m_marginBottom = 0;
     qreal m_cornerRadius = 0;

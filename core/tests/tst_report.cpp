@@ -45,6 +45,8 @@ private slots:
     void textKeepsToItsBox();
     void labelFitsItsBox_data();
     void labelFitsItsBox();
+    void entryCondensedToItsBox_data();
+    void entryCondensedToItsBox();
     void reusedItemPrintsAsNew();
     void pagesAfterLargerPagesHoldTheirOwn();
     void labelsBuiltAnewFitTheirOwnBoxes();
@@ -564,6 +566,69 @@ void TestReport::labelFitsItsBox()
         for (const ReportPage::TextRun &r : cut.textRuns())
             kept += r.text;
         QVERIFY(kept.size() < printed.size());
+    }
+}
+
+void TestReport::entryCondensedToItsBox_data()
+{
+    // The box in full-width characters of the font (11); the line's width
+    // as a share of the box.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qreal>("fulls");
+    QTest::addColumn<bool>("condensed");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("fits: as drawn") << QStringLiteral("*カロナール錠２００ 3錠") << 14.0 << false << true;
+    QTest::newRow("wider: condensed whole")
+        << QStringLiteral("*ロキソプロフェンナトリウム錠６０ｍｇ「サワイ」 3錠") << 21.0 << true << true;
+    QTest::newRow("twice as wide: condensed to half")
+        << QStringLiteral("*ヒアルロン酸ナトリウム関節注２５ｍｇシリンジ 1筒") << 12.5 << true << true;
+    QTest::newRow("wider still: cut at half") << QStringLiteral("*ヒアルロン酸ナトリウム関節注２５ｍｇシリンジ 1筒")
+                                              << 9.0 << true << false;
+}
+
+void TestReport::entryCondensedToItsBox()
+{
+    QFETCH(QString, text);
+    QFETCH(qreal, fulls);
+    QFETCH(bool, condensed);
+    QFETCH(bool, whole);
+    TestEnv env;
+    const ReportFont font(QStringLiteral("ＭＳ 明朝"), 11);
+    const QRectF box(20, 30, fulls * font.metrics().horizontalAdvance(QStringLiteral("あ")), 16);
+    ReportItem item(QStringLiteral("Entry"), box);
+    item.setText(text).setFont(font).setCondenseToBox(50);
+    ReportPage page(QSizeF(400, 100));
+    item.render(page, QPointF());
+    const std::vector<ReportPage::TextRun> runs = page.textRuns();
+    QCOMPARE(runs.size(), size_t(1));
+    const ReportPage::TextRun &run = runs.front();
+    QCOMPARE(run.text == text, whole);
+    QVERIFY(text.startsWith(run.text));
+    // Its height kept, its width within the box; narrower only as needed.
+    QCOMPARE(run.size, font.size);
+    QCOMPARE(run.box.height(), font.metrics().height());
+    QVERIFY2(run.box.right() <= box.right() + 0.01, qPrintable(QString::number(run.box.right())));
+    const qreal natural = font.metrics().horizontalAdvance(run.text);
+    if (condensed) {
+        QVERIFY(run.box.width() < natural);
+        QVERIFY(run.box.width() >= natural * 0.5 - 0.5);
+        if (whole)
+            QVERIFY2(run.box.width() > box.width() - font.size, qPrintable(QString::number(run.box.width())));
+    } else {
+        QCOMPARE(run.box.width(), natural);
+    }
+    // The preview's pixels keep to the box too.
+    const QImage img = page.toImage(2.0);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = int(std::ceil((box.right() + 0.5) * 2)); x < img.width(); ++x)
+            QVERIFY2(QColor(img.pixel(x, y)).lightness() > 160, qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+    // An item without the setting cuts the same line.
+    if (condensed) {
+        ReportItem plain = item;
+        plain.setCondenseToBox(0);
+        ReportPage cut(QSizeF(400, 100));
+        plain.render(cut, QPointF());
+        QVERIFY(cut.textRuns().front().text.size() < run.text.size() || !whole);
     }
 }
 

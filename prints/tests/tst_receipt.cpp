@@ -3,6 +3,7 @@
 #include "core/DataBase1.h"
 #include "core/SqliteStatement.h"
 #include "prints/ReceiptData.h"
+#include "prints/ReceiptGeometry.h"
 #include "prints/ReceiptIssued.h"
 #include "prints/ReceiptRules.h"
 #include "prints/ReceiptSections.h"
@@ -734,11 +735,22 @@ void TestReceipt::formGeometry()
     // section area at (35, 350) with its blocks, the header's boxes at the
     // right end of x 35 .. 765.
     TReceiptData d = dataOf(0);
-    d.Sums = {{8000, 4321, 1, 0}};
+    d.Sums = {{1110, 291, 1, 0}, {1311, 225, 1, 0}, {8000, 4321, 1, 0}};
     const TMainReceiptRules rules;
     TReceiptSheet sheet(rules);
     const ReportPage page = sheet.BuildSheet(TReceiptSplit(d, {}, 1), TReceiptPaper::Preview, 1);
     QCOMPARE(page.size(), QSizeF(794, 1123));
+    // The blocks of one row (11, 13) print their figures in the size of
+    // the other blocks' rows.
+    const auto sizeOf = [&page](const QString &text) {
+        for (const ReportPage::TextRun &r : page.textRuns())
+            if (r.text == text)
+                return r.size;
+        return 0;
+    };
+    QCOMPARE(sizeOf(QStringLiteral("4321")), ReceiptGeometry::FontRow);
+    QCOMPARE(sizeOf(QStringLiteral("291")), ReceiptGeometry::FontRow);
+    QCOMPARE(sizeOf(QStringLiteral("225")), ReceiptGeometry::FontRow);
     // Some run of the text starts in the box (its baseline inside it).
     const auto at = [&page](const QString &text, qreal left, qreal top, qreal width, qreal height) {
         for (const ReportPage::TextRun &r : page.textRuns())
@@ -747,9 +759,10 @@ void TestReceipt::formGeometry()
                 return true;
         return false;
     };
-    QVERIFY(at(QStringLiteral("11"), 35, 350, 18, 16));
-    QVERIFY(at(QStringLiteral("12"), 35, 366, 18, 16));
-    QVERIFY(at(QStringLiteral("20"), 35, 350 + 16 + 80 + 16 + 96, 18, 16));
+    // The blocks of one row are 20 high; 14 and 20 give that room.
+    QVERIFY(at(QStringLiteral("11"), 35, 350, 18, 20));
+    QVERIFY(at(QStringLiteral("12"), 35, 350 + 20, 18, 16));
+    QVERIFY(at(QStringLiteral("20"), 35, 350 + 20 + 80 + 20 + 92, 18, 16));
     QVERIFY(at(QStringLiteral("80"), 35, 350 + 512, 18, 16));
     // 薬剤 (8000) is the third row of block 80; its points stand before the drawn box.
     QVERIFY(at(QStringLiteral("4321"), 35 + 18 + 200, 350 + 512 + 32, 74 - 10, 16));

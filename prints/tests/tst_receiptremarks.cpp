@@ -101,13 +101,14 @@ void addDiseases(TReceiptData &d, int n)
         d.Diseases.push_back({i, QStringLiteral("病名%1").arg(i), QDate(2024, 4, (i - 1) % 28 + 1), 1, QDate(2024, 4, 29)});
 }
 
-// Groups of their own in sections 11 .. 11 + sections - 1, `each` per section.
+// Groups of their own in sections 21 .. 21 + sections - 1 (2100 内服, 2200
+// 屯服, 2300 外用), `each` per section.
 std::vector<TReceiptDetail> singles(int sections, int each)
 {
     std::vector<TReceiptDetail> rows;
     for (int s = 0; s < sections; ++s)
         for (int i = 0; i < each; ++i)
-            rows.push_back(row((20 + s) * 100, 3, 2, QStringLiteral("行為%1-%2").arg(20 + s).arg(i), 1, 1, 10 + i));
+            rows.push_back(row((21 + s) * 100, 3, 2, QStringLiteral("行為%1-%2").arg(21 + s).arg(i), 1, 1, 10 + i));
     return rows;
 }
 
@@ -122,6 +123,9 @@ private slots:
     void quantityText();
     void rowsOfOneSheet();
     void longDiseaseName();
+    void longEntries_data();
+    void longEntries();
+    void longEntryGoesOnOverTheNextRow();
     void continuationSheets();
     void sheetsIndependentOfOrder();
     void printModeThree();
@@ -146,12 +150,12 @@ void TestReceiptRemarks::groups_data()
         << std::vector<TReceiptDetail>{row(2100, 1, 4, QStringLiteral("薬Ａ"), 3, 1, 0),
                                        row(2100, 3, 2, QStringLiteral("割増\"夜\""), 1, 2, 5),
                                        row(2100, 2, 4, QStringLiteral("薬Ｂ"), 1, 1, 12),
-                                       row(1200, 3, 0, QStringLiteral("再診"), 1, 0, 73)}
+                                       row(1210, 3, 0, QStringLiteral("再診"), 1, 0, 73)}
         << QStringLiteral("21|割増\"夜\"|5|2; 21|薬Ｂ 1g|12|1; 12|再診|0|0");
     QTest::newRow("equal names merge only with equal points")
-        << std::vector<TReceiptDetail>{row(1300, 3, 2, QStringLiteral("加算"), 1, 1, 50),
-                                       row(1300, 3, 2, QStringLiteral("加算"), 1, 1, 80),
-                                       row(1300, 3, 2, QStringLiteral("加算"), 1, 2, 50),
+        << std::vector<TReceiptDetail>{row(1311, 3, 2, QStringLiteral("加算"), 1, 1, 50),
+                                       row(1311, 3, 2, QStringLiteral("加算"), 1, 1, 80),
+                                       row(1311, 3, 2, QStringLiteral("加算"), 1, 2, 50),
                                        row(1400, 3, 2, QStringLiteral("加算"), 1, 1, 50)}
         << QStringLiteral("13|加算|50|3; 13|加算|80|1; 14|加算|50|1");
     QTest::newRow("set examination: no master, quantity only with a unit")
@@ -160,14 +164,24 @@ void TestReceiptRemarks::groups_data()
                                        row(6000, 9, 1, QStringLiteral("判断料"), 1, 1, 144, 1)}
         << QStringLiteral("60|検査Ａ/検査Ｂ/判断料|144|1");
     QTest::newRow("kind 4 first item keeps its quantity without a unit")
-        << std::vector<TReceiptDetail>{row(3100, 3, 4, QStringLiteral("注射薬"), 2, 1, 0),
-                                       row(3100, 3, 4, QStringLiteral("溶解液"), 1, 1, 20)}
+        << std::vector<TReceiptDetail>{row(3110, 3, 4, QStringLiteral("注射薬"), 2, 1, 0),
+                                       row(3110, 3, 4, QStringLiteral("溶解液"), 1, 1, 20)}
         << QStringLiteral("31|注射薬 2/溶解液|20|1");
     QTest::newRow("unknown master item shows, without unit")
         << std::vector<TReceiptDetail>{row(4000, 77, 1, QStringLiteral("処置"), 1, 1, 30)}
         << QStringLiteral("40|処置|30|1");
+    QTest::newRow("self-paid and uncoded rows are left off, with or without points")
+        << std::vector<TReceiptDetail>{row(4020, 3, 1, QStringLiteral("創傷処置"), 1, 1, 52),
+                                       row(4010, 3, 2, QStringLiteral("診断書料（自費）"), 1, 1, 330),
+                                       row(2100, 1, 4, QStringLiteral("薬Ａ"), 3, 1, 0),
+                                       row(4010, 3, 3, QStringLiteral("文書料（自費）"), 1, 1, 0),
+                                       row(2100, 2, 4, QStringLiteral("薬Ｂ"), 1, 1, 12),
+                                       row(4010, 3, 3, QStringLiteral("文書料（自費）"), 1, 1, 0),
+                                       row(0, 3, 1, QStringLiteral("コードなし"), 1, 1, 0),
+                                       row(6020, 3, 1, QStringLiteral("末梢血液一般検査"), 1, 1, 21)}
+        << QStringLiteral("40|創傷処置|52|1; 21|薬Ａ 3錠/薬Ｂ 1g|12|1; 60|末梢血液一般検査|21|1");
     QTest::newRow("block without its points row is dropped")
-        << std::vector<TReceiptDetail>{row(1200, 3, 2, QStringLiteral("再診"), 1, 1, 73),
+        << std::vector<TReceiptDetail>{row(1210, 3, 2, QStringLiteral("再診"), 1, 1, 73),
                                        row(2100, 1, 4, QStringLiteral("薬Ａ"), 3, 1, 0)}
         << QStringLiteral("12|再診|73|1");
 }
@@ -277,6 +291,82 @@ void TestReceiptRemarks::longDiseaseName()
     QCOMPARE(sheetText(TReceiptSplit(d, master(), 1), 1), expected);
 }
 
+void TestReceiptRemarks::longEntries_data()
+{
+    // The room takes about 21 full-width characters as they are, 42 at
+    // half their width.
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("head");
+    QTest::addColumn<QString>("rest");
+    const QString loxo = QStringLiteral("*ロキソプロフェンナトリウム錠６０ｍｇ「サワイ」 3錠");
+    QTest::newRow("short") << QStringLiteral("*カロナール錠２００ 3錠") << QStringLiteral("*カロナール錠２００ 3錠") << QString();
+    QTest::newRow("condensed, whole") << loxo << loxo << QString();
+    const QString forty = QStringLiteral("ボノプラザンフマル酸塩・アモキシシリン水和物カプセル・クラリスロマイシン錠２００");
+    QTest::newRow("the quantity and unit go on together")
+        << QStringLiteral("*") + forty + QStringLiteral(" 1シート") << QStringLiteral("*") + forty
+        << QStringLiteral("1シート");
+    QTest::newRow("a further item's quantity too")
+        << QStringLiteral(" ") + forty + QStringLiteral(" 0.5包") << QStringLiteral(" ") + forty
+        << QStringLiteral("0.5包");
+    // A name longer than half the room takes: cut after the most of its
+    // characters that fit condensed to half.
+    const QString fifty = QString(50, QChar(0x30A2));  // ア x 50
+    ReportFont half = ReceiptRemarkFont();
+    half.stretch = RemarkLeastStretch;
+    int fit = 0;
+    while (half.metrics().horizontalAdvance(QStringLiteral("*") + fifty.left(fit + 1)) <= ReceiptRemarkTextRoom())
+        ++fit;
+    QVERIFY(fit > 30 && fit < 50);
+    QTest::newRow("cut within a name, the last word whole")
+        << QStringLiteral("*") + fifty + QStringLiteral(" 2錠") << QStringLiteral("*") + fifty.left(fit)
+        << fifty.mid(fit) + QStringLiteral(" 2錠");
+}
+
+void TestReceiptRemarks::longEntries()
+{
+    QFETCH(QString, line);
+    QString rest = QStringLiteral("x");
+    QTEST(RemarkRowText(line, &rest), "head");
+    QTEST(rest, "rest");
+}
+
+void TestReceiptRemarks::longEntryGoesOnOverTheNextRow()
+{
+    // A block whose first drug's line is too long even at half its width:
+    // its quantity and unit go on over the next row after a blank, then
+    // the block's further drug with the points; the next entry keeps its "*".
+    TReceiptData d = patient(1, QStringLiteral("山田太郎"));
+    const QString forty = QStringLiteral("ボノプラザンフマル酸塩・アモキシシリン水和物カプセル・クラリスロマイシン錠２００");
+    const QString loxo = QStringLiteral("ロキソプロフェンナトリウム錠６０ｍｇ「サワイ」");
+    d.Details = {row(2100, 1, 4, forty, 2.5, 7, 0), row(2100, 2, 4, QStringLiteral("薬Ｂ"), 1, 7, 157),
+                 row(2100, 1, 4, loxo, 3, 7, 19)};
+    const TReceiptSplit split(d, master(), 1);
+    const QStringList expected = {
+        QStringLiteral("E|(21)|*") + forty + QStringLiteral("|"),
+        QStringLiteral("E|| 2.5錠|"),
+        QStringLiteral("E|| 薬Ｂ 1g|157× 7"),
+        QStringLiteral("E||*") + loxo + QStringLiteral(" 3錠|19× 7"),
+    };
+    QCOMPARE(sheetText(split, 1), expected);
+
+    // On the sheet each line is one text, whole, condensed into the room
+    // before the points at its own height.
+    const TMainReceiptRules rules;
+    TReceiptSheet sheet(rules);
+    const ReportPage page = sheet.BuildSheet(split, TReceiptPaper::Plain, 1);
+    const qreal room = ReceiptRemarkTextRoom();
+    int seen = 0;
+    for (const ReportPage::TextRun &r : page.textRuns()) {
+        if (r.text != QLatin1Char('*') + forty && r.text != QLatin1Char('*') + loxo + QStringLiteral(" 3錠"))
+            continue;
+        ++seen;
+        QCOMPARE(r.size, ReceiptRemarkFont().size);
+        QVERIFY2(r.box.width() <= room + 0.01, qPrintable(r.text));
+        QVERIFY2(r.box.width() < ReceiptRemarkFont().metrics().horizontalAdvance(r.text), qPrintable(r.text));
+    }
+    QCOMPARE(seen, 2);
+}
+
 void TestReceiptRemarks::continuationSheets()
 {
     // 3 sections of 30 single groups: 90 entries and 2 separators need 92
@@ -285,21 +375,21 @@ void TestReceiptRemarks::continuationSheets()
     TReceiptData d = patient(1, QStringLiteral("山田太郎"));
     d.Details = singles(3, 30);
     // A three-line block that breaks over the first sheet's end.
-    d.Details.insert(d.Details.begin() + 33, {row(2100, 1, 4, QStringLiteral("薬Ａ"), 1, 1, 0),
-                                              row(2100, 1, 4, QStringLiteral("薬Ｂ"), 1, 1, 0),
-                                              row(2100, 1, 4, QStringLiteral("薬Ｃ"), 1, 1, 40)});
+    d.Details.insert(d.Details.begin() + 33, {row(2200, 1, 4, QStringLiteral("薬Ａ"), 1, 1, 0),
+                                              row(2200, 1, 4, QStringLiteral("薬Ｂ"), 1, 1, 0),
+                                              row(2200, 1, 4, QStringLiteral("薬Ｃ"), 1, 1, 40)});
     const TReceiptSplit split(d, master(), 1);
     QCOMPARE(split.SheetCount(), 3);
     const QStringList first = sheetText(split, 1);
     QCOMPARE(first.size(), 35);
-    QCOMPARE(first.first(), QStringLiteral("E|(20)|*行為20-0|10× 1"));
+    QCOMPARE(first.first(), QStringLiteral("E|(21)|*行為21-0|10× 1"));
     QCOMPARE(first.at(30), QStringLiteral("L"));
-    QCOMPARE(first.at(31), QStringLiteral("E|(21)|*行為21-0|10× 1"));
+    QCOMPARE(first.at(31), QStringLiteral("E|(22)|*行為22-0|10× 1"));
     QCOMPARE(first.at(34), QStringLiteral("E||*薬Ａ 1錠|"));
     const QStringList second = sheetText(split, 2);
     QCOMPARE(second.at(0), QStringLiteral("E|| 薬Ｂ 1錠|"));  // the block goes on without a number
     QCOMPARE(second.at(1), QStringLiteral("E|| 薬Ｃ 1錠|40× 1"));
-    QCOMPARE(second.at(2), QStringLiteral("E|(21)|*行為21-3|13× 1"));
+    QCOMPARE(second.at(2), QStringLiteral("E|(22)|*行為22-3|13× 1"));
     QVERIFY(!split.RemarkRows(3).empty());
     QVERIFY(split.RemarkRows(4).empty());
 

@@ -336,9 +336,9 @@ void TestReceiptRules2008::diseaseBand()
     d.DeathInMonth = false;
     const TReceiptSplit split(d, TReceiptMaster(), 2, &rules);
     const std::vector<TReceiptRemarkRow> &rows = split.RemarkRows(1);
-    QCOMPARE(rows[0].Text, QStringLiteral(" (6)病6"));
+    QCOMPARE(rows[0].Text, QStringLiteral("(6)病6"));
     QCOMPARE(rows[0].Date, QStringLiteral("20.04.06"));
-    QCOMPARE(rows[1].Text, QStringLiteral(" (7)病7"));
+    QCOMPARE(rows[1].Text, QStringLiteral("(7)病7"));
     QCOMPARE(rows[2].kind, TReceiptRemarkRow::Kind::Line);
 
     // On the sheet, by the boxes of the texts as painted, the first row
@@ -536,7 +536,7 @@ void TestReceiptRules2008::diseasesContinueWithoutDetails()
     QCOMPARE(printed.size(), 40);
     QCOMPARE(printed.first(), QStringLiteral("(6)病6"));
     QCOMPARE(printed.last(), QStringLiteral("(45)病45"));
-    QCOMPARE(split.RemarkRows(2).front().Text, QStringLiteral(" (41)病41"));
+    QCOMPARE(split.RemarkRows(2).front().Text, QStringLiteral("(41)病41"));
 }
 
 void TestReceiptRules2008::patientsOfGroups()
