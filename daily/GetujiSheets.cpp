@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 namespace {
 
@@ -231,6 +232,66 @@ void TSheetState::add(const QVariant &v)
         return;
     default:
         add(v.toString());
+    }
+}
+
+const QString &PrintedDetailColumns()
+{
+    static const QString columns =
+        QStringLiteral("Ｐコード, 医事ID, 計算区分, 診療行為名, 数量, 回数, 点数, セット検査, ページ日, 行");
+    return columns;
+}
+
+TPlacedDetail PrintedDetailOf(const SqliteStatement &q)
+{
+    TPlacedDetail r;
+    TPrintedDetail &d = r.Detail;
+    d.NoCode = q.isNull(0);
+    d.Code = q.intValue(0);
+    d.IjiID = q.int64Value(1);
+    d.Keisan = q.intValue(2);
+    d.Name = q.textValue(3);
+    d.Quantity = q.doubleValue(4);
+    d.Count = q.intValue(5);
+    d.Points = q.intValue(6);
+    d.SetKensa = q.intValue(7);
+    r.PageDay = q.intValue(8);
+    r.Row = q.intValue(9);
+    r.Group = PrintedDetailGroup(d.NoCode ? QString() : q.textValue(0), d.NoCode);
+    return r;
+}
+
+qint64 PrintedDetailGroup(const QString &codeText, bool noCode)
+{
+    if (noCode)
+        return -1;
+    qint64 order = 0;
+    for (int i = 0; i < 2; ++i)
+        order = (order << 17) | (i < codeText.size() ? codeText.at(i).unicode() + 1 : 0);
+    return order;
+}
+
+void SortAsPrinted(std::vector<TPlacedDetail> *rows)
+{
+    std::stable_sort(rows->begin(), rows->end(), [](const TPlacedDetail &a, const TPlacedDetail &b) {
+        return std::tie(a.Group, a.PageDay, a.Row, a.Detail.Code) < std::tie(b.Group, b.PageDay, b.Row, b.Detail.Code);
+    });
+}
+
+void AddPrintedDetails(TSheetState *state, const std::vector<TPrintedDetail> &rows)
+{
+    TSheetState &s = *state;
+    s.count(qsizetype(rows.size()));
+    for (const TPrintedDetail &x : rows) {
+        s.add(x.NoCode ? 1 : 0);
+        s.add(x.Code);
+        s.add(x.IjiID);
+        s.add(x.Keisan);
+        s.add(x.Name);
+        s.add(x.Quantity);
+        s.add(x.Count);
+        s.add(x.Points);
+        s.add(x.SetKensa);
     }
 }
 

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <vector>
+
 // The sheets printed from a patient-month, each with the issued flags of
 // T_月次診療 it stands for and what it prints. The one list of both: a
 // sheet's state (whether it may still be marked issued) covers exactly
@@ -59,6 +61,47 @@ const TGetujiSheet &GetujiSheet(TGetujiSheetKind kind);
 // alike.
 QList<QList<TSheetDisease>> ListedDiseases(const QList<TSheetDisease> &diseases, int month);
 
+// What the receipts (both kinds) print of a detail row of T_月次診療明細:
+// every stored column but its place (ページ日, 行) and its price (点数・薬価).
+// The place counts only through the order the rows print in. The store's
+// comparison, the receipts' reads and the print job's state all take a
+// row as this record, so that they cannot disagree on what prints.
+struct TPrintedDetail {
+    bool NoCode = false;  // no Ｐコード stored
+    int Code = 0;         // Ｐコード
+    qint64 IjiID = 0;     // 医事ID: the master item's code (64-bit, as stored)
+    int Keisan = 0;       // 計算区分
+    QString Name;         // 診療行為名
+    double Quantity = 0;  // 数量
+    int Count = 0;        // 回数
+    int Points = 0;       // 点数
+    int SetKensa = 0;     // セット検査
+    bool operator==(const TPrintedDetail &) const = default;
+};
+
+// A printed row with what orders it: the first two characters of its
+// code's text (PrintedDetailGroup), its day and its row.
+struct TPlacedDetail {
+    qint64 Group = -1;
+    int PageDay = 0;
+    int Row = 0;
+    TPrintedDetail Detail;
+};
+
+// The columns of T_月次診療明細 to select, in this order, for
+// PrintedDetailOf: the printed ones, then ページ日 and 行.
+const QString &PrintedDetailColumns();
+// The row of a statement whose first columns are PrintedDetailColumns.
+TPlacedDetail PrintedDetailOf(const SqliteStatement &q);
+// The order key of a code given as its stored text: its first two
+// characters, ordered as their texts are (by UTF-16 unit, a shorter text
+// before a longer one it begins); -1 (before all) for no code.
+qint64 PrintedDetailGroup(const QString &codeText, bool noCode = false);
+// A patient-month's rows (or a day's) in the order the receipts print
+// them: by the group of their code, then by day, row and code; rows alike
+// in all four keep the order they came in.
+void SortAsPrinted(std::vector<TPlacedDetail> *rows);
+
 // Every issued flag of T_月次診療.
 const QStringList &GetujiIssuedFlags();
 bool IsGetujiIssuedFlag(const QString &column);
@@ -98,6 +141,9 @@ private:
     }
     quint64 m_h = 0x243F6A8885A308D3ull;
 };
+
+// The printed rows, in the order given, into a sheet's state.
+void AddPrintedDetails(TSheetState *state, const std::vector<TPrintedDetail> &rows);
 
 // A mark of what this connection has seen of the file: it is the same at
 // two moments only when nothing was committed to the file in between,

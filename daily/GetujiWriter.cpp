@@ -289,6 +289,7 @@ bool TGetujiWriter::MarkIssued(const QList<TGetujiPrinted> &printed, const QStri
                                const TGetujiStateReader &reread, QList<TGetujiChangedPatient> *changed)
 {
     m_lastError.clear();
+    m_markCommitFailed = false;
     if (printed.isEmpty() || flags.isEmpty())
         return true;
     TWriteTransaction t(m_db);
@@ -344,8 +345,10 @@ bool TGetujiWriter::MarkIssued(const QList<TGetujiPrinted> &printed, const QStri
             return fail(DatabaseErrorText(w.lastError()));
         w.finish();
     }
-    if (!t.commit())
+    if (!t.commit()) {
+        m_markCommitFailed = true;
         return fail(t.lastError());
+    }
     if (changed)
         *changed += left;
     return true;

@@ -111,6 +111,10 @@ public:
     // False (nothing marked) on a failure.
     bool MarkIssued(const QList<TGetujiPrinted> &printed, const QStringList &flags,
                     const TGetujiStateReader &reread, QList<TGetujiChangedPatient> *changed);
+    // The last MarkIssued failed at its commit: the marks may still be in
+    // the file, since a commit that failed at its sync may be completed
+    // when the file is next opened.
+    bool MarkCommitFailed() const { return m_markCommitFailed; }
 
     // Whether two stored values count as the same figure or text: NULL, an
     // empty text and blanks count 0 beside a figure and are one empty text
@@ -128,6 +132,7 @@ private:
     bool fail(const QString &error);
     QSqlDatabase m_db;
     QString m_lastError;
+    bool m_markCommitFailed = false;
     SqliteStatementCache m_statements;
     // The writes of each list of columns, prepared once.
     struct TKeptWrite {

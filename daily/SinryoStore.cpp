@@ -47,28 +47,6 @@ std::optional<TStoredKey> storedKey(const TSinryoRow &r)
     return TStoredKey{id, code, *price};
 }
 
-// What the receipts print of a detail row: every stored column but its
-// place and its price.
-struct TPrintedDetail {
-    bool NoCode = false;
-    int Code = 0;
-    qint64 Id = 0;
-    int Keisan = 0;
-    QString Name;
-    double Quantity = 0;
-    int Count = 0;
-    int Points = 0;
-    int SetKensa = 0;
-    bool operator==(const TPrintedDetail &) const = default;
-};
-// The columns of a stored detail row TPrintedDetail reads, in its order.
-const QString PrintedDetailColumns = QStringLiteral("Ｐコード, 医事ID, 計算区分, 診療行為名, 数量, 回数, 点数, セット検査");
-TPrintedDetail printedDetailOf(const SqliteStatement &q)
-{
-    return {q.isNull(0),       q.intValue(0),    q.int64Value(1), q.intValue(2), q.textValue(3),
-            q.doubleValue(4), q.intValue(5),    q.intValue(6),   q.intValue(7)};
-}
-
 // What the receipts would print of a row of the page once it is stored;
 // nothing for a row that is not stored.
 std::optional<TPrintedDetail> printedDetailOf(const TSinryoRow &r)
@@ -87,17 +65,16 @@ std::optional<TPrintedDetail> printedDetailOf(const TSinryoRow &r)
                           CellInt(r[ColSetKensa], 0)};
 }
 
-// The day's detail rows in the order the receipt prints them: by the first
-// two characters of the code's text (rows without a code first), then in
-// row order.
-void sortAsPrinted(std::vector<TPrintedDetail> *rows)
+// The day's rows as they print, in their order: those stored, read by a
+// statement selecting PrintedDetailColumns, or those of the page.
+std::vector<TPrintedDetail> asPrinted(std::vector<TPlacedDetail> rows)
 {
-    const auto group = [](const TPrintedDetail &d) { return d.NoCode ? QString() : QString::number(d.Code).left(2); };
-    std::stable_sort(rows->begin(), rows->end(), [&group](const TPrintedDetail &a, const TPrintedDetail &b) {
-        if (a.NoCode != b.NoCode)
-            return a.NoCode;
-        return group(a) < group(b);
-    });
+    SortAsPrinted(&rows);
+    std::vector<TPrintedDetail> out;
+    out.reserve(rows.size());
+    for (TPlacedDetail &r : rows)
+        out.push_back(std::move(r.Detail));
+    return out;
 }
 
 // The statements the writes of a day run on one of the four tables, their
@@ -785,7 +762,7 @@ bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryo
     bool detailsChanged = false;
     const QString storedRowSql = QStringLiteral("SELECT %1 FROM main.T_月次診療明細 "
                                                 "WHERE 患者ID=? AND 診療年月=? AND ページ日=? AND 行=?")
-                                     .arg(PrintedDetailColumns);
+                                     .arg(PrintedDetailColumns());
     for (int gridRow : gridRows) {
         SqliteStatement *q = ok ? statement(storedRowSql) : nullptr;
         if (!q) {
@@ -802,14 +779,14 @@ bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryo
         const int i = TSinryoPage::IndexOf(gridRow);
         const std::optional<TPrintedDetail> now =
             i >= 0 && i < page.Rows.size() ? printedDetailOf(page.Rows[i]) : std::nullopt;
+        // A row with nothing stored under its number leaves the stored
+        // numbers other than the page's: the day is compared whole below.
         int found = 0;
         while (q->next()) {
             touched.insert(sections.IndexOf(q->isNull(0) ? 0 : q->intValue(0)));
-            if (found++ > 0 || !now || !(printedDetailOf(*q) == *now))
+            if (found++ > 0 || !now || !(PrintedDetailOf(*q).Detail == *now))
                 detailsChanged = true;
         }
-        if (found == 0 && now)
-            detailsChanged = true;
         ok = RowsEnded(*q, &m_lastError);
         q->finish();
         if (!ok)
@@ -956,7 +933,7 @@ bool TSinryoStore::dayDetailsChanged(int patientID, int yearMonth, int day, cons
     *changed = false;
     SqliteStatement *q = statement(QStringLiteral("SELECT %1 FROM main.T_月次診療明細 WHERE 患者ID=? AND 診療年月=? "
                                                   "AND ページ日=? ORDER BY 行, Ｐコード, rowid")
-                                       .arg(PrintedDetailColumns));
+                                       .arg(PrintedDetailColumns()));
     if (!q)
         return false;
     for (const int v : {patientID, yearMonth, day})
@@ -965,20 +942,20 @@ bool TSinryoStore::dayDetailsChanged(int patientID, int yearMonth, int day, cons
         m_lastError = DatabaseErrorText(q->lastError());
         return false;
     }
-    std::vector<TPrintedDetail> before, after;
+    std::vector<TPlacedDetail> before, after;
     while (q->next())
-        before.push_back(printedDetailOf(*q));
+        before.push_back(PrintedDetailOf(*q));
     const bool ended = RowsEnded(*q, &m_lastError);
     q->finish();
     if (!ended)
         return false;
     if (page)
-        for (const TSinryoRow &r : page->Rows)
-            if (const std::optional<TPrintedDetail> d = printedDetailOf(r))
-                after.push_back(*d);
-    sortAsPrinted(&before);
-    sortAsPrinted(&after);
-    *changed = before != after;
+        for (int i = 0; i < page->Rows.size(); ++i)
+            if (std::optional<TPrintedDetail> d = printedDetailOf(page->Rows[i])) {
+                const qint64 group = PrintedDetailGroup(QString::number(d->Code));
+                after.push_back({group, day, TSinryoPage::GridRowOf(i), std::move(*d)});
+            }
+    *changed = asPrinted(std::move(before)) != asPrinted(std::move(after));
     return true;
 }
 

@@ -48,17 +48,6 @@ QHash<QString, QVariant> rowOf(const SqliteStatement &q, QStringList *names, int
     return row;
 }
 
-// The place of a code's first two characters in the order of their texts
-// (as QString::compare orders them: by UTF-16 unit, a shorter text before a
-// longer one it begins); a code without its text comes before all (-1).
-qint64 GroupOrder(const QString &group)
-{
-    qint64 order = 0;
-    for (int i = 0; i < 2; ++i)
-        order = (order << 17) | (i < group.size() ? group.at(i).unicode() + 1 : 0);
-    return order;
-}
-
 } // namespace
 
 QDate ReceiptStoredDate(const QVariant &stored)
@@ -201,46 +190,31 @@ bool TReceiptReader::readPatient(int kanjaId, int month, int printMode, TReceipt
         if (!RowsEnded(sums, error))
             return false;
 
-        // Read in the order of the table's key; grouped here by the first
-        // two characters of the stored code, then by day, row and code.
+        // Read in the order of the table's key, then put in the order the
+        // receipts print the rows in.
+        static const QString detailsSql =
+            QStringLiteral("SELECT %1 FROM T_月次診療明細 WHERE 患者ID=? AND 診療年月=? ORDER BY ページ日, 行")
+                .arg(PrintedDetailColumns());
         SqliteStatement &details = m_details;
-        if (!exec(details, QStringLiteral("SELECT Ｐコード, ページ日, 行, 医事ID, 計算区分, 診療行為名, 数量, 回数, 点数, セット検査"
-                                          " FROM T_月次診療明細 WHERE 患者ID=? AND 診療年月=? ORDER BY ページ日, 行"),
-                  {kanjaId, month}, error))
+        if (!exec(details, detailsSql, {kanjaId, month}, error))
             return false;
-        std::vector<std::pair<qint64, TReceiptDetail>> read;
+        std::vector<TPlacedDetail> read;
         int shohou = 0;
         while (details.next()) {
-            const bool noCode = details.isNull(0);
-            const QString group = noCode ? QString() : details.textValue(0).left(2);
-            TReceiptDetail m;
-            m.Code = details.intValue(0);
-            m.Group = group.toInt();
-            m.PageDay = details.intValue(1);
-            m.Row = details.intValue(2);
-            m.IjiID = details.int64Value(3);
-            m.Keisan = details.intValue(4);
-            m.Name = details.textValue(5);
-            m.Quantity = details.doubleValue(6);
-            m.Count = details.intValue(7);
-            m.Points = details.intValue(8);
-            m.SetKensa = details.intValue(9);
+            read.push_back(PrintedDetailOf(details));
+            const TPrintedDetail &m = read.back().Detail;
             // A prescription is counted under every code its points are
             // stored under (2528, 2529 fold into 2520); a surcharge row (割増)
             // adds to the prescription it goes with and is none itself.
             if (SinryoCalc::FoldSinryoCode(m.Code) == 2520 && m.Keisan != 2)
                 ++shohou;
-            read.emplace_back(noCode ? -1 : GroupOrder(group), std::move(m));
         }
         if (!RowsEnded(details, error))
             return false;
-        std::stable_sort(read.begin(), read.end(), [](const auto &a, const auto &b) {
-            return std::tie(a.first, a.second.PageDay, a.second.Row, a.second.Code)
-                   < std::tie(b.first, b.second.PageDay, b.second.Row, b.second.Code);
-        });
+        SortAsPrinted(&read);
         d.Details.reserve(read.size());
-        for (auto &r : read)
-            d.Details.push_back(std::move(r.second));
+        for (TPlacedDetail &r : read)
+            d.Details.push_back(std::move(r.Detail));
         d.MultiShohou = shohou >= 2;
     }
 
@@ -256,9 +230,12 @@ bool TReceiptReader::readPatient(int kanjaId, int month, int printMode, TReceipt
     return true;
 }
 
-bool ReceiptPatients(const QSqlDatabase &db, const TReceiptChoice &choice, QList<int> *ids, QString *error)
+bool ReceiptPatients(const QSqlDatabase &db, const TReceiptChoice &choice, QList<int> *ids, QString *error,
+                     QList<TReceiptRunPatient> *who)
 {
     ids->clear();
+    if (who)
+        who->clear();
     QList<int> types;
     if (choice.ReceiptType >= 0) {
         types << choice.ReceiptType;
@@ -272,7 +249,7 @@ bool ReceiptPatients(const QSqlDatabase &db, const TReceiptChoice &choice, QList
     QStringList marks;
     for (int i = 0; i < types.size(); ++i)
         marks << QStringLiteral("?");
-    QString sql = QStringLiteral("SELECT T_月次診療.患者ID FROM T_月次診療 INNER JOIN T_患者 ON T_月次診療.患者ID = T_患者.患者ID"
+    QString sql = QStringLiteral("SELECT T_月次診療.患者ID, T_患者.rowid, T_患者.氏名 FROM T_月次診療 INNER JOIN T_患者 ON T_月次診療.患者ID = T_患者.患者ID"
                                  " WHERE T_月次診療.診療年月=? AND T_患者.レセプト様式 IN (%1) AND %2")
                       .arg(marks.join(QLatin1Char(',')), GetujiClaimedSql());
     if (choice.PrintMode == 1)
@@ -284,10 +261,15 @@ bool ReceiptPatients(const QSqlDatabase &db, const TReceiptChoice &choice, QList
     QSqlQuery q(db);
     if (!run(q, sql, values, error))
         return false;
-    while (q.next())
+    while (q.next()) {
         ids->append(q.value(0).toInt());
+        if (who)
+            who->append({q.value(0).toInt(), q.value(1).toLongLong(), q.value(2).toString()});
+    }
     if (!RowsEnded(q, error)) {
         ids->clear();
+        if (who)
+            who->clear();
         return false;
     }
     return true;

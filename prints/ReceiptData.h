@@ -1,6 +1,7 @@
 #pragma once
 #include "core/IryoKikan.h"
 #include "core/SqliteStatement.h"
+#include "daily/GetujiSheets.h"
 
 #include <QDate>
 #include <QHash>
@@ -46,20 +47,9 @@ struct TReceiptSum {
     qint64 Inner = 0;  // 内加算点数合計; NULL counts as 0
 };
 
-// One detail row of the month (the remark column groups them).
-struct TReceiptDetail {
-    int Group = 0;     // the first two digits of the receipt code
-    int PageDay = 0;
-    int Row = 0;
-    int Code = 0;
-    qint64 IjiID = 0;  // the master item's code (64-bit, as stored)
-    int Keisan = 0;
-    QString Name;
-    double Quantity = 0;
-    int Count = 0;
-    int Points = 0;
-    int SetKensa = 0;
-};
+// One detail row of the month as the receipts print it (the remark column
+// groups them), in the table of sheets' definition.
+using TReceiptDetail = TPrintedDetail;
 
 class TReceiptData {
 public:
@@ -74,7 +64,7 @@ public:
 
     std::vector<TReceiptDisease> Diseases;  // listed in the month (as the rules say), by 行
     std::vector<TReceiptSum> Sums;          // by receipt code, ascending
-    std::vector<TReceiptDetail> Details;
+    std::vector<TReceiptDetail> Details;    // in their printed order
     bool DeathInMonth = false;  // an open disease ended in death
     bool MultiShohou = false;   // two or more prescription detail rows (codes folding into 2520, surcharges aside)
     TReceiptPayerFlags Flags;
@@ -140,7 +130,16 @@ struct TReceiptChoice {
     int PrintMode = 1;    // 1 new issue only, 2 including reissue, 3 up to the disease column
 };
 
+// A patient of a run as the run chose him: his number, his row of T_患者
+// (kept by a new number) and his name.
+struct TReceiptRunPatient {
+    int KanjaID = 0;
+    qint64 Row = 0;
+    QString Name;
+};
+
 // The patient IDs of the choice in reading order, the patient-months with
-// something to claim (GetujiClaimedSql). False on a query error.
+// something to claim (GetujiClaimedSql); with who, the patients as well.
+// False on a query error.
 bool ReceiptPatients(const QSqlDatabase &db, const TReceiptChoice &choice, QList<int> *ids,
-                     QString *error = nullptr);
+                     QString *error = nullptr, QList<TReceiptRunPatient> *who = nullptr);

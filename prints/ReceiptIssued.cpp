@@ -35,19 +35,7 @@ quint64 ReceiptState(const TReceiptData &d)
         s.add(x.Count);
         s.add(x.Inner);
     }
-    s.count(qsizetype(d.Details.size()));
-    for (const TReceiptDetail &x : d.Details) {
-        s.add(x.Code);
-        s.add(x.PageDay);
-        s.add(x.Row);
-        s.add(x.IjiID);
-        s.add(x.Keisan);
-        s.add(x.Name);
-        s.add(x.Quantity);
-        s.add(x.Count);
-        s.add(x.Points);
-        s.add(x.SetKensa);
-    }
+    AddPrintedDetails(&s, d.Details);
     return s.value();
 }
 
@@ -100,6 +88,43 @@ bool TReceiptJobReader::MarkIssued(const QList<TGetujiPrinted> &printed, QList<T
     if (error)
         *error = m_writer.LastError();
     return false;
+}
+
+bool NameMissingPatient(const QSqlDatabase &db, const TReceiptRunPatient &patient, TGetujiChangedPatient *named,
+                        QString *error)
+{
+    *named = {patient.KanjaID, patient.Name};
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT 患者ID, 氏名 FROM T_患者 WHERE rowid=?"))) {
+        if (error)
+            *error = DatabaseErrorText(q.lastError());
+        return false;
+    }
+    q.addBindValue(patient.Row);
+    if (!q.exec()) {
+        if (error)
+            *error = DatabaseErrorText(q.lastError());
+        return false;
+    }
+    // A row holding another name is another patient's (this one deleted,
+    // his row given to a new one).
+    if (q.next()) {
+        if (q.value(1).toString() == patient.Name)
+            named->PatientID = q.value(0).toInt();
+        return true;
+    }
+    return RowsEnded(q, error);
+}
+
+QString MissingDuringPrintMessage(const QList<TGetujiChangedPatient> &missing)
+{
+    if (missing.isEmpty())
+        return QString();
+    QString text = QStringLiteral("印刷の前に変更または削除された患者は印刷しませんでした：");
+    for (const TGetujiChangedPatient &p : missing)
+        text += QLatin1Char('\n') + QString::number(p.PatientID) + QStringLiteral("　") + p.Name;
+    return text;
 }
 
 bool ReceiptCandidates(const QSqlDatabase &db, const QList<int> &kanjaIds, QList<TPreviewSinryoCandidate> *out,

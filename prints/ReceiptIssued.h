@@ -24,10 +24,12 @@ public:
 
     // Marks the printed receipts as issued (T_月次診療.レセプト発行済), all
     // in one transaction; those that would print otherwise now are left
-    // and added to changed. False (nothing marked) with the database's
-    // reason on a failure.
+    // and added to changed. False with the database's reason on a failure:
+    // nothing marked, or, when the commit failed (MarkCommitFailed), the
+    // marks may yet be kept.
     bool MarkIssued(const QList<TGetujiPrinted> &printed, QList<TGetujiChangedPatient> *changed,
                     QString *error = nullptr);
+    bool MarkCommitFailed() const { return m_writer.MarkCommitFailed(); }
 
 private:
     QSqlDatabase m_db;
@@ -41,6 +43,17 @@ private:
 // the patient's and the month record's printed columns, the diseases it
 // lists, the sums and the detail rows in their printed order.
 quint64 ReceiptState(const TReceiptData &d);
+
+// A patient of the run whose patient-month was no longer there when his
+// sheets were read (renumbered or deleted since the run chose him), named
+// as the run's end names the patients changed during printing: under his
+// number now when his row still holds his name, else under the number the
+// run chose. False, with the database's reason, when the read fails.
+bool NameMissingPatient(const QSqlDatabase &db, const TReceiptRunPatient &patient, TGetujiChangedPatient *named,
+                        QString *error = nullptr);
+// The note after a run: the patients it could not read and so did not
+// print; empty when there are none.
+QString MissingDuringPrintMessage(const QList<TGetujiChangedPatient> &missing);
 
 // Sheets per print job: a long run is split into jobs of this many sheets
 // (300; a test sets fewer, and a value below 1 sets 300 again).

@@ -115,14 +115,12 @@ QString TMainReceiptRules::GenbakuText(const TReceiptData &d) const
 
 int ShoshinTimeCode(const TReceiptData &d)
 {
-    const TReceiptDetail *first = nullptr;
-    for (const TReceiptDetail &m : d.Details) {
-        if (m.Code == 1110 || SinryoCalc::FoldSinryoCode(m.Code) != 1110)
-            continue;
-        if (!first || std::tie(m.PageDay, m.Row) < std::tie(first->PageDay, first->Row))
-            first = &m;
-    }
-    return first ? first->Code : 0;
+    // The rows print by day and row within their code's group, and every
+    // code folding into 1110 is of one group: the first such row printed.
+    for (const TReceiptDetail &m : d.Details)
+        if (m.Code != 1110 && SinryoCalc::FoldSinryoCode(m.Code) == 1110)
+            return m.Code;
+    return 0;
 }
 
 QString TMainReceiptRules::UnitPrice(const TReceiptData &d, const TReceiptSum &s) const

@@ -24,8 +24,8 @@ QString CombinationText(int receiptType, const TReceiptPayerFlags &flags);
 QString PersonKindText(int month, int ageKind, int honninKazoku);
 
 // The after-hours code (1111 時間外, 1112 休日, 1113 深夜) a first visit of
-// the month was entered with: the first such detail row by day and row; 0
-// when none.
+// the month was entered with: the first such detail row printed (by day
+// and row); 0 when none.
 int ShoshinTimeCode(const TReceiptData &data);
 
 // Year x 100 + month of a date.

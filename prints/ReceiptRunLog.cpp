@@ -29,10 +29,12 @@ void TReceiptRunLog::JobMarked(int marked)
         m_done.last().Marked = marked;
 }
 
-void TReceiptRunLog::JobMarkFailed()
+void TReceiptRunLog::JobMarkFailed(bool mayBeKept)
 {
-    if (!m_done.isEmpty())
+    if (!m_done.isEmpty()) {
         m_done.last().MarkFailed = true;
+        m_done.last().MarkUncertain = mayBeKept;
+    }
 }
 
 void TReceiptRunLog::JobThrownAway()
@@ -76,6 +78,9 @@ QString TReceiptRunLog::jobText(const Job &job, bool marking)
     }
     if (!marking || ended == 0)
         return text + QStringLiteral("を印刷しました．");
+    if (job.MarkFailed && job.MarkUncertain)
+        return text + QStringLiteral("を印刷しましたが，発行済みになったかどうかはわかりません"
+                                     "（診療報酬印刷の画面の「発行済」で確かめてください）．");
     if (job.MarkFailed)
         return text + QStringLiteral("を印刷しましたが，発行済みにできませんでした．");
     if (job.Marked < ended)

@@ -21,9 +21,10 @@ public:
     void JobEnded(const QString &where);
     // The marks of the job that ended last: of the patients whose last
     // sheet it holds, `marked` were marked (the others changed meanwhile);
-    // or none, since the marks could not be written.
+    // or none, since the marks could not be written; or, mayBeKept, their
+    // commit failed and they may or may not be in the file.
     void JobMarked(int marked);
-    void JobMarkFailed();
+    void JobMarkFailed(bool mayBeKept = false);
     // The open job was thrown away: its sheets are not printed.
     void JobThrownAway();
 
@@ -48,6 +49,7 @@ private:
         int Sheets = 0;
         int Marked = 0;
         bool MarkFailed = false;
+        bool MarkUncertain = false;
     };
     static QString jobText(const Job &job, bool marking);
 

@@ -3,6 +3,7 @@
 
 #include "core/CodeTables.h"
 #include "core/Gengou.h"
+#include "core/StoredDate.h"
 #include "core/StrConv.h"
 
 #include <QDate>
@@ -59,19 +60,9 @@ QString TSinryoKarte::Title(int yearMonth)
 
 QString TSinryoKarte::BirthText(const QVariant &stored)
 {
-    if (stored.isNull())
-        return QString();
-    const QString text = stored.toString().trimmed();
-    if (text.isEmpty())
-        return QString();
-    // Stored as a date; typed texts (with an era prefix) are read as well.
-    QDate d = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid()) {
-        const QString norm = NormalizeDateStr(text).toUpper().replace(QLatin1Char('/'), QLatin1Char('.'));
-        const QStringList parts = norm.split(QLatin1Char('.'));
-        if (parts.size() == 3)
-            d = QDate(parts[0].toInt(), parts[1].toInt(), parts[2].toInt());
-    }
+    // Read as the receipts read it: a text that is no stored date prints
+    // nothing on either.
+    const QDate d = ReadStoredDate(stored);
     if (!d.isValid())
         return QString();
     const TWarekiStr w = SeirekiToWarekiStr(DateToInt(d));

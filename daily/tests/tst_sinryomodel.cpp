@@ -771,6 +771,7 @@ void TestSinryoModel::issuedFlagsFollowWhatTheSheetsPrint_data()
     QTest::newRow("item replaced by one of the same price") << "item replaced" << "011";
     QTest::newRow("quantity of a drug, its block's points unchanged") << "quantity" << "011";
     QTest::newRow("rows of one code swapped") << "swap within" << "011";
+    QTest::newRow("item without points on a new row") << "row of no points" << "011";
     QTest::newRow("item of another section, the same points") << "section moved" << "000";
     QTest::newRow("count: the points and the figures") << "count" << "000";
     QTest::newRow("row deleted") << "row deleted" << "000";
@@ -847,6 +848,21 @@ void TestSinryoModel::issuedFlagsFollowWhatTheSheetsPrint()
         model->Page.Rows[1][ColIjiID] = QStringLiteral("3");
         model->Page.Rows[1][ColName] = QStringLiteral("薬Ｂ");
         QVERIFY(model->SaveEditedRow(2));
+    } else if (change == QStringLiteral("row of no points")) {
+        // Nothing stored under row 4 yet; the day's points stay as they were.
+        QVERIFY(exec(TDM1::DBYakuzai(), QStringLiteral("INSERT INTO T_薬剤 (ID, Ｐコード, 薬剤名, 単位, 点数・薬価, 計算区分, 診療日数) "
+                                                       "VALUES (8, 2100, '残薬調整', NULL, 0, 0, 0)")));
+        QCOMPARE(model->Page.Rows.size(), 4);
+        TSinryoRow &r = model->Page.Rows[3];
+        r[ColIjiID] = QStringLiteral("8");
+        r[ColPCode] = QStringLiteral("2100");
+        r[ColName] = QStringLiteral("残薬調整");
+        r[ColTensuYakka] = QStringLiteral("0");
+        r[ColKeisan] = QStringLiteral("0");
+        r[ColKaisu] = QStringLiteral("0");
+        r[ColSetKensa] = QStringLiteral("0");
+        QVERIFY(model->SaveEditedRow(4));
+        QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM T_月次診療明細 WHERE 診療行為名 = '残薬調整'")).toInt(), 1);
     } else if (change == QStringLiteral("quantity")) {
         // 12.3 x 2 + 10 x 1 and 12.3 x 2.01 + 10 x 1 both give 3 points.
         model->Page.Rows[1][ColSuryo] = QStringLiteral("2.01");
@@ -895,6 +911,7 @@ void TestSinryoModel::issuedFlagsFollowWhatTheSheetsPrint()
     if (flags == QStringLiteral("111") || change.startsWith(QStringLiteral("disease"))
         || change == QStringLiteral("outcome") || change == QStringLiteral("item replaced")
         || change == QStringLiteral("quantity") || change == QStringLiteral("swap within")
+        || change == QStringLiteral("row of no points")
         || change == QStringLiteral("section moved"))
         QCOMPARE(summaryValue(record).toString(), figures);
     QVERIFY2(env->messages.shown.isEmpty(), qPrintable(env->messages.lastText()));

@@ -40,6 +40,9 @@
 
 #include <memory>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace TestSupport;
 
 class TestFormSinryoMeisaiPrint : public QObject {
@@ -68,6 +71,8 @@ private slots:
     void receiptRunStopsAtADamagedPage();
     void receiptRunStoppedSaysWhatItDid_data();
     void receiptRunStoppedSaysWhatItDid();
+    void receiptRunNamesPatientsGoneSinceThePreview_data();
+    void receiptRunNamesPatientsGoneSinceThePreview();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -704,7 +709,7 @@ void TestFormSinryoMeisaiPrint::receiptRunStoppedSaysWhatItDid_data()
     // Jobs of two sheets over 21 (one sheet), 22 (two), 23 (one), 24 (two),
     // 25 (one) and 26 (600 items, many sheets): job 1 holds 21 and the first
     // sheet of 22, job 2 the second sheet of 22 and 23, job 3 24, job 4 25.
-    QTest::addColumn<QString>("fault");       // what fails: marks, step, full, damage
+    QTest::addColumn<QString>("fault");       // what fails: marks, commit, step, full, damage
     QTest::addColumn<int>("atJob");           // in which job (damage: none)
     QTest::addColumn<QString>("error");       // how the message begins
     QTest::addColumn<QString>("summary");     // under the error; %1.. the PDF files
@@ -714,21 +719,35 @@ void TestFormSinryoMeisaiPrint::receiptRunStoppedSaysWhatItDid_data()
     const QString job1 = QStringLiteral("  %1\n    2枚（患者1人，患者番号 22 の1枚目）を印刷し，患者番号 22 のほかは発行済みにしました．\n");
     const QString job2 = QStringLiteral("  %2\n    2枚（患者番号 22 の2枚目，患者1人）を印刷し，発行済みにしました．\n");
     const QString pdfError = QStringLiteral("プリンタ「Orvane PDF」への印刷に失敗しました。\nディスクの読み書きに失敗しました．\n");
+    // The marks' reason in the clinic's words alone, without the database's.
+    const QString busy = QStringLiteral("発行済みフラグを変更できませんでした。\n"
+                                        "他のプログラムがデータを書き込み中です．しばらくしてからやり直してください．\n\n");
     QTest::newRow("marks fail after the second job")
-        << "marks" << 2 << QStringLiteral("発行済みフラグを変更できませんでした。\n")
+        << "marks" << 2 << busy
         << QStringLiteral("止まるまでに印刷したもの：\n") + job1
                + QStringLiteral("  %2\n    2枚（患者番号 22 の2枚目，患者1人）を印刷しましたが，発行済みにできませんでした．\n"
                                 "印刷していないもの：\n"
                                 "  患者番号 24 から後の3人は，印刷も発行済みにもしていません．")
         << "21,22|22,23" << "21:1,22:0,23:0,24:0,25:0,26:0";
     QTest::newRow("marks fail after the first job, a patient split")
-        << "marks" << 1 << QStringLiteral("発行済みフラグを変更できませんでした。\n")
+        << "marks" << 1 << busy
         << QStringLiteral("止まるまでに印刷したもの：\n"
                           "  %1\n    2枚（患者1人，患者番号 22 の1枚目）を印刷しましたが，発行済みにできませんでした．\n"
                           "印刷していないもの：\n"
                           "  患者番号 22 は，2枚目から後を印刷しておらず，発行済みにもしていません．\n"
                           "  患者番号 23 から後の4人は，印刷も発行済みにもしていません．")
         << "21,22" << "21:0,22:0,23:0,24:0,25:0,26:0";
+    // The marks' commit fails at the disk: it may yet be completed when the
+    // file is next opened, so the words say neither marked nor unmarked.
+    QTest::newRow("marks' commit fails after the second job")
+        << "commit" << 2
+        << QStringLiteral("発行済みフラグの書き込みを確定できませんでした。\nディスクの読み書きに失敗しました．\n\n")
+        << QStringLiteral("止まるまでに印刷したもの：\n") + job1
+               + QStringLiteral("  %2\n    2枚（患者番号 22 の2枚目，患者1人）を印刷しましたが，発行済みになったかどうかはわかりません"
+                                "（診療報酬印刷の画面の「発行済」で確かめてください）．\n"
+                                "印刷していないもの：\n"
+                                "  患者番号 24 から後の3人は，印刷も発行済みにもしていません．")
+        << "21,22|22,23" << "21:1,22:0,23:0,24:0,25:0,26:0";
     QTest::newRow("the second job's file not written, a patient split")
         << "step" << 2 << pdfError
         << QStringLiteral("止まるまでに印刷したもの：\n") + job1
@@ -776,7 +795,12 @@ void TestFormSinryoMeisaiPrint::receiptRunStoppedSaysWhatItDid()
     QFETCH(QString, pages);
     QFETCH(QString, flags);
     SetReceiptSheetsPerJob(2);
-    const auto restore = qScopeGuard([] {
+    // No file of the process may grow (nor be written) while the limit is 0.
+    rlimit fileSize{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &fileSize), 0);
+    const auto noFileLimit = [fileSize] { setrlimit(RLIMIT_FSIZE, &fileSize); };
+    const auto restore = qScopeGuard([noFileLimit] {
+        noFileLimit();
         SetReceiptSheetsPerJob(0);
         SetPdfFileStepHook({});
         SetPdfSpaceLeft(-1);
@@ -796,7 +820,7 @@ void TestFormSinryoMeisaiPrint::receiptRunStoppedSaysWhatItDid()
         " SELECT id, 202404, 1, n, 4000, 0, 2, '処置' || n, 1, 1, 40 + n, 0 FROM p, d;\n"
         "WITH RECURSIVE d(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM d WHERE n < 600)\n"
         "INSERT INTO T_月次診療明細 (患者ID, 診療年月, ページ日, 行, Ｐコード, 医事ID, 計算区分, 診療行為名, 数量, 回数, 点数, セット検査)\n"
-        " SELECT 26, 202404, 1 + n / 30, n, 4000, 0, 2, printf('処置%04d', n), 1, 1, 10, 0 FROM d;\n")
+        " SELECT 26, 202404, 1 + n / 30, n, 4000, 0, 2, '処置' || substr('000' || n, -4), 1, 1, 10, 0 FROM d;\n")
         .arg(names[0], names[1], names[2], names[3], names[4], names[5])));
     QVERIFY(twoSheets(22) && twoSheets(24));
     const auto storedFlags = [] {
@@ -827,6 +851,13 @@ void TestFormSinryoMeisaiPrint::receiptRunStoppedSaysWhatItDid()
         // The file is in place: the job's marks meet another program writing.
         if (fault == QLatin1String("marks") && step == PdfFileStep::SyncFolder)
             otherWriter = std::make_unique<WriteLockHolder>(TDM1::DBIryo());
+        // The file is in place: the marks' commit then cannot write to the disk.
+        if (fault == QLatin1String("commit") && step == PdfFileStep::SyncFolder) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit none = fileSize;
+            none.rlim_cur = 0;
+            setrlimit(RLIMIT_FSIZE, &none);
+        }
         return true;
     });
     if (fault == QLatin1String("damage")) {
@@ -839,6 +870,7 @@ void TestFormSinryoMeisaiPrint::receiptRunStoppedSaysWhatItDid()
     EnsurePrintSetSinryo()->SetOwner(rep);
     frmPrintSetSinryo->ComboPrinter->setCurrentText(Printers::pdfPrinterName());
     rep->PrintAll();
+    noFileLimit();
     if (fault == QLatin1String("marks"))
         QVERIFY(otherWriter && otherWriter->held());
     otherWriter.reset();
@@ -869,6 +901,51 @@ void TestFormSinryoMeisaiPrint::receiptRunStoppedSaysWhatItDid()
     QCOMPARE(printed.join(QLatin1Char('|')), pages);
     // The marks are those the message gives.
     QCOMPARE(storedFlags(), flags);
+}
+
+void TestFormSinryoMeisaiPrint::receiptRunNamesPatientsGoneSinceThePreview_data()
+{
+    QTest::addColumn<QString>("change");  // made to 社保本人 (1) between the preview and the print
+    QTest::addColumn<QString>("named");
+    QTest::newRow("renumbered in the register") << QStringLiteral(
+        "UPDATE T_患者 SET 患者ID = 11 WHERE 患者ID = 1;\n"
+        "UPDATE T_月次診療 SET 患者ID = 11 WHERE 患者ID = 1;\n") << QStringLiteral("11　社保本人");
+    QTest::newRow("deleted") << QStringLiteral(
+        "DELETE FROM T_患者 WHERE 患者ID = 1;\n"
+        "DELETE FROM T_月次診療 WHERE 患者ID = 1;\n") << QStringLiteral("1　社保本人");
+    QTest::newRow("month record deleted") << QStringLiteral("DELETE FROM T_月次診療 WHERE 患者ID = 1;\n")
+                                          << QStringLiteral("1　社保本人");
+}
+
+// A patient of the run whose patient-month is no longer under the number
+// the preview read is not printed, and is named at the run's end as the
+// patients changed during printing are; the others print and are marked.
+void TestFormSinryoMeisaiPrint::receiptRunNamesPatientsGoneSinceThePreview()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, named);
+    TReceiptChoice choice;
+    choice.Month = 202404;
+    choice.Group = 1;      // 社保本人 (1) and 社保家族 (3), in that order
+    choice.PrintMode = 2;  // with reissues
+    auto *rep = new TrptSinryoNyuinGai;
+    QVERIFY(rep->PreviewMonth(choice, true));
+    QCOMPARE(rep->Patients(), (QList<int>{1, 3}));
+    QVERIFY(execScript(TDM1::DBIryo(), change));
+    m_env->messages.clear();
+
+    EnsurePrintSetSinryo()->SetOwner(rep);
+    frmPrintSetSinryo->ComboPrinter->setCurrentText(Printers::pdfPrinterName());
+    rep->PrintAll();
+    QCOMPARE(m_env->messages.shown.size(), 1);
+    QCOMPARE(m_env->messages.lastText(),
+             QStringLiteral("印刷の前に変更または削除された患者は印刷しませんでした：\n") + named);
+    const QStringList pdfs = rep->LastPdfPaths();
+    QCOMPARE(pdfs.size(), 1);
+    const QStringList pages = pdfPages(pdfs.first());
+    QCOMPARE(pages.size(), 1);
+    QVERIFY(pages.first().contains(QStringLiteral("社保家族")));
+    QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT レセプト発行済 FROM T_月次診療 WHERE 患者ID = 3")).toInt(), 1);
 }
 
 QTEST_MAIN(TestFormSinryoMeisaiPrint)

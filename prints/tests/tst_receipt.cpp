@@ -9,6 +9,7 @@
 #include "prints/ReceiptSections.h"
 #include "prints/ReceiptSheet.h"
 #include "prints/ReceiptText.h"
+#include "prints/tests/printeddetail_support.h"
 #include "prints/tests/sheettable_support.h"
 
 #include <QtTest>
@@ -84,6 +85,8 @@ private slots:
     void jobListsThePatientItPrinted();
     void sheetStateTakesEveryReal();
     void tableOfSheetsListsWhatTheReceiptPrints();
+    void printedDetailIsWhatTheReceiptPrints_data();
+    void printedDetailIsWhatTheReceiptPrints();
     void patientListsFailOnAReadError();
     void choosePatients();
     void continuationSheet();
@@ -445,10 +448,10 @@ void TestReceipt::readerGroupsDetailsByTheirCodesText()
     const auto names = [](const TReceiptData &d) {
         QStringList out;
         for (const TReceiptDetail &m : d.Details)
-            out << QStringLiteral("%1:%2").arg(m.Name).arg(m.Group);
+            out << QStringLiteral("%1:%2").arg(m.Name, m.NoCode ? QStringLiteral("-") : QString::number(m.Code));
         return out.join(QLatin1Char(','));
     };
-    const QString expected = QStringLiteral("n:0,a:10,e:12,d:12,g:5,h:50,i:50,c:95,b:95");
+    const QString expected = QStringLiteral("n:-,a:10000,e:1210,d:1210,g:5,h:500,i:50,c:950,b:9500");
     // One reader for a run: each patient reads as alone.
     TReceiptReader reader(TDM1::DBIryo());
     TReceiptData d;
@@ -456,7 +459,7 @@ void TestReceipt::readerGroupsDetailsByTheirCodesText()
     QCOMPARE(names(d), expected);
     QCOMPARE(d.kanjaText(QStringLiteral("氏名")), QStringLiteral("甲"));
     QVERIFY(reader.Read(2, 202404, 1, &d));
-    QCOMPARE(names(d), QStringLiteral("f:12"));
+    QCOMPARE(names(d), QStringLiteral("f:1210"));
     QCOMPARE(d.kanjaText(QStringLiteral("氏名")), QStringLiteral("乙"));
     QCOMPARE(d.getujiNumber(QStringLiteral("保険請求点")), qint64(500));
     QVERIFY(reader.Read(1, 202404, 1, &d));
@@ -546,10 +549,10 @@ void TestReceipt::loadPatientMonth()
     QCOMPARE(d.Sums[1].Count.toInt(), 2);
     QCOMPARE(d.Sums[1].Inner, qint64(0));
     QCOMPARE(d.Details.size(), size_t(3));
-    QCOMPARE(d.Details[0].Code, 1210);  // by section, then day and row
-    QCOMPARE(d.Details[1].PageDay, 1);
-    QCOMPARE(d.Details[2].PageDay, 3);
-    QCOMPARE(d.Details[2].Group, 25);
+    // By section, then day and row: 再診料, then 処方料 of day 1 and day 3.
+    QCOMPARE(d.Details[0].Code, 1210);
+    QCOMPARE(d.Details[1].Code, 2520);
+    QCOMPARE(d.Details[2].Code, 2520);
 
     // Up to the disease column: no sums, no details.
     QVERIFY(TReceiptData::Load(db, 1, 202404, 3, &d, &error));
@@ -1060,6 +1063,19 @@ void TestReceipt::tableOfSheetsListsWhatTheReceiptPrints()
     const TMainReceiptRules rules;
     QCOMPARE(SheetTable::ColumnsThatPrint(TDM1::DBIryo(), SheetTable::ReceiptTexts(rules)),
              SheetTable::ColumnsOfTable(GetujiSheet(TGetujiSheetKind::Receipt)));
+}
+
+void TestReceipt::printedDetailIsWhatTheReceiptPrints_data()
+{
+    PrintedDetail::AddCases();
+}
+
+void TestReceipt::printedDetailIsWhatTheReceiptPrints()
+{
+    // Each column of a detail row the receipt prints, changed in treatment
+    // entry: the receipt prints otherwise, its flag falls, the job's state
+    // of it moves; the price does none of these.
+    PrintedDetail::Check(TMainReceiptRules());
 }
 
 void TestReceipt::patientListsFailOnAReadError()

@@ -20,7 +20,6 @@ TReceiptDetail row(int code, qint64 iji, int keisan, const QString &name, double
 {
     TReceiptDetail d;
     d.Code = code;
-    d.Group = code / 100;
     d.IjiID = iji;
     d.Keisan = keisan;
     d.Name = name;

@@ -1,6 +1,8 @@
 #include "testsupport/TestSupport.h"
 
 #include "core/DataBase1.h"
+#include "prints/ReceiptData.h"
+#include "prints/ReceiptText.h"
 #include "prints/SinryoKarte.h"
 
 #include <QtTest>
@@ -227,16 +229,26 @@ void TestSinryoKarte::birthText_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("showa") << QVariant(QStringLiteral("1950-03-04")) << QStringLiteral("S25.03.04");
     QTest::newRow("reiwa") << QVariant(QStringLiteral("2020-01-05")) << QStringLiteral("R02.01.05");
-    QTest::newRow("typed") << QVariant(QStringLiteral("h13/1/4")) << QStringLiteral("H13.01.04");
+    QTest::newRow("with a time") << QVariant(QStringLiteral("1950-03-04 00:00:00")) << QStringLiteral("S25.03.04");
+    QTest::newRow("slashes, one digit") << QVariant(QStringLiteral("2001/2/3")) << QStringLiteral("H13.02.03");
+    QTest::newRow("as the driver gives a date") << QVariant(QDate(1989, 1, 8)) << QStringLiteral("H01.01.08");
     QTest::newRow("null") << QVariant() << QString();
+    // Texts that are no stored date print nothing, as on the receipt.
+    QTest::newRow("two-digit year") << QVariant(QStringLiteral("01/02/03")) << QString();
+    QTest::newRow("era typed") << QVariant(QStringLiteral("h13/1/4")) << QString();
+    QTest::newRow("date and other text") << QVariant(QStringLiteral("2001-02-03x")) << QString();
+    QTest::newRow("no such day") << QVariant(QStringLiteral("2001-02-30")) << QString();
     QTest::newRow("not a date") << QVariant(QStringLiteral("abc")) << QString();
 }
 
 void TestSinryoKarte::birthText()
 {
+    // The listing reads a stored birth date as the receipt does: both
+    // print it, or neither.
     QFETCH(QVariant, stored);
     QFETCH(QString, text);
     QCOMPARE(TSinryoKarte::BirthText(stored), text);
+    QCOMPARE(ReceiptBirthDayText(ReceiptStoredDate(stored)).isEmpty(), text.isEmpty());
 }
 
 void TestSinryoKarte::renderedRows()

@@ -54,7 +54,7 @@ bool TrptSinryoNyuinGai::PreviewMonth(const TReceiptChoice &choice, bool plainPa
     m_plainPaper = plainPaper;
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = ReceiptPatients(TDM1::DBIryo(), m_choice, &m_ids, &error);
+    const bool ok = ReceiptPatients(TDM1::DBIryo(), m_choice, &m_ids, &error, &m_who);
     QApplication::restoreOverrideCursor();
     if (!ok) {
         Messages::error(error);
@@ -72,7 +72,11 @@ bool TrptSinryoNyuinGai::PreviewPatient(int kanjaID, int month, bool showButtons
     m_choice.PrintMode = 0;
     m_patientButtons = showButtons;
     m_ids = {kanjaID};
-    return start(true);
+    m_who.clear();
+    if (!start(true))
+        return false;
+    m_who = {{kanjaID, m_split->data().KanjaRow, m_split->data().kanjaText(QStringLiteral("氏名"))}};
+    return true;
 }
 
 bool TrptSinryoNyuinGai::start(bool quiet)
@@ -277,6 +281,7 @@ bool TrptSinryoNyuinGai::printRange(int first, int last, const QString &printer)
     PrintJob job;
     QList<TGetujiPrinted> finished;  // patients whose last sheet is in the open job
     QList<TGetujiChangedPatient> changed; // left unissued: their month changed meanwhile
+    QList<TGetujiChangedPatient> missing; // not printed: gone from their number since the run chose them
     int printed = 0;
     bool ok = true;
     QString error;
@@ -307,8 +312,16 @@ bool TrptSinryoNyuinGai::printRange(int first, int last, const QString &printer)
         const int patients = int(finished.size());
         finished.clear();
         if (!marked) {
-            log.JobMarkFailed();
-            stop(QStringLiteral("発行済みフラグを変更できませんでした。\n") + error);
+            // A commit that failed may yet be completed when the file is
+            // next opened: the marks are then neither kept nor lost for sure.
+            const bool uncertain = reader.MarkCommitFailed();
+            log.JobMarkFailed(uncertain);
+            // The clinic's words only: the first line of the reason, without
+            // the database's own text under it.
+            const QString words = error.section(QLatin1Char('\n'), 0, 0);
+            stop((uncertain ? QStringLiteral("発行済みフラグの書き込みを確定できませんでした。\n")
+                            : QStringLiteral("発行済みフラグを変更できませんでした。\n"))
+                 + words);
             return false;
         }
         log.JobMarked(markIssued ? patients - (int(changed.size()) - changedBefore) : 0);
@@ -336,8 +349,17 @@ bool TrptSinryoNyuinGai::printRange(int first, int last, const QString &printer)
         TGetujiPrinted read;
         if (!reader.Read(m_ids.at(index - 1), m_choice.Month, m_choice.PrintMode, &data, markIssued ? &read : nullptr,
                          &error)) {
-            if (!error.isEmpty())
+            if (!error.isEmpty()) {
                 stop(error);
+                continue;
+            }
+            // The patient-month is gone from the number the run chose
+            // (renumbered or deleted since): named at the run's end.
+            TGetujiChangedPatient named{m_ids.at(index - 1), QString()};
+            if (index - 1 < m_who.size() && !NameMissingPatient(TDM1::DBIryo(), m_who.at(index - 1), &named, &error))
+                stop(error);
+            else
+                missing << named;
             continue;
         }
         const TReceiptSplit split(data, m_master, m_choice.PrintMode);
@@ -385,8 +407,13 @@ bool TrptSinryoNyuinGai::printRange(int first, int last, const QString &printer)
         const QString summary = log.StoppedText();
         Messages::error(summary.isEmpty() ? stopped : stopped + QStringLiteral("\n\n") + summary);
     }
+    QStringList notes;
+    if (!missing.isEmpty())
+        notes << MissingDuringPrintMessage(missing);
     if (!changed.isEmpty())
-        Messages::warning(ChangedDuringPrintMessage(changed));
+        notes << ChangedDuringPrintMessage(changed);
+    if (!notes.isEmpty())
+        Messages::warning(notes.join(QStringLiteral("\n\n")));
     return ok;
 }
 

@@ -79,6 +79,7 @@ private:
     bool m_plainPaper = true;
     bool m_patientButtons = true;
     QList<int> m_ids;
+    QList<TReceiptRunPatient> m_who;  // m_ids as the run chose them, for naming one gone since
     TReceiptMaster m_master;
     TMainReceiptRules m_rules;
     TReceiptSheet m_sheet{m_rules};

@@ -8,6 +8,7 @@
 #include "subprint/ReceiptRules2008.h"
 #include "subprint/SubReceipt.h"
 #include "subprint/SubSchema.h"
+#include "prints/tests/printeddetail_support.h"
 #include "prints/tests/sheettable_support.h"
 
 #include <QSqlQuery>
@@ -33,13 +34,10 @@ TReceiptData dataOf(int type, int ageKind = 0, int rate = 3, int person = 1, int
     return d;
 }
 
-TReceiptDetail detail(int day, int row, int ijiId, const QString &name, double quantity, int count, int points)
+TReceiptDetail detail(int ijiId, const QString &name, double quantity, int count, int points)
 {
     TReceiptDetail m;
     m.Code = 2100;
-    m.Group = 21;
-    m.PageDay = day;
-    m.Row = row;
     m.IjiID = ijiId;
     m.Keisan = 4;
     m.Name = name;
@@ -74,6 +72,8 @@ class TestReceiptRules2008 : public QObject {
     Q_OBJECT
 private slots:
     void tableOfSheetsListsWhatTheReceiptPrints();
+    void printedDetailIsWhatTheReceiptPrints_data();
+    void printedDetailIsWhatTheReceiptPrints();
     void headerBoxes_data();
     void headerBoxes();
     void ratio_data();
@@ -506,9 +506,9 @@ void TestReceiptRules2008::remarkBlocksStayWhole()
     TReceiptData d = dataOf(0);
     // Block A + B on days 3 and 17, block C + D on day 10: the details come
     // in day order, as the receipt reads them.
-    d.Details = {detail(3, 1, 101, QStringLiteral("A"), 2, 14, 0), detail(3, 2, 102, QStringLiteral("B"), 1, 14, 30),
-                 detail(10, 1, 103, QStringLiteral("C"), 3, 7, 0), detail(10, 2, 104, QStringLiteral("D"), 1, 7, 12),
-                 detail(17, 1, 101, QStringLiteral("A"), 2, 14, 0), detail(17, 2, 102, QStringLiteral("B"), 1, 14, 30)};
+    d.Details = {detail(101, QStringLiteral("A"), 2, 14, 0), detail(102, QStringLiteral("B"), 1, 14, 30),
+                 detail(103, QStringLiteral("C"), 3, 7, 0), detail(104, QStringLiteral("D"), 1, 7, 12),
+                 detail(101, QStringLiteral("A"), 2, 14, 0), detail(102, QStringLiteral("B"), 1, 14, 30)};
     TReceiptMaster master;
     master.insert(101, {QStringLiteral("錠"), 1});
     master.insert(102, {QStringLiteral("錠"), 1});
@@ -687,6 +687,19 @@ void TestReceiptRules2008::tableOfSheetsListsWhatTheReceiptPrints()
     const TReceiptRules2008 rules;
     QCOMPARE(SheetTable::ColumnsThatPrint(TDM1::DBIryo(), SheetTable::ReceiptTexts(rules)),
              SheetTable::ColumnsOfTable(GetujiSheet(TGetujiSheetKind::SubReceipt)));
+}
+
+void TestReceiptRules2008::printedDetailIsWhatTheReceiptPrints_data()
+{
+    PrintedDetail::AddCases();
+}
+
+void TestReceiptRules2008::printedDetailIsWhatTheReceiptPrints()
+{
+    // Each column of a detail row the 2008 receipt prints, changed in
+    // treatment entry: the receipt prints otherwise and the receipt flag,
+    // which stands for it too, falls; the price does neither.
+    PrintedDetail::Check(TReceiptRules2008());
 }
 
 QTEST_MAIN(TestReceiptRules2008)
