@@ -110,16 +110,21 @@ public:
     // them (LoadMonthSummary, or its last write), and only when the stored
     // row still holds what it read in them: else the write is refused
     // (Refusal::Changed). Columns it did not change take the stored values.
-    // A cost of 0 removes the row. An update keeps the columns other
-    // windows write (控除金額, the payer numbers); of the issued flags it
-    // clears only those of the sheets that print a column whose stored
-    // value it changed (GetujiFlagsClearedBy), and the others stay.
+    // A cost this window took to 0 removes the row (TSinryoGetuji::Save);
+    // one another writer set to 0 removes nothing. An update keeps the
+    // columns other windows write (控除金額, the payer numbers); of the
+    // issued flags it clears only those of the sheets that print a column
+    // whose stored value it changed (GetujiFlagsClearedBy), and the others
+    // stay.
     SummaryWrite SaveMonthSummary(const TSeikyu &seikyu);
     // The same, with the medical cost (and, unless typed by hand, the
     // copay) summed from the stored points rows and the treatment days
     // moved by what this program changed since from.DaysBase; seikyu
     // receives the values written.
     SummaryWrite SaveMonthSummary(TSeikyu &seikyu, const TSummaryFromRows &from);
+    // Whether the shown month's record exists after the last write or read
+    // of the summary.
+    bool MonthSummaryStored() const { return m_getuji.SummaryStored(); }
 
     QVector<TSyobyoRow> LoadDiseases(int patientID);
     // Rewrites the patient's diseases: rows[i] is grid row i + 1 and keeps

@@ -45,6 +45,9 @@ private slots:
     void viewingWritesNoMonthRecord();
     void monthRecordTwoWriters_data();
     void monthRecordTwoWriters();
+    void monthRecordRemovedOnlyByThisWindowsChange_data();
+    void monthRecordRemovedOnlyByThisWindowsChange();
+    void monthRecordWithoutRowsKeptByVisits();
     void issuedFlagsFollowWhatTheSheetsPrint_data();
     void issuedFlagsFollowWhatTheSheetsPrint();
 
@@ -754,6 +757,111 @@ void TestSinryoModel::monthRecordTwoWriters()
     QCOMPARE(summaryValue(QStringLiteral("保険一部負担金額")).toInt(), parts[1].toInt());
 }
 
+void TestSinryoModel::monthRecordRemovedOnlyByThisWindowsChange_data()
+{
+    // October holds days 1 and 8 (165 points); its record 1,650 yen, a
+    // copay of 500 yen, 2 days and a deduction of 90 yen.
+    QTest::addColumn<QString>("other");    // what another writer does after treatment entry read the month
+    QTest::addColumn<bool>("thisProgram"); // the other writer is a window of this program
+    QTest::addColumn<bool>("empty");       // treatment entry deletes both days, before the other writer
+    QTest::addColumn<bool>("emptyAfter");  // treatment entry deletes both days, after the other writer
+    QTest::addColumn<QString>("expected"); // 保険請求点/保険一部負担金額/保険一部負担金額修正/保険診療日数, "none": no record
+    QTest::addColumn<int>("messages");     // SummaryChangedMessage shown
+    const QString cost = QStringLiteral("UPDATE T_月次診療 SET 保険請求点=0");
+    const QString allFour = QStringLiteral("UPDATE T_月次診療 SET 保険請求点=0, 保険薬剤一部負担金額=0, "
+                                           "保険一部負担金額=0, 控除金額=0");
+    const QString typedCopay = QStringLiteral("UPDATE T_月次診療 SET 保険一部負担金額=220, 保険一部負担金額修正=1");
+    // Treatment entry changed nothing: the cost the copay list wrote
+    // stays, and so does the record with its copay and days.
+    QTest::newRow("cost zeroed in the copay list of this program") << cost << true << false << false << "0/500/0/2" << 0;
+    QTest::newRow("cost zeroed by another program") << cost << false << false << false << "0/500/0/2" << 0;
+    QTest::newRow("all four amounts zeroed by another program") << allFour << false << false << false << "0/0/0/2" << 0;
+    // Treatment entry deleted the month's last rows: the month has no cost
+    // and keeps no record.
+    QTest::newRow("rows deleted here") << QString() << false << true << false << "none" << 0;
+    QTest::newRow("rows deleted here after the cost was zeroed elsewhere") << cost << false << false << true << "none" << 0;
+    // Emptied here, but changed elsewhere since: refused with the words of
+    // any changed record; the record is read again and kept as now stored.
+    QTest::newRow("emptied here, copay typed in the copay list of this program")
+        << typedCopay << true << true << false << "0/220/1/0" << 1;
+    QTest::newRow("emptied here, copay typed by another program")
+        << typedCopay << false << true << false << "0/220/1/0" << 1;
+}
+
+// The month record goes only when this window's own change takes the
+// month's cost to nothing; a cost another window or program zeroed is
+// never the reason.
+void TestSinryoModel::monthRecordRemovedOnlyByThisWindowsChange()
+{
+    QFETCH(QString, other);
+    QFETCH(bool, thisProgram);
+    QFETCH(bool, empty);
+    QFETCH(bool, emptyAfter);
+    QFETCH(QString, expected);
+    QFETCH(int, messages);
+    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, 保険一部負担金額, "
+                                                "保険一部負担金額修正, 控除金額) VALUES (101, 200210, 2, 1650, 500, 0, 90)")));
+    const auto emptyMonth = [this] {
+        for (const int day : {1, 8}) {
+            model->SetCalendarDate(QDate(2002, 10, day));
+            QVERIFY(model->DeleteDay());
+        }
+    };
+    model->SetCalendarDate(QDate(2002, 10, 1));
+    model->LoadPatient(101);
+    model->SetFocusArea(TSinryoModel::AreaItems);
+    if (empty)
+        emptyMonth();
+    if (other.isEmpty()) {
+    } else if (thisProgram) {
+        QVERIFY(exec(TDM1::DBIryo(), other));
+    } else {
+        const QString otherName = QStringLiteral("another writer");
+        QVERIFY(TDM1::OpenDatabase(otherName, env->path(QStringLiteral("IryoData.Mdb")), TDM1::IryoTables()).ok());
+        QVERIFY(exec(QSqlDatabase::database(otherName, false), other));
+        QSqlDatabase::database(otherName, false).close();
+        QSqlDatabase::removeDatabase(otherName);
+    }
+    if (emptyAfter)
+        emptyMonth();
+    const QString record = QStringLiteral("保険請求点 || '/' || 保険一部負担金額 || '/' || 保険一部負担金額修正 || '/' || 保険診療日数");
+    const auto stored = [&] {
+        const QVariant v = summaryValue(record);
+        return v.isNull() ? QStringLiteral("none") : v.toString();
+    };
+    // Back to the patient number, then away and back once more: the second
+    // return finds the record as the first left it.
+    model->SetFocusArea(TSinryoModel::AreaPatient);
+    QCOMPARE(stored(), expected);
+    QCOMPARE(int(env->messages.shown.size()), messages);
+    if (messages)
+        QCOMPARE(env->messages.lastText(), SummaryChangedMessage(thisProgram));
+    env->messages.clear();
+    model->SetFocusArea(TSinryoModel::AreaBilling);
+    model->SetFocusArea(TSinryoModel::AreaPatient);
+    QCOMPARE(stored(), expected);
+    QVERIFY2(env->messages.shown.isEmpty(), qPrintable(env->messages.lastText()));
+}
+
+// November has no rows; the copay list keeps its record for the 3 days
+// and the issued bill. Treatment entry visiting the month removes nothing
+// and moves no days, however often it comes back to the patient number.
+void TestSinryoModel::monthRecordWithoutRowsKeptByVisits()
+{
+    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, 保険一部負担金額, "
+                                                "保険一部負担金額修正, 控除金額, 請求書発行済) VALUES (101, 200211, 3, 0, 0, 0, 0, 1)")));
+    const QString record = QStringLiteral("保険請求点 || '/' || 保険一部負担金額 || '/' || 保険診療日数 || '/' || 請求書発行済");
+    model->SetCalendarDate(QDate(2002, 11, 5));
+    model->LoadPatient(101);
+    for (int visit = 0; visit < 3; ++visit) {
+        model->SetFocusArea(TSinryoModel::AreaItems);
+        model->SetFocusArea(TSinryoModel::AreaPatient);
+        QCOMPARE(summaryValue(record, 101, 200211).toString(), QStringLiteral("0/0/3/1"));
+    }
+    QCOMPARE(model->TreatmentDays(), 3);
+    QVERIFY(env->messages.shown.isEmpty());
+}
+
 void TestSinryoModel::issuedFlagsFollowWhatTheSheetsPrint_data()
 {
     // A change made in treatment entry (or the patient register) after the
@@ -899,3 +1007,4 @@ void TestSinryoModel::issuedFlagsFollowWhatTheSheetsPrint()
         QCOMPARE(summaryValue(record).toString(), figures);
     QVERIFY2(env->messages.shown.isEmpty(), qPrintable(env->messages.lastText()));
 }
+
