@@ -391,7 +391,7 @@ bool TSinryoModel::SaveDiseases()
         r.SyuSyobyo = g.SyuSyobyo;
         rows.append(r);
     }
-    if (m_store.SaveDiseases(m_patientID, CurrentYearMonth(), rows))
+    if (m_store.SaveDiseases(m_patientID, rows))
         return true;
     // Refused over another program's change: the diseases are shown as
     // stored now, with the rest of the patient read again.

@@ -131,10 +131,11 @@ public:
     // that number; rows without a name are left out. Refused as the writes
     // of a day are (LastRefusal) when the patient is gone, or when its
     // stored diseases are no longer those this store last read or wrote
-    // for it: another program changed them since they were shown. When
-    // what the receipts of yearMonth (the month shown) list of them
-    // changes, that month's receipt flag is cleared in the same write.
-    bool SaveDiseases(int patientID, int yearMonth, const QVector<TSyobyoRow> &rows);
+    // for it: another program changed them since they were shown. The
+    // diseases are the patient's, not a month's: every month whose
+    // receipts list other diseases after the write has its receipt flag
+    // cleared in the same write, whichever month is shown.
+    bool SaveDiseases(int patientID, const QVector<TSyobyoRow> &rows);
 
     // 1 when the master item counts treatment days, else 0.
     int IsTreatmentDayItem(qint64 id);
@@ -205,6 +206,10 @@ private:
     // diseases are stored (stored receives them) as last read or written.
     // Else the refusal is set.
     bool diseasesUnchanged(int patientID, QVector<QVariantList> *stored);
+    // Inside the diseases' write transaction: the receipt flag of every
+    // month of the patient whose receipts list the diseases otherwise
+    // after the write than before it is cleared.
+    bool clearDiseaseFlags(int patientID, const QVector<QVariantList> &before, const QVector<QVariantList> &after);
     // Shows the refusal's message; returns false.
     bool refused(Refusal why);
     // The day's points rows of the shared table, in stored order.

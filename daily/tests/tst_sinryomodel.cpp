@@ -50,6 +50,8 @@ private slots:
     void monthRecordWithoutRowsKeptByVisits();
     void issuedFlagsFollowWhatTheSheetsPrint_data();
     void issuedFlagsFollowWhatTheSheetsPrint();
+    void diseaseChangeUnmarksEveryReceiptItChanges_data();
+    void diseaseChangeUnmarksEveryReceiptItChanges();
 
 private:
     QVariant summaryValue(const QString &column, int patient = 101, int month = 200210);
@@ -1008,3 +1010,98 @@ void TestSinryoModel::issuedFlagsFollowWhatTheSheetsPrint()
     QVERIFY2(env->messages.shown.isEmpty(), qPrintable(env->messages.lastText()));
 }
 
+void TestSinryoModel::diseaseChangeUnmarksEveryReceiptItChanges_data()
+{
+    // The patient's diseases: 高血圧症 from August, 感冒 in September
+    // only (cured 9/20), 腰痛症 from August with an outcome date in
+    // September but no outcome. The main receipt lists 腰痛症 until
+    // September, the 2008 receipt (the outcome date counts only with an
+    // outcome) in every month:
+    //            main            2008
+    //   August   高血圧症 腰痛症   高血圧症 腰痛症
+    //   Sept.    all three       all three
+    //   October  高血圧症         高血圧症 腰痛症
+    //   November 高血圧症         高血圧症 腰痛症
+    // August to November were issued; December is shown and has no record.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("receipts"); // レセプト発行済 of August, September, October, November after the save
+    QTest::newRow("nothing changed") << "none" << "1111";
+    QTest::newRow("高血圧症 renamed: every month") << "rename 0" << "0000";
+    QTest::newRow("感冒 renamed: September") << "rename 1" << "1011";
+    QTest::newRow("感冒's outcome from cured to stopped: September") << "outcome 1" << "1011";
+    QTest::newRow("感冒 deleted: September") << "delete 1" << "1011";
+    QTest::newRow("高血圧症 and 感冒 swapped: September lists them in another order") << "swap" << "1011";
+    // October and November change on the 2008 receipt alone.
+    QTest::newRow("腰痛症 renamed: both receipts, then the 2008 one") << "rename 2" << "0000";
+    QTest::newRow("腰痛症 cured in September: both, then the 2008 one") << "outcome 2" << "0000";
+    QTest::newRow("disease begun in November added") << "add 11" << "1110";
+    QTest::newRow("disease added without outcome, its outcome date before its start: 2008 receipt only")
+        << "add dated" << "1100";
+    QTest::newRow("disease cured before August added") << "add ended" << "1111";
+}
+
+// The diseases belong to the patient: a save clears the receipt flag of
+// every month whose main or 2008 receipt lists other diseases after it,
+// whichever month is shown, and of no other month; the bills' flags stay.
+void TestSinryoModel::diseaseChangeUnmarksEveryReceiptItChanges()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, receipts);
+    QSqlDatabase db = TDM1::DBIryo();
+    QVERIFY(execScript(db, QStringLiteral(
+        "INSERT INTO T_傷病名 (患者ID, 行, 傷病名, 診療開始日, 転帰, 転帰年月日, 主傷病) VALUES\n"
+        " (101, 1, '高血圧症', '2002-08-01', 0, NULL, 1), (101, 2, '感冒', '2002-09-05', 1, '2002-09-20', 0),\n"
+        " (101, 3, '腰痛症', '2002-08-10', 0, '2002-09-15', 0);\n"
+        "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, 保険一部負担金額, レセプト発行済, 請求書発行済, 領収書発行済) VALUES\n"
+        " (101, 200208, 1, 720, 220, 1, 1, 1), (101, 200209, 1, 720, 220, 1, 1, 1),\n"
+        " (101, 200210, 2, 1650, 500, 1, 1, 1), (101, 200211, 1, 720, 220, 1, 1, 1);\n")));
+    model->SetCalendarDate(QDate(2002, 12, 5));
+    model->LoadPatient(101);
+    QCOMPARE(model->Diseases.size(), 4);
+    model->SetFocusArea(TSinryoModel::AreaDiseases);
+    QVector<TSyobyoGridRow> &d = model->Diseases;
+    const auto add = [&d](const TSyobyoGridRow &row) {
+        d.last() = row;
+        d.append(TSyobyoGridRow{});
+    };
+    if (change == QStringLiteral("rename 0"))
+        d[0].Name = QStringLiteral("本態性高血圧症");
+    else if (change == QStringLiteral("rename 1"))
+        d[1].Name = QStringLiteral("急性上気道炎");
+    else if (change == QStringLiteral("rename 2"))
+        d[2].Name = QStringLiteral("腰椎症");
+    else if (change == QStringLiteral("outcome 1"))
+        d[1].Tenki = QStringLiteral("2");
+    else if (change == QStringLiteral("outcome 2"))
+        d[2].Tenki = QStringLiteral("1");
+    else if (change == QStringLiteral("delete 1"))
+        d.remove(1);
+    else if (change == QStringLiteral("swap"))
+        std::swap(d[0], d[1]);
+    else if (change == QStringLiteral("add 11"))
+        add({QStringLiteral("胃炎"), QStringLiteral("H14.11.02"), QStringLiteral("0"), QString(), QVariant()});
+    else if (change == QStringLiteral("add dated"))
+        add({QStringLiteral("胃潰瘍"), QStringLiteral("H14.10.01"), QStringLiteral("0"), QStringLiteral("H14.09.30"), QVariant()});
+    else if (change == QStringLiteral("add ended"))
+        add({QStringLiteral("咽頭炎"), QStringLiteral("H14.05.01"), QStringLiteral("1"), QStringLiteral("H14.06.10"), QVariant()});
+    else
+        QCOMPARE(change, QStringLiteral("none"));
+    model->SetFocusArea(TSinryoModel::AreaPatient);
+    QVERIFY2(env->messages.shown.isEmpty(), qPrintable(env->messages.lastText()));
+    const auto flags = [&db](const QString &column) {
+        QString out;
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT %1 FROM T_月次診療 WHERE 患者ID=101 ORDER BY 診療年月").arg(column));
+        if (!q.exec())
+            return QStringLiteral("error");
+        while (q.next())
+            out += q.value(0).toString();
+        return out;
+    };
+    QCOMPARE(flags(QStringLiteral("レセプト発行済")), receipts);
+    QCOMPARE(flags(QStringLiteral("請求書発行済 || 領収書発行済")), QStringLiteral("11111111"));
+    // Only the flags: no figure of any month was rewritten, and December
+    // still has no record.
+    QCOMPARE(flags(QStringLiteral("保険請求点 || '/' || 保険一部負担金額 || '/' || ifnull(修正, '') || ' '")),
+             QStringLiteral("720/220/ 720/220/ 1650/500/ 720/220/ "));
+}
