@@ -9,6 +9,7 @@
 #include "daily/ui/FormSinryoSinryo.h"
 #include "daily/ui/FormSinryoView.h"
 
+#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,6 +48,7 @@ private slots:
     void typeDrugBlock();
     void rowSelectionByMouse();
     void renameWithEnterIsStored();
+    void pastedNameLosesItsControlCharacters();
     void rowQuestionsAskedByTheWindow();
     void refusedNumbersKeepTheCell();
 
@@ -239,6 +241,32 @@ void TestFormSinryoSinryo::renameWithEnterIsStored()
     model.SetCalendarDate(QDate(2026, 10, 5));
     form.LoadPage(true);
     QCOMPARE(shown(form, 1, 2), QStringLiteral("ABC"));
+}
+
+void TestFormSinryoSinryo::pastedNameLosesItsControlCharacters()
+{
+    QVERIFY(LoadGridFixture());
+    ShownPage page;
+    TfrmSinryoSinryo &form = page.form;
+    TSinryoGrid &g = form.Model();
+    g.CurrentRow = 1;
+    QVERIFY(g.InsertPickedItem(0, TPickerRow{"1", 1110, "ｼｮｼﾝﾘｮｳ", "", 270, 1, {}}));
+    form.RefreshView();
+    // A name copied from a table: its cells' tab and the line break become
+    // blanks, the bell is dropped.
+    form.SelectCell(1, 2);
+    QVERIFY(form.MemoKoui->isVisible());
+    form.MemoKoui->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("初診料\t（時間外）\r\n加算\u0007"));
+    QTest::keyClick(form.MemoKoui, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(form.MemoKoui->text(), QStringLiteral("初診料 （時間外） 加算"));
+    QTest::keyClick(form.MemoKoui, Qt::Key_Return);
+    QCOMPARE(shown(form, 1, 2), QStringLiteral("初診料 （時間外） 加算"));
+    for (const QString &t : {QStringLiteral("T_月次診療明細"), QStringLiteral("TEMP_月次診療明細")})
+        QCOMPARE(scalar(TDM1::DBIryo(),
+                        QStringLiteral("SELECT 診療行為名 FROM %1 WHERE 患者ID = 101 AND ページ日 = 5 AND 行 = 1").arg(t))
+                     .toString(),
+                 QStringLiteral("初診料 （時間外） 加算"));
 }
 
 void TestFormSinryoSinryo::rowQuestionsAskedByTheWindow()
