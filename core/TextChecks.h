@@ -15,6 +15,10 @@ inline bool HasControlCharacters(const QString &text, bool lineBreaks = false)
 }
 // The text without them (what is pasted into a field of one line).
 QString WithoutControlCharacters(const QString &text);
+// The text as a cell of one line takes it: a tab or a line feed (what
+// separates the cells and lines of a pasted table) becomes a blank, any
+// other control character is dropped.
+QString OneLineText(const QString &text);
 
 // How a control character is named in a refusal: "U+0000".
 QString ControlCharacterName(QChar c);

@@ -333,8 +333,11 @@ bool TSinryoGetuji::WriteFigures(int patientID, int yearMonth, const TDayPointsM
     }
     if (!writeColumns(patientID, yearMonth, stored.Exists, stored, set, &next.Subsidy))
         return false;
-    // Taken as stored only when the day's transaction commits.
-    m_pending = {true, patientID, yearMonth, stored, set, days};
+    // Taken as stored only when the day's transaction commits. A write
+    // that took points away and left the month none emptied it: the
+    // record is then this window's to remove.
+    m_pending = {true, patientID, yearMonth, stored, set, days,
+                 cost > 0 ? 0 : (changedParts & SheetPoints) ? 1 : -1, cost};
     next.Row.Exists = stored.Exists || !set.isEmpty();
     for (auto it = set.cbegin(); it != set.cend(); ++it)
         if (next.Row.Values.contains(it.key()))
@@ -357,6 +360,9 @@ void TSinryoGetuji::FiguresCommitted()
     if (!m_pending.Known)
         return;
     noteWritten(m_pending.PatientID, m_pending.YearMonth, m_pending.Stored, m_pending.Set);
+    if (m_pending.Emptied >= 0)
+        m_seen.Emptied = m_pending.Emptied == 1;
+    m_seen.RowsCost = m_pending.RowsCost;
     m_daysWritten = m_pending.Days;
     m_pending = {};
 }
@@ -439,28 +445,43 @@ TSinryoGetuji::SummaryWrite TSinryoGetuji::Save(TSeikyu &s, const TSummaryFromRo
             return failed(RangeText());
     }
     const QString daysColumn = QStringLiteral("保険診療日数");
+    const QString costColumn = QStringLiteral("保険請求点");
     const bool daysCounted = from && !from->DaysTyped;
+    // The cost summed from the rows changed when the rows give another one
+    // than the window last worked out; a cost another writer stored since
+    // is not the window's change.
+    const QVariant costMine =
+        from && seenKnown && m_seen.RowsCost >= 0 ? QVariant(m_seen.RowsCost) : seen.value(costColumn);
     const QMap<QString, QVariant> wanted = ownValues(s);
     // The columns this window changed; counted days follow what is stored now.
     QMap<QString, QVariant> set;
     for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
         const QString &c = it.key();
         const bool days = c == daysColumn && daysCounted;
-        const QVariant &mine = days ? QVariant(from->DaysBase) : seen.value(c);
+        const QVariant &mine = days ? QVariant(from->DaysBase) : c == costColumn ? costMine : seen.value(c);
         if (!existed || (!TGetujiWriter::SameValue(it.value(), mine) && !TGetujiWriter::SameValue(it.value(), stored.value(c))))
             set.insert(c, it.value());
         else if (days && !TGetujiWriter::SameValue(it.value(), stored.value(c)))
             set.insert(c, it.value());
     }
-    const bool removes = existed && s.MedicalCost <= 0;
-    const bool writes = removes || (s.MedicalCost > 0 && !set.isEmpty());
+    // A month without cost keeps no row, but only this window's own change
+    // removes it: its cost fell to nothing, or the rows its writes of days
+    // emptied. A cost another writer set to 0 is no reason.
+    const int cost = s.MedicalCost;
+    const bool emptiedHere = seenKnown && m_seen.Emptied;
+    const bool removes = existed && cost <= 0 && (emptiedHere || !TGetujiWriter::SameValue(costMine, cost));
+    const bool writes = removes || (!set.isEmpty() && (existed || cost > 0));
     if (from || writes) {
         // Each column written must be stored as this window read it, and
         // the row must not have been made or removed elsewhere meanwhile;
-        // the patient must still be registered.
+        // the patient must still be registered. A row removed must hold
+        // every column of the window's as it read them.
         TGetujiSeen asRead;
         asRead.Exists = writes ? seen.Exists : existed;
-        if (!removes)
+        if (removes)
+            for (const QString &c : ownColumns())
+                asRead.Values.insert(c, seen.value(c));
+        else
             for (auto it = set.cbegin(); it != set.cend(); ++it)
                 if (!(it.key() == daysColumn && daysCounted))
                     asRead.Values.insert(it.key(), seen.value(it.key()));
@@ -502,25 +523,26 @@ TSinryoGetuji::SummaryWrite TSinryoGetuji::Save(TSeikyu &s, const TSummaryFromRo
             s.ManualCopay = now.ManualCopay;
         if (!set.contains(QStringLiteral("全額自己負担")))
             s.FullSelfPay = now.FullSelfPay;
-        if (!set.contains(QStringLiteral("保険請求点")))
+        // The cost summed from the rows stays what the window shows.
+        if (!from && !set.contains(costColumn))
             s.MedicalCost = now.MedicalCost;
         if (!set.contains(daysColumn))
             s.TreatmentDays = now.TreatmentDays;
     }
 
     SummaryWrite result = SummaryWrite::Unchanged;
-    if (s.MedicalCost <= 0) {
-        // A month without cost keeps no row.
-        if (existed) {
-            if (!m_writer.Delete(s.PatientID, s.YearMonth))
-                return failed(m_writer.LastError());
-            result = SummaryWrite::Deleted;
-        }
+    if (removes) {
+        if (!m_writer.Delete(s.PatientID, s.YearMonth))
+            return failed(m_writer.LastError());
+        result = SummaryWrite::Deleted;
         set.clear();
-    } else if (!set.isEmpty()) {
+    } else if (writes) {
         if (!writeColumns(s.PatientID, s.YearMonth, existed, stored, set))
             return SummaryWrite::Failed;
         result = existed ? SummaryWrite::Updated : SummaryWrite::Inserted;
+    } else {
+        // No row is made for a month without cost.
+        set.clear();
     }
     if (!t.commit())
         return failed(t.lastError());
@@ -535,6 +557,8 @@ TSinryoGetuji::SummaryWrite TSinryoGetuji::Save(TSeikyu &s, const TSummaryFromRo
         for (const QString &c : ownColumns())
             now.Values.insert(c, set.contains(c) ? set.value(c) : stored.value(c));
         m_seen = {true, s.PatientID, s.YearMonth, now, dataVersion()};
+        if (from)
+            m_seen.RowsCost = cost;
     }
     return result;
 }

@@ -84,7 +84,11 @@ public:
     // Writes the summary's columns that the window changed since it read
     // them, only when the stored row still holds what it read in them;
     // else Refused (LastRefusal). Columns it did not change take the
-    // stored values. A cost of 0 removes the row. from: the cost (and,
+    // stored values. The row is removed only where this window's own
+    // change takes the month's cost to nothing (the cost it read or last
+    // wrote, or the rows its writes of days emptied), and only when the
+    // row still holds every column as the window read it; a cost that
+    // another writer set to 0 removes nothing. from: the cost (and,
     // unless typed, the copay) summed from the stored points rows and the
     // treatment days moved by what this program changed since
     // from->DaysBase; s receives the values written.
@@ -114,6 +118,9 @@ public:
     void FiguresRolledBack();
     // The days in the record after the last committed write of a day.
     TMonthDaysWritten DaysWritten() const { return m_daysWritten; }
+    // Whether the record of the month the window shows exists, as it last
+    // read or wrote it.
+    bool SummaryStored() const { return m_seen.Known && m_seen.Row.Exists; }
 
     // Why the last Save was refused: Changed or PatientGone.
     TGetujiWriter::Outcome LastRefusal() const { return m_refusal; }
@@ -160,6 +167,14 @@ private:
         int YearMonth = 0;
         TGetujiSeen Row;
         qint64 DataVersion = -1; // when it was read or written
+        // The window's own writes of days took the month's points to
+        // nothing since it read the row: its cost is this window's to
+        // remove.
+        bool Emptied = false;
+        // The cost the window last worked out from the rows (-1: none
+        // since it read the row): the cost is the window's change only
+        // when the rows give another one.
+        int RowsCost = -1;
     } m_seen;
     TMonthFigureRules m_figures;
     // What the write of a day wrote, until its transaction ends.
@@ -170,6 +185,10 @@ private:
         TGetujiSeen Stored;
         QMap<QString, QVariant> Set;
         TMonthDaysWritten Days;
+        // The write took the month's points to nothing (1) or left it some
+        // (0); -1: it tells nothing of that.
+        int Emptied = -1;
+        int RowsCost = -1; // the cost the rows give after the write
     } m_pending;
     TMonthDaysWritten m_daysWritten;
     // What the last committed write of a day left: the month's points, its

@@ -264,8 +264,8 @@ bool TSinryoModel::SaveMonthSummary()
     if (written == TSinryoStore::SummaryWrite::Failed || written == TSinryoStore::SummaryWrite::Refused)
         return false;
     m_daysPending = 0;
-    // What the row holds now: a month without cost has none.
-    m_daysBase = Seikyu.MedicalCost > 0 ? Seikyu.TreatmentDays : 0;
+    // What the row holds now: a month without a row has no days.
+    m_daysBase = m_store.MonthSummaryStored() ? Seikyu.TreatmentDays : 0;
     m_daysTyped = false;
     return true;
 }
@@ -391,7 +391,7 @@ bool TSinryoModel::SaveDiseases()
         r.SyuSyobyo = g.SyuSyobyo;
         rows.append(r);
     }
-    if (m_store.SaveDiseases(m_patientID, CurrentYearMonth(), rows))
+    if (m_store.SaveDiseases(m_patientID, rows))
         return true;
     // Refused over another program's change: the diseases are shown as
     // stored now, with the rest of the patient read again.

@@ -1076,7 +1076,43 @@ QList<TSheetDisease> sheetDiseasesOf(const QVector<QVariantList> &rows)
 
 } // namespace
 
-bool TSinryoStore::SaveDiseases(int patientID, int yearMonth, const QVector<TSyobyoRow> &rows)
+bool TSinryoStore::clearDiseaseFlags(int patientID, const QVector<QVariantList> &before,
+                                     const QVector<QVariantList> &after)
+{
+    if (before == after)
+        return true;
+    // Only a month whose receipt is marked issued has a flag to clear.
+    const QStringList flags = GetujiFlagsClearedByParts(SheetDiseases);
+    SqliteStatement *q = statement(QStringLiteral("SELECT 診療年月, %1 FROM T_月次診療 WHERE 患者ID=?")
+                                       .arg(flags.join(QLatin1Char(','))));
+    if (!q)
+        return false;
+    q->addBindValue(patientID);
+    if (!q->exec()) {
+        m_lastError = DatabaseErrorText(q->lastError());
+        return false;
+    }
+    QList<int> issued;
+    while (q->next())
+        for (int f = 0; f < flags.size(); ++f)
+            if (!TGetujiWriter::SameValue(q->value(f + 1), 0)) {
+                issued.append(q->intValue(0));
+                break;
+            }
+    const bool ended = RowsEnded(*q, &m_lastError);
+    q->finish();
+    if (!ended)
+        return false;
+    const QList<TSheetDisease> was = sheetDiseasesOf(before), now = sheetDiseasesOf(after);
+    for (const int month : std::as_const(issued))
+        if (ListedDiseases(was, month) != ListedDiseases(now, month) && !m_getuji.ClearFlags(patientID, month, SheetDiseases)) {
+            m_lastError = m_getuji.LastError();
+            return false;
+        }
+    return true;
+}
+
+bool TSinryoStore::SaveDiseases(int patientID, const QVector<TSyobyoRow> &rows)
 {
     m_lastError.clear();
     m_refusal = Refusal::None;
@@ -1097,13 +1133,9 @@ bool TSinryoStore::SaveDiseases(int patientID, int yearMonth, const QVector<TSyo
     // The rows as written are those the next save is checked against.
     QVector<QVariantList> written;
     ok = ok && readDiseases(patientID, &written);
-    // A receipt of the shown month that would list its diseases otherwise
-    // is to be issued again.
-    if (ok && ListedDiseases(sheetDiseasesOf(before), yearMonth) != ListedDiseases(sheetDiseasesOf(written), yearMonth)
-        && !m_getuji.ClearFlags(patientID, yearMonth, SheetDiseases)) {
-        m_lastError = m_getuji.LastError();
-        ok = false;
-    }
+    // A receipt that would list its diseases otherwise is to be issued
+    // again, in whichever month.
+    ok = ok && clearDiseaseFlags(patientID, before, written);
     ok = finish(t, ok);
     if (!ok) {
         if (m_refusal != Refusal::None)

@@ -110,26 +110,32 @@ public:
     // them (LoadMonthSummary, or its last write), and only when the stored
     // row still holds what it read in them: else the write is refused
     // (Refusal::Changed). Columns it did not change take the stored values.
-    // A cost of 0 removes the row. An update keeps the columns other
-    // windows write (控除金額, the payer numbers); of the issued flags it
-    // clears only those of the sheets that print a column whose stored
-    // value it changed (GetujiFlagsClearedBy), and the others stay.
+    // A cost this window took to 0 removes the row (TSinryoGetuji::Save);
+    // one another writer set to 0 removes nothing. An update keeps the
+    // columns other windows write (控除金額, the payer numbers); of the
+    // issued flags it clears only those of the sheets that print a column
+    // whose stored value it changed (GetujiFlagsClearedBy), and the others
+    // stay.
     SummaryWrite SaveMonthSummary(const TSeikyu &seikyu);
     // The same, with the medical cost (and, unless typed by hand, the
     // copay) summed from the stored points rows and the treatment days
     // moved by what this program changed since from.DaysBase; seikyu
     // receives the values written.
     SummaryWrite SaveMonthSummary(TSeikyu &seikyu, const TSummaryFromRows &from);
+    // Whether the shown month's record exists after the last write or read
+    // of the summary.
+    bool MonthSummaryStored() const { return m_getuji.SummaryStored(); }
 
     QVector<TSyobyoRow> LoadDiseases(int patientID);
     // Rewrites the patient's diseases: rows[i] is grid row i + 1 and keeps
     // that number; rows without a name are left out. Refused as the writes
     // of a day are (LastRefusal) when the patient is gone, or when its
     // stored diseases are no longer those this store last read or wrote
-    // for it: another program changed them since they were shown. When
-    // what the receipts of yearMonth (the month shown) list of them
-    // changes, that month's receipt flag is cleared in the same write.
-    bool SaveDiseases(int patientID, int yearMonth, const QVector<TSyobyoRow> &rows);
+    // for it: another program changed them since they were shown. The
+    // diseases are the patient's, not a month's: every month whose
+    // receipts list other diseases after the write has its receipt flag
+    // cleared in the same write, whichever month is shown.
+    bool SaveDiseases(int patientID, const QVector<TSyobyoRow> &rows);
 
     // 1 when the master item counts treatment days, else 0.
     int IsTreatmentDayItem(qint64 id);
@@ -200,6 +206,10 @@ private:
     // diseases are stored (stored receives them) as last read or written.
     // Else the refusal is set.
     bool diseasesUnchanged(int patientID, QVector<QVariantList> *stored);
+    // Inside the diseases' write transaction: the receipt flag of every
+    // month of the patient whose receipts list the diseases otherwise
+    // after the write than before it is cleared.
+    bool clearDiseaseFlags(int patientID, const QVector<QVariantList> &before, const QVector<QVariantList> &after);
     // Shows the refusal's message; returns false.
     bool refused(Refusal why);
     // The day's points rows of the shared table, in stored order.

@@ -11,6 +11,8 @@
 #include "testsupport/TestSupport.h"
 
 #include <QCalendarWidget>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,6 +62,8 @@ private slots:
     void deleteKeyInAnEditorDeletesTheRow();
     void scrollingClosesTheEditor();
     void deletedWhileEditing();
+    void controlCharactersNeverReachADiseaseCell_data();
+    void controlCharactersNeverReachADiseaseCell();
 
 private:
     void typeInCell(TfrmSinryo &w, int row, int col, const QString &text);
@@ -679,6 +683,67 @@ void TestFormSinryo::deletedWhileEditing()
     QApplication::processEvents();
     QVERIFY(!w);
     QVERIFY(frmSinryo == nullptr);
+}
+
+void TestFormSinryo::controlCharactersNeverReachADiseaseCell_data()
+{
+    QTest::addColumn<QString>("how");  // "paste" (keys), "menu paste", "input method" or "key"
+    QTest::addColumn<int>("col");      // the name or the outcome cell
+    QTest::addColumn<QString>("text"); // what comes in
+    QTest::addColumn<QString>("cell"); // what the cell holds, and is stored
+    // A cell of a table copied elsewhere, a line with its line break, a
+    // name copied from a text with a bell and an escape in it.
+    QTest::newRow("tab pasted") << "paste" << 1 << u"腰痛\t症"_s << u"腰痛 症"_s;
+    QTest::newRow("line break pasted") << "paste" << 1 << u"高血圧症\r\n（本態性）"_s << u"高血圧症 （本態性）"_s;
+    QTest::newRow("other control characters pasted") << "paste" << 1 << u"胃\u0007炎\u001b\u007f\u0085"_s << u"胃炎"_s;
+    QTest::newRow("line feed committed by the input method") << "input method" << 1 << u"胃潰瘍\n"_s << u"胃潰瘍 "_s;
+    QTest::newRow("control key typed") << "key" << 1 << u"\u0007"_s << u""_s;
+    QTest::newRow("outcome: tab pasted") << "menu paste" << 3 << u"\t"_s << u" "_s;
+}
+
+// A name never holds a control character: the receipt would print it as
+// it stands, the rest of the name on another line.
+void TestFormSinryo::controlCharactersNeverReachADiseaseCell()
+{
+    QFETCH(QString, how);
+    QFETCH(int, col);
+    QFETCH(QString, text);
+    QFETCH(QString, cell);
+    TfrmSinryo w;
+    QVERIFY(openOnPatient(w, 101));
+    if (col != 1)
+        typeInCell(w, 0, 1, QStringLiteral("腰痛症"));
+    QLineEdit *e = openCell(w, 0, col);
+    QVERIFY(e);
+    e->clear();
+    if (how == QStringLiteral("paste")) {
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+    } else if (how == QStringLiteral("menu paste")) {
+        QApplication::clipboard()->setText(text);
+        e->paste();
+    } else if (how == QStringLiteral("input method")) {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(e, &commit);
+    } else {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_G, Qt::ControlModifier, text);
+        QApplication::sendEvent(e, &press);
+    }
+    QCOMPARE(e->text(), cell);
+    QTest::keyClick(e, Qt::Key_Return);
+    QApplication::processEvents();
+    QCOMPARE(w.GridSyobyo->item(0, col)->data(Qt::EditRole).toString(), cell);
+    // Back to the patient number: the diseases are written as the cells hold them.
+    w.EditCode->setFocus();
+    QApplication::processEvents();
+    const QString stored = scalar(TDM1::DBIryo(), QStringLiteral("SELECT ifnull(傷病名, '') || '/' || 転帰 FROM T_傷病名 WHERE 患者ID=101"))
+                               .toString();
+    if (col == 1)
+        QCOMPARE(stored, cell.isEmpty() ? QString() : cell + QStringLiteral("/0"));
+    else
+        QCOMPARE(stored, QStringLiteral("腰痛症/0"));
+    w.close();
 }
 
 QTEST_MAIN(TestFormSinryo)

@@ -9,6 +9,7 @@
 #include "daily/ui/FormSinryoSinryo.h"
 #include "daily/ui/FormSinryoView.h"
 
+#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +47,7 @@ private slots:
     void cleanupTestCase();
     void typeDrugBlock();
     void rowSelectionByMouse();
+    void renameWithEnterIsStored_data();
     void renameWithEnterIsStored();
     void rowQuestionsAskedByTheWindow();
     void refusedNumbersKeepTheCell();
@@ -208,8 +210,23 @@ void TestFormSinryoSinryo::rowSelectionByMouse()
     QVERIFY(!g.RowSelecting);
 }
 
+void TestFormSinryoSinryo::renameWithEnterIsStored_data()
+{
+    QTest::addColumn<bool>("paste");
+    QTest::addColumn<QString>("text"); // typed or pasted
+    QTest::addColumn<QString>("name"); // the name shown and stored
+    QTest::newRow("typed") << false << QStringLiteral("ABC") << QStringLiteral("ABC");
+    // A name copied from a table: its cells' tab and the line break become
+    // blanks, the bell is dropped.
+    QTest::newRow("pasted with control characters") << true << QStringLiteral("初診料\t（時間外）\r\n加算\u0007")
+                                                    << QStringLiteral("初診料 （時間外） 加算");
+}
+
 void TestFormSinryoSinryo::renameWithEnterIsStored()
 {
+    QFETCH(bool, paste);
+    QFETCH(QString, text);
+    QFETCH(QString, name);
     QVERIFY(LoadGridFixture());
     ShownPage page;
     TSinryoModel &model = page.model;
@@ -224,21 +241,27 @@ void TestFormSinryoSinryo::renameWithEnterIsStored()
     QVERIFY(form.MemoKoui->isVisible());
     QVERIFY(form.Picker() && form.Picker()->isVisible());
     form.MemoKoui->selectAll();
-    QTest::keyClicks(form.MemoKoui, QStringLiteral("ABC"));
+    if (paste) {
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(form.MemoKoui, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QTest::keyClicks(form.MemoKoui, text);
+    }
+    QCOMPARE(form.MemoKoui->text(), name);
     QTest::keyClick(form.MemoKoui, Qt::Key_Return);
-    QCOMPARE(shown(form, 1, 2), QStringLiteral("ABC"));
+    QCOMPARE(shown(form, 1, 2), name);
     for (const QString &t : {QStringLiteral("T_月次診療明細"), QStringLiteral("TEMP_月次診療明細")})
         QCOMPARE(scalar(TDM1::DBIryo(),
                         QStringLiteral("SELECT 診療行為名 FROM %1 WHERE 患者ID = 101 AND ページ日 = 5 AND 行 = 1").arg(t))
                      .toString(),
-                 QStringLiteral("ABC"));
+                 name);
     // Another day and back: the page is read again and keeps the name.
     form.HideEditors();
     model.SetCalendarDate(QDate(2026, 10, 6));
     form.LoadPage(true);
     model.SetCalendarDate(QDate(2026, 10, 5));
     form.LoadPage(true);
-    QCOMPARE(shown(form, 1, 2), QStringLiteral("ABC"));
+    QCOMPARE(shown(form, 1, 2), name);
 }
 
 void TestFormSinryoSinryo::rowQuestionsAskedByTheWindow()

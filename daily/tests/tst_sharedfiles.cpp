@@ -712,7 +712,7 @@ void TestSharedFiles::diseaseSaveOverAnotherProgramsChangeIsRefused()
         TSinryoStore store(OtherProgram::iryo(), OtherProgram::yakuzai());
         QVector<TSyobyoRow> rows = store.LoadDiseases(101);
         rows.append(TSyobyoRow{QStringLiteral("感冒"), QStringLiteral("2002-10-05"), 0, QString(), 0});
-        QVERIFY(store.SaveDiseases(101, 200210, rows));
+        QVERIFY(store.SaveDiseases(101, rows));
     }
     // ...while this one, on its old grid, records the outcome of the first.
     a.Diseases[0].Tenki = QStringLiteral("1");

@@ -45,8 +45,13 @@ private slots:
     void viewingWritesNoMonthRecord();
     void monthRecordTwoWriters_data();
     void monthRecordTwoWriters();
+    void monthRecordRemovedOnlyByThisWindowsChange_data();
+    void monthRecordRemovedOnlyByThisWindowsChange();
+    void monthRecordWithoutRowsKeptByVisits();
     void issuedFlagsFollowWhatTheSheetsPrint_data();
     void issuedFlagsFollowWhatTheSheetsPrint();
+    void diseaseChangeUnmarksEveryReceiptItChanges_data();
+    void diseaseChangeUnmarksEveryReceiptItChanges();
 
 private:
     QVariant summaryValue(const QString &column, int patient = 101, int month = 200210);
@@ -754,6 +759,111 @@ void TestSinryoModel::monthRecordTwoWriters()
     QCOMPARE(summaryValue(QStringLiteral("保険一部負担金額")).toInt(), parts[1].toInt());
 }
 
+void TestSinryoModel::monthRecordRemovedOnlyByThisWindowsChange_data()
+{
+    // October holds days 1 and 8 (165 points); its record 1,650 yen, a
+    // copay of 500 yen, 2 days and a deduction of 90 yen.
+    QTest::addColumn<QString>("other");    // what another writer does after treatment entry read the month
+    QTest::addColumn<bool>("thisProgram"); // the other writer is a window of this program
+    QTest::addColumn<bool>("empty");       // treatment entry deletes both days, before the other writer
+    QTest::addColumn<bool>("emptyAfter");  // treatment entry deletes both days, after the other writer
+    QTest::addColumn<QString>("expected"); // 保険請求点/保険一部負担金額/保険一部負担金額修正/保険診療日数, "none": no record
+    QTest::addColumn<int>("messages");     // SummaryChangedMessage shown
+    const QString cost = QStringLiteral("UPDATE T_月次診療 SET 保険請求点=0");
+    const QString allFour = QStringLiteral("UPDATE T_月次診療 SET 保険請求点=0, 保険薬剤一部負担金額=0, "
+                                           "保険一部負担金額=0, 控除金額=0");
+    const QString typedCopay = QStringLiteral("UPDATE T_月次診療 SET 保険一部負担金額=220, 保険一部負担金額修正=1");
+    // Treatment entry changed nothing: the cost the copay list wrote
+    // stays, and so does the record with its copay and days.
+    QTest::newRow("cost zeroed in the copay list of this program") << cost << true << false << false << "0/500/0/2" << 0;
+    QTest::newRow("cost zeroed by another program") << cost << false << false << false << "0/500/0/2" << 0;
+    QTest::newRow("all four amounts zeroed by another program") << allFour << false << false << false << "0/0/0/2" << 0;
+    // Treatment entry deleted the month's last rows: the month has no cost
+    // and keeps no record.
+    QTest::newRow("rows deleted here") << QString() << false << true << false << "none" << 0;
+    QTest::newRow("rows deleted here after the cost was zeroed elsewhere") << cost << false << false << true << "none" << 0;
+    // Emptied here, but changed elsewhere since: refused with the words of
+    // any changed record; the record is read again and kept as now stored.
+    QTest::newRow("emptied here, copay typed in the copay list of this program")
+        << typedCopay << true << true << false << "0/220/1/0" << 1;
+    QTest::newRow("emptied here, copay typed by another program")
+        << typedCopay << false << true << false << "0/220/1/0" << 1;
+}
+
+// The month record goes only when this window's own change takes the
+// month's cost to nothing; a cost another window or program zeroed is
+// never the reason.
+void TestSinryoModel::monthRecordRemovedOnlyByThisWindowsChange()
+{
+    QFETCH(QString, other);
+    QFETCH(bool, thisProgram);
+    QFETCH(bool, empty);
+    QFETCH(bool, emptyAfter);
+    QFETCH(QString, expected);
+    QFETCH(int, messages);
+    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, 保険一部負担金額, "
+                                                "保険一部負担金額修正, 控除金額) VALUES (101, 200210, 2, 1650, 500, 0, 90)")));
+    const auto emptyMonth = [this] {
+        for (const int day : {1, 8}) {
+            model->SetCalendarDate(QDate(2002, 10, day));
+            QVERIFY(model->DeleteDay());
+        }
+    };
+    model->SetCalendarDate(QDate(2002, 10, 1));
+    model->LoadPatient(101);
+    model->SetFocusArea(TSinryoModel::AreaItems);
+    if (empty)
+        emptyMonth();
+    if (other.isEmpty()) {
+    } else if (thisProgram) {
+        QVERIFY(exec(TDM1::DBIryo(), other));
+    } else {
+        const QString otherName = QStringLiteral("another writer");
+        QVERIFY(TDM1::OpenDatabase(otherName, env->path(QStringLiteral("IryoData.Mdb")), TDM1::IryoTables()).ok());
+        QVERIFY(exec(QSqlDatabase::database(otherName, false), other));
+        QSqlDatabase::database(otherName, false).close();
+        QSqlDatabase::removeDatabase(otherName);
+    }
+    if (emptyAfter)
+        emptyMonth();
+    const QString record = QStringLiteral("保険請求点 || '/' || 保険一部負担金額 || '/' || 保険一部負担金額修正 || '/' || 保険診療日数");
+    const auto stored = [&] {
+        const QVariant v = summaryValue(record);
+        return v.isNull() ? QStringLiteral("none") : v.toString();
+    };
+    // Back to the patient number, then away and back once more: the second
+    // return finds the record as the first left it.
+    model->SetFocusArea(TSinryoModel::AreaPatient);
+    QCOMPARE(stored(), expected);
+    QCOMPARE(int(env->messages.shown.size()), messages);
+    if (messages)
+        QCOMPARE(env->messages.lastText(), SummaryChangedMessage(thisProgram));
+    env->messages.clear();
+    model->SetFocusArea(TSinryoModel::AreaBilling);
+    model->SetFocusArea(TSinryoModel::AreaPatient);
+    QCOMPARE(stored(), expected);
+    QVERIFY2(env->messages.shown.isEmpty(), qPrintable(env->messages.lastText()));
+}
+
+// November has no rows; the copay list keeps its record for the 3 days
+// and the issued bill. Treatment entry visiting the month removes nothing
+// and moves no days, however often it comes back to the patient number.
+void TestSinryoModel::monthRecordWithoutRowsKeptByVisits()
+{
+    QVERIFY(exec(TDM1::DBIryo(), QStringLiteral("INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, 保険一部負担金額, "
+                                                "保険一部負担金額修正, 控除金額, 請求書発行済) VALUES (101, 200211, 3, 0, 0, 0, 0, 1)")));
+    const QString record = QStringLiteral("保険請求点 || '/' || 保険一部負担金額 || '/' || 保険診療日数 || '/' || 請求書発行済");
+    model->SetCalendarDate(QDate(2002, 11, 5));
+    model->LoadPatient(101);
+    for (int visit = 0; visit < 3; ++visit) {
+        model->SetFocusArea(TSinryoModel::AreaItems);
+        model->SetFocusArea(TSinryoModel::AreaPatient);
+        QCOMPARE(summaryValue(record, 101, 200211).toString(), QStringLiteral("0/0/3/1"));
+    }
+    QCOMPARE(model->TreatmentDays(), 3);
+    QVERIFY(env->messages.shown.isEmpty());
+}
+
 void TestSinryoModel::issuedFlagsFollowWhatTheSheetsPrint_data()
 {
     // A change made in treatment entry (or the patient register) after the
@@ -915,4 +1025,100 @@ void TestSinryoModel::issuedFlagsFollowWhatTheSheetsPrint()
         || change == QStringLiteral("section moved"))
         QCOMPARE(summaryValue(record).toString(), figures);
     QVERIFY2(env->messages.shown.isEmpty(), qPrintable(env->messages.lastText()));
+}
+
+void TestSinryoModel::diseaseChangeUnmarksEveryReceiptItChanges_data()
+{
+    // The patient's diseases: 高血圧症 from August, 感冒 in September
+    // only (cured 9/20), 腰痛症 from August with an outcome date in
+    // September but no outcome. The main receipt lists 腰痛症 until
+    // September, the 2008 receipt (the outcome date counts only with an
+    // outcome) in every month:
+    //            main            2008
+    //   August   高血圧症 腰痛症   高血圧症 腰痛症
+    //   Sept.    all three       all three
+    //   October  高血圧症         高血圧症 腰痛症
+    //   November 高血圧症         高血圧症 腰痛症
+    // August to November were issued; December is shown and has no record.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("receipts"); // レセプト発行済 of August, September, October, November after the save
+    QTest::newRow("nothing changed") << "none" << "1111";
+    QTest::newRow("高血圧症 renamed: every month") << "rename 0" << "0000";
+    QTest::newRow("感冒 renamed: September") << "rename 1" << "1011";
+    QTest::newRow("感冒's outcome from cured to stopped: September") << "outcome 1" << "1011";
+    QTest::newRow("感冒 deleted: September") << "delete 1" << "1011";
+    QTest::newRow("高血圧症 and 感冒 swapped: September lists them in another order") << "swap" << "1011";
+    // October and November change on the 2008 receipt alone.
+    QTest::newRow("腰痛症 renamed: both receipts, then the 2008 one") << "rename 2" << "0000";
+    QTest::newRow("腰痛症 cured in September: both, then the 2008 one") << "outcome 2" << "0000";
+    QTest::newRow("disease begun in November added") << "add 11" << "1110";
+    QTest::newRow("disease added without outcome, its outcome date before its start: 2008 receipt only")
+        << "add dated" << "1100";
+    QTest::newRow("disease cured before August added") << "add ended" << "1111";
+}
+
+// The diseases belong to the patient: a save clears the receipt flag of
+// every month whose main or 2008 receipt lists other diseases after it,
+// whichever month is shown, and of no other month; the bills' flags stay.
+void TestSinryoModel::diseaseChangeUnmarksEveryReceiptItChanges()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, receipts);
+    QSqlDatabase db = TDM1::DBIryo();
+    QVERIFY(execScript(db, QStringLiteral(
+        "INSERT INTO T_傷病名 (患者ID, 行, 傷病名, 診療開始日, 転帰, 転帰年月日, 主傷病) VALUES\n"
+        " (101, 1, '高血圧症', '2002-08-01', 0, NULL, 1), (101, 2, '感冒', '2002-09-05', 1, '2002-09-20', 0),\n"
+        " (101, 3, '腰痛症', '2002-08-10', 0, '2002-09-15', 0);\n"
+        "INSERT INTO T_月次診療 (患者ID, 診療年月, 保険診療日数, 保険請求点, 保険一部負担金額, レセプト発行済, 請求書発行済, 領収書発行済) VALUES\n"
+        " (101, 200208, 1, 720, 220, 1, 1, 1), (101, 200209, 1, 720, 220, 1, 1, 1),\n"
+        " (101, 200210, 2, 1650, 500, 1, 1, 1), (101, 200211, 1, 720, 220, 1, 1, 1);\n")));
+    model->SetCalendarDate(QDate(2002, 12, 5));
+    model->LoadPatient(101);
+    QCOMPARE(model->Diseases.size(), 4);
+    model->SetFocusArea(TSinryoModel::AreaDiseases);
+    QVector<TSyobyoGridRow> &d = model->Diseases;
+    const auto add = [&d](const TSyobyoGridRow &row) {
+        d.last() = row;
+        d.append(TSyobyoGridRow{});
+    };
+    if (change == QStringLiteral("rename 0"))
+        d[0].Name = QStringLiteral("本態性高血圧症");
+    else if (change == QStringLiteral("rename 1"))
+        d[1].Name = QStringLiteral("急性上気道炎");
+    else if (change == QStringLiteral("rename 2"))
+        d[2].Name = QStringLiteral("腰椎症");
+    else if (change == QStringLiteral("outcome 1"))
+        d[1].Tenki = QStringLiteral("2");
+    else if (change == QStringLiteral("outcome 2"))
+        d[2].Tenki = QStringLiteral("1");
+    else if (change == QStringLiteral("delete 1"))
+        d.remove(1);
+    else if (change == QStringLiteral("swap"))
+        std::swap(d[0], d[1]);
+    else if (change == QStringLiteral("add 11"))
+        add({QStringLiteral("胃炎"), QStringLiteral("H14.11.02"), QStringLiteral("0"), QString(), QVariant()});
+    else if (change == QStringLiteral("add dated"))
+        add({QStringLiteral("胃潰瘍"), QStringLiteral("H14.10.01"), QStringLiteral("0"), QStringLiteral("H14.09.30"), QVariant()});
+    else if (change == QStringLiteral("add ended"))
+        add({QStringLiteral("咽頭炎"), QStringLiteral("H14.05.01"), QStringLiteral("1"), QStringLiteral("H14.06.10"), QVariant()});
+    else
+        QCOMPARE(change, QStringLiteral("none"));
+    model->SetFocusArea(TSinryoModel::AreaPatient);
+    QVERIFY2(env->messages.shown.isEmpty(), qPrintable(env->messages.lastText()));
+    const auto flags = [&db](const QString &column) {
+        QString out;
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT %1 FROM T_月次診療 WHERE 患者ID=101 ORDER BY 診療年月").arg(column));
+        if (!q.exec())
+            return QStringLiteral("error");
+        while (q.next())
+            out += q.value(0).toString();
+        return out;
+    };
+    QCOMPARE(flags(QStringLiteral("レセプト発行済")), receipts);
+    QCOMPARE(flags(QStringLiteral("請求書発行済 || 領収書発行済")), QStringLiteral("11111111"));
+    // Only the flags: no figure of any month was rewritten, and December
+    // still has no record.
+    QCOMPARE(flags(QStringLiteral("保険請求点 || '/' || 保険一部負担金額 || '/' || ifnull(修正, '') || ' '")),
+             QStringLiteral("720/220/ 720/220/ 1650/500/ 720/220/ "));
 }

@@ -817,7 +817,7 @@ void TestSinryoStore::diseasesKeepRowNumbersAndMainMark()
     rows.insert(1, TSyobyoRow{});
     rows.append(TSyobyoRow{});
     rows[2].StartDate.clear();
-    QVERIFY(store->SaveDiseases(101, 200210, rows));
+    QVERIFY(store->SaveDiseases(101, rows));
     QCOMPARE(dump(QStringLiteral("T_傷病名"), QStringLiteral("患者ID=101")),
              QStringList({QStringLiteral("101|1|高血圧症|2002-10-01|0||1"), QStringLiteral("101|3|感冒||1|2002-10-20|0")}));
     QCOMPARE(scalar(TDM1::DBIryo(), QStringLiteral("SELECT count(*) FROM T_傷病名 WHERE 診療開始日 IS NULL AND 患者ID=101")).toInt(), 1);

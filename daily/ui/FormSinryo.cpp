@@ -3,6 +3,7 @@
 #include "core/ui/DateTextValidator.h"
 #include "core/ui/GridHelpers.h"
 #include "core/ui/MonthCalendar.h"
+#include "core/ui/OneLineTextValidator.h"
 #include "daily/ui/FormSinryoChange.h"
 #include "daily/ui/FormSinryoList.h"
 #include "daily/ui/SeikyuPanel.h"
@@ -82,6 +83,7 @@ public:
         switch (index.column()) {
         case ColSyName:
             e->setMaxLength(40);
+            InstallOneLineTextValidator(e);
             break;
         case ColSyStart:
         case ColSyTenkiDate:
@@ -90,6 +92,7 @@ public:
         case ColSyTenki:
             e->setMaxLength(1);
             e->setAttribute(Qt::WA_InputMethodEnabled, false);
+            InstallOneLineTextValidator(e);
             break;
         }
         e->installEventFilter(const_cast<SyobyoDelegate *>(this));

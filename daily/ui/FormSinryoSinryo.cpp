@@ -6,6 +6,7 @@
 #include "core/ui/GridHelpers.h"
 #include "core/Messages.h"
 #include "core/ui/KeyFilters.h"
+#include "core/ui/OneLineTextValidator.h"
 #include "daily/ui/FormSinryoView.h"
 #include "daily/SinryoCalc.h"
 #include "daily/SinryoGridHost.h"
@@ -136,6 +137,7 @@ TfrmSinryoSinryo::TfrmSinryoSinryo(TSinryoGridHost &host, QWidget *parent)
     MemoKaisu->setObjectName(QStringLiteral("MemoKaisu"));
     MemoKaisu->setAttribute(Qt::WA_InputMethodEnabled, false);
     // Pasted and dropped text is held to what typing lets through.
+    InstallOneLineTextValidator(MemoKoui);
     InstallDigitsValidator(MemoSuryo, 6, QStringLiteral(". "));
     InstallDigitsValidator(MemoKaisu, 2, QStringLiteral(" "));
     // A typed name (a key, or a string the input method commits) searches once.
