@@ -151,18 +151,18 @@ void removeWorkingFilesLeft(const QString &path, bool hadWal, bool hadShm)
         return;
     if (newWal && QFileInfo(wal).size() != 0)
         return;
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
-        == SQLITE_OK) {
-        if (hadWal)
-            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        const bool alone = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; SELECT count(*) FROM sqlite_master",
-                                        nullptr, nullptr, nullptr)
-            == SQLITE_OK;
-        if (alone && newShm)
-            QFile::remove(shm);
-    }
-    sqlite3_close(db);
+    Connection db(path, true);
+    if (!db.isOpen())
+        return;
+    // The lock is taken at once or not at all.
+    sqlite3_busy_timeout(db.handle(), 0);
+    if (hadWal)
+        sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    const bool alone = sqlite3_exec(db.handle(), "PRAGMA locking_mode=EXCLUSIVE; SELECT count(*) FROM sqlite_master",
+                                    nullptr, nullptr, nullptr)
+        == SQLITE_OK;
+    if (alone && newShm)
+        QFile::remove(shm);
 }
 
 } // namespace Maintenance::Internal

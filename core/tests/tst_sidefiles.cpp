@@ -397,7 +397,7 @@ void TestSideFiles::sideFileThatCannotBeOpenedIsSaidAndTriedAgain()
 void TestSideFiles::linkedDatabaseMeetsTheSameSideFiles_data()
 {
     QTest::addColumn<bool>("folderLink");
-    QTest::newRow("link to the file") << false;
+    QTest::newRow("link to the file (refused)") << false;
     QTest::newRow("link to its folder") << true;
 }
 
@@ -418,8 +418,20 @@ void TestSideFiles::linkedDatabaseMeetsTheSameSideFiles()
     }
     QCOMPARE(DatabaseLock::lockFilePath(linked), DatabaseLock::lockFilePath(real));
     QCOMPARE(TPatientHold::holdFilePath(linked), TPatientHold::holdFilePath(real));
+    if (!folderLink) {
+        // A link under the data file's own name may lead to another's
+        // file: it is refused, naming it, and nothing is made beside either.
+        const TDM1::OpenResult r = TDM1::OpenDatabase(QStringLiteral("viaLink"), linked, TDM1::IryoTables());
+        QCOMPARE(int(r.fault), int(TDM1::OpenFault::NotAFile));
+        QCOMPARE(r.detail, linked);
+        QVERIFY(!DatabaseLock::inUse(real));
+        QCOMPARE(QDir(env.path(QStringLiteral("other"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                 QStringList{QStringLiteral("IryoData.Mdb")});
+        QVERIFY(!QFileInfo::exists(DatabaseLock::lockFilePath(real)));
+        return;
+    }
 
-    // A program on the link marks the file itself in use.
+    // A program on a link to the folder marks the file itself in use.
     QVERIFY(TDM1::OpenDatabase(QStringLiteral("viaLink"), linked, TDM1::IryoTables()).ok());
     QVERIFY(DatabaseLock::inUse(real));
     QVERIFY(!DatabaseLock::Hold::exclusive(real).held());
@@ -433,9 +445,6 @@ void TestSideFiles::linkedDatabaseMeetsTheSameSideFiles()
     TDM1::CloseDatabase(QStringLiteral("viaReal"));
     TDM1::CloseDatabase(QStringLiteral("viaLink"));
     QVERIFY(!DatabaseLock::inUse(linked));
-    if (!folderLink)
-        QCOMPARE(QDir(env.path(QStringLiteral("other"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
-                 QStringList{QStringLiteral("IryoData.Mdb")});
 }
 
 QTEST_GUILESS_MAIN(TestSideFiles)
