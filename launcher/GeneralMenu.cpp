@@ -1,4 +1,5 @@
 #include "launcher/GeneralMenu.h"
+#include "core/SafeWrite.h"
 #include "core/AppPaths.h"
 #include "core/DataBase1.h"
 #include "core/Launcher.h"
@@ -153,7 +154,7 @@ void removeStaleTemporaries(const QString &iryoFolder, const QString &yakuzaiFol
     }
     folders.removeDuplicates();
     for (const QString &folder : folders)
-        Maintenance::removeStaleTemporaries(folder);
+        SafeWrite::removeStoppedTemporaries(folder);
 }
 
 QString compactionWorkFolder()

@@ -114,23 +114,6 @@ Result backUp(const QString &source, const QString &destination, Kind kind, cons
 // without leaving working files beside it.
 Result checkRestoreSource(const QString &source, const QString &live, Kind kind);
 
-// The programs' temporary copies (of a backup, a restore, a safety copy,
-// a compaction) are written under a name of their own beside their target:
-// TARGET.orvane-tmp-MACHINE-PID-RANDOM, MACHINE eight hex digits naming the
-// computer, PID the writing process, RANDOM eight hex digits. The writer
-// holds a lock on the copy (flock) until it has its final name.
-QString temporaryCopyName(const QString &target, const QString &machine, qint64 pid, quint32 random);
-// MACHINE of this computer.
-QString thisMachine();
-
-// Removes from folder what a backup, restore, safety copy or compaction
-// that was stopped left behind: its temporary copy and that copy's working
-// files, and only those. Kept are copies whose writer's lock is held, and
-// those of a process that still runs on this computer or, written on
-// another computer, changed less than a day ago. Files of any other name
-// (the clerk's NAME.tmpN files among them) are never touched.
-void removeStaleTemporaries(const QString &folder);
-
 // The live file as restore finds it.
 enum class LiveState {
     Readable,       // opens, passes quick_check, has the tables of its kind

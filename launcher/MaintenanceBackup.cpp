@@ -1,4 +1,5 @@
 #include "launcher/Maintenance.h"
+#include "core/SafeWrite.h"
 #include "launcher/MaintenanceCopy.h"
 #include "core/DatabaseLock.h"
 #include "core/LiveDataFiles.h"
@@ -54,7 +55,7 @@ Result backUp(const QString &source, const QString &destination, Kind kind, cons
     // Never the file a link under the data file's name leads to.
     if (const QString odd = liveNameRefusal(source); !odd.isEmpty())
         return {false, failed, odd};
-    removeStaleTemporaries(dest.absolutePath());
+    SafeWrite::removeStoppedTemporaries(dest.absolutePath());
     Connection db(source, false);
     if (!db.isOpen() || !db.hasTables(kind))
         return {false, failed, db.reasonNaming(source)};

@@ -1,4 +1,5 @@
 #include "launcher/Maintenance.h"
+#include "core/SafeWrite.h"
 #include "launcher/MaintenanceCopy.h"
 #include "core/AppPaths.h"
 #include "core/DatabaseLock.h"
@@ -92,7 +93,7 @@ Result compact(const QString &path, Kind kind, const QString &workFolder, const 
             return {false, failed, checkFailed()};
         if (!QDir().mkpath(work))
             return {false, failed, QDir::toNativeSeparators(work)};
-        removeStaleTemporaries(work);
+        SafeWrite::removeStoppedTemporaries(work);
         // A checked compacted copy first: VACUUM in place starts only when
         // the whole file could be read and written anew.
         const Result copy = writeCopy(db, QDir(work).filePath(fileName(kind)), kind, progress, true, path);

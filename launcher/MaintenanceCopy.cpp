@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <cerrno>
@@ -59,32 +58,6 @@ bool makeCopy(Connection &db, SafeWrite::NewFile &tmp, Kind kind, const Progress
         return true;
     dropCopy(tmp);
     return false;
-}
-
-// Whether the process of that id still runs (one of another user's too).
-bool processRuns(qint64 pid)
-{
-    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
-        return false;
-    if (pid == ::getpid())
-        return true;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
-}
-
-// Whether the writer of a temporary copy holds its lock: the copy may
-// still be written. A file that cannot be opened to look counts as held.
-bool writerHolds(const QString &copy)
-{
-    const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno != ENOENT;
-    int rc;
-    do {
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    const bool held = rc != 0;
-    ::close(fd);   // closing lets go of the lock just taken
-    return held;
 }
 
 // A synced copy of the plain file from at to, never over a file there;
@@ -277,57 +250,6 @@ bool keepAside(const QString &path, bool readable, QString *keptAt, QString *why
 } // namespace Internal
 
 using namespace Internal;
-
-QString temporaryCopyName(const QString &target, const QString &machine, qint64 pid, quint32 random)
-{
-    return SafeWrite::temporaryCopyName(target, machine, pid, random);
-}
-
-QString thisMachine()
-{
-    return SafeWrite::thisMachine();
-}
-
-void removeStaleTemporaries(const QString &folder)
-{
-    if (folder.trimmed().isEmpty())
-        return;
-    static const QRegularExpression temporary(
-        QStringLiteral("^(.+\\.orvane-tmp-([0-9a-f]{8})-([1-9][0-9]{0,9})-[0-9a-f]{8})(-journal|-wal|-shm)?$"));
-    const QDir dir(folder);
-    // Each copy with the working files SQLite made beside it.
-    QMap<QString, QStringList> copies;
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QRegularExpressionMatch m = temporary.match(name);
-        if (m.hasMatch())
-            copies[m.captured(1)] << name;
-    }
-    const QDateTime dayAgo = QDateTime::currentDateTimeUtc().addDays(-1);
-    for (auto it = copies.cbegin(); it != copies.cend(); ++it) {
-        const QRegularExpressionMatch m = temporary.match(it.key());
-        const qint64 pid = m.captured(3).toLongLong();
-        const bool here = m.captured(2) == thisMachine();
-        if (here && processRuns(pid))
-            continue;
-        if (writerHolds(dir.filePath(it.key())))
-            continue;
-        // A copy written on another computer may still be written there,
-        // whatever runs here: it goes only once it has not changed for a day.
-        bool young = false;
-        QStringList files;
-        for (const QString &name : it.value()) {
-            QDateTime changed;
-            if (!regularFile(dir.filePath(name), &changed))
-                continue;
-            young = young || changed > dayAgo;
-            files << dir.filePath(name);
-        }
-        if (!here && young)
-            continue;
-        for (const QString &file : files)
-            QFile::remove(file);
-    }
-}
 
 namespace Testing {
 void setAfterRestoreCopy(std::function<void(const QString &copy)> hook)

@@ -1,4 +1,5 @@
 #include "launcher/Maintenance.h"
+#include "core/SafeWrite.h"
 #include "launcher/MaintenanceCopy.h"
 #include "launcher/StoredValueBounds.h"
 #include "core/DatabaseLock.h"
@@ -187,7 +188,7 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
         return {false, failed, DatabaseLock::deniedText(live)};
     if (!alone.held())
         return {false, inUseMessage(kind, live), {}};
-    removeStaleTemporaries(folder);
+    SafeWrite::removeStoppedTemporaries(folder);
     const auto step = [&progress] {
         if (progress)
             progress();

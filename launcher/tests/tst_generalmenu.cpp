@@ -1,4 +1,5 @@
 #include "maintenance_support.h"
+#include "core/SafeWrite.h"
 #include "core/Clock.h"
 #include "core/DatabaseLock.h"
 #include "core/StartCheckNote.h"
@@ -190,7 +191,7 @@ void tst_GeneralMenu::startRemovesStoppedCopies()
     QProcess ended;
     ended.start(QStringLiteral("true"), {});
     QVERIFY(ended.waitForStarted(60000));
-    const QString left = Maintenance::temporaryCopyName(folder + QStringLiteral("/IryoData.Mdb"), Maintenance::thisMachine(),
+    const QString left = SafeWrite::temporaryCopyName(folder + QStringLiteral("/IryoData.Mdb"), SafeWrite::thisMachine(),
                                                         ended.processId(), 0x0badf00du);
     QVERIFY(ended.waitForFinished(60000));
     QVERIFY(QFile::copy(env.path(QStringLiteral("IryoData.Mdb")), left));

@@ -823,10 +823,10 @@ void tst_Maintenance::stoppedCopiesOfEndedProcessesAreRemoved()
     Child running;
     QVERIFY(running.start({QStringLiteral("hold"), saved}));
     const qint64 runs = running.process().processId();
-    const QString here = Maintenance::thisMachine();
+    const QString here = SafeWrite::thisMachine();
     const QString elsewhere = here == QLatin1String("0badc0de") ? QStringLiteral("0badc0df") : QStringLiteral("0badc0de");
     const auto ours = [](const QString &target, const QString &machine, qint64 pid) {
-        return Maintenance::temporaryCopyName(target, machine, pid, 0x1a2b3c4du);
+        return SafeWrite::temporaryCopyName(target, machine, pid, 0x1a2b3c4du);
     };
 
     // What the backup (in the backup folder), the restore (beside the live
@@ -888,7 +888,7 @@ void tst_Maintenance::stoppedCopiesOfEndedProcessesAreRemoved()
     const auto closeWriter = qScopeGuard([writer] { ::close(writer); });
     QCOMPARE(::flock(writer, LOCK_EX | LOCK_NB), 0);
     // A link named as a stopped copy: neither it nor the clerk's file it leads to goes.
-    const QString link = Maintenance::temporaryCopyName(QStringLiteral("IryoData.Mdb"), here, ended, 0x5e5e5e5eu);
+    const QString link = SafeWrite::temporaryCopyName(QStringLiteral("IryoData.Mdb"), here, ended, 0x5e5e5e5eu);
     QVERIFY(QFile::link(at(cases.at(8).name), at(link)));
 
     if (by == QLatin1String("backup")) {
@@ -1011,9 +1011,9 @@ void tst_Maintenance::killedCompactionsCopyGoesAtTheNextStart()
         // under another computer's name, untouched for two days.
         const QStringList copies = QDir(work).entryList({QStringLiteral("IryoData.Mdb.orvane-tmp-*")}, QDir::Files);
         QVERIFY(!copies.isEmpty());
-        const QString elsewhere = Maintenance::thisMachine() == QLatin1String("0badc0de") ? QStringLiteral("0badc0df")
+        const QString elsewhere = SafeWrite::thisMachine() == QLatin1String("0badc0de") ? QStringLiteral("0badc0df")
                                                                                         : QStringLiteral("0badc0de");
-        const QString disguised = Maintenance::temporaryCopyName(work + QStringLiteral("/IryoData.Mdb"), elsewhere, 4242, 1);
+        const QString disguised = SafeWrite::temporaryCopyName(work + QStringLiteral("/IryoData.Mdb"), elsewhere, 4242, 1);
         QVERIFY(QFile::rename(work + QLatin1Char('/') + copies.first(), disguised));
         {
             QFile f(disguised);
