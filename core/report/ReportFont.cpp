@@ -2,6 +2,8 @@
 
 #include <QFontDatabase>
 #include <QHash>
+#include <QPainter>
+#include <QTextLayout>
 
 #include <memory>
 
@@ -121,6 +123,68 @@ bool ReportFont::WidthBound::surelyFits(const QString &text, qreal width) const
             return false;
     }
     return true;
+}
+
+const ReportFont::WidthBound::Shaped &ReportFont::WidthBound::shaped(const QString &text) const
+{
+    auto it = m_shaped.constFind(text);
+    if (it != m_shaped.constEnd())
+        return *it;
+    // Bounded, so that a long run of different texts keeps memory flat.
+    if (m_shaped.size() >= 8192)
+        m_shaped.clear();
+    Shaped s;
+    // drawText draws a decoration over the whole text, and places line
+    // and tab characters its own way: such texts are left to it.
+    s.byDrawText = m_font.underline() || m_font.overline() || m_font.strikeOut();
+    for (QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            s.byDrawText = true;
+    if (!s.byDrawText) {
+        // One line, left to right as a painter lays out drawText's text,
+        // trailing blanks kept (drawText draws them too).
+        QTextLayout layout(text, m_font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(Qt::LeftToRight);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid())
+            line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        if (layout.lineCount() != 1 || line.textStart() != 0 || line.textLength() != text.size()) {
+            s.byDrawText = true;
+        } else {
+            // The glyphs placed from the baseline start: the layout puts
+            // the baseline at the line's ascent (both whole 64ths of a
+            // unit, so the difference is exact).
+            const qreal ascent = line.ascent();
+            s.runs = line.glyphRuns();
+            for (QGlyphRun &run : s.runs) {
+                QList<QPointF> positions = run.positions();
+                for (QPointF &p : positions)
+                    p.ry() -= ascent;
+                run.setPositions(positions);
+            }
+        }
+    }
+    return *m_shaped.insert(text, std::move(s));
+}
+
+void ReportFont::WidthBound::draw(QPainter &painter, QPointF pos, const QString &text) const
+{
+    const Shaped &s = shaped(text);
+    if (s.byDrawText || painter.layoutDirection() != Qt::LeftToRight) {
+        painter.drawText(pos, text);
+        return;
+    }
+    // drawText starts its glyphs at the text's x in 64ths of a unit, cut
+    // towards zero, and at its y as given.
+    const QPointF start(qreal(qint64(pos.x() * 64)) / 64, pos.y());
+    for (const QGlyphRun &run : s.runs)
+        painter.drawGlyphRun(start, run);
 }
 
 size_t qHash(const ReportFont &f, size_t seed)
