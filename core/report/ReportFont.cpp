@@ -125,6 +125,33 @@ bool ReportFont::WidthBound::surelyFits(const QString &text, qreal width) const
     return true;
 }
 
+namespace {
+
+// Characters that are written right to left, or turn the text's direction
+// (a painter places them its own way).
+bool rightToLeft(QChar::Direction d)
+{
+    switch (d) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirAN:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirRLI:
+    case QChar::DirLRE:
+    case QChar::DirLRO:
+    case QChar::DirLRI:
+    case QChar::DirFSI:
+    case QChar::DirPDF:
+    case QChar::DirPDI:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 const ReportFont::WidthBound::Shaped &ReportFont::WidthBound::shaped(const QString &text) const
 {
     auto it = m_shaped.constFind(text);
@@ -138,15 +165,16 @@ const ReportFont::WidthBound::Shaped &ReportFont::WidthBound::shaped(const QStri
     // and tab characters its own way: such texts are left to it.
     s.byDrawText = m_font.underline() || m_font.overline() || m_font.strikeOut();
     for (QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
+            || rightToLeft(c.direction()))
             s.byDrawText = true;
     if (!s.byDrawText) {
-        // One line, left to right as a painter lays out drawText's text,
-        // trailing blanks kept (drawText draws them too).
+        // One line, its direction taken from the text as a painter takes
+        // it for drawText, trailing blanks kept (drawText draws them too).
         QTextLayout layout(text, m_font);
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
-        option.setTextDirection(Qt::LeftToRight);
+        option.setTextDirection(Qt::LayoutDirectionAuto);
         option.setFlags(QTextOption::IncludeTrailingSpaces);
         layout.setTextOption(option);
         layout.beginLayout();
@@ -176,7 +204,7 @@ const ReportFont::WidthBound::Shaped &ReportFont::WidthBound::shaped(const QStri
 void ReportFont::WidthBound::draw(QPainter &painter, QPointF pos, const QString &text) const
 {
     const Shaped &s = shaped(text);
-    if (s.byDrawText || painter.layoutDirection() != Qt::LeftToRight) {
+    if (s.byDrawText || painter.layoutDirection() != Qt::LayoutDirectionAuto) {
         painter.drawText(pos, text);
         return;
     }

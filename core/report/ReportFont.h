@@ -68,7 +68,8 @@ public:
     // must have: glyph for glyph at the same places. The text is laid out
     // once into glyph runs and kept (a form prints its labels, names and
     // figures again on every sheet); a text whose glyph runs could differ
-    // from drawText's (an underlined font, line or tab characters) is
+    // from drawText's (an underlined font, line or tab characters,
+    // right-to-left writing, a painter set to a direction of its own) is
     // drawn by drawText.
     void draw(QPainter &painter, QPointF pos, const QString &text) const;
 
