@@ -33,8 +33,9 @@
 //   bench_receipt N [ROUNDS]
 //   bench_receipt --memory N
 //   bench_receipt --engine N      reading and building the sheets alone, no painting
-//   bench_receipt --project N [R] one side alone, R runs after a first run,
-//   bench_receipt --bare N [R]    for profiling each side on its own
+//   bench_receipt --project N [R] one side alone, R runs after a first run
+//   bench_receipt --bare N [R]    of that side, for profiling each side on
+//                                 its own
 #include "core/AppPaths.h"
 #include "core/CodeTables.h"
 #include "core/DataBase1.h"
@@ -1060,6 +1061,13 @@ int main(int argc, char **argv)
             return 1;
         const bool project = QByteArray(argv[1]) == "--project";
         QStringList files = sides.projectFiles;
+        // The bare side's first run too, outside the timed ones: each side
+        // is counted with what it keeps from a first run (its texts' glyph
+        // runs), as in the alternating rounds.
+        if (!project) {
+            files = sides.bareRun();
+            removeAll(files);
+        }
         std::vector<double> times;
         for (int r = 0; r < rounds; ++r) {
             removeAll(files);
