@@ -158,7 +158,7 @@ const ReportFont::WidthBound::Shaped &ReportFont::WidthBound::shaped(const QStri
     if (it != m_shaped.constEnd())
         return *it;
     // Bounded, so that a long run of different texts keeps memory flat.
-    if (m_shaped.size() >= 8192)
+    if (m_shaped.size() >= 2048)
         m_shaped.clear();
     Shaped s;
     // drawText draws a decoration over the whole text, and places line
