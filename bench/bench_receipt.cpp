@@ -17,7 +17,9 @@
 // first run's page models) its own way straight onto a QPdfWriter, a new
 // file every 300 sheets, with no engine, no report frame and not through
 // the report layer's painter: each rule once, the rules of one pen in one
-// call, the texts by font.
+// call, the texts by font, each distinct text of a font laid out once into
+// glyph runs and drawn from them (kept from run to run, as the report
+// layer keeps its own).
 //
 // The runs alternate (project, bare, bare, project, ...: each side first
 // every other round) and the median and spread of each are shown, with the
@@ -31,8 +33,9 @@
 //   bench_receipt N [ROUNDS]
 //   bench_receipt --memory N
 //   bench_receipt --engine N      reading and building the sheets alone, no painting
-//   bench_receipt --project N [R] one side alone, R runs after a first run,
-//   bench_receipt --bare N [R]    for profiling each side on its own
+//   bench_receipt --project N [R] one side alone, R runs after a first run
+//   bench_receipt --bare N [R]    of that side, for profiling each side on
+//                                 its own
 #include "core/AppPaths.h"
 #include "core/CodeTables.h"
 #include "core/DataBase1.h"
@@ -60,6 +63,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextItem>
+#include <QTextLayout>
+#include <QGlyphRun>
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -695,10 +700,56 @@ BarePages barePages(const std::vector<ReportPage> &models)
     return out;
 }
 
+// The bare program's texts, each laid out once per font into glyph runs
+// (the glyphs placed from the text's baseline start) and drawn from them.
+class BareShapes {
+public:
+    void setFonts(const std::vector<QFont> &fonts)
+    {
+        m_fonts = fonts;
+        m_runs.assign(fonts.size(), {});
+    }
+    void draw(QPainter &painter, int font, QPointF pos, const QString &text)
+    {
+        QHash<QString, QList<QGlyphRun>> &runs = m_runs[size_t(font)];
+        auto it = runs.constFind(text);
+        if (it == runs.constEnd())
+            it = runs.insert(text, shape(m_fonts[size_t(font)], text));
+        // Where drawText would start the text: its x in 64ths, cut to zero.
+        const QPointF start(qreal(qint64(pos.x() * 64)) / 64, pos.y());
+        for (const QGlyphRun &run : *it)
+            painter.drawGlyphRun(start, run);
+    }
+
+private:
+    static QList<QGlyphRun> shape(const QFont &font, const QString &text)
+    {
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(Qt::LeftToRight);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        QList<QGlyphRun> runs = line.glyphRuns();
+        for (QGlyphRun &run : runs) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF &p : positions)
+                p.ry() -= line.ascent();
+            run.setPositions(positions);
+        }
+        return runs;
+    }
+    std::vector<QFont> m_fonts;
+    std::vector<QHash<QString, QList<QGlyphRun>>> m_runs;
+};
+
 // One page onto the bare program's painter, set to page units: fills,
-// rules pen by pen, texts font by font, the pen changed only for another
-// colour.
-void paintBare(QPainter &painter, const BarePage &page, const std::vector<QFont> &fonts)
+// rules pen by pen, texts font by font from their glyph runs, the pen
+// changed only for another colour.
+void paintBare(QPainter &painter, const BarePage &page, BareShapes &shapes)
 {
     for (const auto &[rect, color] : page.fills)
         painter.fillRect(rect, color);
@@ -709,14 +760,13 @@ void paintBare(QPainter &painter, const BarePage &page, const std::vector<QFont>
     QRgb color = 0;
     bool textPen = false;
     for (const BarePage::FontTexts &t : page.texts) {
-        painter.setFont(fonts[size_t(t.font)]);
         for (const BarePage::Text &text : t.texts) {
             if (!textPen || text.color != color) {
                 painter.setPen(QColor::fromRgba(text.color));
                 color = text.color;
                 textPen = true;
             }
-            painter.drawText(text.pos, text.text);
+            shapes.draw(painter, t.font, text.pos, text.text);
         }
     }
 }
@@ -730,8 +780,8 @@ struct BareSheets {
 // The bare program: each patient read, then his pages painted onto PDF
 // writers, a new file every 300 sheets; the patients whose last sheet is in
 // a file marked issued after the file is closed.
-QStringList bareRun(BareDb &db, const BarePages &pages, const QHash<int, BareSheets> &sheets, const PageSetup &setup,
-                    const QString &dir)
+QStringList bareRun(BareDb &db, const BarePages &pages, BareShapes &shapes, const QHash<int, BareSheets> &sheets,
+                    const PageSetup &setup, const QString &dir)
 {
     QStringList files;
     std::unique_ptr<QPdfWriter> writer;
@@ -767,7 +817,7 @@ QStringList bareRun(BareDb &db, const BarePages &pages, const QHash<int, BareShe
             } else {
                 writer->newPage();
             }
-            paintBare(*painter, pages.pages[s.first + k], pages.fonts);
+            paintBare(*painter, pages.pages[s.first + k], shapes);
             if (k + 1 == s.count)
                 finished.append(read);
             if (++printed % ReceiptSheetsPerJob() == 0)
@@ -881,6 +931,7 @@ struct Sides {
     PageSetup setup;
     QHash<int, BareSheets> sheets;
     BarePages barePages;
+    BareShapes shapes;
     std::unique_ptr<BareDb> bareDb;
 
     bool prepare(int n)
@@ -897,10 +948,11 @@ struct Sides {
         setup = TReceiptSheet(TMainReceiptRules()).layout().page;
         sheets = sheetsOfPatients();
         barePages = ::barePages(pages);
+        shapes.setFonts(barePages.fonts);
         bareDb = std::make_unique<BareDb>(tmp.path());
         return bareDb->ok;
     }
-    QStringList bareRun() { return ::bareRun(*bareDb, barePages, sheets, setup, tmp.path()); }
+    QStringList bareRun() { return ::bareRun(*bareDb, barePages, shapes, sheets, setup, tmp.path()); }
 };
 
 int compare(int n, int rounds)
@@ -1009,6 +1061,13 @@ int main(int argc, char **argv)
             return 1;
         const bool project = QByteArray(argv[1]) == "--project";
         QStringList files = sides.projectFiles;
+        // The bare side's first run too, outside the timed ones: each side
+        // is counted with what it keeps from a first run (its texts' glyph
+        // runs), as in the alternating rounds.
+        if (!project) {
+            files = sides.bareRun();
+            removeAll(files);
+        }
         std::vector<double> times;
         for (int r = 0; r < rounds; ++r) {
             removeAll(files);

@@ -2,6 +2,8 @@
 
 #include <QFontDatabase>
 #include <QHash>
+#include <QPainter>
+#include <QTextLayout>
 
 #include <cmath>
 #include <memory>
@@ -143,6 +145,96 @@ int ReportFont::stretchToFit(const QString &line, qreal width) const
             return s;
     }
     return 0;
+}
+
+namespace {
+
+// Characters that are written right to left, or turn the text's direction
+// (a painter places them its own way).
+bool rightToLeft(QChar::Direction d)
+{
+    switch (d) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirAN:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirRLI:
+    case QChar::DirLRE:
+    case QChar::DirLRO:
+    case QChar::DirLRI:
+    case QChar::DirFSI:
+    case QChar::DirPDF:
+    case QChar::DirPDI:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+const ReportFont::WidthBound::Shaped &ReportFont::WidthBound::shaped(const QString &text) const
+{
+    auto it = m_shaped.constFind(text);
+    if (it != m_shaped.constEnd())
+        return *it;
+    // Bounded, so that a long run of different texts keeps memory flat.
+    if (m_shaped.size() >= 2048)
+        m_shaped.clear();
+    Shaped s;
+    // drawText draws a decoration over the whole text, and places line
+    // and tab characters its own way: such texts are left to it.
+    s.byDrawText = m_font.underline() || m_font.overline() || m_font.strikeOut();
+    for (QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
+            || rightToLeft(c.direction()))
+            s.byDrawText = true;
+    if (!s.byDrawText) {
+        // One line, its direction taken from the text as a painter takes
+        // it for drawText, trailing blanks kept (drawText draws them too).
+        QTextLayout layout(text, m_font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(Qt::LayoutDirectionAuto);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid())
+            line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        if (layout.lineCount() != 1 || line.textStart() != 0 || line.textLength() != text.size()) {
+            s.byDrawText = true;
+        } else {
+            // The glyphs placed from the baseline start: the layout puts
+            // the baseline at the line's ascent (both whole 64ths of a
+            // unit, so the difference is exact).
+            const qreal ascent = line.ascent();
+            s.runs = line.glyphRuns();
+            for (QGlyphRun &run : s.runs) {
+                QList<QPointF> positions = run.positions();
+                for (QPointF &p : positions)
+                    p.ry() -= ascent;
+                run.setPositions(positions);
+            }
+        }
+    }
+    return *m_shaped.insert(text, std::move(s));
+}
+
+void ReportFont::WidthBound::draw(QPainter &painter, QPointF pos, const QString &text) const
+{
+    const Shaped &s = shaped(text);
+    if (s.byDrawText || painter.layoutDirection() != Qt::LayoutDirectionAuto) {
+        painter.drawText(pos, text);
+        return;
+    }
+    // drawText starts its glyphs at the text's x in 64ths of a unit, cut
+    // towards zero, and at its y as given.
+    const QPointF start(qreal(qint64(pos.x() * 64)) / 64, pos.y());
+    for (const QGlyphRun &run : s.runs)
+        painter.drawGlyphRun(start, run);
 }
 
 size_t qHash(const ReportFont &f, size_t seed)

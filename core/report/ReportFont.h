@@ -1,11 +1,14 @@
 #pragma once
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QRawFont>
 #include <QString>
 
 #include <vector>
+
+class QPainter;
 
 // A font of a report item. The face may be given by its Windows name as
 // the form designs use it ("ＭＳ 明朝", "ＭＳ Ｐゴシック" ...); it is mapped to
@@ -68,8 +71,25 @@ public:
     // The Qt font itself, as toQFont() gives it (painted with, kept so
     // that a page does not build its fonts again).
     const QFont &font() const { return m_font; }
+    // Draws text in this font with its baseline starting at pos, as
+    // QPainter::drawText(pos, text) draws it in font(), which the painter
+    // must have: glyph for glyph at the same places. The text is laid out
+    // once into glyph runs and kept (a form prints its labels, names and
+    // figures again on every sheet); a text whose glyph runs could differ
+    // from drawText's (an underlined font, line or tab characters,
+    // right-to-left writing, a painter set to a direction of its own) is
+    // drawn by drawText.
+    void draw(QPainter &painter, QPointF pos, const QString &text) const;
 
 private:
+    // A text laid out in this font: its glyph runs, the glyphs placed from
+    // its baseline start, or none where drawText draws it.
+    struct Shaped {
+        QList<QGlyphRun> runs;
+        bool byDrawText = false;
+    };
+    const Shaped &shaped(const QString &text) const;
+
     QFont m_font;
     QFontMetricsF m_metrics;
     qreal m_height = 0, m_ascent = 0;
@@ -78,6 +98,9 @@ private:
     qreal m_charBound = 0;
     // Per character of the basic plane: 0 not asked yet, 1 the font's own, 2 not.
     mutable std::vector<quint8> m_own;
+    // The texts laid out in this font, by text: kept per font, so that a
+    // text is never drawn with another font's glyphs.
+    mutable QHash<QString, Shaped> m_shaped;
 };
 
 // The IPA family for a Windows face: 明朝 -> IPAMincho (IPAexMincho when that

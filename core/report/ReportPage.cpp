@@ -1,6 +1,7 @@
 #include "core/report/ReportPage.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
 
@@ -456,6 +457,14 @@ void ReportPage::paint(QPainter &painter, qreal scale) const
         return rules.overlaps(
             QRectF(pos.x() - 1, pos.y() - wb.ascent() - 1, wb.advance(op.text) + 2, wb.height() + 2));
     };
+    // On the screen, an image, a printer and a PDF file each text is
+    // drawn from its font's glyph runs, laid out once per font and text
+    // (the same glyphs at the same places as drawText's). Any other device
+    // (one that keeps what it is given) is handed the texts themselves,
+    // which glyph runs do not carry.
+    const QPaintEngine *engine = painter.paintEngine();
+    const bool glyphRuns =
+        engine && (engine->type() == QPaintEngine::Raster || engine->type() == QPaintEngine::Pdf);
     int currentFont = -1;
     // The painter's pen is the texts' colour (a rule's pen otherwise).
     bool textPen = false;
@@ -505,7 +514,10 @@ void ReportPage::paint(QPainter &painter, qreal scale) const
                 painter.setFont((*bounds)[op.font]->font());
                 currentFont = op.font;
             }
-            painter.drawText(op.geom.topLeft(), op.text);
+            if (glyphRuns)
+                (*bounds)[op.font]->draw(painter, op.geom.topLeft(), op.text);
+            else
+                painter.drawText(op.geom.topLeft(), op.text);
         }
         pendingTexts->clear();
     };

@@ -1,6 +1,7 @@
 #include "core/report/ReportLayout.h"
 #include "core/report/ReportPage.h"
 
+#include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -8,7 +9,10 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+
+Q_DECLARE_METATYPE(ReportFont)
 
 // How the report layer hands a page to the device: each rule once, the
 // rules of one pen in one call, a rule under a fill or text kept under it,
@@ -150,6 +154,31 @@ int eventOf(const std::vector<RecordingEngine::Event> &events, RecordingEngine::
     return -1;
 }
 
+// A text drawn on white paper as QPainter::drawText draws it, in the
+// page's image at the given zoom: the reference of what a page paints.
+QImage drawnByDrawText(QSizeF size, qreal zoom, QPointF pos, const QString &text, const ReportFont &font,
+                       QColor color)
+{
+    QImage img(qMax(1, int(std::ceil(size.width() * zoom))), qMax(1, int(std::ceil(size.height() * zoom))),
+               QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.scale(zoom, zoom);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setFont(font.toQFont());
+    p.setPen(color);
+    p.drawText(pos, text);
+    return img;
+}
+
+QImage pageImage(QSizeF size, qreal zoom, QPointF pos, const QString &text, const ReportFont &font, QColor color)
+{
+    ReportPage page(size);
+    page.addText(pos, text, font, color);
+    return page.toImage(zoom);
+}
+
 } // namespace
 
 class TestReportPaint : public QObject {
@@ -160,6 +189,10 @@ private slots:
     void rulesKeepTheirPlaceUnderFillsAndTexts();
     void textsShareTheirPen();
     void textsGoFontByFont();
+    void glyphRunsDrawAsDrawText_data();
+    void glyphRunsDrawAsDrawText();
+    void glyphRunsKeptPerFont_data();
+    void glyphRunsKeptPerFont();
 };
 
 void TestReportPaint::sharedEdgesPaintedOnce_data()
@@ -342,6 +375,97 @@ void TestReportPaint::textsGoFontByFont()
     black.sort();
     QCOMPARE(first, black);
     QCOMPARE(texts.mid(black.size()), QStringList({QStringLiteral("赤"), QStringLiteral("後")}));
+}
+
+void TestReportPaint::glyphRunsDrawAsDrawText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<ReportFont>("font");
+    QTest::addColumn<QPointF>("pos");
+    const ReportFont mincho(QStringLiteral("ＭＳ 明朝"), 12), gothicBold(QStringLiteral("ＭＳ ゴシック"), 16, true),
+        pMinchoItalic(QStringLiteral("ＭＳ Ｐ明朝"), 9, false, true), pGothic(QStringLiteral("ＭＳ Ｐゴシック"), 13),
+        underlined(QStringLiteral("ＭＳ 明朝"), 16, false, false, true);
+    // Positions off the 64ths of a unit, as a layout's millimetres give them.
+    QTest::newRow("kanji label") << QStringLiteral("再診料") << mincho << QPointF(10.0137, 20.4521);
+    QTest::newRow("drug name, full-width digits") << QStringLiteral("ムコダイン錠５００ｍｇ") << gothicBold
+                                                   << QPointF(3.7795275590551185, 30.236220472440948);
+    QTest::newRow("figures") << QStringLiteral("12,345") << pGothic << QPointF(41.58, 18.9);
+    QTest::newRow("era date") << QStringLiteral("令和 6年 4月30日") << pMinchoItalic << QPointF(0.99999, 15.5);
+    QTest::newRow("kerning pairs") << QStringLiteral("AV To, Wa fi") << pGothic << QPointF(12.345678, 22.1);
+    QTest::newRow("trailing blanks") << QStringLiteral("記号3・3　 ") << mincho << QPointF(7.25, 16.0);
+    QTest::newRow("leading blanks") << QStringLiteral("  72") << mincho << QPointF(7.2, 16.3);
+    QTest::newRow("half-width kana") << QStringLiteral("ﾔﾏﾀﾞ ﾀﾛｳ") << pGothic << QPointF(5.5, 19.01);
+    QTest::newRow("characters of another face") << QStringLiteral("①㈱髙﨑𠮷") << mincho << QPointF(8.1, 21.7);
+    QTest::newRow("tab") << QStringLiteral("a\tb") << mincho << QPointF(8.1, 21.7);
+    QTest::newRow("underlined") << QStringLiteral("山田 太郎 様") << underlined << QPointF(6.66, 25.05);
+    QTest::newRow("left of the page") << QStringLiteral("端") << mincho << QPointF(-0.4, 14.2);
+}
+
+void TestReportPaint::glyphRunsDrawAsDrawText()
+{
+    // A page draws a text's glyphs exactly where drawText draws them, at
+    // the preview's zooms and at 600 dpi.
+    QFETCH(QString, text);
+    QFETCH(ReportFont, font);
+    QFETCH(QPointF, pos);
+    const QSizeF size(160, 40);
+    for (const qreal zoom : {1.0, 1.25, 2.0, 600.0 / 96.0}) {
+        // Twice: the second time from the kept glyph runs.
+        for (int pass = 0; pass < 2; ++pass) {
+            const QImage page = pageImage(size, zoom, pos, text, font, Qt::black);
+            QVERIFY2(page == drawnByDrawText(size, zoom, pos, text, font, Qt::black),
+                     qPrintable(QStringLiteral("zoom %1, pass %2").arg(zoom).arg(pass + 1)));
+        }
+    }
+}
+
+void TestReportPaint::glyphRunsKeptPerFont_data()
+{
+    // A text painted first in one font and colour, then in another: the
+    // second is drawn as drawText draws it in its own font and colour,
+    // never from the first one's glyphs.
+    QTest::addColumn<ReportFont>("first");
+    QTest::addColumn<QColor>("firstColor");
+    QTest::addColumn<ReportFont>("second");
+    QTest::addColumn<QColor>("secondColor");
+    const QString mincho = QStringLiteral("ＭＳ 明朝"), gothic = QStringLiteral("ＭＳ ゴシック");
+    QTest::newRow("face") << ReportFont(mincho, 12) << QColor(Qt::black) << ReportFont(gothic, 12)
+                          << QColor(Qt::black);
+    QTest::newRow("proportional face") << ReportFont(gothic, 12) << QColor(Qt::black)
+                                       << ReportFont(QStringLiteral("ＭＳ Ｐゴシック"), 12) << QColor(Qt::black);
+    QTest::newRow("size") << ReportFont(mincho, 12) << QColor(Qt::black) << ReportFont(mincho, 11)
+                          << QColor(Qt::black);
+    QTest::newRow("bold") << ReportFont(mincho, 12) << QColor(Qt::black) << ReportFont(mincho, 12, true)
+                          << QColor(Qt::black);
+    QTest::newRow("italic") << ReportFont(mincho, 12) << QColor(Qt::black) << ReportFont(mincho, 12, false, true)
+                            << QColor(Qt::black);
+    QTest::newRow("underline") << ReportFont(mincho, 12) << QColor(Qt::black)
+                               << ReportFont(mincho, 12, false, false, true) << QColor(Qt::black);
+    QTest::newRow("colour") << ReportFont(mincho, 12) << QColor(Qt::black) << ReportFont(mincho, 12)
+                            << QColor(Qt::red);
+    QTest::newRow("half-tone") << ReportFont(gothic, 14) << QColor(Qt::red) << ReportFont(gothic, 14)
+                               << QColor(128, 128, 128);
+}
+
+void TestReportPaint::glyphRunsKeptPerFont()
+{
+    QFETCH(ReportFont, first);
+    QFETCH(QColor, firstColor);
+    QFETCH(ReportFont, second);
+    QFETCH(QColor, secondColor);
+    const QSizeF size(200, 40);
+    const QPointF pos(10.3, 25.7);
+    // A text of its own per row, so that no other row's glyphs are kept.
+    const QString text = QStringLiteral("整形外科 12,345点 ") + QString::fromLatin1(QTest::currentDataTag());
+    for (const qreal zoom : {1.0, 600.0 / 96.0}) {
+        const QImage one = pageImage(size, zoom, pos, text, first, firstColor);
+        QVERIFY(one == drawnByDrawText(size, zoom, pos, text, first, firstColor));
+        const QImage other = pageImage(size, zoom, pos, text, second, secondColor);
+        QVERIFY(other == drawnByDrawText(size, zoom, pos, text, second, secondColor));
+        QVERIFY(other != one);
+        // And the first again, after the second was kept.
+        QVERIFY(pageImage(size, zoom, pos, text, first, firstColor) == one);
+    }
 }
 
 QTEST_MAIN(TestReportPaint)
