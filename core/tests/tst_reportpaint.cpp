@@ -399,6 +399,10 @@ void TestReportPaint::glyphRunsDrawAsDrawText_data()
     QTest::newRow("tab") << QStringLiteral("a\tb") << mincho << QPointF(8.1, 21.7);
     QTest::newRow("underlined") << QStringLiteral("山田 太郎 様") << underlined << QPointF(6.66, 25.05);
     QTest::newRow("left of the page") << QStringLiteral("端") << mincho << QPointF(-0.4, 14.2);
+    ReportFont condensed(QStringLiteral("ＭＳ ゴシック"), 11);
+    condensed.stretch = 63;
+    QTest::newRow("condensed sideways") << QStringLiteral("*ロキソプロフェンナトリウム錠６０ｍｇ「サワイ」 3錠") << condensed
+                                        << QPointF(4.3, 18.6);
 }
 
 void TestReportPaint::glyphRunsDrawAsDrawText()
@@ -445,6 +449,9 @@ void TestReportPaint::glyphRunsKeptPerFont_data()
                             << QColor(Qt::red);
     QTest::newRow("half-tone") << ReportFont(gothic, 14) << QColor(Qt::red) << ReportFont(gothic, 14)
                                << QColor(128, 128, 128);
+    ReportFont condensed(gothic, 12);
+    condensed.stretch = 70;
+    QTest::newRow("stretch") << ReportFont(gothic, 12) << QColor(Qt::black) << condensed << QColor(Qt::black);
 }
 
 void TestReportPaint::glyphRunsKeptPerFont()
