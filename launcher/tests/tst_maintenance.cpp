@@ -2030,16 +2030,16 @@ void tst_Maintenance::restoredValuesAreTakenOnlyWithinTheirBounds_data()
     };
     // A figure with a letter or a separator, a blob, a fraction where none
     // is taken, the 64-bit extremes, a double beyond them, one past the bound.
-    row("cost with a letter", Kind::Iryo, "T_月次診療", "保険請求点", "'98765x'", "0～99999990");
-    row("copay with a separator", Kind::Iryo, "T_月次診療", "保険一部負担金額", "'1,000'", "0～999999");
-    row("copay as a blob", Kind::Iryo, "T_月次診療", "保険一部負担金額", "x'3130'", "0～999999");
-    row("cost 1e308", Kind::Iryo, "T_月次診療", "保険請求点", "1e308", "0～99999990");
-    row("cost the largest 64-bit figure", Kind::Iryo, "T_月次診療", "保険請求点", "9223372036854775807", "0～99999990");
+    row("cost with a letter", Kind::Iryo, "T_月次診療", "保険請求点", "'98765x'", "0～99999999");
+    row("copay with a separator", Kind::Iryo, "T_月次診療", "保険一部負担金額", "'1,000'", "0～99999999");
+    row("copay as a blob", Kind::Iryo, "T_月次診療", "保険一部負担金額", "x'3130'", "0～99999999");
+    row("cost 1e308", Kind::Iryo, "T_月次診療", "保険請求点", "1e308", "0～99999999");
+    row("cost the largest 64-bit figure", Kind::Iryo, "T_月次診療", "保険請求点", "9223372036854775807", "0～99999999");
     row("copay the smallest 64-bit figure", Kind::Iryo, "T_月次診療", "保険一部負担金額", "-9223372036854775808",
-        "0～999999");
-    row("copay negative", Kind::Iryo, "T_月次診療", "保険薬剤一部負担金額", "-10", "0～999999");
+        "0～99999999");
+    row("copay negative", Kind::Iryo, "T_月次診療", "保険薬剤一部負担金額", "-10", "0～99999999");
     row("copay of seven digits", Kind::Iryo, "T_月次診療", "公費①一部負担金額", "1000000", "0～999999");
-    row("digits past 64 bits as text", Kind::Iryo, "T_月次診療", "控除金額", "'99999999999999999999'", "0～99999999");
+    row("digits past 64 bits as text", Kind::Iryo, "T_月次診療", "控除金額", "'99999999999999999999'", "0～199999998");
     row("days past the month", Kind::Iryo, "T_月次診療", "保険診療日数", "32", "0～31");
     row("count with a fraction", Kind::Iryo, "T_月次診療明細", "回数", "2.5", "0～99");
     row("quantity past 9999.99", Kind::Iryo, "T_月次診療明細", "数量", "10000.5", "0～9999.99");
@@ -2050,8 +2050,15 @@ void tst_Maintenance::restoredValuesAreTakenOnlyWithinTheirBounds_data()
     row("cost NULL", Kind::Iryo, "T_月次診療", "保険請求点", "NULL", "");
     row("copay empty text", Kind::Iryo, "T_月次診療", "保険一部負担金額", "''", "");
     row("copay 0", Kind::Iryo, "T_月次診療", "保険一部負担金額", "0", "");
-    row("cost at its bound", Kind::Iryo, "T_月次診療", "保険請求点", "99999990", "");
-    row("copay at its bound", Kind::Iryo, "T_月次診療", "保険一部負担金額", "999999", "");
+    // The copay list saves the month's cost and its copays as typed, to
+    // eight digits; a computed copay of a share of 10 goes past six digits
+    // too; the deduction reaches both copays in full at a 100% subsidy.
+    row("cost the copay list takes", Kind::Iryo, "T_月次診療", "保険請求点", "99999999", "");
+    row("copay the copay list takes", Kind::Iryo, "T_月次診療", "保険一部負担金額", "99999999", "");
+    row("drug copay the copay list takes", Kind::Iryo, "T_月次診療", "保険薬剤一部負担金額", "99999999", "");
+    row("computed copay of a share of 10", Kind::Iryo, "T_月次診療", "保険一部負担金額", "1000000", "");
+    row("deduction of both copays in full", Kind::Iryo, "T_月次診療", "控除金額", "199999998", "");
+    row("copay past the copay list", Kind::Iryo, "T_月次診療", "保険一部負担金額", "100000000", "0～99999999");
     row("quantity 9999.99", Kind::Iryo, "T_月次診療明細", "数量", "9999.99", "");
     row("price with a fraction", Kind::Yakuzai, "T_薬剤", "点数・薬価", "12345.67", "");
 }
