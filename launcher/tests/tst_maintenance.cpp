@@ -1938,6 +1938,7 @@ void tst_Maintenance::restoreFailingAfterItsRenameSaysTheDataWasReplaced_data()
     QTest::addColumn<QString>("failure");
     QTest::newRow("folder's sync fails") << QStringLiteral("sync");
     QTest::newRow("check cannot grow -shm on a full disk") << QStringLiteral("full");
+    QTest::newRow("live name swapped for a link to another's database") << QStringLiteral("link");
 }
 
 // Once the restored file has the live file's name, the data is the
@@ -1950,6 +1951,10 @@ void tst_Maintenance::restoreFailingAfterItsRenameSaysTheDataWasReplaced()
     const QString live = freshLive(env);
     const QString saved = env.path(QStringLiteral("saved.Mdb"));
     QVERIFY(liveWithBackup(live, saved, 3, 2));
+    // Another user's database in his own folder, of the same kind.
+    QVERIFY(QDir().mkpath(env.path(QStringLiteral("his"))));
+    const QString his = env.path(QStringLiteral("his/IryoData.Mdb"));
+    QVERIFY(QFile::copy(saved, his));
     bool renamed = false;
     std::unique_ptr<FailingDisk> full;
     const auto cleared = qScopeGuard([] { SafeWrite::Testing::setStepHook({}); });
@@ -1959,8 +1964,16 @@ void tst_Maintenance::restoreFailingAfterItsRenameSaysTheDataWasReplaced()
             if (failure == QLatin1String("full"))
                 full = std::make_unique<FailingDisk>(FailingDisk::Fault::Full, QStringLiteral("IryoData.Mdb"));
         }
+        if (step == SafeWrite::Step::SyncFolder && renamed && failure == QLatin1String("link")) {
+            // He puts a link to his file under the live name the moment the restored file took it.
+            const QByteArray name = QFile::encodeName(live);
+            if (::rename(name.constData(), QFile::encodeName(live + QStringLiteral(".restored")).constData()) != 0
+                || ::symlink(QFile::encodeName(his).constData(), name.constData()) != 0)
+                return EIO;
+        }
         return step == SafeWrite::Step::SyncFolder && renamed && failure == QLatin1String("sync") ? EIO : 0;
     });
+    const QByteArray hisBefore = bytes(his);
     const Maintenance::Result r = Maintenance::restore(saved, live, Kind::Iryo);
     full.reset();
     QVERIFY(renamed);
@@ -1972,6 +1985,9 @@ void tst_Maintenance::restoreFailingAfterItsRenameSaysTheDataWasReplaced()
     QVERIFY2(!r.detail.isEmpty(), qPrintable(r.message));
     QCOMPARE(count(live, QStringLiteral("T_患者")), 3);
     QCOMPARE(count(r.safetyCopy, QStringLiteral("T_患者")), 5);
+    // His file is never opened through the link: nothing made beside it.
+    QCOMPARE(bytes(his), hisBefore);
+    QCOMPARE(QDir(env.path(QStringLiteral("his"))).entryList(QDir::Files), QStringList{QStringLiteral("IryoData.Mdb")});
 }
 
 // A sound backup taken with its log (-wal) beside it, in a folder the
