@@ -56,7 +56,7 @@ Result backUp(const QString &source, const QString &destination, Kind kind, cons
     if (const QString odd = liveNameRefusal(source); !odd.isEmpty())
         return {false, failed, odd};
     SafeWrite::removeStoppedTemporaries(dest.absolutePath());
-    Connection db(source, false);
+    Connection db(source, false, false, false);
     if (!db.isOpen() || !db.hasTables(kind))
         return {false, failed, db.reasonNaming(source)};
     const Result copy = writeCopy(db, dest.absoluteFilePath(), kind, progress);

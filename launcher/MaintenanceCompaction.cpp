@@ -80,7 +80,7 @@ Result compact(const QString &path, Kind kind, const QString &workFolder, const 
     const bool hadWal = QFileInfo::exists(real + QStringLiteral("-wal"));
     const bool hadShm = QFileInfo::exists(real + QStringLiteral("-shm"));
     const Result r = [&]() -> Result {
-        Connection db(path, true);
+        Connection db(path, true, false, false);
         // A failure in the system's words: a full disk by its folder.
         const auto why = [&db, &path] {
             const int code = db.code() == SQLITE_OK ? SQLITE_ERROR : db.code();

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <sqlite3.h>
 
@@ -100,8 +101,10 @@ public:
     // The file at path (a link to it followed, its working files beside the
     // file it leads to). immutable: read a file that nothing else has open
     // without locks, so that no working file is made beside it (a backup
-    // chosen for restore).
-    Connection(const QString &path, bool writable, bool immutable = false)
+    // chosen for restore). linkFollowed false (a live data file): a link
+    // under the file's own name is refused here too, one put there after
+    // the flow looked at the name included.
+    Connection(const QString &path, bool writable, bool immutable = false, bool linkFollowed = true)
     {
         m_notPlain = notPlainRefusal(path);
         if (!m_notPlain.isEmpty()) {
@@ -109,11 +112,11 @@ public:
             m_error = m_notPlain;
             return;
         }
-        m_fd = SafeOpen::openToRead(path);
+        m_fd = linkFollowed ? SafeOpen::openToRead(path) : SafeOpen::openFd(path, O_RDONLY, SafeOpen::Create::Never);
         if (m_fd < 0) {
             const int error = errno;
             m_code = plainerCode(SQLITE_CANTOPEN, error);
-            if (error == ENXIO) {
+            if (error == ENXIO || error == ELOOP) {
                 m_code = SQLITE_CANTOPEN;
                 m_notPlain = notPlainText(path, false);
                 m_error = m_notPlain;

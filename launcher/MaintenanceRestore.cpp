@@ -98,7 +98,7 @@ LiveState probe(const QString &path, Kind kind)
     const bool hadShm = QFileInfo::exists(shm);
     bool readable = false;
     {
-        Connection db(path, false);
+        Connection db(path, false, false, false);
         readable = db.isOpen() && db.quickCheck() && db.hasTables(kind);
     }
     if (!hadWal && QFileInfo(wal).size() == 0)
@@ -258,7 +258,7 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
                        || hasAnyWorkingFile(safetyCopy)
                      ? safetyCopyPath(target)
                      : safetyCopy;
-        Connection old(target, true);
+        Connection old(target, true, false, false);
         copied = old.isOpen() && writeCopy(old, copyPath, kind, progress, false).ok;
         // Closing the only connection folds its log into the file and removes it.
     }
@@ -303,7 +303,7 @@ Result restore(const QString &source, const QString &live, Kind kind, const Prog
     }
     step();
     {
-        Connection db(target, true);
+        Connection db(target, true, false, false);
         if (!db.isOpen() || !db.quickCheck() || !db.hasTables(kind))
             return failedAfterRename(reasonAt(db.code(), target));
     }

@@ -16,7 +16,12 @@ constexpr qint64 kYearMonth = 999999;       // yyyymm
 constexpr qint64 kPoints = 9999999;         // the receipt's seven-digit points boxes
 constexpr qint64 kYen = kPoints * 10;       // a month's cost in yen, points x 10
 constexpr qint64 kCopay = 999999;           // the six-digit copay fields
-constexpr qint64 kDeduction = 99999999;     // the eight-digit deduction of the copay list
+// The eight-digit amounts of the copay list (診療負担金一覧), which writes
+// the month's cost, its two copays and the deduction as typed; a computed
+// copay (the month's points times a share of up to 10) reaches as far.
+constexpr qint64 kListAmount = 99999999;
+// The deduction computed from the two copays at a subsidy of up to 100%.
+constexpr qint64 kDeduction = 2 * kListAmount;
 constexpr qint64 kPrice = 99999999;         // 点数・薬価, eight digits
 constexpr double kQuantity = 9999.99;       // a fraction taken
 constexpr qint64 kCount = 99;               // the two-digit count
@@ -56,9 +61,9 @@ const QList<ValueBound> &iryoBounds()
             {"T_月次診療", "保険診療日数", 0, 31, false, "診療日数"},
             {"T_月次診療", "公費①診療日数", 0, 31, false, "診療日数"},
             {"T_月次診療", "公費②診療日数", 0, 31, false, "診療日数"},
-            {"T_月次診療", "保険請求点", 0, kYen, false, "医療費（レセプトの点数欄の１０倍）"},
-            {"T_月次診療", "保険薬剤一部負担金額", 0, kCopay, false, "薬剤一部負担金（６桁）"},
-            {"T_月次診療", "保険一部負担金額", 0, kCopay, false, "一部負担金（６桁）"},
+            {"T_月次診療", "保険請求点", 0, kListAmount, false, "診療負担金一覧の金額（８桁）"},
+            {"T_月次診療", "保険薬剤一部負担金額", 0, kListAmount, false, "診療負担金一覧の金額（８桁）"},
+            {"T_月次診療", "保険一部負担金額", 0, kListAmount, false, "診療負担金一覧の金額（８桁）"},
             {"T_月次診療", "公費①請求点", 0, kYen, false, "医療費（レセプトの点数欄の１０倍）"},
             {"T_月次診療", "公費①薬剤一部負担金額", 0, kCopay, false, "薬剤一部負担金（６桁）"},
             {"T_月次診療", "公費①一部負担金額", 0, kCopay, false, "一部負担金（６桁）"},
@@ -69,7 +74,7 @@ const QList<ValueBound> &iryoBounds()
             {"T_月次診療", "レセプト発行済", 0, 9, false, "発行済（１桁）"},
             {"T_月次診療", "請求書発行済", 0, 9, false, "発行済（１桁）"},
             {"T_月次診療", "領収書発行済", 0, 9, false, "発行済（１桁）"},
-            {"T_月次診療", "控除金額", 0, kDeduction, false, "控除金額（８桁）"},
+            {"T_月次診療", "控除金額", 0, kDeduction, false, "控除金額（二つの一部負担金の全額まで）"},
             {"T_法別番号", "ID", 0, kMasterId, false, "番号"},
             {"T_法別番号", "法別番号", 0, 99, false, "法別番号"},
             {"T_保険者マスター", "ID", 0, kMasterId, false, "番号"},

@@ -1938,6 +1938,7 @@ void tst_Maintenance::restoreFailingAfterItsRenameSaysTheDataWasReplaced_data()
     QTest::addColumn<QString>("failure");
     QTest::newRow("folder's sync fails") << QStringLiteral("sync");
     QTest::newRow("check cannot grow -shm on a full disk") << QStringLiteral("full");
+    QTest::newRow("live name swapped for a link to another's database") << QStringLiteral("link");
 }
 
 // Once the restored file has the live file's name, the data is the
@@ -1950,6 +1951,10 @@ void tst_Maintenance::restoreFailingAfterItsRenameSaysTheDataWasReplaced()
     const QString live = freshLive(env);
     const QString saved = env.path(QStringLiteral("saved.Mdb"));
     QVERIFY(liveWithBackup(live, saved, 3, 2));
+    // Another user's database in his own folder, of the same kind.
+    QVERIFY(QDir().mkpath(env.path(QStringLiteral("his"))));
+    const QString his = env.path(QStringLiteral("his/IryoData.Mdb"));
+    QVERIFY(QFile::copy(saved, his));
     bool renamed = false;
     std::unique_ptr<FailingDisk> full;
     const auto cleared = qScopeGuard([] { SafeWrite::Testing::setStepHook({}); });
@@ -1959,8 +1964,16 @@ void tst_Maintenance::restoreFailingAfterItsRenameSaysTheDataWasReplaced()
             if (failure == QLatin1String("full"))
                 full = std::make_unique<FailingDisk>(FailingDisk::Fault::Full, QStringLiteral("IryoData.Mdb"));
         }
+        if (step == SafeWrite::Step::SyncFolder && renamed && failure == QLatin1String("link")) {
+            // He puts a link to his file under the live name the moment the restored file took it.
+            const QByteArray name = QFile::encodeName(live);
+            if (::rename(name.constData(), QFile::encodeName(live + QStringLiteral(".restored")).constData()) != 0
+                || ::symlink(QFile::encodeName(his).constData(), name.constData()) != 0)
+                return EIO;
+        }
         return step == SafeWrite::Step::SyncFolder && renamed && failure == QLatin1String("sync") ? EIO : 0;
     });
+    const QByteArray hisBefore = bytes(his);
     const Maintenance::Result r = Maintenance::restore(saved, live, Kind::Iryo);
     full.reset();
     QVERIFY(renamed);
@@ -1972,6 +1985,9 @@ void tst_Maintenance::restoreFailingAfterItsRenameSaysTheDataWasReplaced()
     QVERIFY2(!r.detail.isEmpty(), qPrintable(r.message));
     QCOMPARE(count(live, QStringLiteral("T_患者")), 3);
     QCOMPARE(count(r.safetyCopy, QStringLiteral("T_患者")), 5);
+    // His file is never opened through the link: nothing made beside it.
+    QCOMPARE(bytes(his), hisBefore);
+    QCOMPARE(QDir(env.path(QStringLiteral("his"))).entryList(QDir::Files), QStringList{QStringLiteral("IryoData.Mdb")});
 }
 
 // A sound backup taken with its log (-wal) beside it, in a folder the
@@ -2030,16 +2046,16 @@ void tst_Maintenance::restoredValuesAreTakenOnlyWithinTheirBounds_data()
     };
     // A figure with a letter or a separator, a blob, a fraction where none
     // is taken, the 64-bit extremes, a double beyond them, one past the bound.
-    row("cost with a letter", Kind::Iryo, "T_月次診療", "保険請求点", "'98765x'", "0～99999990");
-    row("copay with a separator", Kind::Iryo, "T_月次診療", "保険一部負担金額", "'1,000'", "0～999999");
-    row("copay as a blob", Kind::Iryo, "T_月次診療", "保険一部負担金額", "x'3130'", "0～999999");
-    row("cost 1e308", Kind::Iryo, "T_月次診療", "保険請求点", "1e308", "0～99999990");
-    row("cost the largest 64-bit figure", Kind::Iryo, "T_月次診療", "保険請求点", "9223372036854775807", "0～99999990");
+    row("cost with a letter", Kind::Iryo, "T_月次診療", "保険請求点", "'98765x'", "0～99999999");
+    row("copay with a separator", Kind::Iryo, "T_月次診療", "保険一部負担金額", "'1,000'", "0～99999999");
+    row("copay as a blob", Kind::Iryo, "T_月次診療", "保険一部負担金額", "x'3130'", "0～99999999");
+    row("cost 1e308", Kind::Iryo, "T_月次診療", "保険請求点", "1e308", "0～99999999");
+    row("cost the largest 64-bit figure", Kind::Iryo, "T_月次診療", "保険請求点", "9223372036854775807", "0～99999999");
     row("copay the smallest 64-bit figure", Kind::Iryo, "T_月次診療", "保険一部負担金額", "-9223372036854775808",
-        "0～999999");
-    row("copay negative", Kind::Iryo, "T_月次診療", "保険薬剤一部負担金額", "-10", "0～999999");
+        "0～99999999");
+    row("copay negative", Kind::Iryo, "T_月次診療", "保険薬剤一部負担金額", "-10", "0～99999999");
     row("copay of seven digits", Kind::Iryo, "T_月次診療", "公費①一部負担金額", "1000000", "0～999999");
-    row("digits past 64 bits as text", Kind::Iryo, "T_月次診療", "控除金額", "'99999999999999999999'", "0～99999999");
+    row("digits past 64 bits as text", Kind::Iryo, "T_月次診療", "控除金額", "'99999999999999999999'", "0～199999998");
     row("days past the month", Kind::Iryo, "T_月次診療", "保険診療日数", "32", "0～31");
     row("count with a fraction", Kind::Iryo, "T_月次診療明細", "回数", "2.5", "0～99");
     row("quantity past 9999.99", Kind::Iryo, "T_月次診療明細", "数量", "10000.5", "0～9999.99");
@@ -2050,8 +2066,15 @@ void tst_Maintenance::restoredValuesAreTakenOnlyWithinTheirBounds_data()
     row("cost NULL", Kind::Iryo, "T_月次診療", "保険請求点", "NULL", "");
     row("copay empty text", Kind::Iryo, "T_月次診療", "保険一部負担金額", "''", "");
     row("copay 0", Kind::Iryo, "T_月次診療", "保険一部負担金額", "0", "");
-    row("cost at its bound", Kind::Iryo, "T_月次診療", "保険請求点", "99999990", "");
-    row("copay at its bound", Kind::Iryo, "T_月次診療", "保険一部負担金額", "999999", "");
+    // The copay list saves the month's cost and its copays as typed, to
+    // eight digits; a computed copay of a share of 10 goes past six digits
+    // too; the deduction reaches both copays in full at a 100% subsidy.
+    row("cost the copay list takes", Kind::Iryo, "T_月次診療", "保険請求点", "99999999", "");
+    row("copay the copay list takes", Kind::Iryo, "T_月次診療", "保険一部負担金額", "99999999", "");
+    row("drug copay the copay list takes", Kind::Iryo, "T_月次診療", "保険薬剤一部負担金額", "99999999", "");
+    row("computed copay of a share of 10", Kind::Iryo, "T_月次診療", "保険一部負担金額", "1000000", "");
+    row("deduction of both copays in full", Kind::Iryo, "T_月次診療", "控除金額", "199999998", "");
+    row("copay past the copay list", Kind::Iryo, "T_月次診療", "保険一部負担金額", "100000000", "0～99999999");
     row("quantity 9999.99", Kind::Iryo, "T_月次診療明細", "数量", "9999.99", "");
     row("price with a fraction", Kind::Yakuzai, "T_薬剤", "点数・薬価", "12345.67", "");
 }
