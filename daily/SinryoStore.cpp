@@ -644,16 +644,21 @@ bool TSinryoStore::readStoredPoints(int patientID, int yearMonth, int day, QVect
 
 bool TSinryoStore::readCounters(qint64 *changes, qint64 *dataVersion)
 {
-    SqliteStatement *q = statement(QStringLiteral("SELECT total_changes(), data_version FROM pragma_data_version"));
-    if (!q || !q->exec() || !q->next()) {
-        if (q)
-            m_lastError = DatabaseErrorText(q->lastError());
-        return false;
-    }
-    *changes = q->int64Value(0);
-    *dataVersion = q->int64Value(1);
-    q->finish();
-    return true;
+    // Two plain reads: the pragma's table form prepares the pragma anew
+    // at every read.
+    const auto readOne = [this](const QString &sql, qint64 *value) {
+        SqliteStatement *q = statement(sql);
+        if (!q || !q->exec() || !q->next()) {
+            if (q)
+                m_lastError = DatabaseErrorText(q->lastError());
+            return false;
+        }
+        *value = q->int64Value(0);
+        q->finish();
+        return true;
+    };
+    return readOne(QStringLiteral("SELECT total_changes()"), changes)
+           && readOne(QStringLiteral("PRAGMA main.data_version"), dataVersion);
 }
 
 bool TSinryoStore::rememberDay(int patientID, int yearMonth, int day, const QList<int> &rows,
