@@ -91,7 +91,8 @@ public:
         // write (SQLite's change counters). The month's points move by the
         // day's section totals, so a written row's old code is not needed.
         m_patient = prepare("SELECT count(*) FROM T_患者 WHERE 患者ID=?");
-        m_counters = prepare("SELECT total_changes(), data_version FROM pragma_data_version");
+        m_changesRead = prepare("SELECT total_changes()");
+        m_versionRead = prepare("PRAGMA main.data_version");
         m_dayPoints = prepare("SELECT ページ日, Ｐコード, 点数, 回数, 内加算点数 FROM temp.TEMP_月次診療点数 "
                               "WHERE 患者ID=? AND 診療年月=? AND ページ日=?");
         // The month record's figures: what is stored, the month's points
@@ -386,14 +387,9 @@ private:
     }
     bool readCounters()
     {
-        if (sqlite3_step(m_counters) != SQLITE_ROW) {
-            sqlite3_reset(m_counters);
-            return false;
-        }
-        m_changes = sqlite3_column_int64(m_counters, 0);
-        m_version = sqlite3_column_int64(m_counters, 1);
-        sqlite3_reset(m_counters);
-        return true;
+        m_changes = readOne(m_changesRead, {});
+        m_version = readOne(m_versionRead, {});
+        return m_changes >= 0 && m_version >= 0;
     }
     bool countersUnchanged()
     {
@@ -405,7 +401,7 @@ private:
     sqlite3_stmt *m_begin = nullptr, *m_commit = nullptr;
     sqlite3_stmt *m_delRow[2] = {}, *m_insRow[2] = {}, *m_updRow[2] = {}, *m_updPts[2] = {}, *m_insPts[2] = {}, *m_delPts[2] = {};
     sqlite3_stmt *m_dayPoints = nullptr;
-    sqlite3_stmt *m_patient = nullptr, *m_counters = nullptr;
+    sqlite3_stmt *m_patient = nullptr, *m_changesRead = nullptr, *m_versionRead = nullptr;
     sqlite3_stmt *m_figures = nullptr, *m_monthPoints = nullptr, *m_share = nullptr;
     std::array<sqlite3_stmt *, 64> m_updFigures{}; // by the columns written
     int m_pageDays = 0;

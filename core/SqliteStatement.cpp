@@ -240,6 +240,7 @@ bool SqliteStatement::exec()
         return false;
     finish();
     m_error = QSqlError();
+    m_rowsChanged = 0;
     m_running = true;
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) {
@@ -247,6 +248,8 @@ bool SqliteStatement::exec()
         return true;
     }
     if (rc == SQLITE_DONE) {
+        if (!sqlite3_stmt_readonly(m_stmt))
+            m_rowsChanged = sqlite3_changes(m_handle);
         finish();
         return true;
     }

@@ -60,6 +60,9 @@ public:
     QString columnName(int column) const;
     // Done with this run's rows: the statement lets go of the file.
     void finish();
+    // The rows the last exec of an INSERT, UPDATE or DELETE changed; 0
+    // after any other statement or a failed run.
+    int rowsChanged() const { return m_rowsChanged; }
 
     QSqlError lastError() const { return m_error; }
 
@@ -86,6 +89,7 @@ private:
     QString m_sql;
     QSqlError m_error;
     int m_bindCount = 0;
+    int m_rowsChanged = 0;
     bool m_running = false;  // stepped since the last reset
     bool m_rowWaiting = false; // exec read the first row; next gives it
     bool m_onRow = false;

@@ -47,6 +47,24 @@ std::optional<TStoredKey> storedKey(const TSinryoRow &r)
     return TStoredKey{id, code, *price};
 }
 
+// Binds a stored row's values, then its key, in the order of the texts
+// InsertRow and UpdateRow.
+void bindStoredRow(SqliteStatement *q, const TSinryoRow &r, const TStoredKey &key, int patientID, int yearMonth,
+                   int day, int gridRow)
+{
+    q->addBindInt64(key.Code);
+    q->addBindInt64(key.Id);
+    q->addBindDouble(double(key.Price4) / 10000.0);
+    q->addBindDouble(double(StoredQuantity(r)) / 10000.0);
+    q->addBindInt64(CellInt(r[ColKaisu], 0));
+    q->addBindInt64(CellInt(r[ColKeisan], 0));
+    q->addBindText(r[ColName]);
+    q->addBindInt64(CellInt(r[ColTensu], 0));
+    q->addBindInt64(CellInt(r[ColSetKensa], 0));
+    for (const int v : {patientID, yearMonth, day, gridRow})
+        q->addBindInt64(v);
+}
+
 // What the receipts would print of a row of the page once it is stored;
 // nothing for a row that is not stored.
 std::optional<TPrintedDetail> printedDetailOf(const TSinryoRow &r)
@@ -80,7 +98,7 @@ std::vector<TPrintedDetail> asPrinted(std::vector<TPlacedDetail> rows)
 // The statements the writes of a day run on one of the four tables, their
 // texts made once: a save runs them with every cell edit.
 struct TTableTexts {
-    QString DeleteDay, DeleteRow, InsertRow, UpdatePoints, DeletePoints, InsertPoints;
+    QString DeleteDay, DeleteRow, InsertRow, UpdateRow, UpdatePoints, DeletePoints, InsertPoints;
 };
 const TTableTexts &textsOf(const QString &table)
 {
@@ -90,9 +108,14 @@ const TTableTexts &textsOf(const QString &table)
         return TTableTexts{
             QStringLiteral("DELETE FROM %1").arg(t) + day,
             QStringLiteral("DELETE FROM %1").arg(t) + day + QStringLiteral(" AND 行=?"),
-            QStringLiteral("INSERT INTO %1 (患者ID,診療年月,ページ日,Ｐコード,医事ID,点数・薬価,数量,回数,行,"
-                           "計算区分,診療行為名,点数,セット検査) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)")
+            // A row's values, then its key: bound alike in both (bindStoredRow).
+            QStringLiteral("INSERT INTO %1 (Ｐコード,医事ID,点数・薬価,数量,回数,計算区分,診療行為名,点数,セット検査,"
+                           "患者ID,診療年月,ページ日,行) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)")
                 .arg(t),
+            QStringLiteral("UPDATE %1 SET Ｐコード=?,医事ID=?,点数・薬価=?,数量=?,回数=?,計算区分=?,診療行為名=?,点数=?,"
+                           "セット検査=?")
+                    .arg(t)
+                + day + QStringLiteral(" AND 行=?"),
             QStringLiteral("UPDATE %1 SET 点数=?, 回数=?, 内加算点数=?").arg(t) + code,
             QStringLiteral("DELETE FROM %1").arg(t) + code,
             QStringLiteral("INSERT INTO %1 (患者ID,診療年月,ページ日,Ｐコード,点数,回数,内加算点数) VALUES (?,?,?,?,?,?,?)")
@@ -417,24 +440,39 @@ bool TSinryoStore::insertRows(int patientID, int yearMonth, int day, const TSinr
         const std::optional<TStoredKey> key = storedKey(r);
         if (!key)
             continue;
-        const qint64 quantity = StoredQuantity(r);
         SqliteStatement *q = statement(sql);
         if (!q)
             return false;
-        for (const qint64 v : {qint64(patientID), qint64(yearMonth), qint64(day), qint64(key->Code), key->Id})
-            q->addBindInt64(v);
-        q->addBindDouble(double(key->Price4) / 10000.0);
-        q->addBindDouble(double(quantity) / 10000.0);
-        q->addBindInt64(CellInt(r[ColKaisu], 0));
-        q->addBindInt64(gridRow);
-        q->addBindInt64(CellInt(r[ColKeisan], 0));
-        q->addBindText(r[ColName]);
-        q->addBindInt64(CellInt(r[ColTensu], 0));
-        q->addBindInt64(CellInt(r[ColSetKensa], 0));
+        bindStoredRow(q, r, *key, patientID, yearMonth, day, gridRow);
         if (!run(sql, q))
             return false;
     }
     return true;
+}
+
+bool TSinryoStore::writeRow(int patientID, int yearMonth, int day, const TSinryoPage &page, int gridRow,
+                            const QString &table)
+{
+    const TTableTexts &sql = textsOf(table);
+    const int i = TSinryoPage::IndexOf(gridRow);
+    const std::optional<TStoredKey> key = i >= 0 && i < page.Rows.size() ? storedKey(page.Rows[i]) : std::nullopt;
+    // A row without an item, code or price is not stored.
+    if (!key)
+        return execKey(sql.DeleteRow, {patientID, yearMonth, day, gridRow});
+    // Updated where it is stored under its number, the one row there.
+    SqliteStatement *q = statement(sql.UpdateRow);
+    if (!q)
+        return false;
+    bindStoredRow(q, page.Rows[i], *key, patientID, yearMonth, day, gridRow);
+    if (!run(sql.UpdateRow, q))
+        return false;
+    const int updated = q->rowsChanged();
+    if (updated == 1)
+        return true;
+    // None under the number: a new row. Several: they become this one.
+    if (updated > 1 && !execKey(sql.DeleteRow, {patientID, yearMonth, day, gridRow}))
+        return false;
+    return insertRows(patientID, yearMonth, day, page, {gridRow}, table);
 }
 
 bool TSinryoStore::insertPoints(int patientID, int yearMonth, int day, const TSinryoPage &page,
@@ -606,16 +644,21 @@ bool TSinryoStore::readStoredPoints(int patientID, int yearMonth, int day, QVect
 
 bool TSinryoStore::readCounters(qint64 *changes, qint64 *dataVersion)
 {
-    SqliteStatement *q = statement(QStringLiteral("SELECT total_changes(), data_version FROM pragma_data_version"));
-    if (!q || !q->exec() || !q->next()) {
-        if (q)
-            m_lastError = DatabaseErrorText(q->lastError());
-        return false;
-    }
-    *changes = q->int64Value(0);
-    *dataVersion = q->int64Value(1);
-    q->finish();
-    return true;
+    // Two plain reads: the pragma's table form prepares the pragma anew
+    // at every read.
+    const auto readOne = [this](const QString &sql, qint64 *value) {
+        SqliteStatement *q = statement(sql);
+        if (!q || !q->exec() || !q->next()) {
+            if (q)
+                m_lastError = DatabaseErrorText(q->lastError());
+            return false;
+        }
+        *value = q->int64Value(0);
+        q->finish();
+        return true;
+    };
+    return readOne(QStringLiteral("SELECT total_changes()"), changes)
+           && readOne(QStringLiteral("PRAGMA main.data_version"), dataVersion);
 }
 
 bool TSinryoStore::rememberDay(int patientID, int yearMonth, int day, const QList<int> &rows,
@@ -816,10 +859,8 @@ bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryo
         if (renumber) {
             ok = ok && writeDayRows(patientID, yearMonth, day, page, pair.first);
         } else {
-            for (int gridRow : gridRows) {
-                ok = ok && execKey(textsOf(pair.first).DeleteRow, {patientID, yearMonth, day, gridRow})
-                     && insertRows(patientID, yearMonth, day, page, {gridRow}, pair.first);
-            }
+            for (int gridRow : gridRows)
+                ok = ok && writeRow(patientID, yearMonth, day, page, gridRow, pair.first);
         }
         ok = ok && writeChangedPoints(patientID, yearMonth, day, storedTouched, points, pair.second);
     }

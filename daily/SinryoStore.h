@@ -230,6 +230,10 @@ private:
     QVector<TPointsSumRow> pointsRows(const QString &table, int patientID, int yearMonth);
     bool insertRows(int patientID, int yearMonth, int day, const TSinryoPage &page, const QList<int> &gridRows,
                     const QString &table);
+    // Writes the page's row under its number in the table: updated in
+    // place where one row is stored under it, else inserted (over any rows
+    // there); removed when it is not to be stored.
+    bool writeRow(int patientID, int yearMonth, int day, const TSinryoPage &page, int gridRow, const QString &table);
     bool insertPoints(int patientID, int yearMonth, int day, const TSinryoPage &page,
                       const TSinryoSections &sections, const QString &table);
     bool execBound(const QString &sql, const QVariantList &values);

@@ -329,6 +329,10 @@ void TestSinryoStore::rowEditsWriteOnlyChangedPointsRows_data()
     QTest::newRow("item of another section") << 1 << makeRow(QStringLiteral("1280"), 1, QStringLiteral("52"),
                                                              QStringLiteral("-"), QStringLiteral("1"), 0, 0, 5)
                                              << QStringList{"1210", "1280"};
+    // The item, its kind, price, quantity, count and name change at once.
+    QTest::newRow("item of another kind") << 1 << makeRow(QStringLiteral("2100"), 4, QStringLiteral("50"),
+                                                          QStringLiteral("1.00"), QString(), 0, 0, 2)
+                                          << QStringList{"1210", "2100"};
     QTest::newRow("name only") << 1 << renamed << QStringList{};
 }
 
