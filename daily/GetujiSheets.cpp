@@ -1,6 +1,7 @@
 #include "daily/GetujiSheets.h"
 
 #include "core/DatabaseError.h"
+#include "daily/SinryoSections.h"
 
 #include <algorithm>
 #include <cstring>
@@ -261,6 +262,11 @@ TPlacedDetail PrintedDetailOf(const SqliteStatement &q)
     return r;
 }
 
+bool DetailPrints(const TPrintedDetail &detail)
+{
+    return DefaultSinryoSections().IndexOf(detail.Code) >= 0;
+}
+
 qint64 PrintedDetailGroup(const QString &codeText, bool noCode)
 {
     if (noCode)
@@ -281,8 +287,10 @@ void SortAsPrinted(std::vector<TPlacedDetail> *rows)
 void AddPrintedDetails(TSheetState *state, const std::vector<TPrintedDetail> &rows)
 {
     TSheetState &s = *state;
-    s.count(qsizetype(rows.size()));
+    s.count(qsizetype(std::count_if(rows.cbegin(), rows.cend(), DetailPrints)));
     for (const TPrintedDetail &x : rows) {
+        if (!DetailPrints(x))
+            continue;
         s.add(x.NoCode ? 1 : 0);
         s.add(x.Code);
         s.add(x.IjiID);

@@ -79,6 +79,12 @@ struct TPrintedDetail {
     bool operator==(const TPrintedDetail &) const = default;
 };
 
+// Whether the receipts print the row at all: a row whose code counts in
+// no section of the receipt (a self-paid document fee, say) is not
+// claimed and is left off both of them, so that a change of it changes
+// nothing printed.
+bool DetailPrints(const TPrintedDetail &detail);
+
 // A printed row with what orders it: the first two characters of its
 // code's text (PrintedDetailGroup), its day and its row.
 struct TPlacedDetail {
@@ -142,7 +148,8 @@ private:
     quint64 m_h = 0x243F6A8885A308D3ull;
 };
 
-// The printed rows, in the order given, into a sheet's state.
+// The printed rows, in the order given, into a sheet's state; the rows
+// the receipts leave off (DetailPrints) count for nothing.
 void AddPrintedDetails(TSheetState *state, const std::vector<TPrintedDetail> &rows);
 
 // A mark of what this connection has seen of the file: it is the same at

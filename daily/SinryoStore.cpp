@@ -91,7 +91,8 @@ std::vector<TPrintedDetail> asPrinted(std::vector<TPlacedDetail> rows)
     std::vector<TPrintedDetail> out;
     out.reserve(rows.size());
     for (TPlacedDetail &r : rows)
-        out.push_back(std::move(r.Detail));
+        if (DetailPrints(r.Detail))
+            out.push_back(std::move(r.Detail));
     return out;
 }
 
@@ -820,16 +821,23 @@ bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryo
             break;
         }
         const int i = TSinryoPage::IndexOf(gridRow);
-        const std::optional<TPrintedDetail> now =
+        std::optional<TPrintedDetail> now =
             i >= 0 && i < page.Rows.size() ? printedDetailOf(page.Rows[i]) : std::nullopt;
+        // A row the receipts leave off is compared as no row.
+        if (now && !DetailPrints(*now))
+            now.reset();
         // A row with nothing stored under its number leaves the stored
         // numbers other than the page's: the day is compared whole below.
         int found = 0;
         while (q->next()) {
             touched.insert(sections.IndexOf(q->isNull(0) ? 0 : q->intValue(0)));
-            if (found++ > 0 || !now || !(PrintedDetailOf(*q).Detail == *now))
+            const TPrintedDetail stored = PrintedDetailOf(*q).Detail;
+            if (DetailPrints(stored) && (found++ > 0 || !now || !(stored == *now)))
                 detailsChanged = true;
         }
+        // A row the receipts did not print that now prints.
+        if (found == 0 && now)
+            detailsChanged = true;
         ok = RowsEnded(*q, &m_lastError);
         q->finish();
         if (!ok)

@@ -5,7 +5,6 @@
 #include "core/Cp932.h"
 #include "core/Gengou.h"
 #include "core/report/ReportItem.h"
-#include "daily/SinryoSections.h"
 #include "prints/ReceiptGeometry.h"
 #include "prints/ReceiptText.h"
 
@@ -291,10 +290,9 @@ std::vector<TReceiptRemarkGroup> BuildRemarkGroups(const std::vector<TReceiptDet
 {
     std::vector<TReceiptRemarkGroup> groups;
     QStringList pending;
-    const TSinryoSections &counted = DefaultSinryoSections();
     for (const TReceiptDetail &m : details) {
         // Not claimed: as if the row were not there.
-        if (counted.IndexOf(m.Code) < 0)
+        if (!DetailPrints(m))
             continue;
         const int section = m.Code / 100;
         int shown = 1;

@@ -27,14 +27,16 @@
 namespace PrintedDetail {
 
 // Day 3 of April 2024 of 西田 (1): 再診料; a drug block 薬Ａ 2錠 and
-// 薬Ｃ 1g given 7 days; 消炎鎮痛処置 once.
+// 薬Ｃ 1g given 7 days; 消炎鎮痛処置 once; a self-paid 文書料 (4010, a
+// code the receipts count in no section, so they leave it off).
 inline bool LoadFixture()
 {
     return TestSupport::execScript(TDM1::DBYakuzai(), QStringLiteral(
                "INSERT INTO T_薬剤 (ID, Ｐコード, 薬剤名, 単位, 点数・薬価, 計算区分, 診療日数, 明細区分) VALUES\n"
                " (1, 1210, '再診料', NULL, 73, 1, 1, 1), (2, 2100, '薬Ａ', '錠', 12.3, 4, 0, 1),\n"
                " (3, 2100, '薬Ｂ', '錠', 5.6, 4, 0, 1), (4, 2100, '薬Ｃ', 'g', 10, 4, 0, 1),\n"
-               " (6, 4000, '消炎鎮痛処置', NULL, 35, 1, 0, 1), (7, 6020, '末梢血液一般', NULL, 21, 1, 0, 1);\n"
+               " (6, 4000, '消炎鎮痛処置', NULL, 35, 1, 0, 1), (7, 6020, '末梢血液一般', NULL, 21, 1, 0, 1),\n"
+               " (8, 4010, '文書料（自費）', NULL, 3000, 2, 0, 1);\n"
                "INSERT INTO Ｐコード (ID, Ｐコード, 医事名称, 医事属性) VALUES\n"
                " (1, 1210, '再診', 0), (2, 2100, '内服薬剤', 0), (3, 4000, '処置', 0), (4, 6020, '検査', 0);\n"))
            && TestSupport::execScript(TDM1::DBIryo(), QStringLiteral(
@@ -47,7 +49,8 @@ inline bool LoadFixture()
                " (1, 202404, 3, 1, 1210, 1, 73, 0, 1, 1, '再診料', 73, 0),\n"
                " (1, 202404, 3, 2, 2100, 2, 12.3, 2, NULL, 4, '薬Ａ', 0, 0),\n"
                " (1, 202404, 3, 3, 2100, 4, 10, 1, 7, 4, '薬Ｃ', 3, 0),\n"
-               " (1, 202404, 3, 4, 4000, 6, 35, 0, 1, 1, '消炎鎮痛処置', 35, 0);\n"
+               " (1, 202404, 3, 4, 4000, 6, 35, 0, 1, 1, '消炎鎮痛処置', 35, 0),\n"
+               " (1, 202404, 3, 5, 4010, 8, 3000, 1, 1, 2, '文書料（自費）', 300, 0);\n"
                "INSERT INTO T_月次診療点数 (患者ID, 診療年月, ページ日, Ｐコード, 点数, 回数, 内加算点数) VALUES\n"
                " (1, 202404, 3, 1210, 73, 1, 0), (1, 202404, 3, 2100, 21, 7, 0), (1, 202404, 3, 4000, 35, 1, 0);\n"));
 }
@@ -68,6 +71,12 @@ inline void AddCases()
     QTest::newRow("点数") << 4 << int(ColTensu) << QStringLiteral("36") << true;
     QTest::newRow("セット検査: its unit no longer taken from the master") << 3 << int(ColSetKensa) << QStringLiteral("1")
                                                                          << true;
+    // A self-paid row is left off the receipt: a change of it prints
+    // nothing otherwise; a row made self-paid leaves the receipt.
+    QTest::newRow("self-paid row: 数量 (not printed)") << 5 << int(ColSuryo) << QStringLiteral("2.00") << false;
+    QTest::newRow("self-paid row: 診療行為名 (not printed)") << 5 << int(ColName) << QStringLiteral("診断書料（自費）")
+                                                         << false;
+    QTest::newRow("Ｐコード: 処置 entered as self-paid") << 4 << int(ColPCode) << QStringLiteral("4010") << true;
     // The price is not printed: the points are.
     QTest::newRow("点数・薬価 (not printed)") << 2 << int(ColTensuYakka) << QStringLiteral("12.4") << false;
 }
