@@ -401,9 +401,25 @@ void TestFormMasterTensuInport::liveDataFileIsNeitherWrittenNorRead()
     QCOMPARE(m_env->messages.shown.first().icon, Messages::Icon::Error);
     // Every mark of use held before is held still (SQLite may hold a
     // read mark more at this moment; none may be gone).
-    QStringList after = allLocks();
-    for (const QString &lock : locks)
-        QVERIFY2(after.removeOne(lock), qPrintable(lock + QStringLiteral(" gone; now:\n") + allLocks().join(QLatin1Char('\n'))));
+    // The system's list of locks is read in pieces while other processes
+    // change it, so an entry can be missed by one reading: a mark counts as
+    // gone only when several readings in a row miss it (nothing here takes
+    // a mark again once it is dropped).
+    const auto missing = [&] {
+        QStringList after = allLocks();
+        QStringList gone;
+        for (const QString &lock : locks)
+            if (!after.removeOne(lock))
+                gone << lock;
+        return gone;
+    };
+    QStringList gone = missing();
+    for (int reading = 0; reading < 5 && !gone.isEmpty(); ++reading) {
+        QTest::qSleep(20);
+        gone = missing();
+    }
+    QVERIFY2(gone.isEmpty(), qPrintable(gone.join(QLatin1Char('\n')) + QStringLiteral(" gone; now:\n")
+                                        + allLocks().join(QLatin1Char('\n'))));
     QCOMPARE(state(), before);
     QCOMPARE(masterCount(), 8);
 }
