@@ -8,18 +8,22 @@
 // project does with plain SQLite on its own connections (the patient list
 // in its ICU order, the drug master, each patient's five reads in one read
 // transaction, of the month record and the patient only the columns the
-// receipt prints, each value kept and hashed into a 64-bit state as it is
-// read, its type asked once, and the file's data_version and
-// total_changes; the issued flags of a file's patients in one write
-// transaction after the file is closed, each set where nothing was written
-// to the file since its patient was read, or else where his five reads
-// taken again hash the same) and paints the same pages (taken down from a
-// first run's page models) its own way straight onto a QPdfWriter, a new
-// file every 300 sheets, with no engine, no report frame and not through
-// the report layer's painter: each rule once, the rules of one pen in one
-// call, the texts by font, each distinct text of a font laid out once into
-// glyph runs and drawn from them (kept from run to run, as the report
-// layer keeps its own).
+// receipt prints, each value hashed into a 64-bit state as it is read and
+// kept in the patient's record, its type asked once, and the file's
+// data_version and total_changes; the issued flags of a file's patients in
+// one write transaction after the file is closed, each set where nothing
+// was written to the file since its patient was read, or else where his
+// five reads taken again hash the same). It builds each sheet itself from
+// the record: the patient split into sheets and the texts written by the
+// receipt's rules (era dates, number boxes, section rows, the remark
+// column), each text placed in its box from the form's measures over a
+// blank form (labels, captions and rules) taken down once before the run.
+// It paints straight onto a QPdfWriter, a new file every 300 sheets, with
+// no engine, no page model and not through the report layer's painter:
+// each rule once, the rules of one pen in one call, the texts by font,
+// each distinct text of a font measured once and laid out once into glyph
+// runs and drawn from them (kept from run to run, as the report layer
+// keeps its own).
 //
 // The runs alternate (project, bare, bare, project, ...: each side first
 // every other round) and the median and spread of each are shown, with the
@@ -36,14 +40,21 @@
 //   bench_receipt --project N [R] one side alone, R runs after a first run
 //   bench_receipt --bare N [R]    of that side, for profiling each side on
 //                                 its own
+//   bench_receipt --check N       the texts of every page of both sides, where
+//                                 they stand and in which font, compared
 #include "core/AppPaths.h"
 #include "core/CodeTables.h"
 #include "core/DataBase1.h"
 #include "core/Printers.h"
+#include "core/Gengou.h"
+#include "core/IryoKikan.h"
 #include "core/UnitShare.h"
 #include "core/report/PrintJob.h"
+#include "daily/SinryoCalc.h"
+#include "prints/ReceiptGeometry.h"
 #include "prints/ReceiptIssued.h"
 #include "prints/ReceiptSheet.h"
+#include "prints/ReceiptText.h"
 #include "prints/ui/PreviewSinryo.h"
 #include "prints/ui/PrintSetSinryo.h"
 #include "prints/ui/RepSinryoNyuinGai.h"
@@ -52,6 +63,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -73,6 +85,8 @@
 #include <unicode/stringpiece.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <cstdio>
 #include <functional>
@@ -355,7 +369,7 @@ public:
     }
 
     // The run's patients (the social insurance receipt types), the drug
-    // master and the clinic.
+    // master (the first row of each ID, its unit trimmed) and the clinic.
     QList<int> patients(int month)
     {
         QList<int> ids;
@@ -370,14 +384,23 @@ public:
         while (sqlite3_step(st) == SQLITE_ROW)
             ids << sqlite3_column_int(st, 0);
         sqlite3_reset(st);
-        m_values.clear();
-        quint64 unused = 0;
-        for (sqlite3_stmt *q : {m_master, m_st[Clinic]}) {
-            const int columns = sqlite3_column_count(q);
-            while (sqlite3_step(q) == SQLITE_ROW)
-                takeRow(q, 0, columns, &unused);
-            sqlite3_reset(q);
+        master.clear();
+        while (sqlite3_step(m_master) == SQLITE_ROW) {
+            const qint64 id = sqlite3_column_int64(m_master, 0);
+            if (!master.contains(id))
+                master.insert(id, {text(m_master, 1).trimmed(), sqlite3_column_int(m_master, 2)});
         }
+        sqlite3_reset(m_master);
+        sqlite3_stmt *c = m_st[Clinic];
+        m_hasClinic = sqlite3_step(c) == SQLITE_ROW;
+        if (m_hasClinic) {
+            TIryoKikan &k = m_clinic;
+            QString *fields[] = {&k.表示名称, &k.名称１, &k.名称２, &k.郵便番号, &k.住所１, &k.住所２, &k.電話番号,
+                                 &k.県番号, &k.機関コード};
+            for (int i = 0; i < 9; ++i)
+                *fields[i] = text(c, i);
+        }
+        sqlite3_reset(c);
         return ids;
     }
 
@@ -389,14 +412,13 @@ public:
         sqlite3_int64 version = -1, changes = -1;
     };
 
-    // The patient's five reads in one read transaction, the printed values
-    // hashed as they are read, and the file's stamp.
-    bool read(int id, int month, Printed *p)
+    // The patient's five reads in one read transaction into the patient's
+    // record, the printed values hashed as they are read, and the file's
+    // stamp.
+    bool read(int id, int month, Printed *p, TReceiptData *d)
     {
-        m_values.clear();
-        m_texts.clear();
         p->id = id;
-        bool done = step(m_st[Begin]) && fiveReads(id, month, p);
+        bool done = step(m_st[Begin]) && fiveReads(id, month, p, d);
         sqlite3_stmt *st = m_st[Stamp];
         done = done && sqlite3_step(st) == SQLITE_ROW;
         if (done) {
@@ -426,9 +448,8 @@ public:
             bool same = done && p.version == version && p.changes == changes;
             if (done && !same) {
                 Printed now;
-                m_values.clear();
-                m_texts.clear();
-                done = fiveReads(p.id, month, &now);
+                TReceiptData again;
+                done = fiveReads(p.id, month, &now, &again);
                 same = done && now.state == p.state;
             }
             if (done && !same) {
@@ -456,17 +477,25 @@ public:
     }
 
     bool ok = false;
+    TReceiptMaster master;  // read with the patients
 
 private:
     enum {
         List, Begin, Getuji, Kanja, Diseases, Sums, Details, Rollback, BeginWrite, Issue, Commit, Clinic, Stamp, Name
     };
 
-    // The five reads, each value kept and hashed (the month record's and
-    // the patient's printed columns, the diseases, sums and details
-    // whole): no row, or a failed read, is false.
-    bool fiveReads(int id, int month, Printed *p)
+    // The five reads, each value hashed and kept in the patient's record
+    // (the month record's and the patient's printed columns by name, the
+    // diseases the month lists, the sums, the details in their printed
+    // order): no row, or a failed read, is false.
+    bool fiveReads(int id, int month, Printed *p, TReceiptData *d)
     {
+        *d = TReceiptData();
+        d->KanjaID = id;
+        d->Month = month;
+        d->PrintMode = runChoice().PrintMode;
+        std::vector<TPlacedDetail> details;
+        int shohou = 0;
         quint64 h = 0x243F6A8885A308D3ull;
         bool done = true;
         for (int k = Getuji; done && k <= Details; ++k) {
@@ -479,14 +508,69 @@ private:
             const int first = k == Kanja ? 1 : 0;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                 ++rows;
-                if (k == Kanja)
-                    p->row = sqlite3_column_int64(st, 0);
                 takeRow(st, first, m_columns[size_t(k)], &h);
+                const std::vector<QVariant> &v = m_row;
+                switch (k) {
+                case Getuji:
+                    for (size_t c = 0; c < v.size(); ++c)
+                        d->Getuji.insert(m_sheet.MonthColumns[qsizetype(c)], v[c]);
+                    break;
+                case Kanja:
+                    d->KanjaRow = p->row = sqlite3_column_int64(st, 0);
+                    for (size_t c = 0; c < v.size(); ++c)
+                        d->Kanja.insert(m_sheet.PatientColumns[qsizetype(c)], v[c]);
+                    break;
+                case Diseases: {
+                    TReceiptDisease s;
+                    s.Row = v[0].toInt();
+                    s.Name = v[1].toString();
+                    s.Start = ReceiptStoredDate(v[2]);
+                    s.Outcome = v[3].toInt();
+                    s.OutcomeDate = ReceiptStoredDate(v[4]);
+                    if (m_rules.ListsDisease(s, month)) {
+                        d->DeathInMonth = d->DeathInMonth || s.Outcome == 3;
+                        d->Diseases.push_back(std::move(s));
+                    }
+                    break;
+                }
+                case Sums:
+                    d->Sums.push_back({v[0].toInt(), v[1], v[2], v[3].toLongLong()});
+                    break;
+                case Details: {
+                    TPlacedDetail r;
+                    TPrintedDetail &x = r.Detail;
+                    x.NoCode = sqlite3_column_type(st, 0) == SQLITE_NULL;
+                    x.Code = v[0].toInt();
+                    r.PageDay = v[1].toInt();
+                    r.Row = v[2].toInt();
+                    x.IjiID = v[3].toLongLong();
+                    x.Keisan = v[4].toInt();
+                    x.Name = v[5].toString();
+                    x.Quantity = v[6].toDouble();
+                    x.Count = v[7].toInt();
+                    x.Points = v[8].toInt();
+                    x.SetKensa = v[9].toInt();
+                    r.Group = PrintedDetailGroup(x.NoCode ? QString() : v[0].toString(), x.NoCode);
+                    if (SinryoCalc::FoldSinryoCode(x.Code) == 2520 && x.Keisan != 2)
+                        ++shohou;
+                    details.push_back(std::move(r));
+                    break;
+                }
+                }
             }
             mix(&h, quint64(rows));
             done = rc == SQLITE_DONE && (rows > 0 || (k != Getuji && k != Kanja));
             sqlite3_reset(st);
         }
+        SortAsPrinted(&details);
+        d->Details.reserve(details.size());
+        for (TPlacedDetail &r : details)
+            d->Details.push_back(std::move(r.Detail));
+        d->MultiShohou = shohou >= 2;
+        d->Flags = ReadPayerFlags(d->Kanja);
+        d->HasClinic = m_hasClinic;
+        if (m_hasClinic)
+            d->Clinic = m_clinic;
         p->state = h;
         return done;
     }
@@ -495,17 +579,23 @@ private:
         *h = (*h ^ v) * 0x9E3779B97F4A7C15ull;
         *h ^= *h >> 32;
     }
-    // The row's values from column first on, each kept as a program keeps
-    // it (numbers as numbers, texts as QStrings) and hashed, its type asked
-    // once.
+    static QString text(sqlite3_stmt *st, int c)
+    {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
+                                 sqlite3_column_bytes(st, c));
+    }
+    // The row's values from column first on, each hashed and kept as a
+    // program keeps it (integers and reals as numbers, texts as QStrings,
+    // NULL as a null text), its type asked once.
     void takeRow(sqlite3_stmt *st, int first, int columns, quint64 *h)
     {
+        m_row.clear();
         for (int c = first; c < columns; ++c) {
             switch (sqlite3_column_type(st, c)) {
             case SQLITE_INTEGER: {
                 const sqlite3_int64 v = sqlite3_column_int64(st, c);
                 mix(h, quint64(v));
-                m_values.push_back(double(v));
+                m_row.emplace_back(qlonglong(v));
                 break;
             }
             case SQLITE_FLOAT: {
@@ -513,12 +603,12 @@ private:
                 quint64 bits;
                 std::memcpy(&bits, &v, sizeof bits);
                 mix(h, bits);
-                m_values.push_back(v);
+                m_row.emplace_back(v);
                 break;
             }
             case SQLITE_NULL:
                 mix(h, 0);
-                m_values.push_back(0);
+                m_row.emplace_back(QMetaType::fromType<QString>());
                 break;
             default: {
                 const unsigned char *t = sqlite3_column_text(st, c);
@@ -529,7 +619,7 @@ private:
                     std::memcpy(&word, t + i, size_t(std::min(8, bytes - i)));
                     mix(h, word);
                 }
-                m_texts.push_back(QString::fromUtf8(reinterpret_cast<const char *>(t), bytes));
+                m_row.emplace_back(QString::fromUtf8(reinterpret_cast<const char *>(t), bytes));
             }
             }
         }
@@ -561,9 +651,116 @@ private:
     std::unique_ptr<icu::Collator> m_collator;
     std::vector<sqlite3_stmt *> m_st;
     sqlite3_stmt *m_master = nullptr;
-    std::vector<double> m_values;
-    std::vector<QString> m_texts;
-    std::vector<int> m_columns;  // of each statement's result
+    std::vector<QVariant> m_row;  // the values of the row last read
+    std::vector<int> m_columns;   // of each statement's result
+    const TGetujiSheet &m_sheet = GetujiSheet(TGetujiSheetKind::Receipt);
+    const TMainReceiptRules m_rules;
+    TIryoKikan m_clinic;
+    bool m_hasClinic = false;
+};
+
+// The bare program's fonts: the receipt's two faces at a pixel size, bold,
+// italic and width, as the receipt sets them (unhinted outlines). Each
+// distinct text of a font is measured once and laid out once into glyph
+// runs (the glyphs placed from the text's baseline start), kept from sheet
+// to sheet and from run to run.
+class BareFonts {
+public:
+    // The font of these properties, made on its first use.
+    int font(bool gothic, int size, bool bold = false, bool italic = false, int stretch = 100)
+    {
+        const quint64 key = quint64(gothic) | quint64(size) << 1 | quint64(bold) << 16 | quint64(italic) << 17
+                            | quint64(stretch) << 20;
+        auto it = m_keys.constFind(key);
+        if (it != m_keys.constEnd())
+            return *it;
+        QFont f(gothic ? QStringLiteral("IPAGothic") : QStringLiteral("IPAMincho"));
+        f.setPixelSize(size);
+        f.setBold(bold);
+        f.setItalic(italic);
+        if (stretch != 100)
+            f.setStretch(stretch);
+        f.setHintingPreference(QFont::PreferNoHinting);
+        f.setStyleStrategy(QFont::PreferOutline);
+        const int i = add(f);
+        m_keys.insert(key, i);
+        return i;
+    }
+    // A font given whole (the blank form's).
+    int add(const QFont &f)
+    {
+        for (size_t i = 0; i < m_fonts.size(); ++i)
+            if (m_fonts[i]->font == f)
+                return int(i);
+        m_fonts.push_back(std::make_unique<Font>(f));
+        return int(m_fonts.size() - 1);
+    }
+    const QFont &qfont(int font) const { return m_fonts[size_t(font)]->font; }
+    qreal height(int font) const { return m_fonts[size_t(font)]->height; }
+    qreal ascent(int font) const { return m_fonts[size_t(font)]->ascent; }
+    qreal advance(int font, const QString &text)
+    {
+        Shaped &s = shaped(font, text);
+        if (s.advance < 0)
+            s.advance = m_fonts[size_t(font)]->metrics.horizontalAdvance(text);
+        return s.advance;
+    }
+    void draw(QPainter &painter, int font, QPointF pos, const QString &text)
+    {
+        Shaped &s = shaped(font, text);
+        if (!s.laidOut) {
+            s.runs = layOut(m_fonts[size_t(font)]->font, text);
+            s.laidOut = true;
+        }
+        // Where drawText would start the text: its x in 64ths, cut to zero.
+        const QPointF start(qreal(qint64(pos.x() * 64)) / 64, pos.y());
+        for (const QGlyphRun &run : s.runs)
+            painter.drawGlyphRun(start, run);
+    }
+
+private:
+    struct Shaped {
+        qreal advance = -1;
+        bool laidOut = false;
+        QList<QGlyphRun> runs;
+    };
+    struct Font {
+        explicit Font(const QFont &f) : font(f), metrics(f), height(metrics.height()), ascent(metrics.ascent()) {}
+        QFont font;
+        QFontMetricsF metrics;
+        qreal height, ascent;
+        QHash<QString, Shaped> texts;
+    };
+    Shaped &shaped(int font, const QString &text)
+    {
+        QHash<QString, Shaped> &texts = m_fonts[size_t(font)]->texts;
+        auto it = texts.find(text);
+        if (it == texts.end())
+            it = texts.insert(text, Shaped());
+        return *it;
+    }
+    static QList<QGlyphRun> layOut(const QFont &font, const QString &text)
+    {
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(Qt::LeftToRight);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        QList<QGlyphRun> runs = line.glyphRuns();
+        for (QGlyphRun &run : runs) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF &p : positions)
+                p.ry() -= line.ascent();
+            run.setPositions(positions);
+        }
+        return runs;
+    }
+    std::vector<std::unique_ptr<Font>> m_fonts;
+    QHash<quint64, int> m_keys;
 };
 
 // A page as the bare program paints it: its filled boxes, its rules by pen
@@ -587,20 +784,13 @@ struct BarePage {
     std::vector<FontTexts> texts;
 };
 
-// The pages the bare program paints, taken from a first run's page models,
-// and the fonts they use.
-struct BarePages {
-    std::vector<BarePage> pages;
-    std::vector<QFont> fonts;
-};
-
 // Takes down what a page model draws, painted once at 1 unit a pixel, as
 // a page of the bare program: each rule once (alike: the same ends, taken
 // either way but for a dashed rule, and the same pen), by pen, and the
 // texts by font.
 class PageTaker : public QPaintEngine {
 public:
-    BarePages *out = nullptr;
+    BareFonts *fonts = nullptr;
     BarePage *page = nullptr;
     QSet<QString> seen;
 
@@ -636,10 +826,7 @@ public:
     }
     void drawTextItem(const QPointF &p, const QTextItem &item) override
     {
-        auto f = std::find(out->fonts.begin(), out->fonts.end(), item.font());
-        if (f == out->fonts.end())
-            f = out->fonts.insert(out->fonts.end(), item.font());
-        const int font = int(f - out->fonts.begin());
+        const int font = fonts->add(item.font());
         auto it = std::find_if(page->texts.begin(), page->texts.end(),
                                [&](const BarePage::FontTexts &t) { return t.font == font; });
         if (it == page->texts.end())
@@ -687,101 +874,540 @@ private:
     QSize m_size;
 };
 
-BarePages barePages(const std::vector<ReportPage> &models)
+// A page model taken down.
+BarePage takeDown(const ReportPage &model, BareFonts &fonts)
 {
-    BarePages out;
-    for (const ReportPage &model : models) {
-        PageTakerDevice device(model.size().toSize() + QSize(1, 1));
-        device.engine.out = &out;
-        device.engine.page = &out.pages.emplace_back();
-        QPainter painter(&device);
-        model.paint(painter, 1.0);
-    }
+    BarePage out;
+    PageTakerDevice device(model.size().toSize() + QSize(1, 1));
+    device.engine.fonts = &fonts;
+    device.engine.page = &out;
+    QPainter painter(&device);
+    model.paint(painter, 1.0);
     return out;
 }
 
-// The bare program's texts, each laid out once per font into glyph runs
-// (the glyphs placed from the text's baseline start) and drawn from them.
-class BareShapes {
-public:
-    void setFonts(const std::vector<QFont> &fonts)
-    {
-        m_fonts = fonts;
-        m_runs.assign(fonts.size(), {});
+// The blank form the bare program prints every sheet on, as a careful
+// program builds it once: the form's labels, captions, rules and frames,
+// which no patient changes, in black. It is taken down once, before the
+// run, from the receipt form as it prints on preview paper, where the form
+// is green and what a patient fills in black: the green is kept.
+BarePage blankForm(const ReportPage &preview, BareFonts &fonts)
+{
+    BarePage page = takeDown(preview, fonts);
+    const QRgb design = TReceiptSheet::DesignColor().rgba();
+    BarePage blank;
+    for (BarePage::Rules &r : page.rules)
+        if (r.pen.color().rgba() == design) {
+            r.pen.setColor(Qt::black);
+            blank.rules.push_back(std::move(r));
+        }
+    for (BarePage::FontTexts &t : page.texts) {
+        BarePage::FontTexts kept{t.font, {}};
+        for (BarePage::Text &x : t.texts)
+            if (x.color == design)
+                kept.texts.push_back({x.pos, x.text, QColor(Qt::black).rgba()});
+        if (!kept.texts.empty())
+            blank.texts.push_back(std::move(kept));
     }
-    void draw(QPainter &painter, int font, QPointF pos, const QString &text)
+    return blank;
+}
+
+// What a sheet prints over the blank form: its texts by font and its
+// dotted lines.
+struct BareSheet {
+    std::vector<std::vector<std::pair<QPointF, QString>>> texts;  // by font
+    std::vector<QLineF> dots;
+    void clear()
     {
-        QHash<QString, QList<QGlyphRun>> &runs = m_runs[size_t(font)];
-        auto it = runs.constFind(text);
-        if (it == runs.constEnd())
-            it = runs.insert(text, shape(m_fonts[size_t(font)], text));
-        // Where drawText would start the text: its x in 64ths, cut to zero.
-        const QPointF start(qreal(qint64(pos.x() * 64)) / 64, pos.y());
-        for (const QGlyphRun &run : *it)
-            painter.drawGlyphRun(start, run);
+        for (auto &t : texts)
+            t.clear();
+        dots.clear();
+    }
+};
+
+// The bare program's receipt: a patient's values written into the boxes of
+// the form, each box placed from the form's measures. The texts are the
+// receipt's rules (era dates, numbers, the section rows and the remark
+// column as TReceiptSplit splits it); the bare program places them itself.
+class BareReceipt {
+public:
+    explicit BareReceipt(BareFonts &fonts) : m_fonts(fonts)
+    {
+        using namespace ReceiptGeometry;
+        const qreal x0 = MarginLeft + Form.left(), y0 = MarginTop + Form.top();
+        const qreal header = y0 + BandMark, hoken = header + BandTop, name = hoken + BandHoken,
+                    syobyo = name + BandName, middle = syobyo + BandSyobyo, syukei = middle + BandMiddle,
+                    genbaku = syukei + BandSyukei + BandEnd1;
+        const auto at = [x0](const QRectF &r, qreal top) { return r.translated(x0, top); };
+        const int m13 = fonts.font(false, FontData), m11 = fonts.font(false, FontRow), m14 = fonts.font(false, FontDigit);
+        m_year = {at(Year, header), m13, H::Center};
+        m_month = {at(ReceiptGeometry::Month, header), m13, H::Center};
+        m_kenCode = {at(KenCode, header), fonts.font(false, FontRow, true), H::Center};
+        m_kenCode.mt = 1;
+        m_ikaCode = {at(IkaCode, header), fonts.font(false, FontRow, true, true), H::Center};
+        m_ikaCode.mt = 1;
+        for (int i = 0; i < 3; ++i) {
+            Box &b = m_ika[size_t(i)];
+            b = {at(QRectF(IkaBoxLeft + i * IkaBoxWidth, 0, IkaBoxWidth, BandTop), header), fonts.font(true, FontLabel),
+                 H::Center};
+            b.ml = b.mr = kSolid;
+            b.fit = Fit::Shrink;
+            b.gothic = true;
+            b.size = FontLabel;
+        }
+        const auto digitRow = [&](std::vector<Box> *boxes, int count, qreal left, qreal top) {
+            for (int i = 0; i < count; ++i)
+                boxes->push_back({at(QRectF(left + HokenCaptionWidth + i * HokenDigitWidth, top, HokenDigitWidth, HokenRow),
+                                     hoken),
+                                  m14, H::Center});
+        };
+        const qreal jukyu = HokenCaptionWidth + 8 * HokenDigitWidth;
+        digitRow(&m_sFutan, 8, 0, 0);
+        digitRow(&m_sJukyu, 7, jukyu, 0);
+        digitRow(&m_futan1, 8, 0, HokenRow);
+        digitRow(&m_jukyu1, 7, jukyu, HokenRow);
+        digitRow(&m_futan2, 8, 0, 2 * HokenRow);
+        digitRow(&m_jukyu2, 7, jukyu, 2 * HokenRow);
+        const qreal insurer = HokenRight + HokenRightCaption;
+        for (int i = 0; i < 8; ++i)
+            m_insurer.push_back({at(QRectF(insurer + i * InsurerDigitWidth, 0, InsurerDigitWidth, HokenRow), hoken), m14,
+                                 H::Center});
+        m_wariai = {at(QRectF(insurer + 8 * InsurerDigitWidth, 0, WariaiWidth, HokenRow), hoken), m13, H::Center};
+        m_kigo = {at(Kigo, hoken), m14, H::Left};
+
+        m_name = {at(Name, name), fonts.font(false, FontName), H::Left};
+        m_name.ml = kSolid - (Name.left() - NameStrip.right());
+        m_sex = {at(Sex, name), m13, H::Center};
+        m_birth = {at(BirthDay, name), m13, H::Right};
+        m_syokumu = {at(Syokumu, name), fonts.font(false, FontLabel), H::Left};
+        m_syokumu.ml = kThin;
+        m_syokumu.mr = kSolid;
+        m_syokumu.fit = Fit::Shrink;
+        m_syokumu.size = FontLabel;
+        m_tokki = {at(Tokki, name), m13, H::Left, V::Top};
+        m_clinic = {at(IryoKikanName, name), m11, H::Left, V::Top};
+        m_clinic.ml = kSolid - (IryoKikanName.left() - ClinicStrip.right());
+        m_clinic.wrap = true;
+        m_zenko = {at(Zenko, name), m13, H::Center};
+
+        // The disease band's five rows 1 mm inside the band's rules, evenly
+        // apart.
+        const qreal rowText = fonts.height(m11);
+        const qreal step = (BandSyobyo - 2 * kSolid - rowText) / 4;
+        for (int i = 0; i < 5; ++i) {
+            const qreal y = kSolid + i * step;
+            Box n{at(QRectF(SyobyoNameLeft, y, SyobyoNameWidth, rowText), syobyo), m11, H::Left};
+            n.ml = n.mr = kSolid;
+            n.fit = Fit::Condense;
+            n.size = FontRow;
+            Box s{at(QRectF(StartLeft, y, StartWidth, rowText), syobyo), m11, H::Left};
+            s.ml = s.mr = kSolid;
+            Box o{at(QRectF(TenkiLeft, y, TenkiWidth, rowText), syobyo), m11, H::Left};
+            o.ml = o.mr = kSolid;
+            m_diseases[size_t(i)] = {n, s, o};
+        }
+        for (int i = 0; i < 3; ++i)
+            m_days[size_t(i)] = {at(QRectF(NisuLeft + NisuCaptionWidth, i * NisuRow, NisuValueWidth, NisuRow), syobyo),
+                                 m13, H::Right};
+
+        // The section rows: each block's rows evenly between the solid rule
+        // over the block and the thin one closing it.
+        qreal blockTop = 0;
+        for (const TReceiptSection &sec : ReceiptSections()) {
+            const int rows = int(sec.Codes.size());
+            const bool last = sec.Section == 80;
+            const qreal height = SectionBlockHeight(sec.Section, rows);
+            const qreal cell = height / rows;
+            const qreal blockHeight = last ? SectionArea.height() - blockTop : height;
+            const int size = rows == 2 ? FontTwoRows : FontRow;
+            const int font = fonts.font(false, size);
+            const qreal room = std::min(blockHeight, height);
+            const bool bandUnder = last && blockHeight <= height + 0.01;
+            const qreal over = kSolid - kNone;
+            const qreal under = (bandUnder ? kSolid : kThin) - kNone;
+            const qreal ink = RowInk * size;
+            const qreal gap = (room - rows * ink - over - under) / (rows + 1);
+            for (int row = 0; row < rows; ++row) {
+                const qreal inkCentre = over + gap + ink / 2 + row * (ink + gap);
+                const qreal shift = inkCentre + RowInkRise * size - (row + 0.5) * cell;
+                const qreal top = shift > 0 ? 2 * std::abs(shift) : 0, bottom = shift > 0 ? 0 : 2 * std::abs(shift);
+                const qreal y = middle + blockTop + row * cell;
+                const auto box = [&](const QRectF &r, qreal mr = 0) {
+                    Box b{QRectF(x0 + SectionStrip + r.left(), y, r.width(), cell), font, H::Right};
+                    b.mt = top;
+                    b.mb = bottom;
+                    b.mr = mr;
+                    return b;
+                };
+                m_sectionRows.push_back({box(RowTanka), box(RowCount), box(RowGokei, RowGokeiMargin)});
+            }
+            blockTop += height;
+        }
+
+        // The remark column's 35 rows, so far inside the frame that the
+        // first and last keep 1 mm from its rules.
+        const qreal rx = x0 + RemarkArea.left(), full = RemarkArea.height(), width = RemarkArea.width();
+        const qreal inset = qMax<qreal>(0, (kSolid - (full / RemarkRows - rowText) / 2) / (1 - 1.0 / RemarkRows));
+        const qreal h = (full - 2 * inset) / RemarkRows;
+        const int remarkFont = fonts.font(false, FontRow);  // the remark column's lines
+        for (int r = 0; r < RemarkRows; ++r) {
+            const qreal y = middle + inset + r * h;
+            Remark m;
+            m.syobyo = {QRectF(rx + RemarkCode, y, RemarkSyobyoName, h), m11, H::Left};
+            m.syobyo.ml = kSolid;
+            m.syobyo.fit = Fit::Condense;
+            m.syobyo.size = FontRow;
+            m.syobyoWide = m.syobyo;
+            m.syobyoWide.r.setWidth(RemarkSyobyoName + RemarkSyobyoDate);
+            m.date = {QRectF(rx + RemarkCode + RemarkSyobyoName, y, RemarkSyobyoDate, h), m11, H::Right};
+            m.outcome = {QRectF(rx + width - RemarkSyobyoTenki, y, RemarkSyobyoTenki, h), m11, H::Right};
+            m.outcome.mr = kSolid;
+            m.code = {QRectF(rx, y, RemarkCode, h), m11, H::Center};
+            m.text = {QRectF(rx + RemarkCode, y, RemarkName, h), remarkFont, H::Left};
+            m.text.ml = RemarkName - ReceiptRemarkTextRoom();
+            m.text.fit = Fit::Condense;
+            m.text.size = FontRow;
+            m.total = {QRectF(rx + width - RemarkGokei, y, RemarkGokei, h), m11, H::Right};
+            m.total.mr = RemarkGokeiMargin;
+            m.dots = QLineF(rx, y + h / 2, rx + width, y + h / 2);
+            m_remarks.push_back(m);
+        }
+
+        const auto totalsRow = [&](qreal left, qreal width) {
+            std::array<Box, 3> b;
+            for (int i = 0; i < 3; ++i) {
+                b[size_t(i)] = {at(QRectF(left, SyukeiHead + i * SyukeiRow, width, SyukeiRow), syukei), m14, H::Right};
+                b[size_t(i)].mr = ValueMargin;
+            }
+            return b;
+        };
+        m_seikyu = totalsRow(SeikyuLeft, SeikyuWidth);
+        m_yakuzai = totalsRow(YakuzaiLeft, YakuzaiWidth);
+        m_itibu = totalsRow(ItibuLeft, ItibuWidth);
+        m_genbaku = {at(Genbaku, genbaku), m13, H::Center, V::Bottom};
+        for (int i = 0; i < 4; ++i)
+            m_circle[size_t(i)] = {at(QRectF(SonotaLeft + 4 + i * SonotaMarkWidth, SonotaMarkTop, SonotaMarkWidth,
+                                             SonotaMarkHeight),
+                                      syukei),
+                                   fonts.font(false, FontCircle), H::Center};
+    }
+
+    // Sheet k of a split patient over the blank form. False where the
+    // patient's receipt is not a social insurance one (the blank form is
+    // that receipt's, with the marks of other expenses and without the
+    // national mark).
+    bool build(const TReceiptSplit &split, int sheetNo, BareSheet *out)
+    {
+        m_out = out;
+        out->clear();
+        const TReceiptData &d = split.data();
+        const TReceiptMarks marks = m_rules.Marks(d);
+        if (marks.Kokuho || !marks.OtherExpense)
+            return false;
+        const bool first = sheetNo <= 1;
+        const bool values = first && split.PrintMode() != 3;
+
+        const TWarekiStr era = WarekiNengetuStr(d.Month);
+        put(m_year, era.Year);
+        put(m_month, era.Month);
+        if (d.HasClinic) {
+            put(m_kenCode, d.Clinic.県番号);
+            put(m_ikaCode, d.Clinic.機関コード);
+        }
+        const std::array<QString, 3> header = m_rules.HeaderBoxes(d);
+        for (size_t i = 0; i < 3; ++i)
+            put(m_ika[i], header[i]);
+        const auto digits = [this](const std::vector<Box> &boxes, const QStringList &texts) {
+            for (qsizetype i = 0; i < texts.size() && size_t(i) < boxes.size(); ++i)
+                put(boxes[size_t(i)], texts[i]);
+        };
+        digits(m_sFutan, m_rules.NumberBoxes(d.kanjaText(QStringLiteral("市町村負担番号")), 8));
+        digits(m_sJukyu, m_rules.NumberBoxes(d.kanjaText(QStringLiteral("市町村受給番号")), 7));
+        const TReceiptPublicNumbers pub = m_rules.PublicNumbers(d);
+        digits(m_futan1, m_rules.NumberBoxes(pub.Futan1, 8));
+        digits(m_jukyu1, m_rules.NumberBoxes(pub.Jukyu1, 7));
+        digits(m_futan2, m_rules.NumberBoxes(pub.Futan2, 8));
+        digits(m_jukyu2, m_rules.NumberBoxes(pub.Jukyu2, 7));
+        digits(m_insurer, m_rules.InsurerBoxes(d.kanjaText(QStringLiteral("保険者番号"))));
+        put(m_kigo, d.kanjaText(QStringLiteral("保険者記号・番号")));
+        put(m_wariai, m_rules.RatioText(d));
+
+        put(m_name, d.kanjaText(QStringLiteral("氏名")));
+        if (first) {
+            if (d.HasClinic)
+                put(m_clinic, ReceiptClinicText(d.Clinic));
+        } else {
+            put(m_zenko, QStringLiteral("※※※　前項のつづき　※※※"));
+        }
+        put(m_sex, ReceiptSexText(d.kanjaInt(QStringLiteral("性別"))));
+        put(m_birth, m_rules.BirthDayText(d));
+        put(m_syokumu, ReceiptSyokumuText(d.kanjaInt(QStringLiteral("職務上の事由"))));
+        put(m_tokki, m_rules.TokkiText(d));
+
+        if (first) {
+            const TReceiptDiseaseSlots band = m_rules.DiseaseSlots(d);
+            for (size_t i = 0; i < 5; ++i) {
+                put(m_diseases[i][0], band.Names[i]);
+                put(m_diseases[i][1], band.Starts[i]);
+                put(m_diseases[i][2], band.Outcomes[i]);
+            }
+        }
+        if (values) {
+            const TReceiptDays days = m_rules.Days(d);
+            put(m_days[0], days.Hoken);
+            put(m_days[1], days.Kohi1);
+            put(m_days[2], days.Kohi2);
+            const TReceiptTotals t = m_rules.Totals(d);
+            const QString *amounts[3][3] = {{&t.HokenSeikyu, &t.Kohi1Seikyu, &t.Kohi2Seikyu},
+                                            {&t.HokenYakuzai, &t.Kohi1Yakuzai, &t.Kohi2Yakuzai},
+                                            {&t.HokenItibu, &t.Kohi1Itibu, &t.Kohi2Itibu}};
+            for (size_t i = 0; i < 3; ++i) {
+                put(m_seikyu[i], *amounts[0][i]);
+                put(m_yakuzai[i], *amounts[1][i]);
+                put(m_itibu[i], *amounts[2][i]);
+            }
+            // The section rows' values (their labels are the blank form's).
+            const std::vector<TReceiptSectionRow> rows = ReceiptSectionRows(d, m_rules, true);
+            for (size_t i = 0; i < rows.size() && i < m_sectionRows.size(); ++i) {
+                put(m_sectionRows[i][0], rows[i].UnitPrice);
+                put(m_sectionRows[i][1], rows[i].Count);
+                put(m_sectionRows[i][2], rows[i].Points);
+            }
+        }
+        // The circle round the mark of a local subsidy.
+        if (marks.Circle != TReceiptMarks::Place::None)
+            put(m_circle[marks.Circle == TReceiptMarks::Place::Syo  ? 2
+                         : marks.Circle == TReceiptMarks::Place::Bo ? 3
+                                                                    : 1],
+                QStringLiteral("○"));
+        put(m_genbaku, m_rules.GenbakuText(d));
+
+        const std::vector<TReceiptRemarkRow> &remarks = split.RemarkRows(sheetNo);
+        for (size_t i = 0; i < remarks.size() && i < m_remarks.size(); ++i) {
+            const TReceiptRemarkRow &r = remarks[i];
+            const Remark &m = m_remarks[i];
+            switch (r.kind) {
+            case TReceiptRemarkRow::Kind::Disease:
+                put(r.Wide ? m.syobyoWide : m.syobyo, r.Text);
+                put(m.date, r.Date);
+                put(m.outcome, r.Outcome);
+                break;
+            case TReceiptRemarkRow::Kind::Line:
+                out->dots.push_back(m.dots);
+                break;
+            case TReceiptRemarkRow::Kind::Entry:
+            case TReceiptRemarkRow::Kind::Empty:
+                put(m.code, r.Code);
+                put(m.text, r.Text);
+                put(m.total, r.Total);
+                break;
+            }
+        }
+        return true;
     }
 
 private:
-    static QList<QGlyphRun> shape(const QFont &font, const QString &text)
+    // 1 mm and a hair from a rule of no width, a thin and a solid one.
+    static constexpr qreal kNone = 96.0 / 25.4 + 0.1, kThin = kNone + 0.25, kSolid = kNone + 0.5;
+    enum class H { Left, Center, Right };
+    enum class V { Top, Center, Bottom };
+    // Shrink: a line too wide prints in the largest size that fits;
+    // condense: narrower, down to half its width.
+    enum class Fit { None, Shrink, Condense };
+    struct Box {
+        QRectF r;
+        int font = 0;
+        H h = H::Left;
+        V v = V::Center;
+        qreal ml = 0, mr = 0, mt = 0, mb = 0;
+        Fit fit = Fit::None;
+        bool gothic = false;
+        int size = 0;  // of a box that shrinks or condenses
+        bool wrap = false;
+    };
+    struct Remark {
+        Box syobyo, syobyoWide, date, outcome, code, text, total;
+        QLineF dots;
+    };
+
+    void add(int font, QPointF pos, const QString &text)
     {
-        QTextLayout layout(text, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        option.setTextDirection(Qt::LeftToRight);
-        option.setFlags(QTextOption::IncludeTrailingSpaces);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        layout.endLayout();
-        QList<QGlyphRun> runs = line.glyphRuns();
-        for (QGlyphRun &run : runs) {
-            QList<QPointF> positions = run.positions();
-            for (QPointF &p : positions)
-                p.ry() -= line.ascent();
-            run.setPositions(positions);
-        }
-        return runs;
+        if (m_out->texts.size() <= size_t(font))
+            m_out->texts.resize(size_t(font) + 1);
+        m_out->texts[size_t(font)].emplace_back(pos, text);
     }
-    std::vector<QFont> m_fonts;
-    std::vector<QHash<QString, QList<QGlyphRun>>> m_runs;
+
+    // The lines of a text: at its breaks, and where it wraps at the width.
+    QStringList lines(const Box &b, int font, const QString &text, qreal width)
+    {
+        const bool broken = text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+        if (!broken && !b.wrap)
+            return {text};
+        // The clinic's lines, the same on every first sheet, are broken once.
+        if (b.wrap && text == m_wrappedText && font == m_wrappedFont)
+            return m_wrapped;
+        QStringList paragraphs;
+        QString cur;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+                paragraphs << cur;
+                cur.clear();
+                if (i + 1 < text.size()) {
+                    const QChar n = text.at(i + 1);
+                    if ((n == QLatin1Char('\r') || n == QLatin1Char('\n')) && n != c)
+                        ++i;
+                }
+            } else {
+                cur += c;
+            }
+        }
+        paragraphs << cur;
+        if (!b.wrap)
+            return paragraphs;
+        QStringList out;
+        for (const QString &p : paragraphs) {
+            if (m_fonts.advance(font, p) <= width + 0.01) {
+                out << p;
+                continue;
+            }
+            QString line;
+            for (qsizetype i = 0; i < p.size(); ++i) {
+                const qsizetype len = p.at(i).isHighSurrogate() && i + 1 < p.size() ? 2 : 1;
+                const QString ch = p.mid(i, len);
+                if (!line.isEmpty() && m_fonts.advance(font, line + ch) > width + 0.01) {
+                    out << line;
+                    line.clear();
+                    if (ch == QLatin1String(" ")) {
+                        i += len - 1;
+                        continue;
+                    }
+                }
+                line += ch;
+                i += len - 1;
+            }
+            out << line;
+        }
+        m_wrappedText = text;
+        m_wrappedFont = font;
+        m_wrapped = out;
+        return out;
+    }
+
+    // A text in its box: the font it fits in, its lines, each placed by the
+    // box's alignment from its baseline.
+    void put(const Box &b, const QString &text)
+    {
+        if (text.isEmpty())
+            return;
+        const qreal left = b.r.left() + b.ml, width = b.r.width() - b.ml - b.mr;
+        const qreal roomTop = b.r.top() + b.mt, roomHeight = b.r.height() - b.mt - b.mb;
+        int font = b.font;
+        if (b.fit == Fit::Shrink) {
+            const QStringList ls = lines(b, font, text, width);
+            int size = b.size;
+            const auto fits = [&](int f) {
+                for (const QString &l : ls)
+                    if (m_fonts.advance(f, l) > width + 0.01)
+                        return false;
+                return true;
+            };
+            while (size > 1 && !fits(font))
+                font = m_fonts.font(b.gothic, --size);
+        } else if (b.fit == Fit::Condense && !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'))) {
+            const qreal full = m_fonts.advance(font, text);
+            if (full > width + 0.01) {
+                int stretch = 0;
+                for (int s = qMin(99, int(std::floor(100 * width / full))); s >= 1 && !stretch; --s)
+                    if (m_fonts.advance(m_fonts.font(b.gothic, b.size, false, false, s), text) <= width + 0.01)
+                        stretch = s;
+                font = m_fonts.font(b.gothic, b.size, false, false, qMax(RemarkLeastStretch, stretch));
+            }
+        }
+        const QStringList ls = lines(b, font, text, width);
+        const qreal lineHeight = m_fonts.height(font), ascent = m_fonts.ascent(font);
+        const qreal block = ls.size() * lineHeight;
+        qreal top = roomTop;
+        if (b.v == V::Center)
+            top = roomTop + (roomHeight - block) / 2;
+        else if (b.v == V::Bottom)
+            top = roomTop + roomHeight - block;
+        for (QString line : ls) {
+            qreal w = -1;
+            if (b.h != H::Left || !b.wrap) {
+                w = m_fonts.advance(font, line);
+                // A line keeps to its box: cut where it would cross into
+                // the next one.
+                if (!b.wrap && w > width + 0.01) {
+                    qsizetype end = 0;
+                    for (qsizetype i = 0; i < line.size();) {
+                        const qsizetype len = line.at(i).isHighSurrogate() && i + 1 < line.size() ? 2 : 1;
+                        if (m_fonts.advance(font, line.left(i + len)) > width + 0.01)
+                            break;
+                        i += len;
+                        end = i;
+                    }
+                    line.truncate(end);
+                    w = m_fonts.advance(font, line);
+                }
+            }
+            qreal x = left;
+            if (b.h == H::Center)
+                x = left + (width - w) / 2;
+            else if (b.h == H::Right)
+                x = left + width - w;
+            if (!line.isEmpty())
+                add(font, QPointF(x, top + ascent), line);
+            top += lineHeight;
+        }
+    }
+
+    BareFonts &m_fonts;
+    const TMainReceiptRules m_rules;
+    BareSheet *m_out = nullptr;
+    Box m_year, m_month, m_kenCode, m_ikaCode;
+    std::array<Box, 3> m_ika;
+    std::vector<Box> m_sFutan, m_sJukyu, m_futan1, m_jukyu1, m_futan2, m_jukyu2, m_insurer;
+    Box m_wariai, m_kigo, m_name, m_sex, m_birth, m_syokumu, m_tokki, m_clinic, m_zenko, m_genbaku;
+    std::array<std::array<Box, 3>, 5> m_diseases;
+    std::array<Box, 3> m_days, m_seikyu, m_yakuzai, m_itibu;
+    std::array<Box, 4> m_circle;  // round 交 乳 障 母
+    std::vector<std::array<Box, 3>> m_sectionRows;  // unit price, count, points
+    std::vector<Remark> m_remarks;
+    QString m_wrappedText;
+    int m_wrappedFont = -1;
+    QStringList m_wrapped;
 };
 
-// One page onto the bare program's painter, set to page units: fills,
-// rules pen by pen, texts font by font from their glyph runs, the pen
-// changed only for another colour.
-void paintBare(QPainter &painter, const BarePage &page, BareShapes &shapes)
+// One sheet onto the bare program's painter, set to page units: the blank
+// form (rules pen by pen, then its texts font by font), then the sheet's
+// dotted lines and its texts font by font, all black, each from its glyph
+// runs.
+void paintBare(QPainter &painter, const BarePage &blank, const BareSheet &sheet, BareFonts &fonts)
 {
-    for (const auto &[rect, color] : page.fills)
-        painter.fillRect(rect, color);
-    for (const BarePage::Rules &r : page.rules) {
+    for (const BarePage::Rules &r : blank.rules) {
         painter.setPen(r.pen);
         painter.drawLines(r.lines.data(), int(r.lines.size()));
     }
-    QRgb color = 0;
-    bool textPen = false;
-    for (const BarePage::FontTexts &t : page.texts) {
-        for (const BarePage::Text &text : t.texts) {
-            if (!textPen || text.color != color) {
-                painter.setPen(QColor::fromRgba(text.color));
-                color = text.color;
-                textPen = true;
-            }
-            shapes.draw(painter, t.font, text.pos, text.text);
-        }
+    if (!sheet.dots.empty()) {
+        painter.setPen(QPen(Qt::black, 1.0, Qt::DashLine, Qt::FlatCap));
+        painter.drawLines(sheet.dots.data(), int(sheet.dots.size()));
     }
+    painter.setPen(Qt::black);
+    for (const BarePage::FontTexts &t : blank.texts)
+        for (const BarePage::Text &text : t.texts)
+            fonts.draw(painter, t.font, text.pos, text.text);
+    for (size_t f = 0; f < sheet.texts.size(); ++f)
+        for (const auto &[pos, text] : sheet.texts[f])
+            fonts.draw(painter, int(f), pos, text);
 }
 
-// The pages of one patient among the kept pages.
-struct BareSheets {
-    size_t first = 0;
-    int count = 0;
-};
-
-// The bare program: each patient read, then his pages painted onto PDF
-// writers, a new file every 300 sheets; the patients whose last sheet is in
-// a file marked issued after the file is closed.
-QStringList bareRun(BareDb &db, const BarePages &pages, BareShapes &shapes, const QHash<int, BareSheets> &sheets,
-                    const PageSetup &setup, const QString &dir)
+// The bare program: each patient read into his record, split into his
+// sheets, each sheet built and painted onto PDF writers, a new file every
+// 300 sheets; the patients whose last sheet is in a file marked issued
+// after the file is closed.
+QStringList bareRun(BareDb &db, const BarePage &blank, BareFonts &fonts, BareReceipt &receipt,
+                    const PageSetup &setup, const QString &dir, std::vector<BareSheet> *kept = nullptr)
 {
     QStringList files;
     std::unique_ptr<QPdfWriter> writer;
@@ -796,12 +1422,21 @@ QStringList bareRun(BareDb &db, const BarePages &pages, BareShapes &shapes, cons
         ok = ok && db.markIssued(finished, Month, &changed);
         finished.clear();
     };
+    const int mode = runChoice().PrintMode;
+    BareSheet sheet;
     for (int id : db.patients(Month)) {
         BareDb::Printed read;
-        if (!db.read(id, Month, &read))
+        TReceiptData data;
+        if (!db.read(id, Month, &read, &data))
             return {};
-        const BareSheets s = sheets.value(id);
-        for (int k = 0; k < s.count; ++k) {
+        const TReceiptSplit split(data, db.master, mode);
+        for (int k = 1; k <= split.SheetCount(); ++k) {
+            if (!receipt.build(split, k, &sheet)) {
+                std::fprintf(stderr, "bare: patient %d is not on a social insurance receipt\n", id);
+                return {};
+            }
+            if (kept)
+                kept->push_back(sheet);
             if (!writer) {
                 files << dir + QStringLiteral("/bare-%1.pdf").arg(files.size() + 1);
                 writer = std::make_unique<QPdfWriter>(files.last());
@@ -817,8 +1452,8 @@ QStringList bareRun(BareDb &db, const BarePages &pages, BareShapes &shapes, cons
             } else {
                 writer->newPage();
             }
-            paintBare(*painter, pages.pages[s.first + k], shapes);
-            if (k + 1 == s.count)
+            paintBare(*painter, blank, sheet, fonts);
+            if (k == split.SheetCount())
                 finished.append(read);
             if (++printed % ReceiptSheetsPerJob() == 0)
                 endFile();
@@ -831,26 +1466,6 @@ QStringList bareRun(BareDb &db, const BarePages &pages, BareShapes &shapes, cons
     if (!changed.isEmpty()) // nothing else writes the file during the run
         std::fprintf(stderr, "bare: months changed while printed: %s\n", qPrintable(changed.join(QLatin1Char(' '))));
     return ok && changed.isEmpty() ? files : QStringList();
-}
-
-// Which kept pages are whose: the run's patients in its order, each split
-// into its sheets as the run splits it.
-QHash<int, BareSheets> sheetsOfPatients()
-{
-    TReceiptMaster master;
-    const QList<int> ids = runPatients(&master);
-    const int mode = runChoice().PrintMode;
-    TReceiptReader reader(TDM1::DBIryo());
-    QHash<int, BareSheets> sheets;
-    size_t first = 0;
-    for (int id : ids) {
-        TReceiptData data;
-        reader.Read(id, Month, mode, &data);
-        const int count = TReceiptSplit(data, master, mode).SheetCount();
-        sheets.insert(id, {first, count});
-        first += count;
-    }
-    return sheets;
 }
 
 QString pdfText(const QStringList &files)
@@ -929,9 +1544,9 @@ struct Sides {
     std::vector<ReportPage> pages;
     QStringList projectFiles;
     PageSetup setup;
-    QHash<int, BareSheets> sheets;
-    BarePages barePages;
-    BareShapes shapes;
+    BareFonts fonts;
+    BarePage blank;
+    std::unique_ptr<BareReceipt> receipt;
     std::unique_ptr<BareDb> bareDb;
 
     bool prepare(int n)
@@ -945,14 +1560,28 @@ struct Sides {
             std::fprintf(stderr, "the receipt run printed nothing\n");
             return false;
         }
-        setup = TReceiptSheet(TMainReceiptRules()).layout().page;
-        sheets = sheetsOfPatients();
-        barePages = ::barePages(pages);
-        shapes.setFonts(barePages.fonts);
+        // The bare program's blank form, taken down once from the form on
+        // preview paper (the run's first patient's first sheet).
+        {
+            const TMainReceiptRules rules;
+            TReceiptSheet sheet(rules);
+            setup = sheet.layout().page;
+            TReceiptMaster master;
+            const QList<int> ids = runPatients(&master);
+            TReceiptData data;
+            if (ids.isEmpty() || !TReceiptReader(TDM1::DBIryo()).Read(ids.first(), Month, runChoice().PrintMode, &data))
+                return false;
+            blank = blankForm(sheet.BuildSheet(TReceiptSplit(data, master, runChoice().PrintMode), TReceiptPaper::Preview, 1),
+                              fonts);
+        }
+        receipt = std::make_unique<BareReceipt>(fonts);
         bareDb = std::make_unique<BareDb>(tmp.path());
         return bareDb->ok;
     }
-    QStringList bareRun() { return ::bareRun(*bareDb, barePages, shapes, sheets, setup, tmp.path()); }
+    QStringList bareRun(std::vector<BareSheet> *kept = nullptr)
+    {
+        return ::bareRun(*bareDb, blank, fonts, *receipt, setup, tmp.path(), kept);
+    }
 };
 
 int compare(int n, int rounds)
@@ -1000,6 +1629,67 @@ int compare(int n, int rounds)
     std::printf("  PDF text identical: %s (files %lld bytes | bare %lld bytes)\n", same ? "yes" : "NO",
                 bytesOf(projectFiles), bytesOf(bareFiles));
     return same ? 0 : 2;
+}
+
+// The texts of each page of both sides, where they stand and in which
+// font, compared page by page; the first differences are shown.
+int checkPages(int n)
+{
+    Sides sides;
+    if (!sides.prepare(n))
+        return 1;
+    std::vector<BareSheet> sheets;
+    const QStringList files = sides.bareRun(&sheets);
+    if (files.isEmpty() || sheets.size() != sides.pages.size()) {
+        std::printf("sheets: project %d, bare %d\n", int(sides.pages.size()), int(sheets.size()));
+        return 2;
+    }
+    BareFonts &fonts = sides.fonts;
+    const auto key = [&fonts](int font, QPointF pos, const QString &text) {
+        return QStringLiteral("%1 | %2 %3 | %4").arg(text).arg(pos.x(), 0, 'f', 3).arg(pos.y(), 0, 'f', 3).arg(font);
+    };
+    int shown = 0, differ = 0;
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        const BarePage project = takeDown(sides.pages[i], fonts);
+        // The bare sheet drawn as texts, taken down the same way.
+        BarePage bare;
+        {
+            PageTakerDevice device(sides.pages[i].size().toSize() + QSize(1, 1));
+            device.engine.fonts = &fonts;
+            device.engine.page = &bare;
+            QPainter painter(&device);
+            for (const BarePage::FontTexts &t : sides.blank.texts) {
+                painter.setFont(fonts.qfont(t.font));
+                for (const BarePage::Text &x : t.texts)
+                    painter.drawText(x.pos, x.text);
+            }
+            for (size_t f = 0; f < sheets[i].texts.size(); ++f) {
+                painter.setFont(fonts.qfont(int(f)));
+                for (const auto &[pos, text] : sheets[i].texts[f])
+                    painter.drawText(pos, text);
+            }
+        }
+        QStringList a, b;
+        for (const BarePage::FontTexts &t : project.texts)
+            for (const BarePage::Text &x : t.texts)
+                a << key(t.font, x.pos, x.text);
+        for (const BarePage::FontTexts &t : bare.texts)
+            for (const BarePage::Text &x : t.texts)
+                b << key(t.font, x.pos, x.text);
+        a.sort();
+        b.sort();
+        if (a == b)
+            continue;
+        ++differ;
+        for (const QString &x : a)
+            if (!b.contains(x) && shown++ < 40)
+                std::printf("page %d project only: %s\n", int(i + 1), qPrintable(x));
+        for (const QString &x : b)
+            if (!a.contains(x) && shown++ < 40)
+                std::printf("page %d bare only:    %s\n", int(i + 1), qPrintable(x));
+    }
+    std::printf("%d of %d pages differ in their texts\n", differ, int(sheets.size()));
+    return differ ? 2 : 0;
 }
 
 int memory(int n)
@@ -1078,6 +1768,8 @@ int main(int argc, char **argv)
                     int(sides.pages.size()), medianOf(times), minOf(times), maxOf(times));
         return 0;
     }
+    if (QByteArray(argv[1]) == "--check")
+        return checkPages(argc >= 3 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 260);
     if (QByteArray(argv[1]) == "--memory")
         return memory(argc >= 3 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 1000);
     const int n = qMax(1, QString::fromLocal8Bit(argv[1]).toInt());
