@@ -504,29 +504,28 @@ private:
             if (k != Kanja && k != Diseases)
                 sqlite3_bind_int(st, 2, month);
             int rc, rows = 0;
-            // The patient's row id comes first, not printed.
-            const int first = k == Kanja ? 1 : 0;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                 ++rows;
-                takeRow(st, first, m_columns[size_t(k)], &h);
-                const std::vector<QVariant> &v = m_row;
                 switch (k) {
                 case Getuji:
-                    for (size_t c = 0; c < v.size(); ++c)
-                        d->Getuji.insert(m_sheet.MonthColumns[qsizetype(c)], v[c]);
+                    takeRow(st, 0, m_columns[size_t(k)], &h);
+                    for (size_t c = 0; c < m_row.size(); ++c)
+                        d->Getuji.insert(m_sheet.MonthColumns[qsizetype(c)], m_row[c]);
                     break;
                 case Kanja:
+                    // The patient's row id comes first, not printed.
                     d->KanjaRow = p->row = sqlite3_column_int64(st, 0);
-                    for (size_t c = 0; c < v.size(); ++c)
-                        d->Kanja.insert(m_sheet.PatientColumns[qsizetype(c)], v[c]);
+                    takeRow(st, 1, m_columns[size_t(k)], &h);
+                    for (size_t c = 0; c < m_row.size(); ++c)
+                        d->Kanja.insert(m_sheet.PatientColumns[qsizetype(c)], m_row[c]);
                     break;
                 case Diseases: {
                     TReceiptDisease s;
-                    s.Row = v[0].toInt();
-                    s.Name = v[1].toString();
-                    s.Start = ReceiptStoredDate(v[2]);
-                    s.Outcome = v[3].toInt();
-                    s.OutcomeDate = ReceiptStoredDate(v[4]);
+                    s.Row = int(intAt(st, 0, &h));
+                    s.Name = textAt(st, 1, &h);
+                    s.Start = ReceiptStoredDate(variantAt(st, 2, &h));
+                    s.Outcome = int(intAt(st, 3, &h));
+                    s.OutcomeDate = ReceiptStoredDate(variantAt(st, 4, &h));
                     if (m_rules.ListsDisease(s, month)) {
                         d->DeathInMonth = d->DeathInMonth || s.Outcome == 3;
                         d->Diseases.push_back(std::move(s));
@@ -534,23 +533,48 @@ private:
                     break;
                 }
                 case Sums:
-                    d->Sums.push_back({v[0].toInt(), v[1], v[2], v[3].toLongLong()});
+                    takeRow(st, 0, m_columns[size_t(k)], &h);
+                    d->Sums.push_back({m_row[0].toInt(), m_row[1], m_row[2], m_row[3].toLongLong()});
                     break;
                 case Details: {
                     TPlacedDetail r;
                     TPrintedDetail &x = r.Detail;
+                    const bool codeText = sqlite3_column_type(st, 0) == SQLITE_TEXT;
                     x.NoCode = sqlite3_column_type(st, 0) == SQLITE_NULL;
-                    x.Code = v[0].toInt();
-                    r.PageDay = v[1].toInt();
-                    r.Row = v[2].toInt();
-                    x.IjiID = v[3].toLongLong();
-                    x.Keisan = v[4].toInt();
-                    x.Name = v[5].toString();
-                    x.Quantity = v[6].toDouble();
-                    x.Count = v[7].toInt();
-                    x.Points = v[8].toInt();
-                    x.SetKensa = v[9].toInt();
-                    r.Group = PrintedDetailGroup(x.NoCode ? QString() : v[0].toString(), x.NoCode);
+                    x.Code = int(intAt(st, 0, &h));
+                    r.PageDay = int(intAt(st, 1, &h));
+                    r.Row = int(intAt(st, 2, &h));
+                    x.IjiID = intAt(st, 3, &h);
+                    x.Keisan = int(intAt(st, 4, &h));
+                    x.Name = textAt(st, 5, &h);
+                    x.Quantity = doubleAt(st, 6, &h);
+                    x.Count = int(intAt(st, 7, &h));
+                    x.Points = int(intAt(st, 8, &h));
+                    x.SetKensa = int(intAt(st, 9, &h));
+                    // The order of the code's group: its text's first two
+                    // characters.
+                    QString group;
+                    if (codeText) {
+                        group = text(st, 0);
+                    } else if (!x.NoCode) {
+                        QChar lead[2];
+                        qsizetype n = 0;
+                        qint64 v = x.Code;
+                        if (v < 0) {
+                            lead[n++] = QLatin1Char('-');
+                            v = -v;
+                        }
+                        char digits[20];
+                        int len = 0;
+                        do {
+                            digits[len++] = char('0' + v % 10);
+                            v /= 10;
+                        } while (v);
+                        while (n < 2 && len > 0)
+                            lead[n++] = QLatin1Char(digits[--len]);
+                        group = QString(lead, n);
+                    }
+                    r.Group = PrintedDetailGroup(group, x.NoCode);
                     if (SinryoCalc::FoldSinryoCode(x.Code) == 2520 && x.Keisan != 2)
                         ++shohou;
                     details.push_back(std::move(r));
@@ -579,6 +603,82 @@ private:
         *h = (*h ^ v) * 0x9E3779B97F4A7C15ull;
         *h ^= *h >> 32;
     }
+    // A value as a number, a real or a text, hashed as takeRow hashes it.
+    static qint64 intAt(sqlite3_stmt *st, int c, quint64 *h)
+    {
+        const int type = sqlite3_column_type(st, c);
+        if (type == SQLITE_INTEGER) {
+            const sqlite3_int64 v = sqlite3_column_int64(st, c);
+            mix(h, quint64(v));
+            return v;
+        }
+        hashOther(st, c, type, h);
+        return type == SQLITE_FLOAT ? qint64(sqlite3_column_double(st, c)) : sqlite3_column_int64(st, c);
+    }
+    static double doubleAt(sqlite3_stmt *st, int c, quint64 *h)
+    {
+        const int type = sqlite3_column_type(st, c);
+        if (type == SQLITE_INTEGER) {
+            const sqlite3_int64 v = sqlite3_column_int64(st, c);
+            mix(h, quint64(v));
+            return double(v);
+        }
+        hashOther(st, c, type, h);
+        return sqlite3_column_double(st, c);
+    }
+    // A text; NULL a null text.
+    static QString textAt(sqlite3_stmt *st, int c, quint64 *h)
+    {
+        const int type = sqlite3_column_type(st, c);
+        if (type == SQLITE_NULL) {
+            mix(h, 0);
+            return QString();
+        }
+        if (type == SQLITE_INTEGER) {
+            const sqlite3_int64 v = sqlite3_column_int64(st, c);
+            mix(h, quint64(v));
+            return QString::number(v);
+        }
+        hashOther(st, c, type, h);
+        return text(st, c);
+    }
+    // A value as takeRow keeps it.
+    static QVariant variantAt(sqlite3_stmt *st, int c, quint64 *h)
+    {
+        const int type = sqlite3_column_type(st, c);
+        if (type == SQLITE_INTEGER) {
+            const sqlite3_int64 v = sqlite3_column_int64(st, c);
+            mix(h, quint64(v));
+            return QVariant(qlonglong(v));
+        }
+        hashOther(st, c, type, h);
+        if (type == SQLITE_FLOAT)
+            return QVariant(sqlite3_column_double(st, c));
+        if (type == SQLITE_NULL)
+            return QVariant(QMetaType::fromType<QString>());
+        return QVariant(text(st, c));
+    }
+    // A value not an integer: a real's bits, 0 for NULL, a text's bytes.
+    static void hashOther(sqlite3_stmt *st, int c, int type, quint64 *h)
+    {
+        if (type == SQLITE_FLOAT) {
+            const double v = sqlite3_column_double(st, c);
+            quint64 bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            mix(h, bits);
+        } else if (type == SQLITE_NULL) {
+            mix(h, 0);
+        } else {
+            const unsigned char *t = sqlite3_column_text(st, c);
+            const int bytes = sqlite3_column_bytes(st, c);
+            mix(h, quint64(bytes) << 32);
+            for (int i = 0; i < bytes; i += 8) {
+                quint64 word = 0;
+                std::memcpy(&word, t + i, size_t(std::min(8, bytes - i)));
+                mix(h, word);
+            }
+        }
+    }
     static QString text(sqlite3_stmt *st, int c)
     {
         return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
@@ -590,39 +690,8 @@ private:
     void takeRow(sqlite3_stmt *st, int first, int columns, quint64 *h)
     {
         m_row.clear();
-        for (int c = first; c < columns; ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER: {
-                const sqlite3_int64 v = sqlite3_column_int64(st, c);
-                mix(h, quint64(v));
-                m_row.emplace_back(qlonglong(v));
-                break;
-            }
-            case SQLITE_FLOAT: {
-                const double v = sqlite3_column_double(st, c);
-                quint64 bits;
-                std::memcpy(&bits, &v, sizeof bits);
-                mix(h, bits);
-                m_row.emplace_back(v);
-                break;
-            }
-            case SQLITE_NULL:
-                mix(h, 0);
-                m_row.emplace_back(QMetaType::fromType<QString>());
-                break;
-            default: {
-                const unsigned char *t = sqlite3_column_text(st, c);
-                const int bytes = sqlite3_column_bytes(st, c);
-                mix(h, quint64(bytes) << 32);
-                for (int i = 0; i < bytes; i += 8) {
-                    quint64 word = 0;
-                    std::memcpy(&word, t + i, size_t(std::min(8, bytes - i)));
-                    mix(h, word);
-                }
-                m_row.emplace_back(QString::fromUtf8(reinterpret_cast<const char *>(t), bytes));
-            }
-            }
-        }
+        for (int c = first; c < columns; ++c)
+            m_row.push_back(variantAt(st, c, h));
     }
 
     static bool open(const QString &file, sqlite3 **db)
