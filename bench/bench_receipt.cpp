@@ -41,7 +41,8 @@
 //   bench_receipt --bare N [R]    of that side, for profiling each side on
 //                                 its own
 //   bench_receipt --check N       the texts of every page of both sides, where
-//                                 they stand and in which font, compared
+//                                 they stand and in which font, and their
+//                                 rules, compared
 #include "core/AppPaths.h"
 #include "core/CodeTables.h"
 #include "core/DataBase1.h"
@@ -1701,7 +1702,8 @@ int compare(int n, int rounds)
 }
 
 // The texts of each page of both sides, where they stand and in which
-// font, compared page by page; the first differences are shown.
+// font, and their rules, compared page by page; the first differences are
+// shown.
 int checkPages(int n)
 {
     Sides sides;
@@ -1718,6 +1720,7 @@ int checkPages(int n)
         return QStringLiteral("%1 | %2 %3 | %4").arg(text).arg(pos.x(), 0, 'f', 3).arg(pos.y(), 0, 'f', 3).arg(font);
     };
     int shown = 0, differ = 0;
+    qsizetype textCount = 0, ruleCount = 0;  // of the project's pages
     for (size_t i = 0; i < sheets.size(); ++i) {
         const BarePage project = takeDown(sides.pages[i], fonts);
         // The bare sheet drawn as texts, taken down the same way.
@@ -1727,6 +1730,14 @@ int checkPages(int n)
             device.engine.fonts = &fonts;
             device.engine.page = &bare;
             QPainter painter(&device);
+            for (const BarePage::Rules &r : sides.blank.rules) {
+                painter.setPen(r.pen);
+                painter.drawLines(r.lines.data(), int(r.lines.size()));
+            }
+            if (!sheets[i].dots.empty()) {
+                painter.setPen(QPen(Qt::black, 1.0, Qt::DashLine, Qt::FlatCap));
+                painter.drawLines(sheets[i].dots.data(), int(sheets[i].dots.size()));
+            }
             for (const BarePage::FontTexts &t : sides.blank.texts) {
                 painter.setFont(fonts.qfont(t.font));
                 for (const BarePage::Text &x : t.texts)
@@ -1745,6 +1756,29 @@ int checkPages(int n)
         for (const BarePage::FontTexts &t : bare.texts)
             for (const BarePage::Text &x : t.texts)
                 b << key(t.font, x.pos, x.text);
+        // The rules, each once, by their ends (either way but a dashed
+        // one's) and pen.
+        const auto rules = [](const BarePage &page, QStringList *keys) {
+            for (const BarePage::Rules &r : page.rules)
+                for (const QLineF &l : r.lines) {
+                    QPointF p1 = l.p1(), p2 = l.p2();
+                    if (r.pen.style() != Qt::DashLine && (p2.x() < p1.x() || (p2.x() == p1.x() && p2.y() < p1.y())))
+                        std::swap(p1, p2);
+                    *keys << QStringLiteral("rule %1 %2 %3 %4 | %5 %6 %7")
+                                 .arg(p1.x(), 0, 'f', 3)
+                                 .arg(p1.y(), 0, 'f', 3)
+                                 .arg(p2.x(), 0, 'f', 3)
+                                 .arg(p2.y(), 0, 'f', 3)
+                                 .arg(r.pen.widthF())
+                                 .arg(r.pen.color().name())
+                                 .arg(int(r.pen.style()));
+                }
+        };
+        const qsizetype texts = a.size();
+        rules(project, &a);
+        rules(bare, &b);
+        textCount += texts;
+        ruleCount += a.size() - texts;
         a.sort();
         b.sort();
         if (a == b)
@@ -1757,7 +1791,8 @@ int checkPages(int n)
             if (!a.contains(x) && shown++ < 40)
                 std::printf("page %d bare only:    %s\n", int(i + 1), qPrintable(x));
     }
-    std::printf("%d of %d pages differ in their texts\n", differ, int(sheets.size()));
+    std::printf("%d of %d pages differ in their texts or rules (%lld texts and %lld rules on the project's pages)\n",
+                differ, int(sheets.size()), qlonglong(textCount), qlonglong(ruleCount));
     return differ ? 2 : 0;
 }
 
