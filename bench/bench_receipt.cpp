@@ -1450,9 +1450,9 @@ private:
 };
 
 // One sheet onto the bare program's painter, set to page units: the blank
-// form (rules pen by pen, then its texts font by font), then the sheet's
-// dotted lines and its texts font by font, all black, each from its glyph
-// runs.
+// form's rules pen by pen, the sheet's dotted lines, then the texts font
+// by font (in each font the blank form's, then the sheet's), all black,
+// each from its glyph runs.
 void paintBare(QPainter &painter, const BarePage &blank, const BareSheet &sheet, BareFonts &fonts)
 {
     for (const BarePage::Rules &r : blank.rules) {
@@ -1463,13 +1463,24 @@ void paintBare(QPainter &painter, const BarePage &blank, const BareSheet &sheet,
         painter.setPen(QPen(Qt::black, 1.0, Qt::DashLine, Qt::FlatCap));
         painter.drawLines(sheet.dots.data(), int(sheet.dots.size()));
     }
+    // Each font once: the blank form's texts in it, then the sheet's.
     painter.setPen(Qt::black);
-    for (const BarePage::FontTexts &t : blank.texts)
+    size_t sheetFont = 0;
+    const auto sheetTexts = [&](size_t f) {
+        if (f < sheet.texts.size())
+            for (const auto &[pos, text] : sheet.texts[f])
+                fonts.draw(painter, int(f), pos, text);
+    };
+    for (const BarePage::FontTexts &t : blank.texts) {
         for (const BarePage::Text &text : t.texts)
             fonts.draw(painter, t.font, text.pos, text.text);
-    for (size_t f = 0; f < sheet.texts.size(); ++f)
-        for (const auto &[pos, text] : sheet.texts[f])
-            fonts.draw(painter, int(f), pos, text);
+        sheetTexts(size_t(t.font));
+    }
+    // The sheet's fonts the blank form has not.
+    for (; sheetFont < sheet.texts.size(); ++sheetFont)
+        if (std::none_of(blank.texts.begin(), blank.texts.end(),
+                         [&](const BarePage::FontTexts &t) { return size_t(t.font) == sheetFont; }))
+            sheetTexts(sheetFont);
 }
 
 // The bare program: each patient read into his record, split into his
