@@ -211,26 +211,24 @@ public:
             m_order.push_back(g);
         }
         group.lines.push_back(line);
-        const quint32 index = quint32(m_waiting.size());
+        if (m_waiting.empty()) {
+            m_ink = group.ink;
+            m_oneInk = true;
+        } else if (group.ink != m_ink) {
+            m_oneInk = false;
+        }
         m_waiting.push_back({box, quint32(g)});
-        const Span columns = span(box.left(), box.right(), m_columns);
-        const Span rows = span(box.top(), box.bottom(), m_rows);
-        for (size_t r = rows.first; r <= rows.last; ++r)
-            for (size_t c = columns.first; c <= columns.last; ++c) {
-                Cell &cell = m_cells[r * m_columns + c];
-                if (cell.epoch != m_epoch) {
-                    cell.epoch = m_epoch;
-                    cell.rules.clear();
-                }
-                cell.rules.push_back(index);
-            }
     }
 
     // Whether a waiting rule's ink may reach into rect.
-    bool overlaps(const QRectF &rect) const
+    bool overlaps(const QRectF &rect)
     {
         return !empty() && anyIn(rect, [](const Waiting &) { return true; });
     }
+
+    // Whether every waiting rule leaves the ink of an opaque colour: what
+    // is drawn in that colour leaves the same ink before or after them.
+    bool allOfInk(QRgb color) const { return !empty() && m_oneInk && m_ink == color && qAlpha(color) == 255; }
 
     // Whether rules were drawn, and so the painter's pen changed, since the
     // last time this was asked.
@@ -259,6 +257,7 @@ public:
         }
         m_order.clear();
         m_waiting.clear();
+        m_listed = 0;
         ++m_epoch;
     }
 
@@ -317,9 +316,30 @@ private:
         return {cell(lo), cell(hi)};
     }
 
-    template<class Pred>
-    bool anyIn(const QRectF &rect, Pred pred) const
+    // Lists the rules added since the last question in the cells their ink
+    // may reach (a page whose rules are never asked about lists none).
+    void listWaiting()
     {
+        for (; m_listed < m_waiting.size(); ++m_listed) {
+            const QRectF &box = m_waiting[m_listed].box;
+            const Span columns = span(box.left(), box.right(), m_columns);
+            const Span rows = span(box.top(), box.bottom(), m_rows);
+            for (size_t r = rows.first; r <= rows.last; ++r)
+                for (size_t c = columns.first; c <= columns.last; ++c) {
+                    Cell &cell = m_cells[r * m_columns + c];
+                    if (cell.epoch != m_epoch) {
+                        cell.epoch = m_epoch;
+                        cell.rules.clear();
+                    }
+                    cell.rules.push_back(quint32(m_listed));
+                }
+        }
+    }
+
+    template<class Pred>
+    bool anyIn(const QRectF &rect, Pred pred)
+    {
+        listWaiting();
         const Span columns = span(rect.left(), rect.right(), m_columns);
         const Span rows = span(rect.top(), rect.bottom(), m_rows);
         for (size_t r = rows.first; r <= rows.last; ++r)
@@ -344,6 +364,10 @@ private:
     size_t m_last = 0;
     std::vector<size_t> m_order;
     std::vector<Waiting> m_waiting;
+    size_t m_listed = 0;  // the waiting rules listed in their cells
+    // The ink of the waiting rules while they all have one.
+    QRgb m_ink = 0;
+    bool m_oneInk = true;
     std::vector<Cell> m_cells;
     size_t m_columns = 1, m_rows = 1;
     quint32 m_epoch = 1;
@@ -529,7 +553,9 @@ void ReportPage::paint(QPainter &painter, qreal scale) const
         case Op::Text:
             if (!pendingTexts->empty() && m_ops[pendingTexts->front()].color != op.color)
                 drawTexts();
-            if (!rules.empty() && textMeetsRules(op))
+            // A text in the ink of all the waiting rules may go before
+            // them: either way the page has the same ink.
+            if (!rules.empty() && !rules.allOfInk(op.color) && textMeetsRules(op))
                 rules.flush();
             pendingTexts->push_back(i);
             break;

@@ -252,6 +252,20 @@ void TestReportPaint::sharedEdgesPaintedOnce_data()
         page.addLine(l, LineStyle::Dashed, Qt::black);
         page.addLine(l, LineStyle::Thin, Qt::black);
     }) << 6 << 5;
+    // A text in the ink of the waiting rules leaves the same ink before or
+    // after them: the rules still go in one call. A text the paper shows
+    // through, or in another colour, is drawn over the rules it meets.
+    const auto textOverRule = [](QColor color) {
+        return std::function<void(ReportPage &)>([color](ReportPage &page) {
+            page = ReportPage(QSizeF(200, 200));
+            page.addLine(QLineF(10, 50, 190, 50), LineStyle::Solid, Qt::black);
+            page.addText(QPointF(20, 54), QStringLiteral("上書き"), ReportFont(QStringLiteral("ＭＳ ゴシック"), 12), color);
+            page.addLine(QLineF(10, 100, 190, 100), LineStyle::Solid, Qt::black);
+        });
+    };
+    QTest::newRow("text in the rules' ink") << textOverRule(Qt::black) << 2 << 1;
+    QTest::newRow("text in another colour") << textOverRule(Qt::red) << 2 << 2;
+    QTest::newRow("translucent text") << textOverRule(QColor(0, 0, 0, 128)) << 2 << 2;
     // A rule the paper shows through is darker drawn twice: kept twice.
     QTest::newRow("translucent") << std::function<void(ReportPage &)>([](ReportPage &page) {
         page = ReportPage(QSizeF(200, 200));
