@@ -62,11 +62,7 @@ public:
         exec("CREATE TEMP TABLE TEMP_月次診療明細 AS SELECT * FROM main.T_月次診療明細 WHERE 0;"
              "CREATE TEMP TABLE TEMP_月次診療点数 AS SELECT * FROM main.T_月次診療点数 WHERE 0;"
              "CREATE INDEX temp.IX_作業明細 ON TEMP_月次診療明細 (患者ID, 診療年月, ページ日, 行);"
-             "CREATE INDEX temp.IX_作業点数 ON TEMP_月次診療点数 (患者ID, 診療年月, ページ日, Ｐコード);"
-             "INSERT INTO temp.TEMP_月次診療明細 SELECT * FROM main.T_月次診療明細 "
-             "WHERE 患者ID=1 AND 診療年月=202410 AND ページ日>0;"
-             "INSERT INTO temp.TEMP_月次診療点数 SELECT * FROM main.T_月次診療点数 "
-             "WHERE 患者ID=1 AND 診療年月=202410 AND ページ日>0;");
+             "CREATE INDEX temp.IX_作業点数 ON TEMP_月次診療点数 (患者ID, 診療年月, ページ日, Ｐコード);");
         m_begin = prepare("BEGIN IMMEDIATE");
         m_commit = prepare("COMMIT");
         const char *tables[2][2] = {{"main.T_月次診療明細", "main.T_月次診療点数"},
@@ -87,8 +83,9 @@ public:
             m_delPts[t] = prepare("DELETE FROM " + points + " WHERE 患者ID=? AND 診療年月=? AND ページ日=? AND Ｐコード=?");
         }
         // What a careful writer reads inside its transaction: the patient
-        // is still registered and no other program wrote since its own last
-        // write (SQLite's change counters). The month's points move by the
+        // is still registered and no other program wrote since its work
+        // copy was made or since its own last write (SQLite's change
+        // counters). The month's points move by the
         // day's section totals, so a written row's old code is not needed.
         m_patient = prepare("SELECT count(*) FROM T_患者 WHERE 患者ID=?");
         m_changesRead = prepare("SELECT total_changes()");
@@ -102,6 +99,15 @@ public:
         m_monthPoints = prepare("SELECT Ｐコード, 点数 FROM main.T_月次診療点数 "
                                 "WHERE 患者ID=? AND 診療年月=? AND ページ日>0");
         m_share = prepare("SELECT 保険者外来負担割合, 補助割合 FROM T_患者 WHERE 患者ID=?");
+        // The work copy, with the counters it leaves: the first save, too,
+        // finds out whether another program wrote since it was made.
+        exec("BEGIN IMMEDIATE;"
+             "INSERT INTO temp.TEMP_月次診療明細 SELECT * FROM main.T_月次診療明細 "
+             "WHERE 患者ID=1 AND 診療年月=202410 AND ページ日>0;"
+             "INSERT INTO temp.TEMP_月次診療点数 SELECT * FROM main.T_月次診療点数 "
+             "WHERE 患者ID=1 AND 診療年月=202410 AND ページ日>0;");
+        readCounters();
+        exec("COMMIT");
         for (int day = 1; day <= 31; ++day)
             readDay(day);
     }
@@ -394,7 +400,7 @@ private:
     bool countersUnchanged()
     {
         const sqlite3_int64 changes = m_changes, version = m_version;
-        return readCounters() && (changes < 0 || (changes == m_changes && version == m_version));
+        return readCounters() && changes >= 0 && changes == m_changes && version == m_version;
     }
 
     sqlite3 *m_db = nullptr;

@@ -239,7 +239,8 @@ bool SqliteStatement::exec()
     if (!ensurePrepared())
         return false;
     finish();
-    m_error = QSqlError();
+    if (m_error.isValid()) // most runs have no error to forget
+        m_error = QSqlError();
     m_rowsChanged = 0;
     m_running = true;
     const int rc = sqlite3_step(m_stmt);

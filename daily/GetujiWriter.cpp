@@ -218,6 +218,53 @@ bool TGetujiWriter::Write(int patientID, int yearMonth, bool exists, const QMap<
     return true;
 }
 
+bool TGetujiWriter::WriteNumbers(int patientID, int yearMonth, const QStringList &columns, quint32 set,
+                                 const qint64 *values, quint32 *cleared)
+{
+    m_lastError.clear();
+    *cleared = 0;
+    if (set == 0)
+        return true;
+    auto kept = std::find_if(m_numberWrites.begin(), m_numberWrites.end(),
+                             [&](const TKeptNumberWrite &w) { return w.Columns == &columns && w.Set == set; });
+    if (kept == m_numberWrites.end()) {
+        // Every column written changed: the flags of the sheets printing
+        // one of them fall, unless the columns set them themselves.
+        QStringList names, sets;
+        for (int c = 0; c < columns.size(); ++c)
+            if (set & (1u << c)) {
+                names << columns[c];
+                sets << columns[c] + QStringLiteral("=?");
+            }
+        quint32 flags = 0;
+        for (const QString &flag : GetujiFlagsClearedBy(names)) {
+            if (names.contains(flag))
+                continue;
+            sets << flag + QStringLiteral("=0");
+            if (const qsizetype place = columns.indexOf(flag); place >= 0)
+                flags |= 1u << place;
+        }
+        auto q = std::make_shared<SqliteStatement>(m_db);
+        if (!q->prepare(QStringLiteral("UPDATE T_月次診療 SET %1 WHERE 患者ID=? AND 診療年月=?").arg(sets.join(QLatin1Char(',')))))
+            return fail(DatabaseErrorText(q->lastError()));
+        m_numberWrites.push_back({&columns, set, flags, std::move(q)});
+        kept = m_numberWrites.end() - 1;
+    }
+    SqliteStatement *q = kept->Statement.get();
+    for (int c = 0; c < columns.size(); ++c)
+        if (set & (1u << c))
+            q->addBindInt64(values[c]);
+    q->addBindInt64(patientID);
+    q->addBindInt64(yearMonth);
+    if (!q->exec()) {
+        const QString error = DatabaseErrorText(q->lastError());
+        m_numberWrites.erase(kept); // prepared again next time
+        return fail(error);
+    }
+    *cleared = kept->Cleared;
+    return true;
+}
+
 bool TGetujiWriter::ClearFlags(int patientID, int yearMonth, int changedParts)
 {
     m_lastError.clear();

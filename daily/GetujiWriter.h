@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // One patient-month's row of T_月次診療 as a writer read it: whether the
 // row existed and the values of the columns it read.
@@ -84,6 +85,15 @@ public:
     // stands, was issued.
     bool Write(int patientID, int yearMonth, bool exists, const QMap<QString, QVariant> &columns,
                const TGetujiSeen *stored = nullptr);
+    // The same write to an existing row, of whole numbers, for a writer
+    // that keeps the row's figures by their places in a list of columns
+    // it holds for the writer's life (columns, at most 32): set marks the
+    // places written, each with values[place], and every one of them
+    // holds another value than stored. The issued flags cleared are those
+    // Write clears; cleared receives the places in columns of those flags
+    // (a flag not in columns is cleared all the same).
+    bool WriteNumbers(int patientID, int yearMonth, const QStringList &columns, quint32 set, const qint64 *values,
+                      quint32 *cleared);
     // Inside the caller's write transaction: the caller changed these parts
     // (TGetujiSheetPart) of what the patient-month's sheets print. The
     // issued flags of the sheets printing one of them
@@ -142,6 +152,13 @@ private:
         std::shared_ptr<SqliteStatement> Statement;
     };
     QList<TKeptWrite> m_writes;
+    struct TKeptNumberWrite {
+        const QStringList *Columns = nullptr;
+        quint32 Set = 0;
+        quint32 Cleared = 0; // places of the flags written 0
+        std::shared_ptr<SqliteStatement> Statement;
+    };
+    std::vector<TKeptNumberWrite> m_numberWrites;
 };
 
 // The messages of a write refused over another program's change (or,

@@ -40,6 +40,39 @@ const QStringList &figureColumns()
     return columns;
 }
 
+// The record's figures a write of a day reads and writes, in the places
+// of TSinryoGetuji::Figure: some of the own columns, the issued flags, and
+// the two columns written with them.
+const QStringList &figureNumberColumns()
+{
+    static const QStringList columns = [] {
+        const QStringList &flags = GetujiIssuedFlags();
+        Q_ASSERT(flags.size() == 3);
+        return QStringList{QStringLiteral("保険診療日数"), QStringLiteral("保険請求点"), QStringLiteral("公費①請求点"),
+                           QStringLiteral("公費②請求点"), QStringLiteral("保険薬剤一部負担金額"),
+                           QStringLiteral("保険一部負担金額"), QStringLiteral("保険一部負担金額修正"), flags[0], flags[1],
+                           flags[2], QStringLiteral("控除金額"), QStringLiteral("修正")};
+    }();
+    return columns;
+}
+
+// A stored value that is a whole number, or NULL (0).
+bool wholeNumber(const QVariant &v, qint64 *n)
+{
+    if (v.isNull()) {
+        *n = 0;
+        return true;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        *n = v.toLongLong();
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The welfare number as stored: right-aligned in 7 characters.
 QString storedWelfareNumber(const QString &number)
 {
@@ -259,6 +292,7 @@ bool TSinryoGetuji::WriteFigures(int patientID, int yearMonth, const TDayPointsM
     // with them, so that no stop leaves the month record behind its rows.
     m_lastError.clear();
     m_pending = {};
+    m_pendingNumbers = 0;
     m_pendingFollowed = {};
     if (!m_figures.Sections || m_figures.Seikyu.PatientID != patientID || m_figures.Seikyu.YearMonth != yearMonth)
         return ClearFlags(patientID, yearMonth, changedParts);
@@ -266,7 +300,10 @@ bool TSinryoGetuji::WriteFigures(int patientID, int yearMonth, const TDayPointsM
     next.Known = true;
     next.PatientID = patientID;
     next.YearMonth = yearMonth;
-    if (move && m_followed.Known && m_followed.PatientID == patientID && m_followed.YearMonth == yearMonth) {
+    const bool follows = move && m_followed.Known && m_followed.PatientID == patientID && m_followed.YearMonth == yearMonth;
+    // The window's summary takes what is written by column: known here.
+    const bool shown = m_seen.Known && m_seen.PatientID == patientID && m_seen.YearMonth == yearMonth && m_seen.Row.Exists;
+    if (follows && (!m_followed.Numbers || shown)) {
         // Nothing else wrote since the last write of a day: the month is
         // what it left, moved by the rows this write replaces.
         TMonthSum before, after;
@@ -274,6 +311,8 @@ bool TSinryoGetuji::WriteFigures(int patientID, int yearMonth, const TDayPointsM
         after.Sum(move->After, *m_figures.Sections);
         next = m_followed;
         next.Points += after.MonthPoints - before.MonthPoints;
+        if (next.Numbers)
+            return writeFollowedNumbers(patientID, yearMonth, std::move(next), changedParts);
     } else if (!readRow(patientID, yearMonth, figureColumns(), &next.Row)
                || !storedMonthPoints(patientID, yearMonth, *m_figures.Sections, &next.Points)
                || !readRates(patientID, &next.Share, &next.Subsidy)) {
@@ -347,7 +386,83 @@ bool TSinryoGetuji::WriteFigures(int patientID, int yearMonth, const TDayPointsM
         for (const QString &flag : GetujiFlagsClearedBy(set.keys()))
             if (next.Row.Values.contains(flag))
                 next.Row.Values.insert(flag, 0);
+    // Followed from here by its figures, when they are whole numbers.
+    if (next.Row.Exists) {
+        const QStringList &columns = figureNumberColumns();
+        next.Numbers = true;
+        for (int c = 0; c < Deduction && next.Numbers; ++c)
+            next.Numbers = wholeNumber(next.Row.value(columns[c]), &next.Figures[size_t(c)]);
+        if (next.Numbers)
+            next.Row = {};
+    }
     m_pendingFollowed = next;
+    return true;
+}
+
+bool TSinryoGetuji::writeFollowedNumbers(int patientID, int yearMonth, TFollowed next, int changedParts)
+{
+    // As WriteFigures writes a record that exists, by the figures alone.
+    std::array<qint64, FigureCount> &stored = next.Figures;
+    const qint64 points = next.Points;
+    const int cost = TruncToInt(static_cast<long double>(points) * 10);
+    if (cost < 0 || cost > MaxYen) {
+        m_lastError = RangeText();
+        return false;
+    }
+    const bool automatic = m_figures.Seikyu.ManualCopay != 1 && stored[CopayTyped] != 1;
+    const int copay = automatic ? AutoCopay(points, next.Share) : m_figures.Seikyu.Copay;
+    std::array<qint64, FigureCount> values{};
+    quint32 set = 0;
+    const auto put = [&](int place, qint64 value) {
+        if (stored[size_t(place)] != value) {
+            set |= 1u << place;
+            values[size_t(place)] = value;
+        }
+    };
+    const int before = int(stored[Days]);
+    const int after = ClampTreatmentDays(before + m_figures.DaysChange, m_figures.MonthDays);
+    put(Days, after);
+    put(Cost, cost);
+    put(Public1, 0);
+    put(Public2, 0);
+    if (automatic)
+        put(Copay, copay);
+    // The flags of the sheets printing what the rows changed.
+    for (const QString &flag : GetujiFlagsClearedByParts(changedParts))
+        put(Flag1 + int(GetujiIssuedFlags().indexOf(flag)), 0);
+    const auto has = [&set](int place) { return (set & (1u << place)) != 0; };
+    const auto now = [&](int place) { return has(place) ? values[size_t(place)] : stored[size_t(place)]; };
+    // The deduction follows the copayments (as writeColumns).
+    if (has(DrugCopay) || has(Copay)) {
+        const qint64 copays = qint64(int(now(DrugCopay))) + int(now(Copay));
+        values[Deduction] = int(now(Cost)) > 0 ? Futankin::DeductionYen(copays, next.Subsidy) : 0;
+        set |= 1u << Deduction;
+    }
+    const quint32 flags = (1u << Flag1) | (1u << Flag2) | (1u << Flag3);
+    if (set & ~flags) {
+        values[Revised] = 1;
+        set |= 1u << Revised;
+    }
+    quint32 cleared = 0;
+    if (!m_writer.WriteNumbers(patientID, yearMonth, figureNumberColumns(), set, values.data(), &cleared)) {
+        m_lastError = m_writer.LastError();
+        return false;
+    }
+    for (int c = 0; c < FigureCount; ++c)
+        if (has(c))
+            stored[size_t(c)] = values[size_t(c)];
+        else if (cleared & (1u << c))
+            stored[size_t(c)] = 0;
+    m_pending = {};
+    m_pending.Known = true;
+    m_pending.PatientID = patientID;
+    m_pending.YearMonth = yearMonth;
+    m_pending.Days = {true, false, before, after};
+    m_pending.Emptied = cost > 0 ? 0 : (changedParts & SheetPoints) ? 1 : -1;
+    m_pending.RowsCost = cost;
+    m_pendingNumbers = set;
+    m_pendingValues = values;
+    m_pendingFollowed = std::move(next);
     return true;
 }
 
@@ -360,6 +475,14 @@ void TSinryoGetuji::FiguresCommitted()
     if (!m_pending.Known)
         return;
     noteWritten(m_pending.PatientID, m_pending.YearMonth, m_pending.Stored, m_pending.Set);
+    // A write by the figures: the summary's own columns among them.
+    if (m_pendingNumbers != 0) {
+        const QStringList &columns = figureNumberColumns();
+        for (const int c : {Days, Cost, Public1, Public2, DrugCopay, Copay, CopayTyped})
+            if (m_pendingNumbers & (1u << c))
+                m_seen.Row.Values.insert(columns[c], int(m_pendingValues[size_t(c)]));
+        m_pendingNumbers = 0;
+    }
     if (m_pending.Emptied >= 0)
         m_seen.Emptied = m_pending.Emptied == 1;
     m_seen.RowsCost = m_pending.RowsCost;
@@ -370,6 +493,7 @@ void TSinryoGetuji::FiguresCommitted()
 void TSinryoGetuji::FiguresRolledBack()
 {
     m_pending = {};
+    m_pendingNumbers = 0;
     m_pendingFollowed = {};
     m_followed = {};
 }

@@ -7,6 +7,7 @@
 #include "core/WriteTransaction.h"
 
 #include <QHash>
+#include <array>
 #include <QMap>
 #include <QSqlDatabase>
 #include <QString>
@@ -195,13 +196,28 @@ private:
     // record's own columns and the patient's rates. Valid only while
     // nothing else wrote (the store knows), and forgotten at any other
     // write of the store.
+    // The record's figures a write of a day reads and writes, by their
+    // places in figureNumberColumns().
+    enum Figure { Days, Cost, Public1, Public2, DrugCopay, Copay, CopayTyped, Flag1, Flag2, Flag3,
+                  Deduction, Revised, FigureCount };
     struct TFollowed {
         bool Known = false;
         int PatientID = 0;
         int YearMonth = 0;
         qint64 Points = 0;
+        // The record as Row, or, when Numbers, by its figures alone (Row
+        // is then not kept): the record exists and holds whole numbers
+        // (or nothing) in them.
         TGetujiSeen Row;
+        bool Numbers = false;
+        std::array<qint64, FigureCount> Figures{};
         int Share = 0;
         int Subsidy = 0;
     } m_followed, m_pendingFollowed;
+    // The write of a day by the figures followed (see WriteFigures).
+    bool writeFollowedNumbers(int patientID, int yearMonth, TFollowed next, int changedParts);
+    // What a write by the figures set, for the window's summary once the
+    // transaction commits: the places set and their values.
+    quint32 m_pendingNumbers = 0;
+    std::array<qint64, FigureCount> m_pendingValues{};
 };

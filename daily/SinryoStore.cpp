@@ -83,6 +83,17 @@ std::optional<TPrintedDetail> printedDetailOf(const TSinryoRow &r)
                           CellInt(r[ColSetKensa], 0)};
 }
 
+// What the receipts read of each row of the page once the day is written
+// whole, by its number.
+QHash<int, std::optional<TPrintedDetail>> pageDetails(const TSinryoPage &page)
+{
+    QHash<int, std::optional<TPrintedDetail>> details;
+    details.reserve(page.Rows.size());
+    for (int i = 0; i < page.Rows.size(); ++i)
+        details.insert(TSinryoPage::GridRowOf(i), printedDetailOf(page.Rows[i]));
+    return details;
+}
+
 // The day's rows as they print, in their order: those stored, read by a
 // statement selecting PrintedDetailColumns, or those of the page.
 std::vector<TPrintedDetail> asPrinted(std::vector<TPlacedDetail> rows)
@@ -283,6 +294,7 @@ bool TSinryoStore::CopyMonthToWork(int patientID, int yearMonth)
     m_lastError.clear();
     if (!PrepareWorkTables())
         return fail(QStringLiteral("作業用テーブルを作成できませんでした。"), m_lastError);
+    m_copied = {};
     TWriteTransaction t(m_iryo, &m_transaction);
     const QVariantList key{patientID, yearMonth};
     bool ok = begun(t) && execBound(QStringLiteral("DELETE FROM temp.TEMP_月次診療明細"), {})
@@ -295,9 +307,12 @@ bool TSinryoStore::CopyMonthToWork(int patientID, int yearMonth)
                                                 "FROM main.T_月次診療点数 AS T_月次診療点数 "
                                                 "WHERE 患者ID=? AND 診療年月=? AND ページ日>0"),
                                  key);
+    TCopiedMonth copied{true, patientID, yearMonth};
+    ok = ok && readCounters(&copied.Changes, &copied.DataVersion);
     ok = finish(t, ok);
     if (!ok)
         return fail(QStringLiteral("診療データを読み込めませんでした。"), m_lastError);
+    m_copied = copied;
     return true;
 }
 
@@ -489,6 +504,7 @@ QVector<TSinryoStore::TPointsRow> TSinryoStore::PointsRowsOf(const TSinryoPage &
 {
     // One row per section with points, in section order.
     QVector<TPointsRow> rows;
+    rows.reserve(TSinryoSections::Count);
     for (int s = 0; s < TSinryoSections::Count; ++s) {
         const TSectionTotal &t = page.SectionTotals[s];
         if (t.Points != 0)
@@ -585,6 +601,15 @@ bool TSinryoStore::dayUnchanged(int patientID, int yearMonth, int day, bool *asW
             *asWritten = true;
         return true;
     }
+    // Nothing wrote since the work copy was made: the day is stored as it
+    // holds it.
+    if (m_copied.Known && m_copied.PatientID == patientID && m_copied.YearMonth == yearMonth) {
+        qint64 changes = 0, version = 0;
+        if (!readCounters(&changes, &version))
+            return false;
+        if (changes == m_copied.Changes && version == m_copied.DataVersion)
+            return true;
+    }
     // Rows on one side only, either way, or a row there twice on one side.
     for (const auto &pair : {qMakePair(DetailTable, WorkDetailTable), qMakePair(PointsTable, WorkPointsTable)}) {
         const QString where = QStringLiteral(" WHERE 患者ID=? AND 診療年月=? AND ページ日=?");
@@ -663,7 +688,7 @@ bool TSinryoStore::readCounters(qint64 *changes, qint64 *dataVersion)
 }
 
 bool TSinryoStore::rememberDay(int patientID, int yearMonth, int day, const QList<int> &rows,
-                               const QVector<TPointsRow> &points)
+                               const QVector<TPointsRow> &points, QHash<int, std::optional<TPrintedDetail>> details)
 {
     m_written = {};
     if (!readCounters(&m_written.Changes, &m_written.DataVersion))
@@ -674,6 +699,7 @@ bool TSinryoStore::rememberDay(int patientID, int yearMonth, int day, const QLis
     m_written.Day = day;
     m_written.Rows = rows;
     m_written.Points = points;
+    m_written.Details = std::move(details);
     return true;
 }
 
@@ -712,7 +738,7 @@ bool TSinryoStore::SavePage(int patientID, int yearMonth, int day, const TSinryo
     m_written = {};
     ok = ok && writeWholeDay(patientID, yearMonth, day, page, sections)
          && writeMonthFigures(patientID, yearMonth, nullptr, changed)
-         && rememberDay(patientID, yearMonth, day, StoredNumbers(page), wanted);
+         && rememberDay(patientID, yearMonth, day, StoredNumbers(page), wanted, pageDetails(page));
     ok = finish(t, ok);
     if (!ok) {
         m_written = {};
@@ -731,10 +757,13 @@ QList<int> TSinryoStore::StoredNumbers(const TSinryoPage &page)
         return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
     };
     m_rowKeys.resize(page.Rows.size());
+    TRowKeyCells *keys = m_rowKeys.data();
+    const TSinryoRow *rows = page.Rows.constData();
     QList<int> numbers;
+    numbers.reserve(page.Rows.size());
     for (int i = 0; i < page.Rows.size(); ++i) {
-        const TSinryoRow &r = page.Rows[i];
-        TRowKeyCells &kept = m_rowKeys[i];
+        const TSinryoRow &r = rows[i];
+        TRowKeyCells &kept = keys[i];
         const std::array<const QString *, 3> cells = {&r[ColIjiID], &r[ColPCode], &r[ColTensuYakka]};
         if (!same(*cells[0], kept.Cells[0]) || !same(*cells[1], kept.Cells[1]) || !same(*cells[2], kept.Cells[2])) {
             kept.Cells = {*cells[0], *cells[1], *cells[2]};
@@ -789,6 +818,7 @@ bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryo
     }
     const auto ofTouched = [&](const QVector<TPointsRow> &rows, bool wanted) {
         QVector<TPointsRow> out;
+        out.reserve(rows.size());
         for (const TPointsRow &p : rows)
             if (touched.contains(sections.IndexOf(p.Code)) == wanted)
                 out.append(p);
@@ -804,11 +834,40 @@ bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryo
     // A row written under another code takes its points from its old section.
     // Each row is compared with what the receipts print of it as stored.
     bool detailsChanged = false;
-    const QString storedRowSql = QStringLiteral("SELECT %1 FROM main.T_月次診療明細 "
-                                                "WHERE 患者ID=? AND 診療年月=? AND ページ日=? AND 行=?")
-                                     .arg(PrintedDetailColumns());
+    static const QString storedRowSql = QStringLiteral("SELECT %1 FROM main.T_月次診療明細 "
+                                                       "WHERE 患者ID=? AND 診療年月=? AND ページ日=? AND 行=?")
+                                            .arg(PrintedDetailColumns());
+    // While the day is as last written, the rows this store wrote are
+    // known without reading them.
+    QHash<int, std::optional<TPrintedDetail>> details;
+    if (asWritten)
+        details = std::move(m_written.Details);
+    // What each row written will be stored as.
+    QVarLengthArray<std::optional<TPrintedDetail>, 8> written;
     for (int gridRow : gridRows) {
-        SqliteStatement *q = ok ? statement(storedRowSql) : nullptr;
+        const int i = TSinryoPage::IndexOf(gridRow);
+        written.append(i >= 0 && i < page.Rows.size() ? printedDetailOf(page.Rows[i]) : std::nullopt);
+    }
+    for (qsizetype w = 0; w < gridRows.size() && ok; ++w) {
+        const int gridRow = gridRows[w];
+        std::optional<TPrintedDetail> now = written[w];
+        // A row the receipts leave off is compared as no row.
+        if (now && !DetailPrints(*now))
+            now.reset();
+        if (const auto known = details.constFind(gridRow); known != details.cend()) {
+            // As below, of the one row or none.
+            bool printed = false;
+            if (const std::optional<TPrintedDetail> &stored = *known) {
+                touched.insert(sections.IndexOf(stored->NoCode ? 0 : stored->Code));
+                printed = DetailPrints(*stored);
+                if (printed && (!now || !(*stored == *now)))
+                    detailsChanged = true;
+            }
+            if (!printed && now)
+                detailsChanged = true;
+            continue;
+        }
+        SqliteStatement *q = statement(storedRowSql);
         if (!q) {
             ok = false;
             break;
@@ -820,12 +879,6 @@ bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryo
             ok = false;
             break;
         }
-        const int i = TSinryoPage::IndexOf(gridRow);
-        std::optional<TPrintedDetail> now =
-            i >= 0 && i < page.Rows.size() ? printedDetailOf(page.Rows[i]) : std::nullopt;
-        // A row the receipts leave off is compared as no row.
-        if (now && !DetailPrints(*now))
-            now.reset();
         // A row with nothing stored under its number leaves the stored
         // numbers other than the page's: the day is compared whole below.
         int found = 0;
@@ -882,8 +935,16 @@ bool TSinryoStore::SaveRows(int patientID, int yearMonth, int day, const TSinryo
             move.After.append({p.Code, p.Points, p.Count, p.AddedPoints});
     }
     const int changed = (detailsChanged ? SheetDetails : 0) | (pointsByCodeDiffer(storedTouched, points) ? SheetPoints : 0);
+    // The rows written, as now stored: each the one row under its number,
+    // or none.
+    if (renumber) {
+        details = pageDetails(page);
+    } else {
+        for (qsizetype w = 0; w < gridRows.size(); ++w)
+            details.insert(gridRows[w], std::move(written[w]));
+    }
     ok = ok && writeMonthFigures(patientID, yearMonth, asWritten ? &move : nullptr, changed)
-         && rememberDay(patientID, yearMonth, day, numbers, ofTouched(stored, false) + points);
+         && rememberDay(patientID, yearMonth, day, numbers, ofTouched(stored, false) + points, std::move(details));
     ok = finish(t, ok);
     if (!ok) {
         m_written = {};

@@ -167,7 +167,20 @@ private:
         qint64 DataVersion = -1;
         QList<int> Rows;            // row numbers in both tables
         QVector<TPointsRow> Points; // points rows in both tables
+        // Rows of the day this store wrote, by number: what the receipts
+        // read of the one row stored under it, or nothing stored there.
+        QHash<int, std::optional<TPrintedDetail>> Details;
     };
+    // The change count and data version right after the work copy of a
+    // patient-month was made: while both are unchanged, its days are
+    // stored as the work copy holds them.
+    struct TCopiedMonth {
+        bool Known = false;
+        int PatientID = 0;
+        int YearMonth = 0;
+        qint64 Changes = -1;
+        qint64 DataVersion = -1;
+    } m_copied;
 
     // The numbers the page's rows are stored under.
     QList<int> StoredNumbers(const TSinryoPage &page);
@@ -190,7 +203,7 @@ private:
     bool readCounters(qint64 *changes, qint64 *dataVersion);
     // Inside the write transaction, after its writes: remembers the day.
     bool rememberDay(int patientID, int yearMonth, int day, const QList<int> &rows,
-                     const QVector<TPointsRow> &points);
+                     const QVector<TPointsRow> &points, QHash<int, std::optional<TPrintedDetail>> details);
     // Inside a write transaction: whether the day is stored as last written.
     bool dayAsWritten(int patientID, int yearMonth, int day);
     // Inside a write transaction: the patient is still registered and the

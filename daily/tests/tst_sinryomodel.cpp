@@ -50,6 +50,8 @@ private slots:
     void monthRecordWithoutRowsKeptByVisits();
     void issuedFlagsFollowWhatTheSheetsPrint_data();
     void issuedFlagsFollowWhatTheSheetsPrint();
+    void issuedFlagsFollowASecondEdit_data();
+    void issuedFlagsFollowASecondEdit();
     void diseaseChangeUnmarksEveryReceiptItChanges_data();
     void diseaseChangeUnmarksEveryReceiptItChanges();
 
@@ -1024,6 +1026,85 @@ void TestSinryoModel::issuedFlagsFollowWhatTheSheetsPrint()
         || change == QStringLiteral("row of no points")
         || change == QStringLiteral("section moved"))
         QCOMPARE(summaryValue(record).toString(), figures);
+    QVERIFY2(env->messages.shown.isEmpty(), qPrintable(env->messages.lastText()));
+}
+
+void TestSinryoModel::issuedFlagsFollowASecondEdit_data()
+{
+    // The day saved once without a change of what prints (the flags stay),
+    // then edited again: the second save goes from what the first one left
+    // (the rows it wrote, the record's figures), not from reading them.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("flags"); // レセプト, 請求書, 領収書
+    QTest::addColumn<bool>("costMoves");
+    QTest::newRow("another row saved again") << "again" << "111" << false;
+    QTest::newRow("the name of the row saved first") << "name" << "011" << false;
+    QTest::newRow("the row saved first moved to another section") << "section" << "000" << false;
+    QTest::newRow("the count of the row saved first") << "count" << "000" << true;
+}
+
+void TestSinryoModel::issuedFlagsFollowASecondEdit()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, flags);
+    QFETCH(bool, costMoves);
+    QSqlDatabase db = TDM1::DBIryo();
+    // Day 8: 外来管理加算 (row 2) and 検査 (row 3) besides the fixture's row.
+    QVERIFY(execScript(db, QStringLiteral(
+        "INSERT INTO T_月次診療明細 (患者ID, 診療年月, ページ日, 行, Ｐコード, 医事ID, 点数・薬価, 数量, 回数, 計算区分, 診療行為名, 点数, セット検査) VALUES\n"
+        " (101, 200210, 8, 2, 1280, 5, 52, 0, 1, 1, '外来管理加算', 52, 0),\n"
+        " (101, 200210, 8, 3, 6020, 6, 150, 0, 1, 1, '検査', 150, 0);\n"
+        "INSERT INTO T_月次診療点数 (患者ID, 診療年月, ページ日, Ｐコード, 点数, 回数, 内加算点数) VALUES\n"
+        " (101, 200210, 8, 1280, 52, 1, 0), (101, 200210, 8, 6020, 150, 1, 0);\n")));
+    QVERIFY(execScript(TDM1::DBYakuzai(), QStringLiteral(
+        "INSERT INTO T_薬剤 (ID, Ｐコード, 薬剤名, 単位, 点数・薬価, 計算区分, 診療日数) VALUES (7, 6020, '検査Ｂ', NULL, 52, 1, 0);\n")));
+    model->SetCalendarDate(QDate(2002, 10, 1));
+    model->LoadPatient(101);
+    model->SetFocusArea(TSinryoModel::AreaItems);
+    model->SetFocusArea(TSinryoModel::AreaPatient);
+    QCOMPARE(summaryValue(QStringLiteral("保険請求点")).toInt(), 3670);
+    QVERIFY(exec(db, QStringLiteral("UPDATE T_月次診療 SET レセプト発行済=1, 請求書発行済=1, 領収書発行済=1")));
+    model->LoadPatient(101);
+    model->SetFocusArea(TSinryoModel::AreaItems);
+    model->SetCalendarDate(QDate(2002, 10, 8));
+    QCOMPARE(model->Page.Rows[1][ColName], QStringLiteral("外来管理加算"));
+    QVERIFY(model->SaveEditedRow(2));
+    const QString issued = QStringLiteral("レセプト発行済 || 請求書発行済 || 領収書発行済");
+    QCOMPARE(summaryValue(issued).toString(), QStringLiteral("111"));
+
+    TSinryoRow &r = model->Page.Rows[1];
+    if (change == QStringLiteral("again")) {
+        QVERIFY(model->SaveEditedRow(3));
+    } else if (change == QStringLiteral("name")) {
+        r[ColName] = QStringLiteral("外来管理加算２");
+        QVERIFY(model->SaveEditedRow(2));
+    } else if (change == QStringLiteral("section")) {
+        r[ColIjiID] = QStringLiteral("7");
+        r[ColPCode] = QStringLiteral("6020");
+        r[ColName] = QStringLiteral("検査Ｂ");
+        QVERIFY(model->SaveEditedRow(2));
+    } else if (change == QStringLiteral("count")) {
+        r[ColKaisu] = QStringLiteral("4");
+        QVERIFY(model->SaveEditedRow(2));
+    } else {
+        QFAIL("unknown change");
+    }
+    model->SetFocusArea(TSinryoModel::AreaPatient);
+    QCOMPARE(summaryValue(issued).toString(), flags);
+    // The points rows follow the rows (the old section's too), the record
+    // follows the points rows, and the work copy is the stored rows.
+    const QString dayPoints = QStringLiteral("SELECT group_concat(Ｐコード || ':' || 点数) FROM (SELECT Ｐコード, 点数 FROM %1 "
+                                             "WHERE 患者ID=101 AND 診療年月=200210 AND ページ日=8 ORDER BY Ｐコード)");
+    const QString points = scalar(db, dayPoints.arg(QStringLiteral("T_月次診療点数"))).toString();
+    if (change == QStringLiteral("section"))
+        QVERIFY2(!points.contains(QStringLiteral("1280:")), qPrintable(points));
+    QCOMPARE(scalar(db, dayPoints.arg(QStringLiteral("temp.TEMP_月次診療点数"))).toString(), points);
+    const int cost = summaryValue(QStringLiteral("保険請求点")).toInt();
+    QCOMPARE(cost != 3670, costMoves);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT Sum(点数) * 10 FROM T_月次診療点数 WHERE 患者ID=101 AND 診療年月=200210 AND ページ日>0"))
+                 .toInt(),
+             cost);
+    QVERIFY(model->Store().WorkCopyCurrent(101, 200210));
     QVERIFY2(env->messages.shown.isEmpty(), qPrintable(env->messages.lastText()));
 }
 
